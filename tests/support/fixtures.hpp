@@ -1,0 +1,51 @@
+#pragma once
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace drevanto::testing {
+
+// The shared drawings folder, found beside the source tree; empty when absent.
+inline std::filesystem::path fixtures_dir() {
+  const std::filesystem::path p = std::filesystem::path(DREVANTO_SOURCE_DIR) / ".." / "shared" / "fixtures" / "dwg";
+  std::error_code ec;
+  return std::filesystem::is_directory(p, ec) ? std::filesystem::weakly_canonical(p) : std::filesystem::path{};
+}
+
+// Every *.dwg under the fixtures folder (optionally one release folder), sorted by path.
+inline std::vector<std::filesystem::path> fixture_drawings(const std::string& release_folder = {}) {
+  std::vector<std::filesystem::path> out;
+  const auto root = fixtures_dir();
+  if (root.empty()) return out;
+  const auto base = release_folder.empty() ? root : root / release_folder;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(base, ec)) return out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(base))
+    if (e.is_regular_file() && e.path().extension() == ".dwg") out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The reference DXF beside a drawing (NAME.reference.dxf), empty when there is none.
+inline std::filesystem::path reference_dxf(const std::filesystem::path& dwg) {
+  auto ref = dwg;
+  ref.replace_extension(".reference.dxf");
+  std::error_code ec;
+  return std::filesystem::exists(ref, ec) ? ref : std::filesystem::path{};
+}
+
+inline std::filesystem::path dxf_check_tool() {
+  return std::filesystem::path(DREVANTO_SOURCE_DIR) / ".." / "shared" / "tools" / "dxf-check";
+}
+
+}  // namespace drevanto::testing
+
+// Skips the current test, saying why, when the shared drawings are not beside the source tree.
+#define DREVANTO_REQUIRE_FIXTURES()                                                              \
+  do {                                                                                           \
+    if (::drevanto::testing::fixtures_dir().empty())                                             \
+      GTEST_SKIP() << "shared/fixtures/dwg not found beside the source tree; skipping drawings"; \
+  } while (0)
