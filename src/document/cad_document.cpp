@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "objects/all.hpp"
+#include "objects/color_book.hpp"
 
 namespace drevanto::document {
 
@@ -55,22 +56,6 @@ void unregister_change_recorder(const CadDocument& doc) { registry().erase(&doc)
 
 // ---- colour books ------------------------------------------------------------------------------
 
-namespace {
-
-std::optional<std::string> join_book_name(std::string_view book, std::string_view color) {
-  std::string out;
-  if (!book.empty()) {
-    out.append(book);
-    out.push_back('$');
-    out.append(color);
-    return out;
-  }
-  if (!color.empty()) return std::string(color);
-  return std::nullopt;
-}
-
-}  // namespace
-
 bool apply_color_book_match(const std::vector<ColorBookEntry>& entries, entities::EntityCommon& target) {
   const ColorBookEntry* found = nullptr;
   if (target.color_book_handle) {
@@ -82,14 +67,10 @@ bool apply_color_book_match(const std::vector<ColorBookEntry>& entries, entities
   }
   if (found == nullptr) {
     if (!target.color_name) return false;
-    const std::string_view name = *target.color_name;
-    const auto dollar = name.find('$');
-    if (dollar == std::string_view::npos) return false;
-    const std::string_view book = name.substr(0, dollar);
-    const std::string_view color = name.substr(dollar + 1);
-    if (book.empty() || color.empty()) return false;
+    const auto [book, color] = objects::split_color_book_name(*target.color_name);
+    if (!book || !color) return false;
     for (const auto& e : entries)
-      if (eq_ignore_ascii_case(e.book_name, book) && eq_ignore_ascii_case(e.color_name, color)) {
+      if (eq_ignore_ascii_case(e.book_name, *book) && eq_ignore_ascii_case(e.color_name, *color)) {
         found = &e;
         break;
       }
@@ -97,7 +78,7 @@ bool apply_color_book_match(const std::vector<ColorBookEntry>& entries, entities
   }
   target.color_book_handle = found->handle;
   target.color = found->color;
-  target.color_name = join_book_name(found->book_name, found->color_name);
+  target.color_name = objects::join_color_book_name(found->book_name, found->color_name);
   return true;
 }
 
