@@ -72,6 +72,15 @@ DwgBitReader DwgBitReader::from_bytes(std::vector<std::uint8_t> bytes, DwgVersio
   return DwgBitReader(make_shared_bytes(std::move(bytes)), dwg_version, dxf_version);
 }
 
+DwgBitReader DwgBitReader::fresh_view() const {
+  DwgBitReader r = *this;
+  r.pos_ = 0;
+  r.limit_ = r.live_limit_ = bit_length_;
+  r.text_pos_ = r.text_end_ = -1;
+  r.error_ = SetOnceError{};
+  return r;
+}
+
 bool DwgBitReader::set_limit_bits(std::int64_t bits) {
   if (bits < 0 || static_cast<std::uint64_t>(bits) > bit_length_) {
     record_error(bit_messages::kBoundaryOutOfRange);

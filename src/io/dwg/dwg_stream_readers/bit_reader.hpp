@@ -75,6 +75,10 @@ class DwgBitReader {
   // Takes the vector over as the shared buffer.
   static DwgBitReader from_bytes(std::vector<std::uint8_t> bytes, DwgVersion dwg_version, DxfVersion dxf_version);
 
+  // A new reader over the same bytes, versions and encoding: at bit 0, limit 8 x length, no error,
+  // no string stream. The other streams of a record are made this way.
+  DwgBitReader fresh_view() const;
+
   // --- State --------------------------------------------------------------------------------
   DwgVersion dwg_version() const { return dwg_version_; }
   DxfVersion dxf_version() const { return dxf_version_; }
