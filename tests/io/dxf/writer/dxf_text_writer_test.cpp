@@ -158,3 +158,20 @@ TEST_F(DxfTextWriterTest, Utf8TextIsWrittenUnchanged) {
 
 }  // namespace
 }  // namespace drevanto::io::dxf::writer
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+TEST(DxfTextWriterColor, ColourNumbers) {
+  std::string out;
+  DxfTextWriter w(out);
+  ASSERT_TRUE(w.write_aci_color(62, Color::by_layer()));
+  ASSERT_TRUE(w.write_aci_color(62, Color::no_color()));
+  ASSERT_TRUE(w.write_aci_color(62, Color::by_block()));
+  ASSERT_TRUE(w.write_aci_color(62, Color::index(5)));
+  ASSERT_TRUE(w.write_aci_color(62, Color::true_color(255, 0, 0)));
+  EXPECT_EQ(out, " 62\r\n   256\r\n 62\r\n   257\r\n 62\r\n     0\r\n 62\r\n     5\r\n 62\r\n     1\r\n");
+}
+
+}  // namespace
+}  // namespace drevanto::io::dxf::writer

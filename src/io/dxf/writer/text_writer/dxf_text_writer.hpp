@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "io/dxf/writer/write_result.hpp"
+#include "types/color.hpp"
 #include "types/geometry.hpp"
 #include "types/handle.hpp"
 
@@ -36,6 +37,11 @@ class DxfTextWriter {
   [[nodiscard]] WriteResult write_double(std::int32_t code, double value);
   // All bytes as upper-case hexadecimal on one value line; callers split long data themselves.
   [[nodiscard]] WriteResult write_binary(std::int32_t code, std::span<const std::uint8_t> bytes);
+  // Colour number as by write_i16: 256 by layer, 257 no colour, 0 by block, the index, or the
+  // nearest palette index of a true colour.
+  [[nodiscard]] WriteResult write_aci_color(std::int32_t code, const Color& color) {
+    return write_i16(code, color.approximate_index());
+  }
   [[nodiscard]] WriteResult write_point2(std::int32_t code, double x, double y);
   [[nodiscard]] WriteResult write_point2(std::int32_t code, const Vector2& p) { return write_point2(code, p.x, p.y); }
   [[nodiscard]] WriteResult write_point3(std::int32_t code, double x, double y, double z);
