@@ -1,6 +1,6 @@
 #include "tables/records.hpp"
 
-#include "tables/table_key.hpp"
+#include "notification/notification.hpp"
 
 namespace drevanto::tables {
 
