@@ -56,7 +56,7 @@ std::string write(const document::HeaderVariables& h, DxfVersion v, Handle seed 
 
 TEST(DxfHeaderSection, FrameAndFirstVariables) {
   const std::string out = write(document::HeaderVariables{}, DxfVersion::AC1032, 0x2A7);
-  EXPECT_EQ(out.substr(0, 73),
+  EXPECT_EQ(out.substr(0, 75),
             "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1032\r\n  9\r\n$ACADMAINTVER\r\n");
   EXPECT_EQ(out.substr(out.size() - 13), "  0\r\nENDSEC\r\n");
   const auto vars = variables(out);
