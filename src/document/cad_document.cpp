@@ -161,6 +161,7 @@ void CadDocument::index_entity(Handle h, EntityPtr entity) {
 }
 
 Handle CadDocument::add_entity(EntityPtr entity) {
+  if (!entity) return kNoHandle;
   entities::Entity& e = entities::make_writable(entity);
   entities::EntityCommon& c = e.common_mut();
   c.raw_record.reset();
@@ -190,6 +191,7 @@ Handle CadDocument::add_entity(EntityPtr entity) {
 }
 
 void CadDocument::add_entity_unlinked(EntityPtr entity) {
+  if (!entity) return;
   const Handle h = take_entity_handle(entities::make_writable(entity));
   index_entity(h, std::move(entity));
 }

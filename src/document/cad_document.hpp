@@ -13,6 +13,7 @@
 #include "document/header_variables.hpp"
 #include "entities/entity.hpp"
 #include "notification/notification.hpp"
+#include "objects/field_def.hpp"
 #include "objects/object.hpp"
 #include "objects/xrecord.hpp"
 #include "tables/records.hpp"
@@ -143,6 +144,7 @@ class CadDocument {
   OrderedMap<Handle, Handle> context_data_scales;    // object-context-data object -> its scale (340)
   OrderedMap<Handle, Handle> builder_handle_links;   // filled by the DWG document builder
   OrderedMap<Handle, Handle> object_owner_links;     // owners the DXF object reader keeps beside objects
+  OrderedMap<Handle, objects::FieldDef> field_defs;
   OrderedMap<Handle, RawXDataChunks> raw_xdata_chunks;
   OrderedMap<Handle, xdata::ExtendedData> extended_data;  // of records that do not carry it
   OrderedMap<Handle, Handle> table_record_xdictionaries;
@@ -171,14 +173,16 @@ class CadDocument {
 
   // Assigns a handle when it has none (else raises the counters above it), defaults the owner to
   // the model-space (or paper-space) block record, appends the handle to the owning block
-  // record's list (not for block begin/end and attributes), and indexes the entity.
+  // record's list (not for block begin/end and attributes), and indexes the entity. A shared
+  // record is copied first. A null pointer is ignored and gives 0.
   Handle add_entity(EntityPtr entity);
   template <typename T>
     requires std::derived_from<T, entities::Entity>
   Handle add_entity(T entity) {
     return add_entity(EntityPtr(std::make_shared<T>(std::move(entity))));
   }
-  // Handle rule and indexing only: owner, block lists and raw-record link stay as given.
+  // Handle rule and indexing only: owner, block lists and raw-record link stay as given. A null
+  // pointer is ignored.
   void add_entity_unlinked(EntityPtr entity);
   template <typename T>
     requires std::derived_from<T, entities::Entity>
