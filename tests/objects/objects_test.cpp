@@ -169,3 +169,38 @@ TEST(ProxyPayloadTest, ChunksAndReassembly) {
 
 }  // namespace
 }  // namespace drevanto::objects
+
+#include "objects/color_book.hpp"
+#include "objects/dgn_linestyle.hpp"
+
+namespace drevanto::objects {
+namespace {
+
+TEST(ColorBookNameTest, JoinAndSplit) {
+  using S = std::optional<std::string_view>;
+  EXPECT_EQ(join_color_book_name(S{"RAL"}, S{"3020"}), "RAL$3020");
+  EXPECT_EQ(join_color_book_name(S{"RAL"}, std::nullopt), "RAL$");
+  EXPECT_EQ(join_color_book_name(S{""}, S{"3020"}), "3020");
+  EXPECT_EQ(join_color_book_name(S{""}, S{""}), std::nullopt);
+
+  using P = std::pair<std::optional<std::string>, std::optional<std::string>>;
+  EXPECT_EQ(split_color_book_name("A$B$C"), (P{"A", "B$C"}));
+  EXPECT_EQ(split_color_book_name("BOOK$"), (P{"BOOK", std::nullopt}));
+  EXPECT_EQ(split_color_book_name("$RED"), (P{std::nullopt, "RED"}));
+  EXPECT_EQ(split_color_book_name("RED"), (P{std::nullopt, "RED"}));
+  EXPECT_EQ(split_color_book_name(""), (P{std::nullopt, std::nullopt}));
+}
+
+TEST(DgnLsComponentTest, References) {
+  EXPECT_EQ((DgnLsComponentData{DgnLsPointComponent{0x10, {}}}.references()), std::vector<Handle>{0x10});
+  EXPECT_EQ((DgnLsComponentData{DgnLsPointComponent{0x10, {{0x11}, {0}}}}.references()),
+            (std::vector<Handle>{0x10, 0x11, 0}));
+  EXPECT_EQ((DgnLsComponentData{DgnLsCompoundComponent{{{0x20, 1.0}, {0x21, 2.0}}}}.references()),
+            (std::vector<Handle>{0x20, 0x21}));
+  EXPECT_EQ(DgnLsComponentData{DgnLsSymbolComponent{0x30}}.references(), std::vector<Handle>{0x30});
+  EXPECT_TRUE(DgnLsComponentData{DgnLsInternalComponent{}}.references().empty());
+  EXPECT_TRUE(DgnLsComponentData{DgnLsStrokePatternComponent{}}.references().empty());
+}
+
+}  // namespace
+}  // namespace drevanto::objects
