@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "io/dxf/code_page/legacy_encoding.hpp"
+#include "io/dxf/code_page/text_escapes.hpp"
+#include "types/utf8.hpp"
 
 namespace drevanto::io::dxf {
 namespace {
@@ -290,6 +293,37 @@ TEST(CodePageTest, JohabPairsBothWays) {
   ASSERT_EQ(hanja.bytes.size(), 2u);
   EXPECT_EQ(decode_johab_pair(static_cast<std::uint8_t>(hanja.bytes[0]), static_cast<std::uint8_t>(hanja.bytes[1])),
             std::optional<char32_t>(0x5BB6));
+}
+
+TEST(CodePageTest, ArbitraryBytesGiveWellFormedText) {
+  // Damaged drawings hand the decoders any bytes: the output must stay well-formed UTF-8, a
+  // decode without the flag must re-encode to the same bytes, and nothing may read out of bounds.
+  std::vector<LegacyEncoding> encodings;
+  for (int i = 0; i < kStandardEncodingCount; ++i) encodings.push_back(std_enc(static_cast<SE>(i)));
+  for (const std::uint16_t cp : {437, 850, 852, 855, 857, 860, 861, 863, 864, 865, 869}) encodings.push_back(oem(cp));
+  encodings.push_back(LegacyEncoding::johab());
+  std::mt19937 rng(12345);
+  for (const LegacyEncoding& e : encodings) {
+    SCOPED_TRACE(e.kind() == LegacyEncoding::Kind::Standard ? std::string(standard_name(e.standard_encoding()))
+                                                             : std::to_string(e.oem_code_page()));
+    for (int round = 0; round < 200; ++round) {
+      std::string bytes(rng() % 12, '\0');
+      for (char& b : bytes) b = static_cast<char>(0x80 | (rng() & 0xFF));
+      if (round % 3 == 0 && !bytes.empty()) bytes[0] = static_cast<char>(rng() & 0x7F);
+      const DecodeResult d = e.decode(bytes);
+      ASSERT_TRUE(utf8::is_valid(d.text)) << hex(bytes);
+      const EncodeResult back = e.encode(d.text);
+      ASSERT_TRUE(utf8::is_valid(decode_cif_escapes(decode_mif_escapes(d.text))));
+      // Shift_JIS and Big5 decode rows their encoders never write (NEC selections, HKSCS); the BOM
+      // forms re-encode differently by design.
+      const bool bom = bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
+                                             bytes.substr(0, 3) == "\xEF\xBB\xBF");
+      if (!d.had_errors && !bom && e.kind() == LegacyEncoding::Kind::Standard &&
+          e.standard_encoding() != SE::ShiftJis && e.standard_encoding() != SE::Big5) {
+        EXPECT_EQ(hex(back.bytes), hex(bytes));
+      }
+    }
+  }
 }
 
 TEST(CodePageTest, ConcurrentFirstUseBuildsOneTable) {
