@@ -90,7 +90,7 @@ std::optional<std::string_view> iso_digits(std::string_view lower) {
   return std::nullopt;
 }
 
-bool is_bmp_ascii(std::string_view s) {
+bool is_ascii(std::string_view s) {
   for (const char c : s)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
@@ -214,7 +214,7 @@ std::optional<LegacyEncoding> LegacyEncoding::oem(std::uint16_t code_page) {
 
 DecodeResult LegacyEncoding::decode(std::string_view bytes) const {
   DecodeResult r;
-  if (is_bmp_ascii(bytes) && !(kind_ == Kind::Oem && oem_ == 864)) {
+  if (is_ascii(bytes) && !(kind_ == Kind::Oem && oem_ == 864)) {
     r.text.assign(bytes);
     return r;
   }
@@ -242,7 +242,7 @@ DecodeResult LegacyEncoding::decode(std::string_view bytes) const {
 
 EncodeResult LegacyEncoding::encode(std::string_view text) const {
   EncodeResult r;
-  if (is_bmp_ascii(text) && !(kind_ == Kind::Oem && oem_ == 864)) {
+  if (is_ascii(text) && !(kind_ == Kind::Oem && oem_ == 864)) {
     r.bytes.assign(text);
     return r;
   }

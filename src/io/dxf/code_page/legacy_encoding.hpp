@@ -63,6 +63,9 @@ class LegacyEncoding {
     Johab = 2,
   };
 
+  // windows-1252, the encoding of a drawing that names none.
+  constexpr LegacyEncoding() : LegacyEncoding(Kind::Standard, StandardEncoding::Windows1252, 0) {}
+
   static constexpr LegacyEncoding standard(StandardEncoding e) { return LegacyEncoding(Kind::Standard, e, 0); }
   // A DOS code page: 437, 850, 852, 855, 857, 860, 861, 863, 864, 865 or 869.
   static std::optional<LegacyEncoding> oem(std::uint16_t code_page);
