@@ -10,6 +10,10 @@
 
 #include "io/dwg/dwg_reader/file_header.hpp"
 #include "io/dwg/dwg_reader/section_buffer.hpp"
+#include "io/dwg/sections/classes_reader.hpp"
+#include "io/dwg/sections/handle_map.hpp"
+#include "io/dwg/sections/header_reader.hpp"
+#include "types/dxf_version.hpp"
 #include "support/fixtures.hpp"
 
 namespace drevanto::io::dwg {
@@ -57,6 +61,20 @@ TEST(DwgContainerFixtures, CoreSectionsDecompress) {
       }
       if (std::string(name) == "AcDb:Classes") {
         EXPECT_TRUE(starts_with(*s, kClassesSentinel));
+      }
+      const DxfVersion version = *parse_dxf_version(sig);
+      const TextEncoding enc{header.code_page};
+      if (std::string(name) == "AcDb:Classes") {
+        auto classes = read_classes(*s, version, header.maintenance_version, enc);
+        ASSERT_TRUE(classes.has_value()) << classes.error().message();
+      }
+      if (std::string(name) == "AcDb:Header") {
+        auto vars = read_header_section(*s, version, header.maintenance_version, enc);
+        ASSERT_TRUE(vars.has_value()) << vars.error().message();
+        EXPECT_GT(vars->handseed, 1u);
+      }
+      if (std::string(name) == "AcDb:Handles") {
+        EXPECT_GT(read_handles(*s).size(), 10u);
       }
     }
     ++opened;
