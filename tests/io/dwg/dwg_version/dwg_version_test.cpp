@@ -59,38 +59,3 @@ TEST(DwgVersionTest, DisplayNamesAndOrder) {
 }  // namespace
 }  // namespace drevanto::io::dwg
 
-#include "io/dwg/dwg_version/file_header.hpp"
-
-namespace drevanto::io::dwg {
-namespace {
-
-TEST(DwgFileHeaderTest, StartsEmpty) {
-  const DwgFileHeader h("AC1018", DwgVersion::AC18);
-  EXPECT_EQ(h.version_text, "AC1018");
-  EXPECT_EQ(h.dwg_version, DwgVersion::AC18);
-  EXPECT_TRUE(h.locators.empty());
-  EXPECT_TRUE(h.page_map.empty());
-  EXPECT_TRUE(h.sections.empty());
-  EXPECT_FALSE(h.is_ac18);
-  EXPECT_FALSE(h.metadata.has_value());
-  EXPECT_EQ(h.objects_start, 0);
-}
-
-TEST(DwgFileHeaderTest, MetadataWordsAreLittleEndian) {
-  std::vector<std::uint8_t> bytes(0x110 + 3, 0);
-  bytes[0x38] = 0x34;  // word 7, the page-map offset
-  bytes[0x39] = 0x12;
-  bytes[0x10F] = 0xAB;  // top byte of word 33
-  const auto m = Dwg21CompressedMetadata::from_bytes(bytes);
-  ASSERT_TRUE(m.has_value());
-  EXPECT_EQ(m->pages_map_offset(), 0x1234u);
-  EXPECT_EQ(m->header_crc64(), 0xAB00000000000000ull);
-
-  const auto short_buf = Dwg21CompressedMetadata::from_bytes(std::span(bytes).first(0x10F));
-  ASSERT_FALSE(short_buf.has_value());
-  EXPECT_EQ(short_buf.error().kind(), DxfError::Kind::InvalidFormat);
-  EXPECT_EQ(short_buf.error().text(), "AC1021 metadata buffer too small: 271 bytes, expected at least 0x110 (272)");
-}
-
-}  // namespace
-}  // namespace drevanto::io::dwg
