@@ -1,5 +1,7 @@
 #include "error/error.hpp"
 
+#include "types/utf8.hpp"
+
 namespace drevanto {
 
 std::string hex_upper(std::uint64_t v) {
@@ -22,23 +24,12 @@ std::string quoted(const std::string& text) {
   std::string out = "\"";
   std::size_t i = 0;
   while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    // Decode one UTF-8 code point; an invalid byte stands for itself.
-    std::uint32_t cp = c;
-    std::size_t len = 1;
-    if (c >= 0xC0 && c < 0xE0 && i + 1 < text.size()) {
-      cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-      len = 2;
-    } else if (c >= 0xE0 && c < 0xF0 && i + 2 < text.size()) {
-      cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
-           (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-      len = 3;
-    } else if (c >= 0xF0 && i + 3 < text.size()) {
-      cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 12) |
-           ((static_cast<unsigned char>(text[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(text[i + 3]) & 0x3Fu);
-      len = 4;
-    }
-    const bool non_printable = cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
+    // Malformed UTF-8 shows as U+FFFD, so a stray lead byte cannot swallow a quote.
+    const std::uint32_t cp = utf8::next(text, i);
+    // Controls and the invisible format characters are spelled out.
+    const bool non_printable = cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || cp == 0xAD ||
+                               (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+                               (cp >= 0x2060 && cp <= 0x2064) || cp == 0xFEFF;
     if (cp == '"' || cp == '\\') {
       out.push_back('\\');
       out.push_back(static_cast<char>(cp));
@@ -60,9 +51,8 @@ std::string quoted(const std::string& text) {
       } while (v != 0);
       out += "\\u{" + digits + "}";
     } else {
-      out.append(text, i, len);
+      utf8::append(out, cp);
     }
-    i += len;
   }
   out.push_back('"');
   return out;

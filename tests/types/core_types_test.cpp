@@ -42,6 +42,10 @@ TEST(DxfErrorTest, DisplayTexts) {
       {DxfError::checksum_mismatch(0x1234, 0), "CRC checksum mismatch: expected 0x1234, got 0x0"},
       {DxfError::unsupported_version("AC1099"), "Unsupported CAD version: \"AC1099\""},
       {DxfError::unsupported_version("a\"b\\c\td\x01"), "Unsupported CAD version: \"a\\\"b\\\\c\\td\\u{1}\""},
+      {DxfError::unsupported_version(std::string("\r\n\0\xC3\xA9\xC2\xAD", 7)),
+       "Unsupported CAD version: \"\\r\\n\\0\xC3\xA9\\u{ad}\""},
+      // A lead byte without its continuation shows as U+FFFD and does not swallow the quote.
+      {DxfError::unsupported_version("\xC3\""), "Unsupported CAD version: \"\xEF\xBF\xBD\\\"\""},
       {DxfError::invalid_dxf_code(-5), "Invalid DXF code: -5"},
       {DxfError::compression("x"), "Compression error: x"},
       {DxfError::invalid_entity_type("x"), "Invalid entity type: x"},

@@ -1,0 +1,149 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "types/color.hpp"
+#include "types/dxf_version.hpp"
+#include "types/handle.hpp"
+#include "types/line_weight.hpp"
+#include "types/transparency.hpp"
+#include "xdata/extended_data.hpp"
+
+namespace drevanto::entities {
+
+// The closed set of entity kinds; the tag values are fixed.
+enum class EntityType : std::uint8_t {
+#define DREVANTO_ENTITY_KIND(tag, Kind, Struct) Kind = tag,
+#include "entities/entity_kinds.def"
+#undef DREVANTO_ENTITY_KIND
+};
+
+inline constexpr std::size_t kEntityTypeCount = 48;
+
+// The kind's name as the enumeration spells it ("Point", "Polyline2D"); not a DXF name.
+std::string_view entity_type_label(EntityType type);
+// The kind of a tag 0..47; none for any other value.
+std::optional<EntityType> entity_type_from_tag(std::uint8_t tag);
+constexpr std::uint8_t tag_of(EntityType type) { return static_cast<std::uint8_t>(type); }
+
+// The raw bytes of one decoded DWG record, shared by the entity and the document's side map.
+struct RawRecord {
+  std::vector<std::uint8_t> data;
+  std::uint64_t framing_value = 0;
+  DxfVersion version = DxfVersion::Unknown;
+};
+
+// Where an entity lives, when `space_given` is 1.
+inline constexpr std::uint8_t kSpaceBlock = 0;
+inline constexpr std::uint8_t kSpacePaper = 1;
+inline constexpr std::uint8_t kSpaceModel = 2;
+
+// The data every entity carries, in the order the readers fill it.
+struct EntityCommon {
+  std::optional<Handle> layer_handle;
+  std::optional<Handle> linetype_handle;
+  std::optional<Handle> xdictionary_handle;
+  std::optional<Handle> color_book_handle;
+  // The three group-348 handles fill in this order.
+  std::optional<Handle> full_visual_style_handle;
+  std::optional<Handle> face_visual_style_handle;
+  std::optional<Handle> edge_visual_style_handle;
+  std::optional<Handle> material_handle;
+  std::optional<Handle> plot_style_handle;
+  std::string layer = "0";
+  // Empty means none given (by layer).
+  std::string linetype;
+  xdata::ExtendedData extended_data;
+  std::vector<Handle> reactors;
+  std::optional<std::string> color_name;
+  std::optional<std::vector<std::uint8_t>> proxy_graphics;
+  Handle handle = 0;
+  double linetype_scale = 1.0;
+  Handle owner = 0;
+  // Set only by the DWG document builder; dropped whenever the entity is made writable.
+  std::shared_ptr<const RawRecord> raw_record;
+  LineWeight line_weight = LineWeight::by_layer();
+  Color color = Color::by_layer();
+  std::uint8_t space_given = 0;
+  std::uint8_t space = 0;
+  Transparency transparency = Transparency::by_layer();
+  bool invisible = false;
+  bool has_ds_data = false;
+  std::uint8_t material_flags = 0;
+  std::uint8_t shadow_flags = 0;
+  std::uint8_t plot_style_flags = 0;
+
+  // Stores a group-348 handle in the first empty visual-style slot; a fourth one is dropped.
+  // Returns false when it was dropped.
+  bool push_visual_style_handle(Handle h);
+  // DXF group 67: the value 1 marks paper space; any other value leaves the space unchanged.
+  void apply_paper_space_group(std::int16_t value);
+};
+
+// The interface of every entity kind. Each kind is a final struct with plain public members;
+// dispatch on `kind()` and static_cast to reach them.
+class Entity {
+ public:
+  virtual ~Entity() = default;
+
+  virtual EntityType kind() const = 0;
+  // A deep copy: owned sub-records are value members, so the copy shares nothing.
+  virtual std::shared_ptr<Entity> clone() const = 0;
+
+  // The common data (for dimensions, that of the held kind's base).
+  virtual const EntityCommon& common() const = 0;
+  EntityCommon& common_mut() { return const_cast<EntityCommon&>(std::as_const(*this).common()); }
+
+  Handle handle() const { return common().handle; }
+  void set_handle(Handle h) { common_mut().handle = h; }
+  std::string_view layer() const { return common().layer; }
+  void set_layer(std::string name) { common_mut().layer = std::move(name); }
+  Color color() const { return common().color; }
+  void set_color(Color c) { common_mut().color = c; }
+  LineWeight line_weight() const { return common().line_weight; }
+  void set_line_weight(LineWeight w) { common_mut().line_weight = w; }
+  Transparency transparency() const { return common().transparency; }
+  void set_transparency(Transparency t) { common_mut().transparency = t; }
+  // Attributes also count their own hidden flag.
+  virtual bool is_invisible() const { return common().invisible; }
+  void set_invisible(bool v) { common_mut().invisible = v; }
+
+  // The kind's name, fixed for the whole run (mostly the DXF record name).
+  virtual std::string_view type_name() const = 0;
+
+  // Bounding box, translation and the transforms are added with the transform module.
+
+ protected:
+  Entity() = default;
+  Entity(const Entity&) = default;
+  Entity& operator=(const Entity&) = default;
+  Entity(Entity&&) = default;
+  Entity& operator=(Entity&&) = default;
+};
+
+// The kind plumbing shared by every kind whose first member is its own `common`.
+template <class Derived, EntityType K>
+class EntityKind : public Entity {
+ public:
+  static constexpr EntityType kKind = K;
+
+  EntityType kind() const final { return K; }
+  std::shared_ptr<Entity> clone() const final {
+    return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+  }
+  const EntityCommon& common() const final { return static_cast<const Derived&>(*this).common; }
+};
+
+// The record held by a shared slot, made writable: a slot that shares its record with another
+// holder first gets its own deep copy (the other holders keep the old record); a sole holder is
+// changed in place. The slot must not be empty.
+Entity& make_writable(std::shared_ptr<Entity>& slot);
+
+}  // namespace drevanto::entities
