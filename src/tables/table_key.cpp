@@ -11,7 +11,6 @@ namespace drevanto::tables {
 namespace {
 
 char ascii_upper_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char ascii_lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool is_ascii(std::string_view s) {
   for (unsigned char c : s)
@@ -25,13 +24,6 @@ std::string ascii_upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = ascii_upper_char(c);
   return out;
-}
-
-bool eq_ignore_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower_char(a[i]) != ascii_lower_char(b[i])) return false;
-  return true;
 }
 
 std::string table_key(std::string_view name) {

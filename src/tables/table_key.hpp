@@ -12,7 +12,4 @@ std::string table_key(std::string_view name);
 // A-Z folding only; every other byte is left as it is.
 std::string ascii_upper(std::string_view text);
 
-// True when both have the same length and match after folding A-Z to a-z.
-bool eq_ignore_ascii_case(std::string_view a, std::string_view b);
-
 }  // namespace drevanto::tables

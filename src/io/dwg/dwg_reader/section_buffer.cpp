@@ -1,0 +1,311 @@
+#include "io/dwg/dwg_reader/section_buffer.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "io/dwg/decompressor_ac18/decompressor_ac18.hpp"
+#include "io/dwg/decompressor_ac21/decompressor_ac21.hpp"
+#include "io/dwg/dwg_reader/byte_cursor.hpp"
+#include "io/dwg/dwg_reader/perf.hpp"
+#include "io/dwg/reed_solomon/reed_solomon.hpp"
+#include "parallel/pool.hpp"
+
+namespace drevanto::io::dwg {
+namespace {
+
+constexpr std::uint64_t kPagesBase = 0x480;
+constexpr std::uint64_t kUnallocatable = std::uint64_t{1} << 63;
+// Zeros a section may hold beyond what its pages can produce: sections listed with no
+// pages (an empty template) or whose last page was skipped still come out at their size.
+constexpr std::uint64_t kZeroFillAllowance = 64u << 10;
+// Stored bytes of release-2007 pages decoded at once, beyond which a batch is cut early.
+constexpr std::uint64_t kBatchByteBudget = 64u << 20;
+
+std::string quoted_section(std::string_view prefix, std::string_view name, std::string_view suffix) {
+  std::string s(prefix);
+  s += name;
+  s += suffix;
+  return s;
+}
+
+std::size_t batch_size() { return 2 * std::max<std::size_t>(parallel::thread_count(), 1); }
+
+std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+void perf_section(std::string_view name, std::string_view format, const PerfTimer& timer, std::uint64_t bytes,
+                  std::optional<std::uint64_t> pages) {
+  std::string line = "[perf] dwg-section name=";
+  line += name;
+  line += " format=";
+  line += format;
+  line += " time=";
+  append_millis(line, timer.elapsed_ms());
+  line += "ms bytes=";
+  append_decimal(line, bytes);
+  if (pages) {
+    line += " pages=";
+    append_decimal(line, *pages);
+  }
+  write_perf_line(line);
+}
+
+Result<std::vector<std::uint8_t>> read_ac15_section(const SectionSource& src, std::string_view name,
+                                                    const DwgFileHeader& h) {
+  const auto it = h.locators.find(std::string(name));
+  if (it == h.locators.end())
+    return Unexpected(DxfError::parse(quoted_section("Section '", name, "' not found in AC15 locator records")));
+  const SectionLocator loc = it->second;
+  if (loc.size < 1) return Unexpected(DxfError::parse(quoted_section("Section '", name, "' has zero size")));
+  if (loc.offset < 0 ||
+      !range_fits(static_cast<std::uint64_t>(loc.offset), static_cast<std::uint64_t>(loc.size), src.file.size()))
+    return Unexpected(truncated_error());
+  const auto s = src.file.subspan(static_cast<std::size_t>(loc.offset), static_cast<std::size_t>(loc.size));
+  return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+// ---- release 2004 layout ----
+
+struct Ac18Page {
+  std::span<const std::uint8_t> data;  // the compressed bytes in the file
+  std::uint64_t start = 0;             // where they go in the section
+};
+
+Result<std::vector<std::uint8_t>> read_ac18_section(const SectionSource& src, std::string_view name,
+                                                    const DwgFileHeader& h) {
+  const auto sec = std::find_if(h.sections.begin(), h.sections.end(), [&](const auto& s) { return s.name == name; });
+  if (sec == h.sections.end())
+    return Unexpected(DxfError::parse(quoted_section("Section '", name, "' not found in AC18 file")));
+  const bool compressed = sec->encoding == 2;
+  if ((compressed && sec->max_page_size < 0) || sec->data_size >= kUnallocatable)
+    return Unexpected(DxfError::parse(quoted_section("Section '", name, "' has an invalid size")));
+  const auto page_size = static_cast<std::uint64_t>(std::max<std::int64_t>(sec->max_page_size, 0));
+
+  // Page headers are read first, on this thread, so the output can be bounded by what
+  // the pages found can produce before anything is allocated.
+  std::vector<Ac18Page> pages;
+  pages.reserve(sec->pages.size());
+  std::uint64_t producible = 0;
+  for (const DwgPageCrcInfo& p : sec->pages) {
+    const auto id = static_cast<std::int32_t>(p.page_id);
+    const auto loc = h.page_map.find(id);
+    if (loc == h.page_map.end()) {
+      std::string msg = "AC18 page ";
+      append_decimal(msg, static_cast<std::int64_t>(p.page_id));
+      msg += " not found in page records for section '";
+      msg += name;
+      msg += "'";
+      return Unexpected(DxfError::parse(std::move(msg)));
+    }
+    const std::uint64_t address = loc->second.address;
+    if (!range_fits(address, 32, src.file.size())) return Unexpected(truncated_error());
+    const std::uint8_t* head = src.file.data() + address;
+    const std::uint32_t mask = static_cast<std::uint32_t>(address) ^ 0x4164536Bu;
+    const auto csize = static_cast<std::int32_t>(load_le32(head + 8) ^ mask);
+    const std::uint64_t start =
+        static_cast<std::uint64_t>(load_le32(head + 16) ^ mask) | (static_cast<std::uint64_t>(load_le32(head + 20) ^ mask) << 32);
+    if (csize < 1 || csize > kMaxAc18CompressedPage) {
+      std::string msg = "AC18: Invalid compressed size ";
+      append_decimal(msg, static_cast<std::int64_t>(csize));
+      msg += " for page ";
+      append_decimal(msg, static_cast<std::int64_t>(id));
+      msg += " in section '";
+      msg += name;
+      msg += "'";
+      src.notes.push(NotificationKind::Info, std::move(msg));
+      continue;
+    }
+    if (!range_fits(address + 32, static_cast<std::uint64_t>(csize), src.file.size()))
+      return Unexpected(truncated_error());
+    pages.push_back({src.file.subspan(static_cast<std::size_t>(address + 32), static_cast<std::size_t>(csize)), start});
+    const auto n = static_cast<std::uint64_t>(csize);
+    producible = sat_add(producible, compressed ? std::min(page_size, max_ac18_output(n)) : n);
+  }
+
+  std::vector<std::uint8_t> out(
+      static_cast<std::size_t>(std::min(sec->data_size, sat_add(producible, kZeroFillAllowance))));
+  const std::size_t step = batch_size();
+  for (std::size_t first = 0; first < pages.size(); first += step) {
+    const std::size_t count = std::min(step, pages.size() - first);
+    const auto decoded = parallel::parallel_map<std::vector<std::uint8_t>>(count, 1, [&](std::size_t i) {
+      const auto& page = pages[first + i];
+      return compressed ? decompress_ac18(page.data, static_cast<std::size_t>(page_size))
+                        : std::vector<std::uint8_t>(page.data.begin(), page.data.end());
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t start = pages[first + i].start;
+      if (start >= out.size()) continue;
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(decoded[i].size(), out.size() - start));
+      std::memcpy(out.data() + start, decoded[i].data(), n);
+    }
+  }
+  return out;
+}
+
+// ---- release 2007 layout ----
+
+struct PreparedPage {
+  std::int64_t page_id = 0;
+  std::uint64_t uncompressed_size = 0;
+  std::uint64_t compressed_size = 0;
+  // Ready bytes (a stored page), bytes to decode with their layout, or a failure text.
+  std::span<const std::uint8_t> bytes;
+  std::optional<Ac21PageLayout> layout;
+  std::optional<std::string> failure;
+};
+
+Result<std::vector<std::uint8_t>> read_ac21_section(const SectionSource& src, std::string_view name,
+                                                    const DwgFileHeader& h) {
+  const auto sec = std::find_if(h.sections.begin(), h.sections.end(), [&](const auto& s) { return s.name == name; });
+  if (sec == h.sections.end())
+    return Unexpected(DxfError::parse(quoted_section("Section '", name, "' not found in file")));
+  if (sec->data_size >= kUnallocatable)
+    return Unexpected(DxfError::parse(quoted_section("Section '", name, "' has an invalid size")));
+  const bool stored = sec->encoding == 1;
+
+  std::vector<PreparedPage> prepared;
+  prepared.reserve(sec->pages.size());
+  std::uint64_t producible = 0;
+  for (const DwgPageCrcInfo& p : sec->pages) {
+    PreparedPage page;
+    page.page_id = p.page_id;
+    page.uncompressed_size = p.uncompressed_size;
+    page.compressed_size = p.compressed_size;
+    const auto loc = (p.page_id >= INT32_MIN && p.page_id <= INT32_MAX)
+                         ? h.page_map.find(static_cast<std::int32_t>(p.page_id))
+                         : h.page_map.end();
+    if (loc == h.page_map.end()) {
+      std::string msg = src.failsafe ? "page " : "Page ";
+      append_decimal(msg, p.page_id);
+      msg += " not found in page map";
+      if (!src.failsafe) return Unexpected(DxfError::parse(std::move(msg)));
+      page.failure = std::move(msg);
+      prepared.push_back(std::move(page));
+      continue;
+    }
+    const std::uint64_t at = sat_add(kPagesBase, loc->second.address);
+    if (stored) {
+      if (!range_fits(at, p.uncompressed_size, src.file.size())) {
+        if (!src.failsafe) return Unexpected(truncated_error());
+        page.failure = truncated_error().message();
+      } else {
+        page.bytes = src.file.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(p.uncompressed_size));
+        producible = sat_add(producible, p.uncompressed_size);
+      }
+    } else {
+      auto layout = ac21_page_layout(p.compressed_size, 1, kRsDataBytesData);
+      if (!layout) {
+        if (!src.failsafe) return Unexpected(layout.error());
+        page.failure = layout.error().message();
+      } else {
+        // What the file holds of the stored size; the rest reads as zeros.
+        if (at < src.file.size())
+          page.bytes = src.file.subspan(static_cast<std::size_t>(at),
+                                        static_cast<std::size_t>(std::min<std::uint64_t>(layout->stored_size, src.file.size() - at)));
+        page.layout = *layout;
+        const std::uint64_t input = std::min(p.compressed_size, layout->total_size);
+        producible = sat_add(producible, p.compressed_size == p.uncompressed_size
+                                             ? input
+                                             : std::min(p.uncompressed_size, max_ac21_output(input)));
+      }
+    }
+    prepared.push_back(std::move(page));
+  }
+
+  const std::uint64_t cap = std::min(sec->data_size, sat_add(producible, kZeroFillAllowance));
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(cap, 64u << 20)));
+  std::uint64_t skipped = 0;
+  auto append = [&](std::span<const std::uint8_t> bytes) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), cap - out.size()));
+    out.insert(out.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+  };
+  const std::size_t step = batch_size();
+  std::size_t first = 0;
+  while (first < prepared.size()) {
+    std::size_t count = 0;
+    std::uint64_t bytes_in_flight = 0;
+    while (first + count < prepared.size() && count < step && (count == 0 || bytes_in_flight < kBatchByteBudget)) {
+      const auto& p = prepared[first + count];
+      if (p.layout) bytes_in_flight = sat_add(bytes_in_flight, p.layout->total_size);
+      ++count;
+    }
+    auto decoded = parallel::parallel_map<Result<std::vector<std::uint8_t>>>(count, 1, [&](std::size_t i)
+                                                                                 -> Result<std::vector<std::uint8_t>> {
+      const auto& p = prepared[first + i];
+      if (p.failure || !p.layout) return std::vector<std::uint8_t>{};
+      return decode_ac21_page(p.bytes, p.layout->total_size, p.layout->block_count, kRsDataBytesData, p.compressed_size,
+                              p.uncompressed_size);
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+      const PreparedPage& p = prepared[first + i];
+      std::optional<std::string> failure = p.failure;
+      if (!failure && !decoded[i]) {
+        if (!src.failsafe) return Unexpected(decoded[i].error());
+        failure = decoded[i].error().message();
+      }
+      if (failure) {
+        ++skipped;
+        std::string msg = "Failsafe: skipped corrupt page ";
+        append_decimal(msg, p.page_id);
+        msg += " in section '";
+        msg += name;
+        msg += "': ";
+        msg += *failure;
+        src.notes.push(NotificationKind::Error, std::move(msg));
+        // Zeros keep the offsets of the following pages right, within what the section can hold.
+        const std::uint64_t fill = std::min<std::uint64_t>(p.uncompressed_size, cap - out.size());
+        out.resize(out.size() + static_cast<std::size_t>(fill), 0);
+      } else if (p.layout) {
+        append(*decoded[i]);
+      } else {
+        append(p.bytes);
+      }
+    }
+    first += count;
+  }
+  if (skipped > 0) {
+    std::string msg = "Failsafe: ";
+    append_decimal(msg, skipped);
+    msg += " of ";
+    append_decimal(msg, static_cast<std::uint64_t>(sec->pages.size()));
+    msg += " pages skipped in section '";
+    msg += name;
+    msg += "'";
+    src.notes.push(NotificationKind::Info, std::move(msg));
+  }
+  if (out.size() > sec->data_size) out.resize(static_cast<std::size_t>(sec->data_size));
+  return out;
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> get_section_buffer(const SectionSource& source, std::string_view name,
+                                                     const DwgFileHeader& header) {
+  const PerfTimer timer;
+  const bool perf = perf_enabled();
+  if (!header.locators.empty()) {
+    auto r = read_ac15_section(source, name, header);
+    if (r && perf) perf_section(name, "ac15", timer, r->size(), std::nullopt);
+    return r;
+  }
+  if (header.is_ac18) {
+    auto r = read_ac18_section(source, name, header);
+    if (perf) perf_section(name, "ac18", timer, r ? r->size() : 0, std::nullopt);
+    return r;
+  }
+  auto r = read_ac21_section(source, name, header);
+  if (r && perf) {
+    const auto sec = std::find_if(header.sections.begin(), header.sections.end(),
+                                  [&](const auto& s) { return s.name == name; });
+    perf_section(name, "ac21", timer, r->size(), sec == header.sections.end() ? 0 : sec->pages.size());
+  }
+  return r;
+}
+
+}  // namespace drevanto::io::dwg

@@ -1,0 +1,407 @@
+#include "io/dwg/dwg_stream_readers/bit_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace drevanto::io::dwg {
+
+namespace {
+
+constexpr std::uint64_t kMaxInt64 = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+// Largest byte count whose bit count still fits a signed 64-bit value.
+constexpr std::uint64_t kMaxByteCount = (std::uint64_t{1} << 61) - 1;
+
+std::uint64_t bits_of(std::uint64_t bytes) { return bytes > kMaxInt64 / 8 ? kMaxInt64 : bytes * 8; }
+
+void append_decimal(std::string& out, std::int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void append_decimal(std::string& out, std::uint64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+bool has_escape(const std::string& s) {
+  return s.find("\\U+") != std::string::npos || s.find("\\M+") != std::string::npos;
+}
+
+void remove_nuls(std::string& s) { s.erase(std::remove(s.begin(), s.end(), '\0'), s.end()); }
+
+// ENC colour numbers in the low 12 bits: 0 by block, 256 by layer, 257 none, 1..255 an index, else 7.
+Color color_from_enc_number(std::uint32_t i) { return Color::from_index(static_cast<std::int16_t>(i & 0x0FFF)); }
+
+}  // namespace
+
+std::string bit_messages::truncated(std::int64_t position, std::uint64_t requested, std::int64_t remaining) {
+  std::string m = "Truncated DWG stream at bit ";
+  append_decimal(m, position);
+  m += ": requested ";
+  append_decimal(m, requested);
+  m += " bits, ";
+  append_decimal(m, remaining);
+  m += " remain";
+  return m;
+}
+
+SharedBytes make_shared_bytes(std::vector<std::uint8_t> bytes) {
+  return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+}
+
+DwgBitReader::DwgBitReader(SharedBytes bytes, DwgVersion dwg_version, DxfVersion dxf_version)
+    : DwgBitReader(bytes, 0, bytes ? bytes->size() : 0, dwg_version, dxf_version) {}
+
+DwgBitReader::DwgBitReader(SharedBytes bytes, std::size_t offset, std::size_t length, DwgVersion dwg_version,
+                           DxfVersion dxf_version)
+    : bytes_(std::move(bytes)), dwg_version_(dwg_version), dxf_version_(dxf_version) {
+  if (!bytes_) bytes_ = make_shared_bytes({});
+  const std::size_t size = bytes_->size();
+  const std::size_t start = std::min(offset, size);
+  length_ = std::min<std::size_t>(length, size - start);
+  data_ = bytes_->data() + start;
+  bit_length_ = bits_of(length_);
+  limit_ = live_limit_ = bit_length_;
+}
+
+DwgBitReader DwgBitReader::from_bytes(std::vector<std::uint8_t> bytes, DwgVersion dwg_version,
+                                      DxfVersion dxf_version) {
+  return DwgBitReader(make_shared_bytes(std::move(bytes)), dwg_version, dxf_version);
+}
+
+DwgBitReader DwgBitReader::fresh_view() const {
+  DwgBitReader r = *this;
+  r.pos_ = 0;
+  r.limit_ = r.live_limit_ = bit_length_;
+  r.text_pos_ = r.text_end_ = -1;
+  r.error_ = SetOnceError{};
+  return r;
+}
+
+bool DwgBitReader::set_limit_bits(std::int64_t bits) {
+  if (bits < 0 || static_cast<std::uint64_t>(bits) > bit_length_) {
+    record_error(bit_messages::kBoundaryOutOfRange);
+    return false;
+  }
+  limit_ = static_cast<std::uint64_t>(bits);
+  if (!error_.is_set()) live_limit_ = limit_;
+  return true;
+}
+
+void DwgBitReader::fail(std::string_view message) {
+  error_.set(message);
+  live_limit_ = 0;
+}
+
+void DwgBitReader::record_error(std::string_view message) { fail(message); }
+
+Result<void> DwgBitReader::check_error() const {
+  if (!error_.is_set()) return {};
+  return Unexpected(DxfError::parse(std::string(error_.message())));
+}
+
+bool DwgBitReader::require_bits_slow(std::uint64_t n) {
+  if (error_.is_set()) return false;
+  const std::uint64_t remaining = pos_ >= limit_ ? 0 : limit_ - pos_;
+  if (n <= remaining) return true;  // a zero limit, or a request of 0 bits
+  fail(bit_messages::truncated(position_in_bits(), n, static_cast<std::int64_t>(remaining)));
+  return false;
+}
+
+std::uint64_t DwgBitReader::load_be64_tail(std::size_t byte) const {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    v <<= 8;
+    if (byte + i < length_) v |= data_[byte + i];
+  }
+  return v;
+}
+
+std::uint64_t DwgBitReader::read_bit_long_long() {
+  if (!require_bits(3)) return 0;
+  const auto n = static_cast<unsigned>(read_bits_unchecked(3));
+  if (n == 0 || !require_bits(8u * n)) return 0;
+  std::uint64_t v = 0;
+  for (unsigned i = 0; i < n; ++i) v |= std::uint64_t{read_byte_unchecked()} << (8 * i);
+  return v;
+}
+
+double DwgBitReader::read_bit_double_with_default(double default_value) {
+  if (!require_bits(2)) return default_value;
+  std::uint64_t image = std::bit_cast<std::uint64_t>(default_value);
+  switch (read_bits_unchecked(2)) {
+    case 0: return default_value;
+    case 1: {
+      if (!require_bits(32)) return default_value;
+      image = (image & 0xFFFFFFFF00000000ull) | read_raw_ulong_unchecked();
+      return std::bit_cast<double>(image);
+    }
+    case 2: {
+      if (!require_bits(48)) return default_value;
+      const std::uint64_t b4 = read_byte_unchecked();
+      const std::uint64_t b5 = read_byte_unchecked();
+      const std::uint64_t low = read_raw_ulong_unchecked();
+      image = (image & 0xFFFF000000000000ull) | (b5 << 40) | (b4 << 32) | low;
+      return std::bit_cast<double>(image);
+    }
+    default: return require_bits(64) ? read_raw_double_unchecked() : default_value;
+  }
+}
+
+Vector3 DwgBitReader::read_bit_extrusion() {
+  if (dxf_version_ >= DxfVersion::AC1015 && read_bit()) return Vector3::unit_z();
+  return read_3bit_double();
+}
+
+double DwgBitReader::read_bit_thickness() {
+  if (dxf_version_ >= DxfVersion::AC1015 && read_bit()) return 0.0;
+  return read_bit_double();
+}
+
+std::uint16_t DwgBitReader::read_object_type() {
+  if (dxf_version_ < DxfVersion::AC1024) return static_cast<std::uint16_t>(read_bit_short());
+  if (!require_bits(2)) return 0;
+  const auto code = read_bits_unchecked(2);
+  const std::uint16_t b = read_byte();
+  switch (code) {
+    case 0: return b;
+    case 1: return static_cast<std::uint16_t>(b + 0x1F0);
+    default: return static_cast<std::uint16_t>(b + 256u * read_byte());
+  }
+}
+
+Color DwgBitReader::read_cm_color() {
+  if (dxf_version_ < DxfVersion::AC1018) return Color::from_index(read_bit_short());
+  (void)read_bit_short();  // the colour index, superseded by the colour value
+  const auto rgb = static_cast<std::uint32_t>(read_bit_long());
+  const std::uint8_t flags = read_byte();
+  if (flags & 1) (void)read_variable_text();  // colour name
+  if (flags & 2) (void)read_variable_text();  // book name
+  return Color::from_raw_value(rgb);
+}
+
+EnColor DwgBitReader::read_en_color() {
+  EnColor out;
+  if (dxf_version_ < DxfVersion::AC1018) {
+    out.color = Color::from_index(read_bit_short());
+    return out;
+  }
+  const auto v = static_cast<std::uint16_t>(read_bit_short());
+  if (v == 0) return out;
+  if (v & 0x4000) {
+    out.color = color_from_enc_number(v);
+    out.is_book_color = true;
+  } else if (v & 0x8000) {
+    const auto rgb = static_cast<std::uint32_t>(read_bit_long());
+    if (rgb == 0xC0000000u)
+      out.color = Color::by_layer();
+    else if (rgb & 0x01000000u)
+      out.color = Color::from_index(static_cast<std::int16_t>(rgb & 0xFF));
+    else
+      out.color = Color::from_true_color_value(rgb);
+  } else {
+    out.color = color_from_enc_number(v);
+  }
+  if (v & 0x2000) out.transparency = Transparency::from_raw_value(static_cast<std::uint32_t>(read_bit_long()));
+  return out;
+}
+
+void DwgBitReader::read_text_in_place(std::string& out) {
+  const std::int16_t length = read_bit_short();
+  if (length <= 0) return;
+  const auto n = static_cast<std::size_t>(length);
+  if (dxf_version_ < DxfVersion::AC1021) {
+    if (!require_bits(8 * n)) return;
+    std::string raw(n, '\0');
+    read_bytes_into({reinterpret_cast<std::uint8_t*>(raw.data()), n});
+    out = decode_code_page(encoding_, {reinterpret_cast<const std::uint8_t*>(raw.data()), n});
+    remove_nuls(out);
+    out = decode_text_escapes(std::move(out));
+    return;
+  }
+  if (!require_bits(16 * n)) return;
+  std::array<std::uint8_t, 256> small;
+  std::vector<std::uint8_t> large;
+  std::span<std::uint8_t> units;
+  if (2 * n <= small.size()) {
+    units = {small.data(), 2 * n};
+  } else {
+    large.resize(2 * n);
+    units = large;
+  }
+  read_bytes_into(units);
+  append_utf16le_as_utf8(units, out);
+  if (has_escape(out)) out = decode_text_escapes(std::move(out));
+}
+
+void DwgBitReader::read_text_bytes_in_place(std::vector<std::uint8_t>& out) {
+  const std::int16_t length = read_bit_short();
+  if (length <= 0) return;
+  const std::uint64_t n = static_cast<std::uint64_t>(length) * (dxf_version_ < DxfVersion::AC1021 ? 1 : 2);
+  out = read_bytes(n);
+}
+
+std::string DwgBitReader::read_variable_text() {
+  std::string out;
+  if (dxf_version_ >= DxfVersion::AC1021 && text_pos_ >= 0) {
+    const std::int64_t saved = position_in_bits();
+    set_position_in_bits(text_pos_);
+    read_text_in_place(out);
+    text_pos_ = position_in_bits();
+    set_position_in_bits(saved);
+    return out;
+  }
+  read_text_in_place(out);
+  return out;
+}
+
+std::vector<std::uint8_t> DwgBitReader::read_variable_text_bytes() {
+  std::vector<std::uint8_t> out;
+  if (dxf_version_ >= DxfVersion::AC1021 && text_pos_ >= 0) {
+    const std::int64_t saved = position_in_bits();
+    set_position_in_bits(text_pos_);
+    read_text_bytes_in_place(out);
+    text_pos_ = position_in_bits();
+    set_position_in_bits(saved);
+    return out;
+  }
+  read_text_bytes_in_place(out);
+  return out;
+}
+
+std::string DwgBitReader::decode_legacy_text(std::span<const std::uint8_t> bytes) const {
+  return decode_text_escapes(decode_code_page(encoding_, bytes));
+}
+
+std::vector<std::uint8_t> DwgBitReader::read_bytes(std::uint64_t n) {
+  if (n > kMaxByteCount) {
+    record_error(bit_messages::kByteLengthOverflow);
+    return {};
+  }
+  if (!require_bits(8 * n)) return {};
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(n));
+  read_bytes_into(out);
+  return out;
+}
+
+void DwgBitReader::read_bytes_into(std::span<std::uint8_t> out) {
+  const std::uint64_t n = out.size();
+  if (n > kMaxByteCount) {
+    record_error(bit_messages::kByteLengthOverflow);
+    std::fill(out.begin(), out.end(), 0);
+    return;
+  }
+  if (n == 0) return;
+  if (!require_bits(8 * n)) {
+    std::fill(out.begin(), out.end(), 0);
+    return;
+  }
+  // The limit never passes the data, so every byte under the budget exists.
+  const std::size_t first = static_cast<std::size_t>(pos_ >> 3);
+  const unsigned k = static_cast<unsigned>(pos_ & 7);
+  const std::uint8_t* src = data_ + first;
+  if (k == 0) {
+    std::memcpy(out.data(), src, out.size());
+  } else {
+    // n bytes at bit offset k touch n + 1 source bytes, all within the data.
+    std::size_t i = 0;
+    for (; i + 8 <= out.size(); i += 8) {
+      const std::uint64_t w = (load_be64(first + i) << k) | (std::uint64_t{src[i + 8]} >> (8 - k));
+      std::uint64_t be = w;
+      if constexpr (std::endian::native == std::endian::little) be = std::byteswap(w);
+      std::memcpy(out.data() + i, &be, 8);
+    }
+    for (; i < out.size(); ++i)
+      out[i] = static_cast<std::uint8_t>((src[i] << k) | (src[i + 1] >> (8 - k)));
+  }
+  pos_ += 8 * n;
+}
+
+std::uint64_t DwgBitReader::read_handle_value(std::uint64_t n) {
+  if (n > 8) {
+    record_error(bit_messages::kHandleTooWide);
+    return 0;
+  }
+  if (n == 0 || !require_bits(8 * n)) return 0;
+  std::uint64_t v = 0;
+  for (std::uint64_t i = 0; i < n; ++i) v = (v << 8) | read_byte_unchecked();
+  return v;
+}
+
+HandleReference DwgBitReader::read_handle_reference(Handle base) {
+  const std::uint8_t head = read_byte();
+  const std::uint8_t code = head >> 4;
+  const std::uint8_t counter = head & 0x0F;
+  HandleReference out{0, code};
+  switch (code) {
+    case 0: case 1: case 2: case 3: case 4: case 5: out.handle = read_handle_value(counter); break;
+    case 6: out.handle = base + 1; break;
+    case 8: out.handle = base - 1; break;
+    case 10: out.handle = base + read_handle_value(counter); break;
+    case 12: out.handle = base - read_handle_value(counter); break;
+    default: break;
+  }
+  return out;
+}
+
+void DwgBitReader::set_position_in_bits(std::int64_t bits) {
+  if (bits < 0 || static_cast<std::uint64_t>(bits) > bit_length_) {
+    record_error(bit_messages::kSeekOutOfRange);
+    return;
+  }
+  pos_ = static_cast<std::uint64_t>(bits);
+}
+
+std::int64_t DwgBitReader::set_position_by_flag(std::int64_t flag_bit) {
+  set_position_in_bits(flag_bit);
+  if (!read_bit()) {
+    text_pos_ = -1;
+    text_end_ = flag_bit;
+    pos_ = bit_length_;
+    return flag_bit;
+  }
+  // A flag bit that was read lies inside the data, so the offsets below cannot overflow.
+  set_position_in_bits(flag_bit - 16);
+  std::int64_t size = read_raw_short();
+  std::int64_t field_start = flag_bit - 16;
+  if (size & 0x8000) {
+    set_position_in_bits(flag_bit - 32);
+    const std::int64_t high = read_raw_short();
+    size = (size & 0x7FFF) | (high << 15);
+    field_start = flag_bit - 32;
+  }
+  const std::int64_t start = field_start - size;
+  if (static_cast<std::uint64_t>(flag_bit) >= limit_ || start < 0 || field_start > flag_bit) {
+    record_error(bit_messages::kInvalidTextStreamSize);
+    return 0;
+  }
+  text_pos_ = start;
+  text_end_ = field_start;
+  set_position_in_bits(start);
+  set_limit_bits(field_start);
+  return start;
+}
+
+bool DwgBitReader::read_text_stream_bit() {
+  if (text_pos_ < 0) return false;
+  const std::int64_t saved = position_in_bits();
+  set_position_in_bits(text_pos_);
+  const bool b = read_bit();
+  text_pos_ = position_in_bits();
+  set_position_in_bits(saved);
+  return b;
+}
+
+std::uint8_t read_unaligned_byte(std::span<const std::uint8_t> bytes, std::uint64_t& bit_cursor) {
+  const std::uint64_t byte = bit_cursor >> 3;
+  const unsigned k = static_cast<unsigned>(bit_cursor & 7);
+  const unsigned hi = byte < bytes.size() ? bytes[static_cast<std::size_t>(byte)] : 0u;
+  const unsigned lo = byte + 1 < bytes.size() ? bytes[static_cast<std::size_t>(byte + 1)] : 0u;
+  bit_cursor += 8;
+  return static_cast<std::uint8_t>(((hi << 8 | lo) << k) >> 8);
+}
+
+}  // namespace drevanto::io::dwg

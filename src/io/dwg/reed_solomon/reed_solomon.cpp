@@ -1,0 +1,102 @@
+#include "io/dwg/reed_solomon/reed_solomon.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "io/dwg/decompressor_ac21/decompressor_ac21.hpp"
+
+namespace drevanto::io::dwg {
+namespace {
+
+void append_u64(std::string& s, std::uint64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  s.append(buf, r.ptr);
+}
+
+constexpr std::uint64_t kMaxTotalSize = 100'000'008;  // exclusive
+// Sizes at or above this cannot be allocated with the 64 bytes of slack added.
+constexpr std::uint64_t kUnallocatable = (std::uint64_t{1} << 63) - 64;
+
+}  // namespace
+
+Result<Ac21PageLayout> ac21_page_layout(std::uint64_t compressed_size, std::uint64_t factor, std::uint32_t k) {
+  // The aligned size is computed in 32 bits, as the format does.
+  const std::uint32_t aligned = (static_cast<std::uint32_t>(compressed_size) + 7u) & ~7u;
+  std::uint64_t total = 0;
+  const bool overflow = __builtin_mul_overflow(static_cast<std::uint64_t>(aligned), factor, &total);
+  if (overflow || total < 8 || total >= kMaxTotalSize || k == 0 || k > kRsBlockSize) {
+    std::string msg = "Invalid page buffer size: ";
+    append_u64(msg, overflow ? UINT64_MAX : total);
+    msg += " (compressed=";
+    append_u64(msg, compressed_size);
+    msg += ", factor=";
+    append_u64(msg, factor);
+    msg += ", aligned=";
+    append_u64(msg, aligned);
+    msg += ")";
+    return Unexpected(DxfError::invalid_format(std::move(msg)));
+  }
+  Ac21PageLayout layout;
+  layout.total_size = total;
+  layout.block_count = static_cast<std::uint32_t>((total + k - 1) / k);
+  layout.stored_size = static_cast<std::uint64_t>(layout.block_count) * kRsBlockSize;
+  return layout;
+}
+
+std::vector<std::uint8_t> rs_deinterleave(std::span<const std::uint8_t> stored, std::uint64_t total_size,
+                                          std::uint32_t block_count, std::uint32_t k) {
+  if (block_count == 0 || k == 0) return std::vector<std::uint8_t>(0);
+  // Never more than the blocks hold.
+  const std::uint64_t want = std::min<std::uint64_t>(total_size, static_cast<std::uint64_t>(block_count) * k);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(want));
+  const std::uint64_t n = block_count;
+  const bool whole = stored.size() >= n * kRsBlockSize;
+  std::uint64_t o = 0;
+  for (std::uint64_t i = 0; i < n && o < want; ++i) {
+    const std::uint64_t take = std::min<std::uint64_t>(k, want - o);
+    if (whole) {
+      const std::uint8_t* p = stored.data() + i;
+      for (std::uint64_t j = 0; j < take; ++j) out[o + j] = p[j * n];
+    } else {
+      for (std::uint64_t j = 0; j < take; ++j) {
+        const std::uint64_t pos = i + j * n;
+        out[o + j] = pos < stored.size() ? stored[pos] : 0;
+      }
+    }
+    o += take;
+  }
+  return out;
+}
+
+Result<std::vector<std::uint8_t>> decode_ac21_page(std::span<const std::uint8_t> stored, std::uint64_t total_size,
+                                                   std::uint32_t block_count, std::uint32_t k,
+                                                   std::uint64_t compressed_size,
+                                                   std::uint64_t uncompressed_size) {
+  std::vector<std::uint8_t> data = rs_deinterleave(stored, total_size, block_count, k);
+  if (compressed_size == uncompressed_size) {
+    data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(compressed_size, data.size())));
+    return data;
+  }
+  if (uncompressed_size >= kUnallocatable) {
+    std::string msg = "AC21 page uncompressed size too large: ";
+    append_u64(msg, uncompressed_size);
+    return Unexpected(DxfError::invalid_format(std::move(msg)));
+  }
+  // Size the output by what the data can describe, not by the size field alone. A first
+  // pass into a modest buffer tells how much the page really needs; only a page that
+  // truly expands further gets a second, larger buffer.
+  const std::uint64_t input = std::min<std::uint64_t>(compressed_size, data.size());
+  const std::uint64_t bound = std::min(uncompressed_size, max_ac21_output(input));
+  const std::uint64_t first = std::min<std::uint64_t>(bound, input * 16 + 4096);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(first));
+  const std::uint64_t needed = decompress_ac21(data, 0, input, out);
+  if (needed > first) {
+    out.assign(static_cast<std::size_t>(std::min(bound, needed)), 0);
+    decompress_ac21(data, 0, input, out);
+  }
+  return out;
+}
+
+}  // namespace drevanto::io::dwg

@@ -1,0 +1,145 @@
+#include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
+
+#include <algorithm>
+
+#include "io/dxf/writer/text_writer/number_format.hpp"
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+inline char* put_crlf(char* p) {
+  p[0] = '\r';
+  p[1] = '\n';
+  return p + 2;
+}
+
+// The text needs escaping when it holds a caret, CR or LF (the caret form also tab).
+bool needs_escape(std::string_view text, bool caret_form) {
+  for (const char c : text)
+    if (c == '^' || c == '\r' || c == '\n' || (caret_form && c == '\t')) return true;
+  return false;
+}
+
+void escape_into(std::string& dst, std::string_view s, bool caret_form) {
+  const std::size_t n = s.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = s[i];
+    if (c == '^') {
+      dst.push_back('^');
+      // The plain form leaves an existing "^ " alone; the caret form always adds the space.
+      if (caret_form || i + 1 == n || s[i + 1] != ' ') dst.push_back(' ');
+    } else if (c == '\r' || c == '\n') {
+      const bool pair = c == '\r' && i + 1 < n && s[i + 1] == '\n';
+      if (caret_form) {
+        dst.append(pair ? "^M^J" : (c == '\r' ? "^M" : "^J"));
+      } else {
+        dst.append("\\P");
+      }
+      if (pair) ++i;
+    } else if (caret_form && c == '\t') {
+      dst.append("^I");
+    } else {
+      dst.push_back(c);
+    }
+  }
+}
+
+}  // namespace
+
+void DxfTextWriter::put_code_line(std::int32_t code) {
+  char buf[kNumberScratch];
+  char* p = put_crlf(format_code(buf, code));
+  out_.append(buf, static_cast<std::size_t>(p - buf));
+}
+
+void DxfTextWriter::append_escaped(std::string_view text, bool caret_form) {
+  escape_scratch_.clear();
+  escape_into(escape_scratch_, text, caret_form);
+}
+
+WriteResult DxfTextWriter::write_string(std::int32_t code, std::string_view text) {
+  put_code_line(code);
+  if (!needs_escape(text, false)) return write_encoded_line(text);
+  append_escaped(text, false);
+  return write_encoded_line(escape_scratch_);
+}
+
+WriteResult DxfTextWriter::write_string_caret(std::int32_t code, std::string_view text) {
+  put_code_line(code);
+  if (!needs_escape(text, true)) return write_encoded_line(text);
+  append_escaped(text, true);
+  return write_encoded_line(escape_scratch_);
+}
+
+WriteResult DxfTextWriter::write_encoded_line(std::string_view text) {
+  out_.append(text);
+  out_.append("\r\n", 2);
+  return {};
+}
+
+#define DXF_NUMBER_GROUP(formatter)                               \
+  char buf[2 * kNumberScratch];                                   \
+  char* p = put_crlf(format_code(buf, code));                     \
+  p = put_crlf(formatter);                                        \
+  out_.append(buf, static_cast<std::size_t>(p - buf));            \
+  return {}
+
+WriteResult DxfTextWriter::write_i16(std::int32_t code, std::int16_t value) {
+  DXF_NUMBER_GROUP(format_int_aligned(p, value));
+}
+
+WriteResult DxfTextWriter::write_i32(std::int32_t code, std::int32_t value) {
+  DXF_NUMBER_GROUP(format_int_aligned(p, value));
+}
+
+WriteResult DxfTextWriter::write_i64(std::int32_t code, std::int64_t value) {
+  DXF_NUMBER_GROUP(format_int(p, value));
+}
+
+WriteResult DxfTextWriter::write_byte(std::int32_t code, std::uint8_t value) {
+  DXF_NUMBER_GROUP(format_int(p, value));
+}
+
+WriteResult DxfTextWriter::write_bool(std::int32_t code, bool value) {
+  DXF_NUMBER_GROUP(format_int_aligned(p, value ? 1 : 0));
+}
+
+WriteResult DxfTextWriter::write_handle(std::int32_t code, Handle value) {
+  DXF_NUMBER_GROUP(format_handle(p, value));
+}
+
+WriteResult DxfTextWriter::write_double(std::int32_t code, double value) {
+  DXF_NUMBER_GROUP(format_double(p, value));
+}
+
+#undef DXF_NUMBER_GROUP
+
+WriteResult DxfTextWriter::write_binary(std::int32_t code, std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  put_code_line(code);
+  char buf[kNumberScratch];
+  while (!bytes.empty()) {
+    const std::size_t n = std::min<std::size_t>(bytes.size(), 32);
+    for (std::size_t i = 0; i < n; ++i) {
+      buf[2 * i] = kDigits[bytes[i] >> 4];
+      buf[2 * i + 1] = kDigits[bytes[i] & 0xF];
+    }
+    out_.append(buf, 2 * n);
+    bytes = bytes.subspan(n);
+  }
+  out_.append("\r\n", 2);
+  return {};
+}
+
+WriteResult DxfTextWriter::write_point2(std::int32_t code, double x, double y) {
+  DXF_TRY(write_double(code, x));
+  return write_double(code + 10, y);
+}
+
+WriteResult DxfTextWriter::write_point3(std::int32_t code, double x, double y, double z) {
+  DXF_TRY(write_double(code, x));
+  DXF_TRY(write_double(code + 10, y));
+  return write_double(code + 20, z);
+}
+
+}  // namespace drevanto::io::dxf::writer

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "io/dxf/writer/write_result.hpp"
+#include "types/color.hpp"
+#include "types/geometry.hpp"
+#include "types/handle.hpp"
+
+namespace drevanto::io::dxf::writer {
+
+// Writes DXF group-code/value lines, each ending in CR LF, at the end of one in-memory buffer.
+// The buffer belongs to the caller; the writer only appends. Primitives never fail on their own
+// (they return the writer result so that every caller handles failures the same way).
+class DxfTextWriter {
+ public:
+  explicit DxfTextWriter(std::string& out) : out_(out) {}
+
+  DxfTextWriter(const DxfTextWriter&) = delete;
+  DxfTextWriter& operator=(const DxfTextWriter&) = delete;
+
+  std::string& buffer() { return out_; }
+  const std::string& buffer() const { return out_; }
+
+  // Text with carets followed by a space and line breaks as "\P".
+  [[nodiscard]] WriteResult write_string(std::int32_t code, std::string_view text);
+  // Text in caret form: "^ " for a caret, "^M", "^J" and "^I" for CR, LF and tab.
+  [[nodiscard]] WriteResult write_string_caret(std::int32_t code, std::string_view text);
+  [[nodiscard]] WriteResult write_i16(std::int32_t code, std::int16_t value);
+  [[nodiscard]] WriteResult write_i32(std::int32_t code, std::int32_t value);
+  [[nodiscard]] WriteResult write_i64(std::int32_t code, std::int64_t value);
+  [[nodiscard]] WriteResult write_byte(std::int32_t code, std::uint8_t value);
+  [[nodiscard]] WriteResult write_bool(std::int32_t code, bool value);
+  [[nodiscard]] WriteResult write_handle(std::int32_t code, Handle value);
+  [[nodiscard]] WriteResult write_double(std::int32_t code, double value);
+  // All bytes as upper-case hexadecimal on one value line; callers split long data themselves.
+  [[nodiscard]] WriteResult write_binary(std::int32_t code, std::span<const std::uint8_t> bytes);
+  // Colour number as by write_i16: 256 by layer, 257 no colour, 0 by block, the index, or the
+  // nearest palette index of a true colour.
+  [[nodiscard]] WriteResult write_aci_color(std::int32_t code, const Color& color) {
+    return write_i16(code, color.approximate_index());
+  }
+  [[nodiscard]] WriteResult write_point2(std::int32_t code, double x, double y);
+  [[nodiscard]] WriteResult write_point2(std::int32_t code, const Vector2& p) { return write_point2(code, p.x, p.y); }
+  [[nodiscard]] WriteResult write_point3(std::int32_t code, double x, double y, double z);
+  [[nodiscard]] WriteResult write_point3(std::int32_t code, const Vector3& p) {
+    return write_point3(code, p.x, p.y, p.z);
+  }
+  // The value line only: the text in the output encoding, then CR LF.
+  [[nodiscard]] WriteResult write_encoded_line(std::string_view text);
+
+ private:
+  void put_code_line(std::int32_t code);
+  void append_escaped(std::string_view text, bool caret_form);
+
+  std::string& out_;
+  std::string escape_scratch_;  // reused, so escaping allocates only while it grows
+};
+
+}  // namespace drevanto::io::dxf::writer

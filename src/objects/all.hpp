@@ -1,0 +1,9 @@
+#pragma once
+// Every object kind of objects/object_kinds.def.
+#include "objects/block_visibility.hpp"
+#include "objects/dictionary.hpp"
+#include "objects/layout.hpp"
+#include "objects/object.hpp"
+#include "objects/small_objects.hpp"
+#include "objects/styles.hpp"
+#include "objects/xrecord.hpp"

@@ -1,0 +1,98 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "objects/object.hpp"
+#include "types/geometry.hpp"
+
+namespace drevanto::objects {
+
+// The value type of an xrecord entry, from its DXF group code.
+enum class XRecordValueType : std::uint8_t {
+  String = 0,
+  Point3D = 1,
+  Double = 2,
+  Byte = 3,
+  Int16 = 4,
+  Int32 = 5,
+  Int64 = 6,
+  Handle = 7,
+  ObjectId = 8,
+  Bool = 9,
+  Binary = 10,
+  Unknown = 11,
+  // Read like handles by the DXF object reader; `from_code` never yields them.
+  SoftPointerId = 12,
+  HardOwnerId = 13,
+};
+
+XRecordValueType xrecord_value_type_from_code(std::int32_t code);
+
+// The kinds of an entry value, numbered as they are stored.
+enum class XRecordValueKind : std::uint8_t {
+  Text = 0,
+  Double = 1,
+  Int16 = 2,
+  Int32 = 3,
+  Int64 = 4,
+  Byte = 5,
+  Bool = 6,
+  Handle = 7,
+  Point = 8,
+  Binary = 9,
+};
+
+// One typed group-code entry. Only the member of `kind` carries meaning.
+struct XRecordEntry {
+  std::int32_t code = 0;
+  XRecordValueKind kind = XRecordValueKind::Text;
+  std::string text;
+  std::vector<std::uint8_t> bytes;
+  Vector3 point;
+  double real = 0.0;
+  std::int64_t integer = 0;  // Int16, Int32, Int64, Byte, Bool (0/1)
+  Handle handle = kNoHandle;
+
+  static XRecordEntry make_text(std::int32_t code, std::string t);
+  static XRecordEntry make_double(std::int32_t code, double v);
+  static XRecordEntry make_int(std::int32_t code, XRecordValueKind kind, std::int64_t v);
+  static XRecordEntry make_handle(std::int32_t code, Handle h);
+  static XRecordEntry make_point(std::int32_t code, const Vector3& p);
+  static XRecordEntry make_binary(std::int32_t code, std::vector<std::uint8_t> b);
+
+  friend bool operator==(const XRecordEntry&, const XRecordEntry&) = default;
+};
+
+// Reference kinds of `XRecord::object_references`.
+enum class ReferenceKind : std::uint8_t {
+  Undefined = 0,
+  SoftOwner = 1,
+  HardOwner = 2,
+  SoftPointer = 3,
+  HardPointer = 4,
+};
+
+struct ObjectReference {
+  Handle handle = kNoHandle;
+  ReferenceKind kind = ReferenceKind::Undefined;
+
+  friend bool operator==(const ObjectReference&, const ObjectReference&) = default;
+};
+
+struct XRecord final : ObjectKind<XRecord, ObjectType::XRecord> {
+  // The entry name under which a dictionary refers to it.
+  std::string name;
+  std::vector<XRecordEntry> entries;
+  std::vector<ObjectReference> object_references;
+  std::vector<std::uint8_t> raw_data;  // as the DWG reader found it
+  std::uint8_t cloning_flags = 0;      // 280
+  std::uint8_t references_synced = 0;  // cleared by synchronize_object_references
+
+  // Handles of the handle-valued entries and of `object_references`, ascending, unique.
+  std::vector<Handle> get_references() const;
+  // Rebuilds `object_references` from the 330-369 handle entries and clears `references_synced`.
+  void synchronize_object_references();
+};
+
+}  // namespace drevanto::objects

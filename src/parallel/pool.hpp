@@ -1,0 +1,53 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "parallel/function_ref.hpp"
+
+namespace drevanto::parallel {
+
+// The library's one worker pool (oneTBB, work stealing).
+//
+// Lifetime: started on the first call of any function here and kept until the process
+// ends. Its size is read once, at that start, from the environment variable
+// DREVANTO_THREADS (a positive decimal number; anything else is ignored), by default the
+// number of processors. The size counts the calling thread, which takes part in the work.
+//
+// Blocking: every function blocks its caller until all the work it was given has
+// finished; nothing runs after it returns, so the work may refer to the caller's locals.
+// Bodies may themselves call these functions (nested loops share the same workers).
+// Bodies must not throw: an exception escaping a body is passed to the caller after the
+// other pieces have stopped, which only a bug should ever cause.
+// Results never depend on the thread count as long as each index writes only its own
+// slot (parallel_map does exactly that).
+
+inline constexpr std::string_view kThreadsVariable = "DREVANTO_THREADS";
+
+// Number of threads of the pool, at least 1. Starts the pool.
+[[nodiscard]] std::size_t thread_count();
+
+// Parses a DREVANTO_THREADS value; none when it is not a positive number (the caller
+// then uses the processor count). Values above 1024 are taken as 1024.
+[[nodiscard]] std::optional<std::size_t> parse_thread_count(std::string_view text);
+
+// Calls body(first, last) on disjoint ranges that together cover [begin, end), each at
+// most `grain` long (a grain of 0 counts as 1), in any order and on any worker.
+void parallel_for(std::size_t begin, std::size_t end, std::size_t grain,
+                  FunctionRef<void(std::size_t first, std::size_t last)> body);
+
+// Runs both functions, possibly at the same time, and returns when both are done.
+void join(FunctionRef<void()> a, FunctionRef<void()> b);
+
+// out[i] = f(i) for i in [0, n), computed on the pool; the results keep index order.
+template <typename T, typename F>
+[[nodiscard]] std::vector<T> parallel_map(std::size_t n, std::size_t grain, F&& f) {
+  std::vector<T> out(n);
+  parallel_for(0, n, grain, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) out[i] = f(i);
+  });
+  return out;
+}
+
+}  // namespace drevanto::parallel

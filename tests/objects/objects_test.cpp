@@ -1,0 +1,209 @@
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include "objects/all.hpp"
+#include "objects/proxy_payload.hpp"
+
+namespace drevanto::objects {
+namespace {
+
+TEST(DictionaryTest, LookupsIgnoreAsciiCaseOnly) {
+  Dictionary d = Dictionary::make(0xC, 0);
+  d.add_entry("ACAD_GROUP", 0x21);
+  d.add_entry("acad_group", 0x99);
+  d.add_entry("Straße", 0x30);
+  EXPECT_EQ(d.get("acad_group"), 0x21u);
+  EXPECT_EQ(d.get("STRAßE"), 0x30u);
+  EXPECT_FALSE(d.get("STRASSE").has_value());
+  EXPECT_FALSE(d.get("ACAD_GROUPS").has_value());
+  EXPECT_EQ(d.merge_style, 1);
+  EXPECT_FALSE(d.hard_owner);
+}
+
+TEST(DictionaryTest, HardOwnerKeys) {
+  Dictionary d;
+  d.hard_owner_keys = {"Alpha", "beta", "ALPHA"};
+  EXPECT_TRUE(d.is_entry_hard_owner("alpha"));
+  d.set_entry_hard_owner("alpha", false);
+  EXPECT_EQ(d.hard_owner_keys, std::vector<std::string>{"beta"});
+  d.set_entry_hard_owner("Gamma", true);
+  d.set_entry_hard_owner("GAMMA", true);
+  EXPECT_EQ(d.hard_owner_keys, (std::vector<std::string>{"beta", "GAMMA"}));
+  EXPECT_TRUE(DictionaryFields::is_canonical_hard_owner_key("acad_field"));
+  EXPECT_FALSE(DictionaryFields::is_canonical_hard_owner_key("ACAD_FIELDLIST"));
+  EXPECT_FALSE(DictionaryFields::is_canonical_hard_owner_key(""));
+  EXPECT_TRUE(d.writes_as_hard_owner("ACAD_FIELD"));
+  EXPECT_FALSE(d.writes_as_hard_owner("other"));
+}
+
+TEST(SmallObjectsTest, Constructors) {
+  EXPECT_TRUE(Scale::make("1:1", 1.0, 1.0 + 1e-11).is_unit_scale);
+  EXPECT_FALSE(Scale::make("1:2", 1.0, 2.0).is_unit_scale);
+  const auto layout = Layout::make("Model");
+  const auto plot = PlotSettings::make("Setup");
+  EXPECT_EQ(layout.plot.plot_type, 5);
+  EXPECT_EQ(layout.plot.shade_plot_resolution_level, 0);
+  EXPECT_EQ(plot.plot.plot_type, 4);
+  EXPECT_EQ(plot.plot.shade_plot_resolution_level, 2);
+  EXPECT_EQ(plot.plot.page_setup_name, "Setup");
+  EXPECT_EQ(layout.extents_max, (Vector3{12.0, 9.0, 0.0}));
+  EXPECT_EQ(layout.limits_max, (Vector2{0.0, 0.0}));
+  EXPECT_EQ(layout.plot.scale_factor, 1.0);
+  const auto ml = MLineStyle::make("X");
+  EXPECT_EQ(ml.start_angle, 1.5707963267948966);
+  EXPECT_EQ(ml.fill_color, Color::by_layer());
+  EXPECT_EQ(MLineStyle::standard().elements.size(), 2u);
+  const auto v = DictionaryVariable::make("CANNOSCALE", "1:1");
+  EXPECT_EQ(v.value, "1:1");
+  EXPECT_EQ(v.schema, 0);
+}
+
+TEST(ObjectBoxTest, CopiesNeverAlias) {
+  ObjectBox a = XRecord{};
+  a.as<XRecord>()->name = "first";
+  ObjectBox b = a;
+  b.as<XRecord>()->name = "second";
+  EXPECT_EQ(a.as<XRecord>()->name, "first");
+  EXPECT_EQ(b->kind(), ObjectType::XRecord);
+  EXPECT_EQ(b.as<Dictionary>(), nullptr);
+  EXPECT_EQ(object_type_name(ObjectType::DictionaryWithDefault), "ACDBDICTIONARYWDFLT");
+}
+
+TEST(XRecordTest, ValueTypeFromCode) {
+  struct Case {
+    int code;
+    XRecordValueType want;
+  } cases[] = {
+      {1043, XRecordValueType::Point3D}, {1072, XRecordValueType::Unknown}, {5, XRecordValueType::Handle},
+      {4, XRecordValueType::String},     {1000, XRecordValueType::String},  {1006, XRecordValueType::Unknown},
+      {-1, XRecordValueType::Handle},    {290, XRecordValueType::Bool},     {369, XRecordValueType::ObjectId},
+      {370, XRecordValueType::Int16},    {1004, XRecordValueType::Binary},  {999, XRecordValueType::String},
+      {150, XRecordValueType::Int64},    {281, XRecordValueType::Byte},     {395, XRecordValueType::Handle},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(xrecord_value_type_from_code(c.code), c.want);
+  }
+}
+
+TEST(XRecordTest, ReferencesAndTheirSynchronisation) {
+  XRecord x;
+  x.entries = {XRecordEntry::make_handle(330, 0x30), XRecordEntry::make_handle(5, 0x20)};
+  x.object_references = {{0x30, ReferenceKind::SoftPointer}};
+  EXPECT_EQ(x.get_references(), (std::vector<Handle>{0x20, 0x30}));
+
+  XRecord y;
+  y.entries = {XRecordEntry::make_handle(360, 0x40), XRecordEntry::make_text(1, "t"),
+               XRecordEntry::make_handle(340, 0x41), XRecordEntry::make_text(330, "not a handle")};
+  y.references_synced = 1;
+  y.synchronize_object_references();
+  EXPECT_EQ(y.object_references, (std::vector<ObjectReference>{{0x40, ReferenceKind::HardOwner},
+                                                               {0x41, ReferenceKind::HardPointer}}));
+  EXPECT_EQ(y.references_synced, 0);
+  y.object_references = {{0x1, ReferenceKind::SoftOwner}};
+  y.synchronize_object_references();
+  EXPECT_EQ(y.object_references[0].kind, ReferenceKind::SoftOwner);
+  EXPECT_EQ(y.object_references[1].kind, ReferenceKind::HardPointer);
+}
+
+TEST(SortEntitiesTableTest, AddEntryReplacesInPlace) {
+  SortEntitiesTable t;
+  EXPECT_FALSE(t.add_entry(0x50, 0x60).has_value());
+  EXPECT_FALSE(t.add_entry(0x51, 0x61).has_value());
+  EXPECT_EQ(t.add_entry(0x50, 0x70), 0x60u);
+  ASSERT_EQ(t.entries().size(), 2u);
+  EXPECT_EQ(t.entries()[0], (SortEntsEntry{0x50, 0x70}));
+}
+
+TEST(TableStyleTest, NewStyleAndTextStyles) {
+  auto t = TableStyle::make("Standard");
+  EXPECT_EQ(t.row_styles[0].text_height, 0.18);
+  EXPECT_EQ(t.row_styles[0].alignment, 5);
+  EXPECT_EQ(t.row_styles[2].text_height, 0.25);
+  EXPECT_EQ(t.row_styles[1].alignment, 2);
+  EXPECT_EQ(t.row_styles[1].borders[5].line_weight.dxf_value(), -2);
+  EXPECT_EQ(t.horizontal_margin, 0.06);
+  t.set_all_text_styles("Standard", Handle{0x14});
+  for (const auto& s : t.row_styles) EXPECT_EQ(s.text_style_handle, Handle{0x14});
+}
+
+std::vector<std::uint8_t> counting(std::size_t n) {
+  std::vector<std::uint8_t> v(n);
+  std::iota(v.begin(), v.end(), std::uint8_t{1});
+  return v;
+}
+
+TEST(ProxyPayloadTest, ChunksAndReassembly) {
+  const auto bytes = counting(300);
+  const auto whole = ProxyPayload::from_bytes(bytes, 2400, false);
+  ASSERT_EQ(whole.records.size(), 3u);
+  EXPECT_EQ(whole.records[2].bytes.size(), 46u);
+  EXPECT_EQ(whole.records[1].bit_offset, 1016u);
+  EXPECT_EQ(whole.records[2].bit_offset, 2032u);
+  EXPECT_EQ(whole.records[2].bit_count, 368u);
+  EXPECT_EQ(whole.data(), bytes);
+
+  const auto part = ProxyPayload::from_bytes(bytes, 1000, true);
+  EXPECT_EQ(part.records[0].bit_count, 1000u);
+  EXPECT_EQ(part.records[1].bit_count, 0u);
+  EXPECT_EQ(part.records[2].bit_offset, 1000u);
+  EXPECT_EQ(part.data(), std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 125));
+
+  const std::vector<std::uint8_t> ten(10, 0xFF);
+  const auto odd = ProxyPayload::from_bytes(ten, 75, true).data();
+  ASSERT_EQ(odd.size(), 10u);
+  EXPECT_EQ(odd.back(), 0xE0);
+
+  const auto zero = ProxyPayload::from_bytes(ten, 0, true);
+  EXPECT_EQ(zero.records[0].bit_count, 0u);
+  EXPECT_TRUE(zero.data().empty());
+
+  EXPECT_EQ(ProxyPayload::from_whole_bytes(counting(127)).records.size(), 1u);
+  EXPECT_EQ(ProxyPayload::from_whole_bytes(counting(128)).records[1].bytes.size(), 1u);
+
+  // A stated length beyond the data is bounded by the bytes held.
+  EXPECT_EQ(ProxyPayload::from_bytes(ten, 0xFFFFFFFFu, true).data(), ten);
+
+  auto shuffled = ProxyPayload::from_bytes(bytes, 2400, false);
+  std::swap(shuffled.records[0], shuffled.records[2]);
+  EXPECT_EQ(shuffled.data(), bytes);
+}
+
+}  // namespace
+}  // namespace drevanto::objects
+
+#include "objects/color_book.hpp"
+#include "objects/dgn_linestyle.hpp"
+
+namespace drevanto::objects {
+namespace {
+
+TEST(ColorBookNameTest, JoinAndSplit) {
+  using S = std::optional<std::string_view>;
+  EXPECT_EQ(join_color_book_name(S{"RAL"}, S{"3020"}), "RAL$3020");
+  EXPECT_EQ(join_color_book_name(S{"RAL"}, std::nullopt), "RAL$");
+  EXPECT_EQ(join_color_book_name(S{""}, S{"3020"}), "3020");
+  EXPECT_EQ(join_color_book_name(S{""}, S{""}), std::nullopt);
+
+  using P = std::pair<std::optional<std::string>, std::optional<std::string>>;
+  EXPECT_EQ(split_color_book_name("A$B$C"), (P{"A", "B$C"}));
+  EXPECT_EQ(split_color_book_name("BOOK$"), (P{"BOOK", std::nullopt}));
+  EXPECT_EQ(split_color_book_name("$RED"), (P{std::nullopt, "RED"}));
+  EXPECT_EQ(split_color_book_name("RED"), (P{std::nullopt, "RED"}));
+  EXPECT_EQ(split_color_book_name(""), (P{std::nullopt, std::nullopt}));
+}
+
+TEST(DgnLsComponentTest, References) {
+  EXPECT_EQ((DgnLsComponentData{DgnLsPointComponent{0x10, {}}}.references()), std::vector<Handle>{0x10});
+  EXPECT_EQ((DgnLsComponentData{DgnLsPointComponent{0x10, {{0x11}, {0}}}}.references()),
+            (std::vector<Handle>{0x10, 0x11, 0}));
+  EXPECT_EQ((DgnLsComponentData{DgnLsCompoundComponent{{{0x20, 1.0}, {0x21, 2.0}}}}.references()),
+            (std::vector<Handle>{0x20, 0x21}));
+  EXPECT_EQ(DgnLsComponentData{DgnLsSymbolComponent{0x30}}.references(), std::vector<Handle>{0x30});
+  EXPECT_TRUE(DgnLsComponentData{DgnLsInternalComponent{}}.references().empty());
+  EXPECT_TRUE(DgnLsComponentData{DgnLsStrokePatternComponent{}}.references().empty());
+}
+
+}  // namespace
+}  // namespace drevanto::objects
