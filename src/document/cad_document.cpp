@@ -254,7 +254,8 @@ bool CadDocument::owner_chain_reaches(Handle start, Handle target) const {
 
 namespace {
 
-// The kinds that carry an extension-dictionary handle of their own.
+// The kinds that carry an extension-dictionary handle of their own (visual styles, materials and
+// proxy objects join this list when their kinds are added).
 bool has_own_xdictionary(objects::ObjectType t) {
   switch (t) {
     case objects::ObjectType::Dictionary:

@@ -13,6 +13,7 @@
 #include "document/header_variables.hpp"
 #include "entities/entity.hpp"
 #include "notification/notification.hpp"
+#include "objects/block_visibility.hpp"
 #include "objects/field_def.hpp"
 #include "objects/object.hpp"
 #include "objects/xrecord.hpp"
@@ -144,6 +145,7 @@ class CadDocument {
   OrderedMap<Handle, Handle> context_data_scales;    // object-context-data object -> its scale (340)
   OrderedMap<Handle, Handle> builder_handle_links;   // filled by the DWG document builder
   OrderedMap<Handle, Handle> object_owner_links;     // owners the DXF object reader keeps beside objects
+  OrderedMap<Handle, objects::BlockVisibilityParameter> block_visibility_parameters;
   OrderedMap<Handle, objects::FieldDef> field_defs;
   OrderedMap<Handle, RawXDataChunks> raw_xdata_chunks;
   OrderedMap<Handle, xdata::ExtendedData> extended_data;  // of records that do not carry it

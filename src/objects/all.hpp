@@ -1,5 +1,6 @@
 #pragma once
 // Every object kind of objects/object_kinds.def.
+#include "objects/block_visibility.hpp"
 #include "objects/dictionary.hpp"
 #include "objects/layout.hpp"
 #include "objects/object.hpp"

@@ -42,14 +42,19 @@ std::vector<std::uint8_t> ProxyPayload::data() const {
   for (const auto& r : records) order.push_back(&r);
   std::stable_sort(order.begin(), order.end(),
                    [](const ProxyPayloadRecord* a, const ProxyPayloadRecord* b) { return a->index < b->index; });
-  std::vector<std::uint8_t> out((std::uint64_t{bit_count} + 7) / 8, 0);
+  // A stated bit count beyond the chunks' bytes would only add zeros; bound the output by the data
+  // held, so a hostile count cannot force a large allocation.
+  std::uint64_t held = 0;
+  for (const auto& r : records) held += r.bytes.size();
+  const std::uint64_t stated = (std::uint64_t{bit_count} + 7) / 8;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(std::min(stated, held)), 0);
   for (const auto* r : order) {
     const std::size_t p = r->bit_offset / 8;
     if (p >= out.size()) continue;
     const std::size_t n = std::min({r->bytes.size(), (std::size_t{r->bit_count} + 7) / 8, out.size() - p});
     std::copy_n(r->bytes.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(p));
   }
-  if (const unsigned rem = bit_count % 8; rem != 0 && !out.empty())
+  if (const unsigned rem = bit_count % 8; rem != 0 && !out.empty() && out.size() == stated)
     out.back() &= static_cast<std::uint8_t>(0xFFu << (8 - rem));
   return out;
 }

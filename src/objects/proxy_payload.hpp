@@ -28,7 +28,8 @@ struct ProxyPayload {
   static ProxyPayload from_bytes(std::span<const std::uint8_t> bytes, std::uint32_t bits, bool bit_count_given);
   // Eight bits per byte, clamped to the 32-bit range.
   static ProxyPayload from_whole_bytes(std::span<const std::uint8_t> bytes);
-  // The reassembled ceil(bit_count / 8) bytes, chunks placed by index, unused low bits cleared.
+  // The reassembled ceil(bit_count / 8) bytes (never more than the chunks hold), chunks placed by
+  // index, unused low bits of the last byte cleared.
   std::vector<std::uint8_t> data() const;
 
   friend bool operator==(const ProxyPayload&, const ProxyPayload&) = default;

@@ -162,6 +162,9 @@ TEST(ProxyPayloadTest, ChunksAndReassembly) {
   EXPECT_EQ(ProxyPayload::from_whole_bytes(counting(127)).records.size(), 1u);
   EXPECT_EQ(ProxyPayload::from_whole_bytes(counting(128)).records[1].bytes.size(), 1u);
 
+  // A stated length beyond the data is bounded by the bytes held.
+  EXPECT_EQ(ProxyPayload::from_bytes(ten, 0xFFFFFFFFu, true).data(), ten);
+
   auto shuffled = ProxyPayload::from_bytes(bytes, 2400, false);
   std::swap(shuffled.records[0], shuffled.records[2]);
   EXPECT_EQ(shuffled.data(), bytes);

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "document/cad_document.hpp"
+#include "error/error.hpp"
+#include "read_result/read_outcome.hpp"
+#include "types/dxf_version.hpp"
+
+// The conversion between the input bytes and the DXF text, one call per step, so that the DWG
+// reader, the post-read fixes, the preparation passes and the DXF writer each plug in by
+// replacing one function body.
+namespace drevanto::cli {
+
+// What the post-read fixes decide for the rest of the run.
+struct FixResult {
+  std::uint64_t stray_dropped = 0;
+  // The output encoding (none: UTF-8) joins here with the code pages.
+};
+
+// The document the passes prepared for writing: the fixed document itself when no pass had
+// anything to do, otherwise a copy owned here; the fixed document is never changed by them.
+struct PreparedDrawing {
+  const document::CadDocument* fixed = nullptr;
+  std::optional<document::CadDocument> copy;
+
+  [[nodiscard]] const document::CadDocument& get() const { return copy ? *copy : *fixed; }
+};
+
+// Reads the document from the whole file, fail-safe mode on, no progress callback.
+[[nodiscard]] Result<read_result::ReadOutcome> read_drawing(std::span<const std::uint8_t> bytes);
+
+// The release override, the entity fixes, the code-page renames, the stray removal and the
+// output-encoding choice, in that order, on the document in place.
+FixResult fix_drawing(document::CadDocument& doc, std::optional<DxfVersion> target);
+
+// The preparation passes in order: loft and surface-history xrecords, database references,
+// table keys, active-viewport elevation.
+[[nodiscard]] PreparedDrawing prepare_drawing(const document::CadDocument& fixed);
+
+// The whole DXF text of the prepared document in its release.
+[[nodiscard]] Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes);
+
+// Entities of the document's entity list other than block begin and end records.
+[[nodiscard]] std::uint64_t count_entities(const document::CadDocument& doc);
+
+}  // namespace drevanto::cli
