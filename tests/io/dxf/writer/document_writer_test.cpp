@@ -26,14 +26,15 @@ constexpr Release kReleases[] = {
     {DxfVersion::AC1027, "AC1027"}, {DxfVersion::AC1032, "AC1032"},
 };
 
-std::string write_new_document(DxfVersion v) {
-  const document::CadDocument doc;
+std::string write_document(const document::CadDocument& doc, DxfVersion v) {
   std::string out;
-  DxfTextWriter w(out);
+  DxfTextWriter w(out, output_encoding(doc.header.dwgcodepage, v));
   const WriteResult r = write_dxf_document(w, doc, v);
   EXPECT_TRUE(r) << (r ? "" : r.error().message());
   return out;
 }
+
+std::string write_new_document(DxfVersion v) { return write_document(document::CadDocument{}, v); }
 
 // True when /usr/bin/python3 can import ezdxf, which the checker needs.
 bool checker_available() {
@@ -68,6 +69,13 @@ TEST(DxfDocumentWriter, NewDocumentFrameInEveryRelease) {
     for (std::size_t i = out.find('\n'); i != std::string::npos; i = out.find('\n', i + 1))
       ASSERT_EQ(out[i - 1], '\r') << "at byte " << i;
   }
+}
+
+TEST(DxfDocumentWriter, OutputEncodingByRelease) {
+  EXPECT_EQ(output_encoding("ANSI_1252", DxfVersion::AC1009), LegacyEncoding::windows_1252());
+  EXPECT_EQ(output_encoding("ANSI_1252", DxfVersion::AC1018), LegacyEncoding::windows_1252());
+  EXPECT_EQ(output_encoding("ANSI_1252", DxfVersion::AC1021), std::nullopt);
+  EXPECT_EQ(output_encoding("UTF-8", DxfVersion::AC1015), std::nullopt);
 }
 
 TEST(DxfDocumentWriter, HandleSeedCoversTheNewDocument) {

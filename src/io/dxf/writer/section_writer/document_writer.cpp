@@ -26,6 +26,12 @@ void add_record_handles(DxfSectionWriter& s, const Table& table) {
 
 }  // namespace
 
+std::optional<LegacyEncoding> output_encoding(std::string_view dwg_code_page, DxfVersion version) {
+  const DxfVersion target = version == DxfVersion::AC1009 ? DxfVersion::AC1012 : version;
+  if (target >= DxfVersion::AC1021) return std::nullopt;
+  return encoding_from_code_page(dwg_code_page);
+}
+
 Handle compute_max_handle(const document::CadDocument& doc) {
   Handle running = doc.next_handle;
   for (const auto& e : doc.entities)

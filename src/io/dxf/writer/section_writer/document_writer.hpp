@@ -1,6 +1,9 @@
 #pragma once
 #include <cstddef>
+#include <optional>
+#include <string_view>
 
+#include "io/dxf/code_page/legacy_encoding.hpp"
 #include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
 #include "io/dxf/writer/write_result.hpp"
@@ -16,6 +19,10 @@ namespace drevanto::io::dxf::writer {
 // TABLES, BLOCKS, ENTITIES, OBJECTS, then EOF. The first error ends the write; what was already
 // appended stays in the buffer, and the caller discards it.
 [[nodiscard]] WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version);
+
+// The text encoding of the output: UTF-8 (none) from AC1021 on, else the legacy code page that
+// $DWGCODEPAGE names (none when it names UTF-8).
+std::optional<LegacyEncoding> output_encoding(std::string_view dwg_code_page, DxfVersion version);
 
 // The writer state for one write: handle seed, written-handle set, name maps and fixed handles.
 DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version);
