@@ -7,11 +7,16 @@
 #include "entities/entity.hpp"
 #include "entities/hatch.hpp"
 #include "entities/point.hpp"
+#include "io/dwg/dwg_reader/dwg_reader.hpp"
+#include "io/dxf/writer/section_writer/document_writer.hpp"
+#include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
 
 namespace drevanto::cli {
 
-Result<read_result::ReadOutcome> read_drawing(std::span<const std::uint8_t> /*bytes*/) {
-  return Unexpected(DxfError::not_implemented("DWG reader"));
+Result<read_result::ReadOutcome> read_drawing(std::span<const std::uint8_t> bytes) {
+  io::dwg::DwgReader reader(bytes);
+  reader.failsafe = true;
+  return reader.read();
 }
 
 namespace {
@@ -89,8 +94,12 @@ FixResult fix_drawing(document::CadDocument& doc, std::optional<DxfVersion> targ
 
 PreparedDrawing prepare_drawing(const document::CadDocument& fixed) { return PreparedDrawing{&fixed, std::nullopt}; }
 
-Result<std::string> write_drawing(const PreparedDrawing& /*prepared*/, const FixResult& /*fixes*/) {
-  return Unexpected(DxfError::not_implemented("DXF writer"));
+Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes) {
+  const document::CadDocument& doc = prepared.get();
+  std::string out;
+  io::dxf::writer::DxfTextWriter w(out, fixes.output_encoding);
+  if (auto r = io::dxf::writer::write_dxf_document(w, doc, doc.version); !r) return Unexpected(std::move(r).error());
+  return out;
 }
 
 std::uint64_t count_entities(const document::CadDocument& doc) {
