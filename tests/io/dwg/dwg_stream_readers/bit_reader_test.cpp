@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -552,6 +553,55 @@ TEST(DwgBitReaderTest, CopiesShareBytesAndKeepTheirOwnState) {
   EXPECT_EQ(s.read_byte(), 2);
   DwgBitReader clamped(shared, 4, 100, DwgVersion::AC15, DxfVersion::AC1015);
   EXPECT_EQ(clamped.length(), 1u);
+}
+
+}  // namespace
+}  // namespace drevanto::io::dwg
+
+namespace drevanto::io::dwg {
+namespace {
+
+// Random bytes and random read sequences: no read goes out of range (ASan/UBSan watch), the
+// position stays inside the data, and once the slot is set it never changes.
+TEST(DwgBitReaderTest, ArbitraryInputNeverBreaksTheInvariants) {
+  std::mt19937 rng(20261215);
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::uint8_t> bytes(rng() % 48);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+    const DxfVersion release = kReleases[rng() % std::size(kReleases)];
+    DwgBitReader r = DwgBitReader::from_bytes(bytes, family_or(release, DwgVersion::AC15), release);
+    std::string first_error;
+    for (int step = 0; step < 60; ++step) {
+      switch (rng() % 16) {
+        case 0: r.read_bit(); break;
+        case 1: r.read_bit_short(); break;
+        case 2: r.read_bit_long(); break;
+        case 3: r.read_bit_long_long(); break;
+        case 4: r.read_bit_double_with_default(1.0); break;
+        case 5: r.read_3bit_double(); break;
+        case 6: r.read_object_type(); break;
+        case 7: r.read_cm_color(); break;
+        case 8: r.read_en_color(); break;
+        case 9: r.read_variable_text(); break;
+        case 10: r.read_handle_reference(rng()); break;
+        case 11: r.read_bytes(rng() % 16); break;
+        case 12: r.set_position_in_bits(static_cast<std::int64_t>(rng() % (8 * bytes.size() + 16)) - 4); break;
+        case 13: r.set_position_by_flag(static_cast<std::int64_t>(rng() % (8 * bytes.size() + 8))); break;
+        case 14: r.read_text_stream_bit(); break;
+        default: r.read_bits(1 + rng() % 57); break;
+      }
+      ASSERT_GE(r.position_in_bits(), 0);
+      ASSERT_LE(r.position_in_bits(), r.data_bits());
+      ASSERT_LE(r.limit_bits(), r.data_bits());
+      ASSERT_GE(r.remaining_bits(), 0);
+      if (!first_error.empty()) {
+        ASSERT_EQ(r.error_message(), first_error);
+        ASSERT_EQ(r.remaining_bits(), 0);
+      } else if (r.has_error()) {
+        first_error = std::string(r.error_message());
+      }
+    }
+  }
 }
 
 }  // namespace
