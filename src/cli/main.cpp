@@ -1,1 +1,3 @@
-int main() { return 1; }
+#include "cli/driver.hpp"
+
+int main(int argc, char** argv) { return drevanto::cli::run_cli(argc, argv); }

@@ -10,6 +10,10 @@
 
 #include "io/dwg/dwg_reader/file_header.hpp"
 #include "io/dwg/dwg_reader/section_buffer.hpp"
+#include "io/dwg/sections/classes_reader.hpp"
+#include "io/dwg/sections/handle_map.hpp"
+#include "io/dwg/sections/header_reader.hpp"
+#include "types/dxf_version.hpp"
 #include "support/fixtures.hpp"
 
 namespace drevanto::io::dwg {
@@ -47,6 +51,8 @@ TEST(DwgContainerFixtures, CoreSectionsDecompress) {
     else r = read_ac18_container(file, header, notes);
     ASSERT_TRUE(r.has_value()) << r.error().message();
     const SectionSource src{file, notes, false};
+    Handle seed = 0;
+    Handle max_handle = 0;
     for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects"}) {
       SCOPED_TRACE(name);
       auto s = get_section_buffer(src, name, header);
@@ -58,7 +64,24 @@ TEST(DwgContainerFixtures, CoreSectionsDecompress) {
       if (std::string(name) == "AcDb:Classes") {
         EXPECT_TRUE(starts_with(*s, kClassesSentinel));
       }
+      const DxfVersion version = *parse_dxf_version(sig);
+      const TextEncoding enc{header.code_page};
+      if (std::string(name) == "AcDb:Classes") {
+        auto classes = read_classes(*s, version, header.maintenance_version, enc);
+        ASSERT_TRUE(classes.has_value()) << classes.error().message();
+      }
+      if (std::string(name) == "AcDb:Header") {
+        auto vars = read_header_section(*s, version, header.maintenance_version, enc);
+        ASSERT_TRUE(vars.has_value()) << vars.error().message();
+        seed = vars->handseed;
+      }
+      if (std::string(name) == "AcDb:Handles") {
+        const auto map = read_handles(*s);
+        EXPECT_GT(map.size(), 10u);
+        for (const auto& [h, offset] : map) max_handle = std::max(max_handle, h);
+      }
     }
+    EXPECT_GT(seed, max_handle);  // the seed lies above every handle in use
     ++opened;
   }
   EXPECT_GT(opened, 50);

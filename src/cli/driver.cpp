@@ -1,0 +1,75 @@
+#include "cli/driver.hpp"
+
+#include <vector>
+
+#include "cli/arguments.hpp"
+#include "cli/json_line.hpp"
+#include "cli/messages.hpp"
+#include "cli/pipeline.hpp"
+#include "platform/file.hpp"
+#include "platform/memory_guard.hpp"
+
+namespace drevanto::cli {
+
+namespace {
+
+int fail(std::string_view message) {
+  print_error_json(message);
+  return 1;
+}
+
+}  // namespace
+
+int run(std::span<const std::string> args) {
+  const auto scanned = scan_arguments(args);
+  if (!scanned) return fail(scanned.error());
+  const CommandLine& cmd = *scanned;
+  if (!cmd.output || !cmd.input) return fail(kUsage);
+
+  const auto size = platform::file_size(*cmd.input);
+  if (!size) return fail(prefixed(kCannotOpenInput, size.error().message()));
+  if (*size > kInputSizeLimit) return fail(input_too_large(*size));
+
+  // One byte past the limit at most, so a file that grew since its metadata is still refused.
+  const auto input = platform::read_file_prefix(*cmd.input, kInputSizeLimit + 1);
+  if (!input) return fail(prefixed(kCannotReadInput, input.error().message()));
+  if (input->size() > kInputSizeLimit) return fail(input_too_large(input->size()));
+
+  auto outcome = read_drawing(*input);
+  if (!outcome) return fail(prefixed(kReadFailed, outcome.error().message()));
+
+  document::CadDocument& doc = outcome->document;
+  const FixResult fixes = fix_drawing(doc, cmd.target);
+  const PreparedDrawing prepared = prepare_drawing(doc);
+
+  const auto dxf = write_drawing(prepared, fixes);
+  if (!dxf) return fail(prefixed(kWriteFailed, dxf.error().message()));
+  if (dxf->size() > kOutputSizeLimit) return fail(output_too_large(dxf->size()));
+
+  SuccessCounts counts;
+  const read_result::ReadStats& stats = outcome->stats;
+  counts.source_version = stats.source_version;
+  counts.entities = count_entities(doc);  // the fixed document, not the prepared copy
+  counts.recovered_errors = stats.recovered_errors;
+  counts.skipped_records = stats.skipped_records;
+  counts.diagnostics = stats.diagnostics.size();
+  counts.stray_dropped = fixes.stray_dropped;
+  counts.bytes = dxf->size();
+
+  // All or nothing: a failed write leaves an existing output file as it was.
+  const auto written = platform::replace_file(*cmd.output, *dxf);
+  if (!written) return fail(prefixed(kCannotWriteOutput, written.error().message()));
+
+  print_success_json(counts);
+  return 0;
+}
+
+int run_cli(int argc, char** argv) {
+  platform::start_memory_guard();
+  std::vector<std::string> args;
+  args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return run(args);
+}
+
+}  // namespace drevanto::cli

@@ -1,0 +1,151 @@
+#include "platform/file.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace drevanto::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("drevanto-file-test-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  static void put(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  static std::string get(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::size_t entries() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(FileTest, SizeFollowsLinksAndReportsMissingFiles) {
+  put(path("a"), std::string(1234, 'x'));
+  fs::create_symlink(path("a"), path("link"));
+  EXPECT_EQ(file_size(path("a")), 1234u);
+  EXPECT_EQ(file_size(path("link")), 1234u);
+  const auto missing = file_size(path("none"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(file_size(""));
+  EXPECT_TRUE(file_size(dir_.string()));  // metadata of a folder is fine; reading it is not
+}
+
+TEST_F(FileTest, ReadStopsAtTheBound) {
+  std::string data;
+  for (int i = 0; i < 300'000; ++i) data.push_back(static_cast<char>(i * 7));
+  put(path("f"), data);
+  struct Case {
+    std::uint64_t max;
+    std::size_t expect;
+  };
+  const Case cases[] = {{1'000'000, 300'000}, {300'001, 300'000}, {300'000, 300'000}, {299'999, 299'999}, {10, 10}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max);
+    const auto got = read_file_prefix(path("f"), c.max);
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->size(), c.expect);
+    EXPECT_EQ(std::string(got->begin(), got->end()), data.substr(0, c.expect));
+  }
+  put(path("empty"), "");
+  EXPECT_EQ(read_file_prefix(path("empty"), 100)->size(), 0u);
+}
+
+TEST_F(FileTest, ReadOfAPipeIsBoundedToo) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  ::signal(SIGPIPE, SIG_IGN);
+  // An endless writer: the reader must stop at its bound all the same.
+  std::thread writer([p = path("fifo")] {
+    const int fd = ::open(p.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    const std::string chunk(4096, 'p');
+    while (::write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    ::close(fd);
+  });
+  const auto got = read_file_prefix(path("fifo"), 200'001);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->size(), 200'001u);
+  writer.join();  // the reader's close ends the writer with EPIPE
+}
+
+TEST_F(FileTest, ReadFailuresCarryTheSystemError) {
+  const auto folder = read_file_prefix(dir_.string(), 100);
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error(), std::errc::is_a_directory);
+  const auto missing = read_file_prefix(path("none"), 100);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
+}
+
+TEST_F(FileTest, ReplaceCreatesAndReplacesWithoutLeftovers) {
+  ASSERT_TRUE(replace_file(path("out.dxf"), "first"));
+  EXPECT_EQ(get(path("out.dxf")), "first");
+  ::chmod(path("out.dxf").c_str(), 0640);
+  ASSERT_TRUE(replace_file(path("out.dxf"), std::string(100'000, 'z')));
+  EXPECT_EQ(get(path("out.dxf")), std::string(100'000, 'z'));
+  struct stat st{};
+  ASSERT_EQ(::stat(path("out.dxf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_TRUE(replace_file(path("out.dxf"), ""));
+  EXPECT_EQ(get(path("out.dxf")), "");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(FileTest, ReplaceWritesThroughALink) {
+  put(path("target.dxf"), "old");
+  fs::create_symlink(path("target.dxf"), path("link.dxf"));
+  ASSERT_TRUE(replace_file(path("link.dxf"), "new"));
+  EXPECT_TRUE(fs::is_symlink(path("link.dxf")));
+  EXPECT_EQ(get(path("target.dxf")), "new");
+}
+
+TEST_F(FileTest, FailedReplaceLeavesEverythingAsItWas) {
+  fs::create_directory(path("folder"));
+  put(path("folder/keep"), "kept");
+  const auto onto_folder = replace_file(path("folder"), "data");
+  ASSERT_FALSE(onto_folder);
+  EXPECT_EQ(get(path("folder/keep")), "kept");
+  EXPECT_EQ(entries(), 1u);  // no temporary file left behind
+
+  const auto no_folder = replace_file(path("missing/out.dxf"), "data");
+  ASSERT_FALSE(no_folder);
+  EXPECT_EQ(no_folder.error(), std::errc::no_such_file_or_directory);
+}
+
+TEST_F(FileTest, RelativePathsUseTheCurrentFolder) {
+  const fs::path here = fs::current_path();
+  fs::current_path(dir_);
+  const auto written = replace_file("plain.dxf", "rel");
+  fs::current_path(here);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(get(path("plain.dxf")), "rel");
+}
+
+}  // namespace
+}  // namespace drevanto::platform
