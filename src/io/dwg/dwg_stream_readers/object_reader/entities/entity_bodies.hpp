@@ -357,6 +357,55 @@ struct AttributeBody {
   std::string prompt;
 };
 
+struct LeaderBody {
+  bool leading_bit = false;
+  std::uint16_t annotation_type = 0;
+  std::uint16_t path_type = 0;
+  std::vector<Vector3> points;
+  Vector3 origin;
+  Vector3 normal;
+  Vector3 x_direction;
+  Vector3 block_offset;
+  Vector3 end_point_projection;
+  double dimension_gap = 0.0;
+  double box_height = 0.0;
+  double box_width = 0.0;
+  bool hookline_on_x_direction = false;
+  bool arrowhead_on = false;
+  std::int16_t arrowhead_type = 0;
+  double arrowhead_size = 0.0;
+  std::array<bool, 2> r14_bits{};
+  std::int16_t trailing_short = 0;
+  std::int16_t by_block_color = 0;
+  std::array<bool, 2> trailing_bits{};
+  Handle annotation_handle = 0;
+  Handle dimstyle_handle = 0;
+};
+
+struct MLineSegmentData {
+  std::vector<double> parameters;
+  std::vector<double> area_fill_parameters;
+};
+
+struct MLineVertexData {
+  Vector3 position;
+  Vector3 direction;
+  Vector3 miter_direction;
+  std::vector<MLineSegmentData> segments;
+};
+
+struct MLineBody {
+  double scale = 0.0;
+  std::uint8_t justification = 0;
+  Vector3 base_point;
+  Vector3 normal;
+  std::uint16_t open_closed = 0;
+  std::uint8_t lines_in_style = 0;
+  std::int16_t vertex_count = 0;
+  std::vector<MLineVertexData> vertices;
+  Handle style_handle = 0;
+};
+
 PointBody read_point(DwgMergedReader& reader);
 LineBody read_line(DwgMergedReader& reader, DwgVersion version);
 CircleBody read_circle(DwgMergedReader& reader);
@@ -402,5 +451,8 @@ TextEntityData read_text_entity_data(DwgMergedReader& reader, DwgVersion version
 TextEntityData read_text(DwgMergedReader& reader, DwgVersion version);
 AttributeBody read_attribute_entity(DwgMergedReader& reader, DwgVersion version, DxfVersion dxf_version);
 AttributeBody read_attribute_definition(DwgMergedReader& reader, DwgVersion version, DxfVersion dxf_version);
+
+LeaderBody read_leader(DwgMergedReader& reader, DwgVersion version, DxfVersion dxf_version);
+MLineBody read_mline(DwgMergedReader& reader);
 
 }  // namespace drevanto::io::dwg
