@@ -406,6 +406,43 @@ struct MLineBody {
   Handle style_handle = 0;
 };
 
+struct ViewportData {
+  Vector3 center;
+  double width = 0.0;
+  double height = 0.0;
+  Vector3 view_target;
+  Vector3 view_direction;
+  double twist_angle = 0.0;
+  double view_height = 0.0;
+  double lens_length = 0.0;
+  double front_clip = 0.0;
+  double back_clip = 0.0;
+  double snap_angle = 0.0;
+  Vector2 view_center;
+  Vector2 snap_base;
+  Vector2 snap_spacing;
+  Vector2 grid_spacing;
+  std::int16_t circle_zoom = 0;
+  std::int16_t grid_major = 0;
+  std::int32_t frozen_layer_count = 0;
+  std::int32_t status_flags = 0;
+  std::string style_sheet;
+  std::uint8_t render_mode = 0;
+  bool ucs_at_origin = false;
+  bool ucs_per_viewport = false;
+  Vector3 ucs_origin;
+  Vector3 ucs_x_axis;
+  Vector3 ucs_y_axis;
+  double ucs_elevation = 0.0;
+  std::int16_t ucs_ortho_type = 0;
+  std::int16_t shade_plot_mode = 0;
+  bool use_default_lights = false;
+  std::uint8_t default_lighting_type = 0;
+  double brightness = 0.0;
+  double contrast = 0.0;
+  Color ambient_color = Color::by_block();
+};
+
 PointBody read_point(DwgMergedReader& reader);
 LineBody read_line(DwgMergedReader& reader, DwgVersion version);
 CircleBody read_circle(DwgMergedReader& reader);
@@ -454,5 +491,7 @@ AttributeBody read_attribute_definition(DwgMergedReader& reader, DwgVersion vers
 
 LeaderBody read_leader(DwgMergedReader& reader, DwgVersion version, DxfVersion dxf_version);
 MLineBody read_mline(DwgMergedReader& reader);
+// Main stream only; the frozen-layer and other handles are left to the caller.
+ViewportData read_viewport(DwgMergedReader& reader, DwgVersion version);
 
 }  // namespace drevanto::io::dwg
