@@ -28,9 +28,9 @@ void Spline::set_dxf_flags(std::uint16_t value) {
 std::pair<std::int32_t, std::vector<double>> Spline::clamped_knots_with_degree(std::int32_t degree,
                                                                                std::uint64_t count) {
   if (count <= 1) return {degree, {}};
-  // count - 1 may exceed any degree; compare in 64 bits.
-  const std::int64_t p = degree < 1 ? 1 : std::min<std::int64_t>(degree, static_cast<std::int64_t>(
-                                                                             std::min<std::uint64_t>(count - 1, INT32_MAX)));
+  // The degree used: at least 1, at most count - 1 (compared in 64 bits).
+  const std::uint64_t p64 = degree < 1 ? 1 : std::min<std::uint64_t>(static_cast<std::uint64_t>(degree), count - 1);
+  const auto p = static_cast<std::int32_t>(p64);
   const std::uint64_t n = count;
   const auto up = static_cast<std::uint64_t>(p);
   std::vector<double> knots;
