@@ -357,6 +357,92 @@ struct AttributeBody {
   std::string prompt;
 };
 
+struct LeaderBody {
+  bool leading_bit = false;
+  std::uint16_t annotation_type = 0;
+  std::uint16_t path_type = 0;
+  std::vector<Vector3> points;
+  Vector3 origin;
+  Vector3 normal;
+  Vector3 x_direction;
+  Vector3 block_offset;
+  Vector3 end_point_projection;
+  double dimension_gap = 0.0;
+  double box_height = 0.0;
+  double box_width = 0.0;
+  bool hookline_on_x_direction = false;
+  bool arrowhead_on = false;
+  std::int16_t arrowhead_type = 0;
+  double arrowhead_size = 0.0;
+  std::array<bool, 2> r14_bits{};
+  std::int16_t trailing_short = 0;
+  std::int16_t by_block_color = 0;
+  std::array<bool, 2> trailing_bits{};
+  Handle annotation_handle = 0;
+  Handle dimstyle_handle = 0;
+};
+
+struct MLineSegmentData {
+  std::vector<double> parameters;
+  std::vector<double> area_fill_parameters;
+};
+
+struct MLineVertexData {
+  Vector3 position;
+  Vector3 direction;
+  Vector3 miter_direction;
+  std::vector<MLineSegmentData> segments;
+};
+
+struct MLineBody {
+  double scale = 0.0;
+  std::uint8_t justification = 0;
+  Vector3 base_point;
+  Vector3 normal;
+  std::uint16_t open_closed = 0;
+  std::uint8_t lines_in_style = 0;
+  std::int16_t vertex_count = 0;
+  std::vector<MLineVertexData> vertices;
+  Handle style_handle = 0;
+};
+
+struct ViewportData {
+  Vector3 center;
+  double width = 0.0;
+  double height = 0.0;
+  Vector3 view_target;
+  Vector3 view_direction;
+  double twist_angle = 0.0;
+  double view_height = 0.0;
+  double lens_length = 0.0;
+  double front_clip = 0.0;
+  double back_clip = 0.0;
+  double snap_angle = 0.0;
+  Vector2 view_center;
+  Vector2 snap_base;
+  Vector2 snap_spacing;
+  Vector2 grid_spacing;
+  std::int16_t circle_zoom = 0;
+  std::int16_t grid_major = 0;
+  std::int32_t frozen_layer_count = 0;
+  std::int32_t status_flags = 0;
+  std::string style_sheet;
+  std::uint8_t render_mode = 0;
+  bool ucs_at_origin = false;
+  bool ucs_per_viewport = false;
+  Vector3 ucs_origin;
+  Vector3 ucs_x_axis;
+  Vector3 ucs_y_axis;
+  double ucs_elevation = 0.0;
+  std::int16_t ucs_ortho_type = 0;
+  std::int16_t shade_plot_mode = 0;
+  bool use_default_lights = false;
+  std::uint8_t default_lighting_type = 0;
+  double brightness = 0.0;
+  double contrast = 0.0;
+  Color ambient_color = Color::by_block();
+};
+
 PointBody read_point(DwgMergedReader& reader);
 LineBody read_line(DwgMergedReader& reader, DwgVersion version);
 CircleBody read_circle(DwgMergedReader& reader);
@@ -402,5 +488,10 @@ TextEntityData read_text_entity_data(DwgMergedReader& reader, DwgVersion version
 TextEntityData read_text(DwgMergedReader& reader, DwgVersion version);
 AttributeBody read_attribute_entity(DwgMergedReader& reader, DwgVersion version, DxfVersion dxf_version);
 AttributeBody read_attribute_definition(DwgMergedReader& reader, DwgVersion version, DxfVersion dxf_version);
+
+LeaderBody read_leader(DwgMergedReader& reader, DwgVersion version, DxfVersion dxf_version);
+MLineBody read_mline(DwgMergedReader& reader);
+// Main stream only; the frozen-layer and other handles are left to the caller.
+ViewportData read_viewport(DwgMergedReader& reader, DwgVersion version);
 
 }  // namespace drevanto::io::dwg
