@@ -381,6 +381,41 @@ TEST(DwgBitReaderTest, TextLengthsAndUnicode) {
   EXPECT_EQ(lr.read_variable_text(), "abc");
 }
 
+TEST(DwgBitReaderTest, TextsDecodeThroughTheDrawingsCodePage) {
+  struct Case {
+    const char* name;
+    DxfVersion release;
+    TextEncoding encoding;
+    std::vector<std::uint8_t> stored;  // after the BS length
+    std::int16_t length;
+    std::string want;
+  } cases[] = {
+      {"1252 byte", DxfVersion::AC1015, TextEncoding::windows_1252(), {'c', 'a', 'f', 0xE9}, 4, "caf\xC3\xA9"},
+      {"escape in TV", DxfVersion::AC1018, TextEncoding::windows_1252(), {'\\', 'U', '+', '0', '0', '4', '1'}, 7, "A"},
+      {"Korean code page", DxfVersion::AC1015, TextEncoding(std::uint16_t{25}), {0xB0, 0xA1}, 2, "\xEA\xB0\x80"},
+      {"UTF-8 drawing", DxfVersion::AC1015, TextEncoding::utf8(), {0xEA, 0xB0, 0x80, 0xFF}, 4,
+       "\xEA\xB0\x80\xEF\xBF\xBD"},
+      {"escape in TU", DxfVersion::AC1021, TextEncoding::windows_1252(),
+       {'\\', 0, 'U', 0, '+', 0, '0', 0, '0', 0, '4', 0, '1', 0, '!', 0}, 8, "A!"},
+      {"TU without escapes", DxfVersion::AC1021, TextEncoding::windows_1252(), {'U', 0, '+', 0}, 2, "U+"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DwgBitWriter w;
+    w.write_bit(true);  // off the byte boundary
+    w.write_bit_short(c.length);
+    w.write_bytes(c.stored);
+    DwgBitReader r = reader_over(w.to_bytes_snapshot(), c.release);
+    r.set_encoding(c.encoding);
+    r.read_bit();
+    EXPECT_EQ(r.read_variable_text(), c.want);
+    EXPECT_FALSE(r.has_error());
+  }
+  DwgBitReader r = reader_over({});
+  const std::vector<std::uint8_t> with_nul{'a', 0, 0xE9};
+  EXPECT_EQ(r.decode_legacy_text(with_nul), std::string("a\0\xC3\xA9", 4));
+}
+
 TEST(DwgBitReaderTest, SeeksStayInsideTheData) {
   DwgBitReader r = reader_over({0x12, 0x34});
   r.set_position_in_bits(16);
