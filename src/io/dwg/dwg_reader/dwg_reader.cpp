@@ -1,4 +1,5 @@
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
+#include "io/dwg/dwg_document_builder/object_stage.hpp"
 
 #include <algorithm>
 #include <string>
@@ -201,11 +202,10 @@ Result<read_result::ReadOutcome> DwgReader::read() {
       if (version == DxfVersion::Unknown) {
         report_read_error(diagnostics, "objects-init-failed", ReadStage::ObjectsSection, "AcDb:AcDbObjects",
                           with_error("Failed to init object reader: ", DxfError::unsupported_version("Unknown")));
-      } else if (object_stage) {
-        // The document builder runs here once it is installed; until then the read ends
-        // after the handle map.
+      } else {
+        // The document builder, unless a test installed a stage of its own.
         const ObjectStageInput in{*bytes, version, &handles, encoding, failsafe, progress_callback};
-        auto report = object_stage(in, doc);
+        auto report = object_stage ? object_stage(in, doc) : build_document_objects(in, doc);
         if (!report) {
           report_read_error(diagnostics, "objects-init-failed", ReadStage::ObjectsSection, "AcDb:AcDbObjects",
                             with_error("Failed to init object reader: ", report.error()));

@@ -370,6 +370,14 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::UnderlayDefinition:
     case ObjectType::SortEntitiesTable:
     case ObjectType::BlockVisibilityParameter:
+    case ObjectType::Group:
+    case ObjectType::ImageDefinition:
+    case ObjectType::ImageDefinitionReactor:
+    case ObjectType::RasterVariables:
+    case ObjectType::BookColor:
+    case ObjectType::WipeoutVariables:
+    case ObjectType::DataObject:
+    case ObjectType::ProxyObject:
       break;
   }
   written = false;

@@ -1,0 +1,176 @@
+#pragma once
+// The builder's internal state of one build, shared by its phase files.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "document/cad_document.hpp"
+#include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/common.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/tables/table_records.hpp"
+
+namespace drevanto::io::dwg {
+
+// --- messages -------------------------------------------------------------------------------------
+// Upper-case hexadecimal without prefix or leading zeros.
+std::string hex_digits(std::uint64_t v);
+// Milliseconds with one decimal digit.
+std::string millis_text(std::chrono::steady_clock::duration d);
+std::string decimal(std::int64_t v);
+std::string decimal_u(std::uint64_t v);
+inline std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a + b < a ? UINT64_MAX : a + b; }
+
+// --- catalogue ------------------------------------------------------------------------------------
+struct CatalogEntry {
+  Handle handle = 0;
+  std::uint64_t offset = 0;
+  std::int16_t raw_type = 0;
+  std::int16_t type_code = 0;
+};
+
+enum class CatalogFailureKind : std::uint8_t { MissingOffset, NegativeOffset, TypeUnreadable };
+struct CatalogFailure {
+  CatalogFailureKind kind = CatalogFailureKind::MissingOffset;
+  std::int64_t offset = 0;  // the negative offset, or the offset of an unreadable type
+  std::string text(Handle h) const;
+};
+
+struct ClassMaps {
+  std::unordered_map<std::int16_t, std::int16_t> class_type_codes;
+  std::unordered_set<std::int16_t> entity_class_numbers;
+  std::unordered_map<std::int16_t, std::string> class_defining_names;
+  std::unordered_map<std::int16_t, std::string> class_dxf_names;
+};
+ClassMaps build_class_maps(const classes::DxfClassCollection& classes);
+
+// --- table pass -------------------------------------------------------------------------------------
+struct AppIdBody {
+  std::string name;
+  std::uint8_t flag_71 = 0;
+  Handle xref_block_handle = 0;
+};
+
+template <typename Body>
+struct Parsed {
+  Handle handle = 0;
+  Body body;
+};
+using ParsedEntry = std::variant<Parsed<LayerBody>, Parsed<BlockHeaderBody>, Parsed<TextStyleBody>,
+                                 Parsed<LinetypeBody>, Parsed<DimStyleBody>, Parsed<ViewBody>, Parsed<UcsBody>,
+                                 Parsed<VPortBody>, Parsed<AppIdBody>, Parsed<VxTableRecordBody>>;
+
+struct TableNames {
+  std::unordered_map<Handle, std::string> layer_names;
+  std::unordered_map<Handle, std::string> block_names;
+  std::unordered_map<Handle, std::string> text_style_names;
+  std::unordered_map<Handle, std::string> linetype_names;
+  std::unordered_map<Handle, std::string> dimstyle_names;
+  std::unordered_map<Handle, std::string> view_names;
+  std::vector<std::string> custom_linetype_names;
+};
+
+// The prefix before a trailing " @ " and digits, none otherwise.
+std::optional<std::string> strip_instance_suffix(std::string_view name);
+
+// --- record decoding --------------------------------------------------------------------------------
+struct RecordFailure {
+  std::string message;
+  const char* code = "record-decode-failed";
+  Handle handle = 0;
+  std::uint64_t offset = 0;
+  std::int16_t type_code = 0;
+};
+
+struct RawCopy {
+  std::vector<std::uint8_t> bytes;
+  Handle handle = 0;
+  std::int16_t raw_type = 0;
+  std::uint64_t handle_stream_bits = 0;
+};
+
+// What one decoding job of at most 512 records produced.
+struct DecodedChunk {
+  std::vector<document::EntityPtr> entities;
+  std::unordered_map<Handle, Handle> next_entity_links;
+  std::unordered_map<Handle, objects::ObjectBox> objects;
+  std::vector<Handle> object_order;  // first-insert order of `objects`, for a stable commit
+  std::unordered_map<Handle, document::RawXDataChunks> object_extended_data;
+  std::unordered_map<Handle, Handle> object_xdictionaries;
+  std::unordered_map<Handle, std::vector<Handle>> object_reactors;
+  std::unordered_set<Handle> objects_with_binary_data;
+  Handle model_space_block = 0;
+  Handle paper_space_block = 0;
+  DxfVersion dxf_version = DxfVersion::Unknown;
+  // Cleanly decoded records whose kind has no arm yet, by type code.
+  std::vector<std::pair<Handle, std::int16_t>> not_yet_built;
+  std::vector<RecordFailure> failures;
+  std::vector<RawCopy> raw_copies;
+};
+
+struct DecodeContext {
+  const DwgObjectReader* reader = nullptr;
+  const TableNames* names = nullptr;
+  const ClassMaps* classes = nullptr;
+  Handle model_space_block = 0;
+  Handle paper_space_block = 0;
+  DxfVersion dxf_version = DxfVersion::Unknown;
+  bool raw_all = false;
+  bool international_lighting_units = false;
+};
+
+// Decodes one framed record into the chunk; failures stay in the reader's error slots.
+void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t raw_type, std::int16_t type_code,
+                   DwgMergedReader& stream, DecodedChunk& chunk);
+bool is_entity_type_code(std::int16_t type_code, const ClassMaps& classes);
+
+// --- the run ------------------------------------------------------------------------------------------
+struct BuildRun {
+  DwgDocumentBuilder& builder;
+  document::CadDocument& doc;
+  DwgBuildVisitor& visitor;
+  bool perf = false;
+  std::chrono::steady_clock::time_point total_start;
+
+  std::vector<Handle> handles;
+  std::uint64_t total_handles = 0;
+  std::uint64_t catalogue_failures = 0;
+  std::uint32_t skipped_table_records = 0;
+  std::uint32_t skipped_entity_records = 0;
+  std::uint64_t committed_records = 0;
+  std::uint64_t not_yet_built = 0;
+  std::unordered_map<std::int16_t, std::uint64_t> not_yet_built_by_type;
+  std::vector<read_result::ReadDiagnostic> diagnostics;
+
+  ClassMaps classes;
+  std::vector<CatalogEntry> catalogue;
+  std::vector<ParsedEntry> parsed_entries;
+  TableNames names;
+  std::vector<Handle> block_control_entries;
+  std::unordered_map<Handle, Handle> owner_links;
+  std::optional<Handle> transparency_app_handle;
+  std::optional<Handle> layer_standard_app_handle;
+  std::unordered_map<Handle, Handle> next_entity_links;
+
+  void progress(std::uint16_t value) const;
+  void perf_line(const std::string& line) const;
+  std::size_t threads() const;
+  // Runs body(first, last) over [0, n) on the pool, or inline with one thread.
+  void parallel(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) const;
+  void report_failure(const char* code, std::string message, Handle handle, std::optional<std::uint64_t> offset,
+                      std::optional<std::int64_t> type_code);
+
+  void run_catalogue();
+  void run_table_pass();
+  void convert_tables();
+  void run_record_pass();
+  void commit_chunk(DecodedChunk chunk, bool raw_all);
+  DwgBuildReport finish();
+};
+
+}  // namespace drevanto::io::dwg

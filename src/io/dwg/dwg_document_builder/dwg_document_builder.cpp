@@ -1,0 +1,230 @@
+#include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "io/dwg/dwg_document_builder/build_state.hpp"
+#include "parallel/pool.hpp"
+
+namespace drevanto::io::dwg {
+
+std::string hex_digits(std::uint64_t v) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, 16);
+  std::string out(buf, end);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string decimal(std::int64_t v) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, end);
+}
+
+std::string decimal_u(std::uint64_t v) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, end);
+}
+
+std::string millis_text(std::chrono::steady_clock::duration d) {
+  const double ms = d.count() <= 0 ? 0.0 : std::chrono::duration<double, std::milli>(d).count();
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, ms, std::chars_format::fixed, 1);
+  return ec == std::errc() ? std::string(buf, end) : std::string("0.0");
+}
+
+std::string CatalogFailure::text(Handle h) const {
+  switch (kind) {
+    case CatalogFailureKind::MissingOffset: return "No source offset for handle " + hex_upper(h);
+    case CatalogFailureKind::NegativeOffset:
+      return "Negative source offset " + decimal(offset) + " for handle " + hex_upper(h);
+    case CatalogFailureKind::TypeUnreadable: return "Could not read record type at handle " + hex_upper(h);
+  }
+  return {};
+}
+
+DwgDocumentBuilder::DwgDocumentBuilder(DwgObjectReader reader, HandleMap offsets, bool fail_safe)
+    : reader_(std::move(reader)), offsets_(std::move(offsets)), fail_safe_(fail_safe) {}
+
+void BuildRun::progress(std::uint16_t value) const {
+  if (builder.progress_callback_ && *builder.progress_callback_) (*builder.progress_callback_)(value);
+}
+
+void BuildRun::perf_line(const std::string& line) const {
+  if (!perf) return;
+  const std::string text = line + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+std::size_t BuildRun::threads() const {
+  if (builder.thread_hint_ > 0) return builder.thread_hint_;
+  return std::max<std::size_t>(parallel::thread_count(), 1);
+}
+
+void BuildRun::parallel(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) const {
+  if (n == 0) return;
+  if (threads() == 1) {
+    body(0, n);
+    return;
+  }
+  parallel::parallel_for(0, n, 1, [&](std::size_t first, std::size_t last) { body(first, last); });
+}
+
+void BuildRun::report_failure(const char* code, std::string message, Handle handle,
+                              std::optional<std::uint64_t> offset, std::optional<std::int64_t> type_code) {
+  builder.notifications_.push(NotificationKind::Error, message);
+  auto diag = read_result::ReadDiagnostic::make(code, read_result::ReadStage::ObjectRecords, std::move(message));
+  diag.offset = offset;
+  diag.handle = handle;
+  diag.section = "AcDb:AcDbObjects";
+  diag.offset_unit = "object-section-byte";
+  // The record's type code in decimal.
+  if (type_code) diag.context = decimal(*type_code);
+  read_result::push_read_diagnostic(diagnostics, std::move(diag));
+}
+
+ClassMaps build_class_maps(const classes::DxfClassCollection& classes) {
+  ClassMaps maps;
+  for (const auto& cls : classes) {
+    if (cls.class_number > 499) {
+      const auto code = dxf_name_to_type_code(cls.dxf_name);
+      if (code.found) maps.class_type_codes[cls.class_number] = static_cast<std::int16_t>(code.type_code);
+    }
+  }
+  for (const auto& cls : classes)
+    if (cls.class_number > 499 && cls.is_an_entity) maps.entity_class_numbers.insert(cls.class_number);
+  for (const auto& cls : classes) maps.class_defining_names[cls.class_number] = cls.cpp_class_name;
+  for (const auto& cls : classes) maps.class_dxf_names[cls.class_number] = cls.dxf_name;
+  return maps;
+}
+
+namespace {
+
+struct ScanResult {
+  bool ok = false;
+  CatalogEntry entry;
+  CatalogFailure failure;
+};
+
+}  // namespace
+
+void BuildRun::run_catalogue() {
+  classes = build_class_maps(doc.classes);
+  const auto start = std::chrono::steady_clock::now();
+  const DwgObjectReader& reader = builder.reader_;
+  const HandleMap& offsets = builder.offsets_;
+  std::vector<ScanResult> results(handles.size());
+  parallel(handles.size(), [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      ScanResult& r = results[i];
+      const Handle h = handles[i];
+      r.entry.handle = h;
+      const auto it = offsets.find(h);
+      if (it == offsets.end()) {
+        r.failure.kind = CatalogFailureKind::MissingOffset;
+        continue;
+      }
+      if (it->second < 0) {
+        r.failure.kind = CatalogFailureKind::NegativeOffset;
+        r.failure.offset = it->second;
+        continue;
+      }
+      const auto offset = static_cast<std::uint64_t>(it->second);
+      auto code = reader.type_code_at(offset);
+      if (!code) {
+        r.failure.kind = CatalogFailureKind::TypeUnreadable;
+        r.failure.offset = it->second;
+        continue;
+      }
+      r.ok = true;
+      r.entry.offset = offset;
+      r.entry.raw_type = static_cast<std::int16_t>(*code);
+      r.entry.type_code = r.entry.raw_type;
+      if (r.entry.raw_type > 499) {
+        const auto mapped = classes.class_type_codes.find(r.entry.raw_type);
+        if (mapped != classes.class_type_codes.end()) r.entry.type_code = mapped->second;
+      }
+    }
+  });
+  catalogue.reserve(results.size());
+  for (const ScanResult& r : results) {
+    if (r.ok) {
+      catalogue.push_back(r.entry);
+      continue;
+    }
+    catalogue_failures = sat_add(catalogue_failures, 1);
+    std::optional<std::uint64_t> offset;
+    if (r.failure.kind == CatalogFailureKind::TypeUnreadable) offset = static_cast<std::uint64_t>(r.failure.offset);
+    report_failure("record-catalog-failed", r.failure.text(r.entry.handle), r.entry.handle, offset, std::nullopt);
+  }
+  progress(75);
+  perf_line("[perf] dwg-build catalog=" + millis_text(std::chrono::steady_clock::now() - start) +
+            "ms records=" + decimal_u(catalogue.size()));
+  progress(110);
+}
+
+DwgBuildReport BuildRun::finish() {
+  const std::uint64_t skipped =
+      sat_add(sat_add(catalogue_failures, skipped_table_records), skipped_entity_records);
+  if (not_yet_built > 0) {
+    std::vector<std::pair<std::int16_t, std::uint64_t>> kinds(not_yet_built_by_type.begin(),
+                                                              not_yet_built_by_type.end());
+    std::sort(kinds.begin(), kinds.end());
+    std::string text = "DWG records not yet built: " + decimal_u(not_yet_built) + " (type_code=count:";
+    for (const auto& [code, count] : kinds) text += " " + decimal(code) + "=" + decimal_u(count);
+    text += ")";
+    builder.notifications_.push(NotificationKind::NotSupported, std::move(text));
+  }
+  if (skipped > 0) {
+    const std::uint64_t processed = total_handles > skipped ? total_handles - skipped : 0;
+    builder.notifications_.push(
+        NotificationKind::Info,
+        "DWG build summary: " + decimal_u(processed) + " of " + decimal_u(total_handles) + " handles processed, " +
+            decimal_u(skipped) + " records skipped (" + decimal_u(skipped_table_records) + " table, " +
+            decimal_u(skipped_entity_records) + " entity/object)");
+  }
+  const auto tail_start = std::chrono::steady_clock::now();
+  const auto now = std::chrono::steady_clock::now();
+  perf_line("[perf] dwg-build tail=" + millis_text(now - tail_start) + "ms total=" + millis_text(now - total_start) +
+            "ms");
+  DwgBuildReport report;
+  report.notifications = std::move(builder.notifications_);
+  report.diagnostics = std::move(diagnostics);
+  report.records_processed = sat_add(parsed_entries.size(), committed_records);
+  report.records_skipped = skipped;
+  report.records_not_yet_built = not_yet_built;
+  return report;
+}
+
+DwgBuildReport DwgDocumentBuilder::build_with_optional_visitor(DwgDocumentBuilder builder,
+                                                              document::CadDocument& doc, DwgBuildVisitor visitor) {
+  BuildRun run{builder, doc, visitor};
+  run.perf = std::getenv("PERF") != nullptr;
+  run.total_start = std::chrono::steady_clock::now();
+
+  doc.vx_table_records.entries.clear();
+  doc.vx_table_records.handle = doc.header.vx_control_handle;
+  doc.vx_control_entries.clear();
+
+  run.handles.reserve(builder.offsets_.size());
+  for (const auto& [h, offset] : builder.offsets_) run.handles.push_back(h);
+  std::sort(run.handles.begin(), run.handles.end());
+  run.handles.erase(std::unique(run.handles.begin(), run.handles.end()), run.handles.end());
+  run.total_handles = run.handles.size();
+  run.progress(55);
+
+  run.run_catalogue();
+  run.run_table_pass();
+  run.run_record_pass();
+  run.progress(875);
+  run.progress(925);
+  return run.finish();
+}
+
+}  // namespace drevanto::io::dwg

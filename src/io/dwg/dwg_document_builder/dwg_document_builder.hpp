@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "document/cad_document.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/mod.hpp"
+#include "io/dwg/sections/handle_map.hpp"
+#include "notification/notification.hpp"
+#include "read_result/read_diagnostic.hpp"
+
+namespace drevanto::io::dwg {
+
+// What one build returns besides the filled document.
+struct DwgBuildReport {
+  NotificationCollection notifications;
+  std::vector<read_result::ReadDiagnostic> diagnostics;
+  std::uint64_t records_processed = 0;
+  std::uint64_t records_skipped = 0;
+  // Records decoded cleanly whose kind has no builder arm yet: counted, not kept.
+  std::uint64_t records_not_yet_built = 0;
+};
+
+// Called once per committed entity, in record order; a null result drops the entity.
+using DwgBuildVisitor =
+    std::function<document::EntityPtr(document::CadDocument& doc, document::EntityPtr owned_entity)>;
+using DwgProgressCallback = std::function<void(std::uint16_t)>;
+
+// Turns the object data of a release 13-2018 drawing into the tables, entities and objects of a
+// document. One builder serves one build; every failure is contained per handle or per record.
+class DwgDocumentBuilder {
+ public:
+  // `offsets` is the handle map as decoded (signed offsets into the object data); the reader is
+  // built over the same map's non-negative entries.
+  DwgDocumentBuilder(DwgObjectReader reader, HandleMap offsets, bool fail_safe = false);
+
+  void set_progress_callback(std::shared_ptr<DwgProgressCallback> callback) { progress_callback_ = std::move(callback); }
+  bool fail_safe() const { return fail_safe_; }
+
+  // The document must already hold its header variables and class list.
+  [[nodiscard]] static DwgBuildReport build_with_optional_visitor(DwgDocumentBuilder builder,
+                                                                  document::CadDocument& doc,
+                                                                  DwgBuildVisitor visitor = {});
+
+  // Worker threads for the parallel steps; 0 (the default) takes the pool's size. Only changes how
+  // the work is cut, never the result.
+  void set_thread_hint(std::size_t threads) { thread_hint_ = threads; }
+
+ private:
+  friend struct BuildRun;
+  DwgObjectReader reader_;
+  HandleMap offsets_;
+  NotificationCollection notifications_;
+  std::shared_ptr<DwgProgressCallback> progress_callback_;
+  bool fail_safe_ = false;
+  std::size_t thread_hint_ = 0;
+};
+
+}  // namespace drevanto::io::dwg

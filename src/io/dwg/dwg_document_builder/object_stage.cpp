@@ -1,0 +1,28 @@
+#include "io/dwg/dwg_document_builder/object_stage.hpp"
+
+#include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+
+namespace drevanto::io::dwg {
+
+Result<ObjectStageReport> build_document_objects(const ObjectStageInput& input, document::CadDocument& doc,
+                                                 std::size_t thread_hint) {
+  if (input.handles == nullptr) return Unexpected(DxfError::custom("No handle map for the object data"));
+  std::vector<std::pair<Handle, std::uint64_t>> map;
+  map.reserve(input.handles->size());
+  for (const auto& [h, offset] : *input.handles)
+    if (offset >= 0) map.emplace_back(h, static_cast<std::uint64_t>(offset));
+  std::vector<std::uint8_t> bytes(input.objects.begin(), input.objects.end());
+  DwgObjectReader reader(make_shared_bytes(std::move(bytes)), std::move(map), input.version, input.encoding);
+  DwgDocumentBuilder builder(std::move(reader), *input.handles, input.failsafe);
+  builder.set_thread_hint(thread_hint);
+  if (input.progress) builder.set_progress_callback(input.progress);
+  DwgBuildReport report = DwgDocumentBuilder::build_with_optional_visitor(std::move(builder), doc);
+  ObjectStageReport out;
+  out.notifications = std::move(report.notifications);
+  out.diagnostics = std::move(report.diagnostics);
+  out.records_built = report.records_processed;
+  out.skipped_records = report.records_skipped;
+  return out;
+}
+
+}  // namespace drevanto::io::dwg

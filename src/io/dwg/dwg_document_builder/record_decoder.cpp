@@ -1,0 +1,116 @@
+#include "io/dwg/dwg_document_builder/build_state.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
+#include "objects/dictionary.hpp"
+#include "objects/small_objects.hpp"
+
+namespace drevanto::io::dwg {
+
+bool is_entity_type_code(std::int16_t type_code, const ClassMaps& classes) {
+  if (type_code > 499) return !classes.entity_class_numbers.empty() && classes.entity_class_numbers.contains(type_code);
+  const auto u = static_cast<std::uint16_t>(type_code);
+  return (u >= 1 && u <= 41) || (u >= 43 && u <= 47) || u == 74 || u == 77 || u == 78 || u == 498 || u >= 0xFFE4;
+}
+
+namespace {
+
+void fill_object_common(objects::Object& o, Handle handle, const DwgObjectCommonData& common) {
+  o.handle = handle;
+  o.owner = common.owner_handle;
+  o.reactors = common.reactors;
+  o.xdictionary_handle = common.xdictionary_handle;
+}
+
+void put_object(DecodedChunk& chunk, Handle handle, objects::ObjectBox box) {
+  auto [it, inserted] = chunk.objects.insert_or_assign(handle, std::move(box));
+  if (inserted) chunk.object_order.push_back(handle);
+}
+
+std::vector<objects::DictionaryEntry> to_entries(std::vector<DictionaryEntryData> in) {
+  std::vector<objects::DictionaryEntry> out;
+  out.reserve(in.size());
+  for (auto& e : in) out.push_back({std::move(e.name), e.handle});
+  return out;
+}
+
+void decode_object(const DecodeContext& ctx, Handle handle, std::int16_t type_code, DwgMergedReader& stream,
+                   DecodedChunk& chunk, const DwgObjectCommonData& common) {
+  switch (static_cast<std::uint16_t>(type_code)) {
+    case 42: {
+      auto data = read_dictionary(stream, ctx.reader->dwg_version());
+      objects::Dictionary d;
+      fill_object_common(d, handle, common);
+      d.entries = to_entries(std::move(data.entries));
+      d.merge_style = static_cast<std::uint8_t>(data.cloning_flag);
+      d.hard_owner = data.hard_owner;
+      put_object(chunk, handle, std::move(d));
+      return;
+    }
+    case 120: {
+      auto data = read_dictionary_with_default(stream);
+      objects::DictionaryWithDefault d;
+      fill_object_common(d, handle, common);
+      d.entries = to_entries(std::move(data.entries));
+      d.merge_style = static_cast<std::uint8_t>(data.cloning_flag);
+      d.hard_owner = data.hard_owner;
+      d.default_entry = data.default_handle;
+      put_object(chunk, handle, std::move(d));
+      return;
+    }
+    case 121: {
+      auto data = read_dictionary_variable(stream);
+      objects::DictionaryVariable v;
+      fill_object_common(v, handle, common);
+      v.value = std::move(data.value);
+      v.schema = data.schema;
+      put_object(chunk, handle, std::move(v));
+      return;
+    }
+    case 80: {
+      objects::Placeholder p;
+      fill_object_common(p, handle, common);
+      put_object(chunk, handle, std::move(p));
+      return;
+    }
+    default:
+      // Object kinds without an arm yet.
+      chunk.not_yet_built.emplace_back(handle, type_code);
+      return;
+  }
+}
+
+}  // namespace
+
+void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t /*raw_type*/, std::int16_t type_code,
+                   DwgMergedReader& stream, DecodedChunk& chunk) {
+  const bool entity = is_entity_type_code(type_code, *ctx.classes);
+  if (!entity && type_code >= 48 && type_code <= 71) return;
+  const DwgObjectReader& reader = *ctx.reader;
+  if (entity) {
+    const auto common = reader.read_common_entity_data(stream, static_cast<std::uint16_t>(type_code));
+    if (common.common.handle != handle && !stream.main().has_error())
+      stream.main().record_error("DWG entity handle disagrees with handle map");
+    if (stream.any_error()) return;
+    if (reader.dwg_version() <= DwgVersion::AC15)
+      chunk.next_entity_links[handle] =
+          common.next_entity_handle ? *common.next_entity_handle : (handle == UINT64_MAX ? handle : handle + 1);
+    // Entity kinds without an arm yet.
+    chunk.not_yet_built.emplace_back(handle, type_code);
+    return;
+  }
+  const auto common = reader.read_common_non_entity_data(stream, static_cast<std::uint16_t>(type_code));
+  if (common.common.handle != handle && !stream.main().has_error())
+    stream.main().record_error("DWG object handle disagrees with handle map");
+  if (stream.any_error()) return;
+  if (common.has_ds_data) chunk.objects_with_binary_data.insert(handle);
+  if (!common.common.extended_data.empty()) {
+    document::RawXDataChunks raw;
+    raw.reserve(common.common.extended_data.size());
+    for (const auto& c : common.common.extended_data) raw.emplace_back(c.application_handle, c.data);
+    chunk.object_extended_data[handle] = std::move(raw);
+  }
+  if (common.xdictionary_handle) chunk.object_xdictionaries[handle] = *common.xdictionary_handle;
+  if (!common.reactors.empty()) chunk.object_reactors[handle] = common.reactors;
+  decode_object(ctx, handle, type_code, stream, chunk, common);
+}
+
+}  // namespace drevanto::io::dwg

@@ -1,0 +1,221 @@
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+
+#include "io/dwg/dwg_document_builder/build_state.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
+
+namespace drevanto::io::dwg {
+
+namespace {
+
+constexpr std::size_t kChunkRecords = 512;
+constexpr std::size_t kBatchPerThread = 2048;
+
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The value with Unicode white space trimmed at both ends is exactly "2".
+bool is_two(std::string_view s) {
+  auto decode_at = [&](std::size_t i, std::size_t& len) -> char32_t {
+    const auto b = static_cast<unsigned char>(s[i]);
+    len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    if (i + len > s.size()) {
+      len = 1;
+      return 0xFFFD;
+    }
+    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return c;
+  };
+  std::size_t first = s.size(), last = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t len = 1;
+    const char32_t c = decode_at(i, len);
+    if (!is_unicode_space(c)) {
+      first = std::min(first, i);
+      last = i + len;
+    }
+    i += len;
+  }
+  return first < last && s.substr(first, last - first) == "2";
+}
+
+}  // namespace
+
+void BuildRun::run_record_pass() {
+  const DwgObjectReader& reader = builder.reader_;
+  std::vector<const CatalogEntry*> records;
+  for (const CatalogEntry& e : catalogue)
+    if (e.type_code < 48 || e.type_code > 71) records.push_back(&e);
+  const std::size_t n = records.size();
+
+  // Whether the drawing measures lights in international units.
+  bool lighting_units = false;
+  {
+    std::vector<DictionaryEntryData> entries;
+    std::unordered_map<Handle, std::string> variables;
+    for (const CatalogEntry* e : records) {
+      if (e->type_code != 42 && e->type_code != 121) continue;
+      try {
+        auto framed = reader.read_record_at(e->offset);
+        if (!framed) continue;
+        DwgMergedReader& r = framed->second;
+        const auto common = reader.read_common_non_entity_data(r, static_cast<std::uint16_t>(e->type_code));
+        if (e->type_code == 42) {
+          auto d = read_dictionary(r, reader.dwg_version());
+          for (auto& entry : d.entries) entries.push_back(std::move(entry));
+        } else {
+          auto v = read_dictionary_variable(r);
+          variables[common.common.handle] = std::move(v.value);
+        }
+      } catch (const std::exception&) {
+      }
+    }
+    for (const auto& entry : entries) {
+      if (entry.name.size() != 13 || !eq_ignore_ascii_case(entry.name, "LIGHTINGUNITS")) continue;
+      const auto it = variables.find(entry.handle);
+      if (it != variables.end() && is_two(it->second)) {
+        lighting_units = true;
+        break;
+      }
+    }
+  }
+
+  doc.entities.reserve(doc.entities.size() + n);
+  doc.entity_index.reserve(doc.entity_index.size() + n);
+  DecodeContext ctx;
+  ctx.reader = &reader;
+  ctx.names = &names;
+  ctx.classes = &classes;
+  ctx.model_space_block = doc.header.model_space_block_record_handle;
+  ctx.paper_space_block = doc.header.paper_space_block_record_handle;
+  ctx.dxf_version = doc.version;
+  ctx.international_lighting_units = lighting_units;
+  const std::size_t thread_count = threads();
+  const std::size_t batch_size = thread_count * kBatchPerThread;
+  const auto start = std::chrono::steady_clock::now();
+  ctx.raw_all = std::getenv("DREVANTO_RAW_ALL") != nullptr;
+  std::chrono::steady_clock::duration decode_total{}, commit_total{};
+  std::uint64_t done = 0;
+  const std::uint64_t n_for_progress = std::max<std::uint64_t>(n, 1);
+
+  auto decode_chunk = [&](std::size_t first, std::size_t last) {
+    DecodedChunk chunk;
+    chunk.entities.reserve(last - first);
+    chunk.model_space_block = ctx.model_space_block;
+    chunk.paper_space_block = ctx.paper_space_block;
+    chunk.dxf_version = ctx.dxf_version;
+    for (std::size_t i = first; i < last; ++i) {
+      const CatalogEntry& e = *records[i];
+      auto framed = reader.read_record_at(e.offset);
+      if (!framed) {
+        chunk.failures.push_back({"Could not read record at handle " + hex_upper(e.handle) +
+                                      ", type_code=" + decimal(e.type_code) + ": " + framed.error().message(),
+                                  "record-read-failed", e.handle, e.offset, e.type_code});
+        continue;
+      }
+      DwgMergedReader& stream = framed->second;
+      bool copied = false;
+      if (!ctx.raw_all) {
+        const auto it = classes.class_dxf_names.find(e.raw_type);
+        copied = it != classes.class_dxf_names.end() &&
+                 (it->second == "DIMASSOC" || it->second == "ACSH_EXTRUSION_CLASS");
+      }
+      if (ctx.raw_all || copied)
+        chunk.raw_copies.push_back({stream.raw_merged_data(), e.handle, e.raw_type,
+                                    static_cast<std::uint64_t>(std::max<std::int64_t>(stream.declared_handle_bits(), 0))});
+      const std::size_t entity_mark = chunk.entities.size();
+      const std::size_t pending_mark = chunk.not_yet_built.size();
+      bool panicked = false;
+      try {
+        decode_record(ctx, e.handle, static_cast<std::uint16_t>(e.raw_type), e.type_code, stream, chunk);
+      } catch (...) {
+        panicked = true;
+      }
+      auto err = stream.check_error();
+      if (err && !panicked) continue;
+      chunk.entities.resize(entity_mark);
+      chunk.not_yet_built.resize(pending_mark);
+      const Handle h = e.handle;
+      chunk.next_entity_links.erase(h);
+      if (chunk.objects.erase(h) > 0) std::erase(chunk.object_order, h);
+      chunk.object_extended_data.erase(h);
+      chunk.object_xdictionaries.erase(h);
+      chunk.object_reactors.erase(h);
+      chunk.objects_with_binary_data.erase(h);
+      std::erase_if(chunk.raw_copies, [h](const RawCopy& c) { return c.handle == h; });
+      chunk.failures.push_back({"Invalid record at handle " + hex_upper(e.handle) + ", type_code=" +
+                                    decimal(e.type_code) + ": " +
+                                    (!err ? err.error().message() : std::string("Record decoder panicked")),
+                                "record-decode-failed", e.handle, e.offset, e.type_code});
+    }
+    return chunk;
+  };
+
+  for (std::size_t begin = 0; begin < n;) {
+    const std::size_t len = std::min(batch_size, n - begin);
+    const auto decode_start = std::chrono::steady_clock::now();
+    const std::size_t chunk_count = (len + kChunkRecords - 1) / kChunkRecords;
+    std::vector<DecodedChunk> chunks(chunk_count);
+    parallel(chunk_count, [&](std::size_t first, std::size_t last) {
+      for (std::size_t c = first; c < last; ++c) {
+        const std::size_t from = begin + c * kChunkRecords;
+        chunks[c] = decode_chunk(from, std::min(from + kChunkRecords, begin + len));
+      }
+    });
+    const auto commit_start = std::chrono::steady_clock::now();
+    decode_total += commit_start - decode_start;
+    for (DecodedChunk& chunk : chunks) commit_chunk(std::move(chunk), ctx.raw_all);
+    commit_total += std::chrono::steady_clock::now() - commit_start;
+    begin += len;
+    done = sat_add(done, len);
+    progress(static_cast<std::uint16_t>(std::min<std::uint64_t>(110 + done * 760 / n_for_progress, 870)));
+  }
+  perf_line("[perf] dwg-build pass2=" + millis_text(std::chrono::steady_clock::now() - start) +
+            "ms decode=" + millis_text(decode_total) + "ms commit=" + millis_text(commit_total) +
+            "ms records=" + decimal_u(n) + " threads=" + decimal_u(thread_count));
+}
+
+void BuildRun::commit_chunk(DecodedChunk chunk, bool /*raw_all*/) {
+  for (RawCopy& copy : chunk.raw_copies) {
+    auto record = std::make_shared<entities::RawRecord>();
+    record->data = std::move(copy.bytes);
+    record->framing_value = copy.handle_stream_bits;
+    record->version = builder.reader_.dxf_version();
+    doc.raw_records.insert_or_assign(copy.handle,
+                                     document::RawRecordEntry{static_cast<std::uint16_t>(copy.raw_type), record});
+  }
+  committed_records = sat_add(committed_records, chunk.entities.size());
+  committed_records = sat_add(committed_records, chunk.objects.size());
+  for (Handle h : chunk.object_order) {
+    if (auto it = chunk.object_extended_data.find(h); it != chunk.object_extended_data.end())
+      doc.raw_xdata_chunks.insert_or_assign(h, std::move(it->second));
+    if (auto it = chunk.object_reactors.find(h); it != chunk.object_reactors.end())
+      doc.reactors.insert_or_assign(h, std::move(it->second));
+    doc.objects.insert_or_assign(h, std::move(chunk.objects.at(h)));
+  }
+  for (const auto& [h, next] : chunk.next_entity_links) next_entity_links[h] = next;
+  for (document::EntityPtr& e : chunk.entities) {
+    if (visitor) {
+      document::EntityPtr owned = e.use_count() == 1 ? std::move(e) : e->clone();
+      e.reset();
+      document::EntityPtr kept = visitor(doc, std::move(owned));
+      if (kept) doc.add_entity_unlinked(std::move(kept));
+    } else {
+      doc.add_entity_unlinked(std::move(e));
+    }
+  }
+  for (const auto& [h, code] : chunk.not_yet_built) {
+    not_yet_built = sat_add(not_yet_built, 1);
+    not_yet_built_by_type[code] += 1;
+  }
+  for (RecordFailure& f : chunk.failures) {
+    skipped_entity_records += 1;
+    report_failure(f.code, std::move(f.message), f.handle, f.offset, f.type_code);
+  }
+}
+
+}  // namespace drevanto::io::dwg
