@@ -1,0 +1,93 @@
+#include "io/dxf/writer/section_writer/entities/entity_body.hpp"
+
+#include <string>
+
+#include "io/dxf/writer/section_writer/entities/simple_entities.hpp"
+#include "io/dxf/writer/section_writer/xdata_writer.hpp"
+
+namespace drevanto::io::dxf::writer {
+
+using entities::EntityType;
+
+WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Handle owner) {
+  switch (e.kind()) {
+    case EntityType::Point: return write_point(s, static_cast<const entities::Point&>(e), owner);
+    case EntityType::Line: return write_line(s, static_cast<const entities::Line&>(e), owner);
+    case EntityType::Circle: return write_circle(s, static_cast<const entities::Circle&>(e), owner);
+    case EntityType::Arc: return write_arc(s, static_cast<const entities::Arc&>(e), owner);
+    case EntityType::Ellipse: return write_ellipse(s, static_cast<const entities::Ellipse&>(e), owner);
+    case EntityType::Ray: return write_ray(s, static_cast<const entities::Ray&>(e), owner);
+    case EntityType::XLine: return write_xline(s, static_cast<const entities::XLine&>(e), owner);
+
+    // Kinds whose record layouts are not written yet: failing keeps a drawing from losing them
+    // silently (their handles are already counted as defined by the output).
+    case EntityType::Polyline:
+    case EntityType::Polyline2D:
+    case EntityType::Polyline3D:
+    case EntityType::LwPolyline:
+    case EntityType::Text:
+    case EntityType::MText:
+    case EntityType::Spline:
+    case EntityType::Helix:
+    case EntityType::Dimension:
+    case EntityType::Hatch:
+    case EntityType::Solid:
+    case EntityType::Face3D:
+    case EntityType::Insert:
+    case EntityType::Block:
+    case EntityType::BlockEnd:
+    case EntityType::Viewport:
+    case EntityType::AttributeDefinition:
+    case EntityType::AttributeEntity:
+    case EntityType::Leader:
+    case EntityType::MultiLeader:
+    case EntityType::MLine:
+    case EntityType::Mesh:
+    case EntityType::RasterImage:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Body:
+    case EntityType::Surface:
+    case EntityType::Table:
+    case EntityType::Tolerance:
+    case EntityType::PolyfaceMesh:
+    case EntityType::Wipeout:
+    case EntityType::Shape:
+    case EntityType::Underlay:
+    case EntityType::Seqend:
+    case EntityType::Ole2Frame:
+    case EntityType::PolygonMesh:
+    case EntityType::Light:
+    case EntityType::SectionSymbol:
+    case EntityType::ViewBorder:
+    case EntityType::ExtendedEntity:
+    case EntityType::UnknownEntity:
+      break;
+  }
+  return Unexpected(DxfError::not_implemented("DXF output of entity kind " +
+                                              std::string(entities::entity_type_label(e.kind()))));
+}
+
+bool writes_own_xdata(EntityType kind) {
+  switch (kind) {
+    case EntityType::Polyline:
+    case EntityType::Polyline2D:
+    case EntityType::Polyline3D:
+    case EntityType::PolyfaceMesh:
+    case EntityType::PolygonMesh:
+    case EntityType::Insert:
+    case EntityType::AttributeEntity:
+    case EntityType::UnknownEntity:
+      return true;
+    default:
+      return false;
+  }
+}
+
+WriteResult write_entity_record(DxfSectionWriter& s, const entities::Entity& e, Handle owner) {
+  DXF_TRY(write_entity_body(s, e, owner));
+  if (writes_own_xdata(e.kind())) return {};
+  return write_xdata(s.w, e.common().extended_data.records);
+}
+
+}  // namespace drevanto::io::dxf::writer

@@ -1,0 +1,18 @@
+#pragma once
+#include "entities/entity.hpp"
+#include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
+#include "io/dxf/writer/write_result.hpp"
+
+namespace drevanto::io::dxf::writer {
+
+// One complete entity record with its sub-records; extended data only for the kinds that place
+// it themselves.
+[[nodiscard]] WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Handle owner);
+
+// True for the kinds whose own writer places their extended data.
+bool writes_own_xdata(entities::EntityType kind);
+
+// One entity record followed by its extended data (unless its writer placed it).
+[[nodiscard]] WriteResult write_entity_record(DxfSectionWriter& s, const entities::Entity& e, Handle owner);
+
+}  // namespace drevanto::io::dxf::writer
