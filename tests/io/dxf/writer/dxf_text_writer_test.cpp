@@ -175,3 +175,41 @@ TEST(DxfTextWriterColor, ColourNumbers) {
 
 }  // namespace
 }  // namespace drevanto::io::dxf::writer
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+TEST(DxfTextWriterLegacy, UnmappableCharactersBecomeUnicodeEscapes) {
+  struct Case {
+    const char* name;
+    LegacyEncoding encoding;
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"ascii", LegacyEncoding::windows_1252(), "plain 100%", "plain 100%"},
+      {"mapped", LegacyEncoding::windows_1252(), "caf\xC3\xA9", "caf\xE9"},
+      {"one unmappable", LegacyEncoding::windows_1252(), "\xC3\xA9\xE4\xB8\xAD!", "\xE9\\U+4E2D!"},
+      {"beyond the BMP", LegacyEncoding::windows_1252(), "a\xF0\x9F\x98\x80", "a\\U+D83D\\U+DE00"},
+      {"double byte", LegacyEncoding::standard(StandardEncoding::ShiftJis), "\xE3\x81\x82\xEC\xB8\xB5",
+       "\x82\xA0\\U+CE35"},
+      {"dos 864 percent", *LegacyEncoding::oem(864), "5%", "5\\U+0025"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    DxfTextWriter w(out, c.encoding);
+    ASSERT_TRUE(w.write_string(1, c.in));
+    EXPECT_EQ(out, std::string("  1\r\n") + c.out + "\r\n");
+  }
+}
+
+TEST(DxfTextWriterLegacy, EscapesComeBeforeEncoding) {
+  std::string out;
+  DxfTextWriter w(out, LegacyEncoding::windows_1252());
+  ASSERT_TRUE(w.write_string(1, "\xC3\xA9^\r\n\xE4\xB8\xAD"));
+  EXPECT_EQ(out, "  1\r\n\xE9^ \\P\\U+4E2D\r\n");
+}
+
+}  // namespace
+}  // namespace drevanto::io::dxf::writer

@@ -1,67 +1,97 @@
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
 
 #include "document/cad_document.hpp"
-#include "io/dxf/writer/section_writer/entities_section.hpp"
+#include "entities/entity.hpp"
+#include "io/dxf/writer/section_writer/entities/entity_body.hpp"
+#include "io/dxf/writer/section_writer/name_rules.hpp"
+#include "io/dxf/writer/section_writer/xdata_writer.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
 
-// The flag bits of a BLOCK record: anonymous, has attributes, xref, overlay, xref dependent.
-constexpr std::int16_t kBlockFlagMask = 0x1F;
+// "*Paper_Space" itself (any case): its entities, like model space's, go to ENTITIES.
+bool is_first_paper_space(const tables::BlockRecord& b) { return equals_ascii_ci(b.name, "*paper_space"); }
 
-// "*Paper_Space" itself (any letter case): its entities belong to the ENTITIES section.
-bool is_first_paper_space(const tables::BlockRecord& r) { return r.name.size() == 12 && r.is_paper_space(); }
-
-WriteResult write_block_begin(DxfSectionWriter& s, const tables::BlockRecord& r, bool model, bool paper) {
+WriteResult write_block_begin(DxfSectionWriter& s, const tables::BlockRecord& b, bool paper) {
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_string(0, "BLOCK"));
-  DXF_TRY(w.write_handle(5, r.block_entity_handle));
-  DXF_TRY(w.write_handle(330, r.handle));
+  DXF_TRY(w.write_handle(5, b.block_entity_handle));
+  DXF_TRY(w.write_handle(330, b.handle));
   DXF_TRY(w.write_string(100, "AcDbEntity"));
   if (paper) DXF_TRY(w.write_i16(67, 1));
   DXF_TRY(w.write_string(8, "0"));
   DXF_TRY(w.write_string(100, "AcDbBlockBegin"));
-  DXF_TRY(w.write_string(2, r.name));
-  std::int16_t flags = static_cast<std::int16_t>(r.flags & kBlockFlagMask);
-  // A "*" name is anonymous whatever its stored flag, unless it names a layout.
-  if (!r.name.empty() && r.name.front() == '*' && !model && !paper) flags |= 1;
+  DXF_TRY(w.write_string(2, b.name));
+  auto flags = static_cast<std::int16_t>(b.flags & (1 | 2 | 4 | 8 | 16));
+  // A name beginning with "*" marks an anonymous block, except the two space names.
+  if (!b.name.empty() && b.name.front() == '*' && !b.is_model_space() && !paper) flags |= 1;
   DXF_TRY(w.write_i16(70, flags));
-  DXF_TRY(w.write_point3(10, r.base_point));
-  DXF_TRY(w.write_string(3, r.name));
-  DXF_TRY(w.write_string(1, r.xref_path));
-  if (!r.description.empty()) DXF_TRY(w.write_string(4, r.description));
+  DXF_TRY(w.write_point3(10, b.base_point));
+  DXF_TRY(w.write_string(3, b.name));
+  DXF_TRY(w.write_string(1, b.xref_path));
+  if (!b.description.empty()) DXF_TRY(w.write_string(4, b.description));
   return {};
 }
 
-WriteResult write_block_end(DxfSectionWriter& s, const tables::BlockRecord& r, bool paper) {
+WriteResult write_block_end(DxfSectionWriter& s, const tables::BlockRecord& b, bool paper) {
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_string(0, "ENDBLK"));
-  DXF_TRY(w.write_handle(5, r.block_end_handle));
-  DXF_TRY(w.write_handle(330, r.handle));
+  DXF_TRY(w.write_handle(5, b.block_end_handle));
+  DXF_TRY(w.write_handle(330, b.handle));
   DXF_TRY(w.write_string(100, "AcDbEntity"));
   if (paper) DXF_TRY(w.write_i16(67, 1));
   DXF_TRY(w.write_string(8, "0"));
   return w.write_string(100, "AcDbBlockEnd");
 }
 
+WriteResult write_entity_list(DxfSectionWriter& s, const tables::BlockRecord& b, const document::CadDocument& doc) {
+  for (const Handle h : b.entity_handles) {
+    const entities::Entity* e = doc.get_entity(h);
+    if (e == nullptr) continue;
+    DXF_TRY(write_entity_record(s, *e, b.handle, doc));
+  }
+  return {};
+}
+
 }  // namespace
+
+WriteResult write_entity_record(DxfSectionWriter& s, const entities::Entity& e, Handle owner,
+                                const document::CadDocument&) {
+  DXF_TRY(write_entity_body(s, e, owner));
+  if (writes_own_xdata(e.kind())) return {};
+  return write_xdata(s.w, e.common().extended_data.records);
+}
 
 WriteResult write_blocks_section(DxfSectionWriter& s, const document::CadDocument& doc) {
   DXF_TRY(s.w.write_string(0, "SECTION"));
   DXF_TRY(s.w.write_string(2, "BLOCKS"));
-  for (const auto& [key, record] : doc.block_records) {
-    const bool model = record.is_model_space();
-    const bool paper = record.is_paper_space();
-    DXF_TRY(write_block_begin(s, record, model, paper));
-    if (!model && !is_first_paper_space(record)) {
+  for (const auto& [key, b] : doc.block_records) {
+    const bool paper = b.is_paper_space();
+    DXF_TRY(write_block_begin(s, b, paper));
+    if (!b.is_model_space() && !is_first_paper_space(b)) {
       const std::uint8_t saved = s.paper_space;
       if (paper) s.paper_space = 1;
-      auto written = write_entity_list(s, doc, record.entity_handles, record.handle);
+      const WriteResult r = write_entity_list(s, b, doc);
       s.paper_space = saved;
-      DXF_TRY(std::move(written));
+      DXF_TRY(r);
     }
-    DXF_TRY(write_block_end(s, record, paper));
+    DXF_TRY(write_block_end(s, b, paper));
   }
+  return s.w.write_string(0, "ENDSEC");
+}
+
+WriteResult write_entities_section(DxfSectionWriter& s, const document::CadDocument& doc) {
+  DXF_TRY(s.w.write_string(0, "SECTION"));
+  DXF_TRY(s.w.write_string(2, "ENTITIES"));
+  s.paper_space = 0;
+  if (const auto* model = doc.block_records.get("*Model_Space")) DXF_TRY(write_entity_list(s, *model, doc));
+  s.paper_space = 1;
+  if (const auto* paper = doc.block_records.get("*Paper_Space")) {
+    const WriteResult r = write_entity_list(s, *paper, doc);
+    s.paper_space = 0;
+    DXF_TRY(r);
+  }
+  s.paper_space = 0;
   return s.w.write_string(0, "ENDSEC");
 }
 

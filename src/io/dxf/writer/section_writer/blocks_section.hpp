@@ -5,11 +5,19 @@
 namespace drevanto::document {
 class CadDocument;
 }
+namespace drevanto::entities {
+class Entity;
+}
 
 namespace drevanto::io::dxf::writer {
 
-// The BLOCKS section: one BLOCK ... ENDBLK bracket per block record in table order, with the
-// entities of every block except model space and the first paper space (those go to ENTITIES).
+// One BLOCK ... ENDBLK bracket per block record; the entities of ordinary blocks and of the
+// further paper-space layouts go between them, model space and "*Paper_Space" go to ENTITIES.
 [[nodiscard]] WriteResult write_blocks_section(DxfSectionWriter& s, const document::CadDocument& doc);
+// Model space, then "*Paper_Space" with the paper-space flag set.
+[[nodiscard]] WriteResult write_entities_section(DxfSectionWriter& s, const document::CadDocument& doc);
+// One entity with its extended data.
+[[nodiscard]] WriteResult write_entity_record(DxfSectionWriter& s, const entities::Entity& entity, Handle owner,
+                                              const document::CadDocument& doc);
 
 }  // namespace drevanto::io::dxf::writer

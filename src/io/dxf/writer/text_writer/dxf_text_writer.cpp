@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "io/dxf/code_page/text_escapes.hpp"
 #include "io/dxf/writer/text_writer/number_format.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -71,8 +72,24 @@ WriteResult DxfTextWriter::write_string_caret(std::int32_t code, std::string_vie
   return write_encoded_line(escape_scratch_);
 }
 
+namespace {
+
+// ASCII text is the same in every output code page except DOS 864, which cannot hold "%".
+bool ascii_passes_unchanged(const LegacyEncoding& e, std::string_view text) {
+  if (e.kind() == LegacyEncoding::Kind::Oem && e.oem_code_page() == 864) return false;
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
 WriteResult DxfTextWriter::write_encoded_line(std::string_view text) {
-  out_.append(text);
+  if (encoding_ && !ascii_passes_unchanged(*encoding_, text)) {
+    out_.append(encode_with_cif_escapes(*encoding_, text));
+  } else {
+    out_.append(text);
+  }
   out_.append("\r\n", 2);
   return {};
 }

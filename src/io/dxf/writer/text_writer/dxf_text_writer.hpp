@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "io/dxf/code_page/legacy_encoding.hpp"
 #include "io/dxf/writer/write_result.hpp"
 #include "types/color.hpp"
 #include "types/geometry.hpp"
@@ -12,17 +14,20 @@
 namespace drevanto::io::dxf::writer {
 
 // Writes DXF group-code/value lines, each ending in CR LF, at the end of one in-memory buffer.
-// The buffer belongs to the caller; the writer only appends. Primitives never fail on their own
+// The buffer belongs to the caller; the writer only appends. Strings go out as UTF-8, or in the
+// legacy code page when one is given, with "\U+XXXX" for characters the page cannot hold. Primitives never fail on their own
 // (they return the writer result so that every caller handles failures the same way).
 class DxfTextWriter {
  public:
-  explicit DxfTextWriter(std::string& out) : out_(out) {}
+  explicit DxfTextWriter(std::string& out, std::optional<LegacyEncoding> encoding = std::nullopt)
+      : out_(out), encoding_(encoding) {}
 
   DxfTextWriter(const DxfTextWriter&) = delete;
   DxfTextWriter& operator=(const DxfTextWriter&) = delete;
 
   std::string& buffer() { return out_; }
   const std::string& buffer() const { return out_; }
+  const std::optional<LegacyEncoding>& encoding() const { return encoding_; }
 
   // Text with carets followed by a space and line breaks as "\P".
   [[nodiscard]] WriteResult write_string(std::int32_t code, std::string_view text);
@@ -56,6 +61,7 @@ class DxfTextWriter {
   void append_escaped(std::string_view text, bool caret_form);
 
   std::string& out_;
+  std::optional<LegacyEncoding> encoding_;
   std::string escape_scratch_;  // reused, so escaping allocates only while it grows
 };
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "io/dxf/writer/section_writer/entities/simple_entities.hpp"
-#include "io/dxf/writer/section_writer/xdata_writer.hpp"
 
 namespace drevanto::io::dxf::writer {
 
@@ -82,12 +81,6 @@ bool writes_own_xdata(EntityType kind) {
     default:
       return false;
   }
-}
-
-WriteResult write_entity_record(DxfSectionWriter& s, const entities::Entity& e, Handle owner) {
-  DXF_TRY(write_entity_body(s, e, owner));
-  if (writes_own_xdata(e.kind())) return {};
-  return write_xdata(s.w, e.common().extended_data.records);
 }
 
 }  // namespace drevanto::io::dxf::writer

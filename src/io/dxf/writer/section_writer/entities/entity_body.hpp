@@ -6,13 +6,10 @@
 namespace drevanto::io::dxf::writer {
 
 // One complete entity record with its sub-records; extended data only for the kinds that place
-// it themselves.
+// it themselves (write_entity_record in blocks_section.hpp adds it for the others).
 [[nodiscard]] WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Handle owner);
 
 // True for the kinds whose own writer places their extended data.
 bool writes_own_xdata(entities::EntityType kind);
-
-// One entity record followed by its extended data (unless its writer placed it).
-[[nodiscard]] WriteResult write_entity_record(DxfSectionWriter& s, const entities::Entity& e, Handle owner);
 
 }  // namespace drevanto::io::dxf::writer

@@ -1,0 +1,145 @@
+#include "io/dxf/writer/section_writer/document_writer.hpp"
+
+#include "document/cad_document.hpp"
+#include "entities/entity.hpp"
+#include "io/dxf/writer/section_writer/blocks_section.hpp"
+#include "io/dxf/writer/section_writer/header_section.hpp"
+#include "io/dxf/writer/section_writer/objects_section.hpp"
+#include "io/dxf/writer/section_writer/tables_section.hpp"
+#include "objects/all.hpp"
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+void raise_above(Handle& running, Handle h) {
+  if (h >= running) running = h + 1;
+}
+
+bool is_block_bracket(const entities::Entity& e) {
+  return e.kind() == entities::EntityType::Block || e.kind() == entities::EntityType::BlockEnd;
+}
+
+template <typename Table>
+void add_record_handles(DxfSectionWriter& s, const Table& table) {
+  for (const auto& [key, record] : table) s.written_handles.insert(record.handle);
+}
+
+}  // namespace
+
+std::optional<LegacyEncoding> output_encoding(std::string_view dwg_code_page, DxfVersion version) {
+  const DxfVersion target = version == DxfVersion::AC1009 ? DxfVersion::AC1012 : version;
+  if (target >= DxfVersion::AC1021) return std::nullopt;
+  return encoding_from_code_page(dwg_code_page);
+}
+
+Handle compute_max_handle(const document::CadDocument& doc) {
+  Handle running = doc.next_handle;
+  for (const auto& e : doc.entities)
+    if (e && !is_block_bracket(*e)) raise_above(running, e->handle());
+  for (const auto& [handle, box] : doc.objects) raise_above(running, handle);
+  for (const auto& [key, b] : doc.block_records) {
+    raise_above(running, b.handle);
+    for (const Handle h : b.entity_handles) raise_above(running, h);
+    raise_above(running, b.block_entity_handle);
+    raise_above(running, b.block_end_handle);
+  }
+  const auto tables = [&running](const auto& table) {
+    for (const auto& [key, record] : table) raise_above(running, record.handle);
+  };
+  tables(doc.layers);
+  tables(doc.line_types);
+  tables(doc.text_styles);
+  tables(doc.dim_styles);
+  tables(doc.app_ids);
+  tables(doc.views);
+  tables(doc.vports);
+  tables(doc.ucss);
+  return running;
+}
+
+std::size_t count_extra_handles(const document::CadDocument& doc, DxfVersion /*version*/) {
+  std::size_t n = 0;
+  // The polyline, insert and mesh sub-records are counted with their entity writers.
+  for (const auto& [handle, box] : doc.objects)
+    if (const auto* sort = box.as<objects::SortEntitiesTable>()) n += sort->entries().size();
+  for (const auto& [key, layer] : doc.layers)
+    if (layer.handle == 0) ++n;
+  return n;
+}
+
+DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version) {
+  DxfSectionWriter s(w, version == DxfVersion::AC1009 ? DxfVersion::AC1012 : version);
+  const Handle max = compute_max_handle(doc);
+  s.next_invented_handle = max;
+  s.handle_seed = max + count_extra_handles(doc, s.version) + 1;
+
+  for (const auto& [handle, box] : doc.objects) s.written_handles.insert(handle);
+  for (const auto& [key, b] : doc.block_records) {
+    s.written_handles.insert(b.handle);
+    for (const Handle h : b.entity_handles) s.written_handles.insert(h);
+    s.block_record_names.insert_or_assign(b.handle, b.name);
+    if (b.is_model_space()) s.model_space_record = b.handle;
+  }
+  for (const auto& [handle, pos] : doc.entity_index) s.written_handles.insert(handle);
+
+  add_record_handles(s, doc.layers);
+  add_record_handles(s, doc.line_types);
+  add_record_handles(s, doc.dim_styles);
+  add_record_handles(s, doc.app_ids);
+  add_record_handles(s, doc.views);
+  add_record_handles(s, doc.vports);
+  add_record_handles(s, doc.ucss);
+  for (const auto& [key, style] : doc.text_styles) {
+    s.written_handles.insert(style.handle);
+    s.text_style_names.insert_or_assign(style.handle, style.name);
+  }
+  for (const Handle control : {doc.layers.handle, doc.line_types.handle, doc.text_styles.handle,
+                               doc.block_records.handle, doc.dim_styles.handle, doc.app_ids.handle, doc.views.handle,
+                               doc.vports.handle, doc.ucss.handle})
+    s.written_handles.insert(control);
+
+  if (const auto* lt = doc.line_types.get("ByLayer")) s.bylayer_linetype = lt->handle;
+  if (const auto* lt = doc.line_types.get("ByBlock")) s.byblock_linetype = lt->handle;
+  s.root_dictionary = largest_ownerless_dictionary(doc);
+  for (const auto& [handle, box] : doc.objects) {
+    const auto* d = box.as<objects::DictionaryWithDefault>();
+    if (d == nullptr) continue;
+    bool has_normal = false;
+    for (const auto& e : d->entries) has_normal = has_normal || e.name == "Normal";
+    if (has_normal) {
+      s.default_plot_style = d->default_entry;
+      break;
+    }
+  }
+  return s;
+}
+
+WriteResult write_classes_section(DxfSectionWriter& s, const document::CadDocument& doc) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(w.write_string(0, "SECTION"));
+  DXF_TRY(w.write_string(2, "CLASSES"));
+  for (const auto& c : doc.classes) {
+    DXF_TRY(w.write_string(0, "CLASS"));
+    DXF_TRY(w.write_string(1, c.dxf_name));
+    DXF_TRY(w.write_string(2, c.cpp_class_name));
+    DXF_TRY(w.write_string(3, c.application_name));
+    DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(c.proxy_flags)));
+    if (s.at_least(DxfVersion::AC1018)) DXF_TRY(w.write_i32(91, static_cast<std::int32_t>(c.instance_count)));
+    DXF_TRY(w.write_byte(280, c.was_a_proxy ? 1 : 0));
+    DXF_TRY(w.write_byte(281, c.is_an_entity ? 1 : 0));
+  }
+  return w.write_string(0, "ENDSEC");
+}
+
+WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version) {
+  DxfSectionWriter s = build_section_writer(w, doc, version);
+  DXF_TRY(write_header_variables(w, doc.header, s.version, s.handle_seed));
+  DXF_TRY(write_classes_section(s, doc));
+  DXF_TRY(write_tables_section(s, doc));
+  DXF_TRY(write_blocks_section(s, doc));
+  DXF_TRY(write_entities_section(s, doc));
+  DXF_TRY(write_objects_section(s, doc));
+  return w.write_string(0, "EOF");
+}
+
+}  // namespace drevanto::io::dxf::writer

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "io/dxf/code_page/legacy_encoding.hpp"
+#include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
+#include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
+#include "io/dxf/writer/write_result.hpp"
+#include "types/dxf_version.hpp"
+
+namespace drevanto::document {
+class CadDocument;
+}
+
+namespace drevanto::io::dxf::writer {
+
+// The whole DXF text of `doc` in `version` (AC1009 is written as AC1012): HEADER, CLASSES,
+// TABLES, BLOCKS, ENTITIES, OBJECTS, then EOF. The first error ends the write; what was already
+// appended stays in the buffer, and the caller discards it.
+[[nodiscard]] WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version);
+
+// The text encoding of the output: UTF-8 (none) from AC1021 on, else the legacy code page that
+// $DWGCODEPAGE names (none when it names UTF-8).
+std::optional<LegacyEncoding> output_encoding(std::string_view dwg_code_page, DxfVersion version);
+
+// The writer state for one write: handle seed, written-handle set, name maps and fixed handles.
+DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version);
+
+// The first handle above every handle the output will hold (table controls and header handles
+// aside), starting from the document's own counter.
+Handle compute_max_handle(const document::CadDocument& doc);
+// The number of handles the writers may invent for sub-records that have none.
+std::size_t count_extra_handles(const document::CadDocument& doc, DxfVersion version);
+
+// The CLASSES section, written even when the class list is empty.
+[[nodiscard]] WriteResult write_classes_section(DxfSectionWriter& s, const document::CadDocument& doc);
+
+}  // namespace drevanto::io::dxf::writer

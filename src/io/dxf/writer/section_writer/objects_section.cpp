@@ -1,0 +1,484 @@
+#include "io/dxf/writer/section_writer/objects_section.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "document/cad_document.hpp"
+#include "io/dxf/writer/section_writer/name_rules.hpp"
+#include "io/dxf/writer/section_writer/record_heads.hpp"
+#include "io/dxf/writer/section_writer/xdata_writer.hpp"
+#include "objects/all.hpp"
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+using objects::Object;
+using objects::ObjectType;
+
+constexpr double kRadToDeg = 57.29577951308232;
+
+// Colour numbers of the style objects: a true colour is written as 256 (no palette search).
+std::int16_t style_color_number(const Color& c) {
+  switch (c.kind()) {
+    case Color::Kind::ByLayer: return 256;
+    case Color::Kind::NoColor: return 257;
+    case Color::Kind::ByBlock: return 0;
+    case Color::Kind::Index: return c.palette_index();
+    case Color::Kind::TrueColor: return 256;
+  }
+  return 256;
+}
+
+// Table-style colours: a true colour is written as 7.
+std::int16_t plain_color_number(const Color& c) {
+  return c.is_true_color() ? std::int16_t{7} : style_color_number(c);
+}
+
+WriteResult write_color_raw_i32(DxfTextWriter& w, std::int32_t code, const Color& c) {
+  std::uint32_t raw = 0xC0000000u;
+  switch (c.kind()) {
+    case Color::Kind::ByLayer: raw = 0xC0000000u; break;
+    case Color::Kind::NoColor: raw = 0xC8000000u; break;
+    case Color::Kind::ByBlock: raw = 0xC1000000u; break;
+    case Color::Kind::Index: raw = 0xC3000000u | c.palette_index(); break;
+    case Color::Kind::TrueColor: raw = 0xC2000000u | c.true_color_value(); break;
+  }
+  return w.write_i32(code, static_cast<std::int32_t>(raw));
+}
+
+WriteResult plain_head(DxfTextWriter& w, std::string_view name, const Object& o) {
+  DXF_TRY(w.write_string(0, name));
+  DXF_TRY(w.write_handle(5, o.handle));
+  return w.write_handle(330, o.owner);
+}
+
+// Own reactors unfiltered (zeros included), then the own extension dictionary when present.
+WriteResult own_reactors_head(DxfTextWriter& w, std::string_view name, const Object& o, bool with_xdictionary) {
+  DXF_TRY(w.write_string(0, name));
+  DXF_TRY(w.write_handle(5, o.handle));
+  if (!o.reactors.empty()) {
+    DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
+    for (const Handle r : o.reactors) DXF_TRY(w.write_handle(330, r));
+    DXF_TRY(w.write_string(102, "}"));
+  }
+  if (with_xdictionary && o.xdictionary_handle) {
+    DXF_TRY(w.write_string(102, "{ACAD_XDICTIONARY"));
+    DXF_TRY(w.write_handle(360, *o.xdictionary_handle));
+    DXF_TRY(w.write_string(102, "}"));
+  }
+  return w.write_handle(330, o.owner);
+}
+
+WriteResult write_plot_settings_groups(DxfTextWriter& w, const objects::PlotSettingsData& p, std::int32_t flags) {
+  DXF_TRY(w.write_string(1, p.page_setup_name));
+  DXF_TRY(w.write_string(2, p.printer_config_name));
+  DXF_TRY(w.write_string(4, p.paper_size_name));
+  DXF_TRY(w.write_string(6, p.plot_view_name));
+  DXF_TRY(w.write_string(7, p.current_style_sheet));
+  DXF_TRY(w.write_double(40, p.margin_left));
+  DXF_TRY(w.write_double(41, p.margin_bottom));
+  DXF_TRY(w.write_double(42, p.margin_right));
+  DXF_TRY(w.write_double(43, p.margin_top));
+  DXF_TRY(w.write_double(44, p.paper_width));
+  DXF_TRY(w.write_double(45, p.paper_height));
+  DXF_TRY(w.write_double(46, p.plot_origin.x));
+  DXF_TRY(w.write_double(47, p.plot_origin.y));
+  DXF_TRY(w.write_double(48, p.window_lower_left.x));
+  DXF_TRY(w.write_double(49, p.window_lower_left.y));
+  DXF_TRY(w.write_double(140, p.window_upper_right.x));
+  DXF_TRY(w.write_double(141, p.window_upper_right.y));
+  DXF_TRY(w.write_double(142, p.scale_numerator));
+  DXF_TRY(w.write_double(143, p.scale_denominator));
+  DXF_TRY(w.write_double(147, p.scale_factor));
+  DXF_TRY(w.write_double(148, p.paper_image_origin.x));
+  DXF_TRY(w.write_double(149, p.paper_image_origin.y));
+  DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(flags & 0xFFFF)));
+  DXF_TRY(w.write_i16(72, p.paper_units));
+  DXF_TRY(w.write_i16(73, p.rotation));
+  DXF_TRY(w.write_i16(74, p.plot_type));
+  DXF_TRY(w.write_i16(75, p.standard_scale_type));
+  DXF_TRY(w.write_i16(76, p.shade_plot_mode));
+  DXF_TRY(w.write_i16(77, p.shade_plot_resolution_level));
+  DXF_TRY(w.write_i16(78, p.shade_plot_custom_dpi));
+  if (p.shade_plot_handle != 0) DXF_TRY(w.write_handle(333, p.shade_plot_handle));
+  return {};
+}
+
+WriteResult write_layout(DxfSectionWriter& s, const objects::Layout& l) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(w.write_string(0, "LAYOUT"));
+  DXF_TRY(w.write_handle(5, l.handle));
+  if (l.xdictionary_handle && *l.xdictionary_handle != 0 && s.admits(*l.xdictionary_handle)) {
+    DXF_TRY(w.write_string(102, "{ACAD_XDICTIONARY"));
+    DXF_TRY(w.write_handle(360, *l.xdictionary_handle));
+    DXF_TRY(w.write_string(102, "}"));
+  }
+  bool opened = false;
+  for (const Handle r : l.reactors) {
+    if (!s.written_handles.empty() && !s.written_handles.contains(r)) continue;
+    if (!opened) {
+      DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
+      opened = true;
+    }
+    DXF_TRY(w.write_handle(330, r));
+  }
+  if (opened) DXF_TRY(w.write_string(102, "}"));
+  DXF_TRY(w.write_handle(330, l.owner));
+  DXF_TRY(w.write_string(100, "AcDbPlotSettings"));
+  if (l.raw_plot_pairs) {
+    for (const auto& [code, text] : *l.raw_plot_pairs) DXF_TRY(w.write_string(code, text));
+  } else {
+    std::int32_t flags = plot_layout_flags(l.plot.flags);
+    if (l.name == "Model") flags |= 1024;
+    DXF_TRY(write_plot_settings_groups(w, l.plot, flags));
+  }
+  DXF_TRY(w.write_string(100, "AcDbLayout"));
+  DXF_TRY(w.write_string(1, l.name));
+  DXF_TRY(w.write_i16(70, l.layout_flags));
+  DXF_TRY(w.write_i16(71, l.tab_order));
+  DXF_TRY(w.write_point2(10, l.limits_min));
+  DXF_TRY(w.write_point2(11, l.limits_max));
+  DXF_TRY(w.write_point3(12, l.insertion_base));
+  DXF_TRY(w.write_point3(14, l.extents_min));
+  DXF_TRY(w.write_point3(15, l.extents_max));
+  DXF_TRY(w.write_double(146, l.elevation));
+  DXF_TRY(w.write_point3(13, l.ucs_origin));
+  DXF_TRY(w.write_point3(16, l.ucs_x_axis));
+  DXF_TRY(w.write_point3(17, l.ucs_y_axis));
+  DXF_TRY(w.write_i16(76, l.ucs_ortho_type));
+  DXF_TRY(w.write_handle(330, l.block_record_handle));
+  if (l.viewport_handle != 0) DXF_TRY(w.write_handle(331, l.viewport_handle));
+  if (l.ucs_handle != 0) DXF_TRY(w.write_handle(345, l.ucs_handle));
+  if (l.base_ucs_handle != 0) DXF_TRY(w.write_handle(346, l.base_ucs_handle));
+  return {};
+}
+
+WriteResult write_plot_settings(DxfSectionWriter& s, const objects::PlotSettings& p) {
+  DXF_TRY(own_reactors_head(s.w, "PLOTSETTINGS", p, true));
+  DXF_TRY(s.w.write_string(100, "AcDbPlotSettings"));
+  return write_plot_settings_groups(s.w, p.plot, plot_layout_flags(p.plot.flags));
+}
+
+WriteResult write_xrecord_entry(DxfTextWriter& w, const objects::XRecordEntry& e) {
+  using objects::XRecordValueKind;
+  switch (e.kind) {
+    case XRecordValueKind::Text: return w.write_string_caret(e.code, e.text);
+    case XRecordValueKind::Double: return w.write_double(e.code, e.real);
+    case XRecordValueKind::Int16: return w.write_i16(e.code, static_cast<std::int16_t>(e.integer));
+    case XRecordValueKind::Int32: return w.write_i32(e.code, static_cast<std::int32_t>(e.integer));
+    case XRecordValueKind::Int64: return w.write_i64(e.code, e.integer);
+    case XRecordValueKind::Byte: return w.write_byte(e.code, static_cast<std::uint8_t>(e.integer));
+    case XRecordValueKind::Bool: return w.write_bool(e.code, e.integer != 0);
+    case XRecordValueKind::Handle: return w.write_handle(e.code, e.handle);
+    case XRecordValueKind::Point: return w.write_point3(e.code, e.point);
+    case XRecordValueKind::Binary: return w.write_binary(e.code, e.bytes);
+  }
+  return {};
+}
+
+WriteResult write_xrecord(DxfSectionWriter& s, const objects::XRecord& x) {
+  DXF_TRY(own_reactors_head(s.w, "XRECORD", x, true));
+  DXF_TRY(s.w.write_string(100, "AcDbXrecord"));
+  DXF_TRY(s.w.write_byte(280, x.cloning_flags));
+  for (const auto& e : x.entries) DXF_TRY(write_xrecord_entry(s.w, e));
+  return {};
+}
+
+WriteResult write_dictionary_with_default(DxfSectionWriter& s, const objects::DictionaryWithDefault& d,
+                                          const document::CadDocument& doc) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(plain_head(w, "ACDBDICTIONARYWDFLT", d));
+  DXF_TRY(w.write_string(100, "AcDbDictionary"));
+  DXF_TRY(w.write_i16(281, d.merge_style));
+  for (const auto& e : d.entries) {
+    if (!doc.objects.contains(e.handle)) continue;
+    DXF_TRY(w.write_string(3, e.name));
+    DXF_TRY(w.write_handle(350, e.handle));
+  }
+  DXF_TRY(w.write_string(100, "AcDbDictionaryWithDefault"));
+  return w.write_handle(340, d.default_entry);
+}
+
+WriteResult write_placeholder(DxfSectionWriter& s, const objects::Placeholder& p) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(w.write_string(0, "ACDBPLACEHOLDER"));
+  DXF_TRY(w.write_handle(5, p.handle));
+  DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
+  DXF_TRY(w.write_handle(330, p.owner));
+  DXF_TRY(w.write_string(102, "}"));
+  DXF_TRY(w.write_handle(330, p.owner));
+  if (!s.at_least(DxfVersion::AC1015)) DXF_TRY(w.write_string(100, "AcDbPlaceHolder"));
+  return {};
+}
+
+WriteResult write_mline_style(DxfSectionWriter& s, const objects::MLineStyle& m) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(plain_head(w, "MLINESTYLE", m));
+  DXF_TRY(w.write_string(100, "AcDbMlineStyle"));
+  DXF_TRY(w.write_string(2, m.name));
+  DXF_TRY(w.write_i16(70, m.flags_word()));
+  DXF_TRY(w.write_string(3, m.description));
+  DXF_TRY(w.write_i16(62, style_color_number(m.fill_color)));
+  DXF_TRY(w.write_double(51, m.start_angle * kRadToDeg));
+  DXF_TRY(w.write_double(52, m.end_angle * kRadToDeg));
+  DXF_TRY(w.write_i16(71, static_cast<std::int16_t>(m.elements.size() & 0xFFFF)));
+  for (const auto& e : m.elements) {
+    DXF_TRY(w.write_double(49, e.offset));
+    DXF_TRY(w.write_i16(62, style_color_number(e.color)));
+    DXF_TRY(w.write_string(6, e.line_type));
+  }
+  return {};
+}
+
+WriteResult write_mleader_style(DxfSectionWriter& s, const objects::MLeaderStyle& m) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(plain_head(w, "MLEADERSTYLE", m));
+  DXF_TRY(w.write_string(100, "AcDbMLeaderStyle"));
+  DXF_TRY(w.write_i16(170, m.content_type));
+  DXF_TRY(w.write_i16(171, m.draw_mleader_order));
+  DXF_TRY(w.write_i16(172, m.draw_leader_order));
+  DXF_TRY(w.write_i32(90, m.max_leader_points));
+  DXF_TRY(w.write_double(40, m.first_segment_angle));
+  DXF_TRY(w.write_double(41, m.second_segment_angle));
+  DXF_TRY(w.write_i16(173, m.leader_line_type));
+  DXF_TRY(write_color_raw_i32(w, 91, m.leader_line_color));
+  const Handle ltype = m.leader_line_type_handle != 0 ? m.leader_line_type_handle : s.bylayer_linetype;
+  if (ltype != 0) DXF_TRY(w.write_handle(340, ltype));
+  DXF_TRY(w.write_i32(92, m.leader_line_weight.dxf_value()));
+  DXF_TRY(w.write_bool(290, m.landing_enabled));
+  DXF_TRY(w.write_double(42, m.landing_gap));
+  DXF_TRY(w.write_bool(291, m.dogleg_enabled));
+  DXF_TRY(w.write_double(43, m.dogleg_length));
+  DXF_TRY(w.write_string(3, m.name));
+  // The style model keeps 0 for "no block"; only a held block handle is written.
+  if (m.arrowhead_handle != 0) DXF_TRY(w.write_handle(341, m.arrowhead_handle));
+  DXF_TRY(w.write_double(44, m.arrowhead_size));
+  DXF_TRY(w.write_string(300, m.default_text));
+  if (m.text_style_handle != 0) DXF_TRY(w.write_handle(342, m.text_style_handle));
+  DXF_TRY(w.write_i16(174, m.text_left_attachment));
+  DXF_TRY(w.write_i16(175, m.text_angle_type));
+  DXF_TRY(w.write_i16(176, m.text_alignment));
+  DXF_TRY(w.write_i16(178, m.text_right_attachment));
+  DXF_TRY(write_color_raw_i32(w, 93, m.text_color));
+  DXF_TRY(w.write_double(45, m.text_height));
+  DXF_TRY(w.write_bool(292, m.text_frame));
+  DXF_TRY(w.write_bool(297, m.always_align_text_left));
+  DXF_TRY(w.write_double(46, m.align_space));
+  if (m.block_handle != 0) DXF_TRY(w.write_handle(343, m.block_handle));
+  DXF_TRY(write_color_raw_i32(w, 94, m.block_color));
+  DXF_TRY(w.write_double(47, m.block_scale.x));
+  DXF_TRY(w.write_double(49, m.block_scale.y));
+  DXF_TRY(w.write_double(140, m.block_scale.z));
+  DXF_TRY(w.write_bool(293, m.block_scale_enabled));
+  DXF_TRY(w.write_double(141, m.block_rotation));
+  DXF_TRY(w.write_bool(294, m.block_rotation_enabled));
+  DXF_TRY(w.write_i16(177, m.block_connection_type));
+  DXF_TRY(w.write_double(142, m.overall_scale));
+  DXF_TRY(w.write_bool(295, m.property_overridden));
+  DXF_TRY(w.write_bool(296, m.annotative));
+  return w.write_double(143, m.break_gap);
+}
+
+WriteResult write_table_cell_style(DxfTextWriter& w, const objects::TableCellStyle& c) {
+  DXF_TRY(w.write_string(7, c.text_style_name));
+  DXF_TRY(w.write_double(140, c.text_height));
+  DXF_TRY(w.write_i16(170, c.alignment));
+  DXF_TRY(w.write_i16(62, plain_color_number(c.text_color)));
+  DXF_TRY(w.write_i16(63, plain_color_number(c.fill_color)));
+  DXF_TRY(w.write_byte(283, c.fill_enabled ? 1 : 0));
+  DXF_TRY(w.write_i32(90, c.data_type));
+  DXF_TRY(w.write_i32(91, c.unit_type));
+  DXF_TRY(w.write_string(1, c.format_string));
+  for (int k = 0; k < 6; ++k) {
+    const auto& b = c.borders[static_cast<std::size_t>(k)];
+    DXF_TRY(w.write_i16(274 + k, b.line_weight.dxf_value()));
+    DXF_TRY(w.write_byte(284 + k, b.visible ? 1 : 0));
+    DXF_TRY(w.write_i16(64 + k, plain_color_number(b.color)));
+    if (b.color.is_true_color()) DXF_TRY(w.write_i32(422 + k, static_cast<std::int32_t>(b.color.true_color_value())));
+  }
+  if (c.text_color.is_true_color())
+    DXF_TRY(w.write_i32(420, static_cast<std::int32_t>(c.text_color.true_color_value())));
+  if (c.fill_color.is_true_color())
+    DXF_TRY(w.write_i32(421, static_cast<std::int32_t>(c.fill_color.true_color_value())));
+  return {};
+}
+
+WriteResult write_table_style(DxfSectionWriter& s, const objects::TableStyle& t) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(plain_head(w, "TABLESTYLE", t));
+  DXF_TRY(w.write_string(100, "AcDbTableStyle"));
+  DXF_TRY(w.write_string(3, t.description));
+  DXF_TRY(w.write_i16(70, t.flow_direction));
+  DXF_TRY(w.write_i16(71, t.flags));
+  DXF_TRY(w.write_double(40, t.horizontal_margin));
+  DXF_TRY(w.write_double(41, t.vertical_margin));
+  DXF_TRY(w.write_byte(280, t.title_suppressed ? 1 : 0));
+  DXF_TRY(w.write_byte(281, t.header_suppressed ? 1 : 0));
+  for (const auto& row : t.row_styles) DXF_TRY(write_table_cell_style(w, row));
+  return {};
+}
+
+WriteResult write_scale(DxfSectionWriter& s, const objects::Scale& sc) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(plain_head(w, "SCALE", sc));
+  DXF_TRY(w.write_string(100, "AcDbScale"));
+  DXF_TRY(w.write_i16(70, 0));
+  DXF_TRY(w.write_string(300, sc.name));
+  DXF_TRY(w.write_double(140, sc.paper_units));
+  DXF_TRY(w.write_double(141, sc.drawing_units));
+  return w.write_bool(290, sc.is_unit_scale);
+}
+
+WriteResult write_dictionary_var(DxfSectionWriter& s, const objects::DictionaryVariable& d) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(plain_head(w, "DICTIONARYVAR", d));
+  DXF_TRY(w.write_string(100, "DictionaryVariables"));
+  DXF_TRY(w.write_byte(280, d.schema));
+  return w.write_string(1, d.value);
+}
+
+// Kinds whose layouts carry their own extended data, or none.
+bool writes_object_xdata(ObjectType kind) {
+  switch (kind) {
+    case ObjectType::XRecord:
+    case ObjectType::UnderlayDefinition:
+    case ObjectType::TableStyle:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// One object's layout; `written` tells whether anything was written (kinds this writer does not
+// lay out yet are left out, with their extended data).
+WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::CadDocument& doc, bool& written) {
+  written = true;
+  switch (o.kind()) {
+    case ObjectType::Dictionary: return write_dictionary(s, static_cast<const objects::Dictionary&>(o), doc);
+    case ObjectType::Layout: return write_layout(s, static_cast<const objects::Layout&>(o));
+    case ObjectType::XRecord: return write_xrecord(s, static_cast<const objects::XRecord&>(o));
+    case ObjectType::MLineStyle: return write_mline_style(s, static_cast<const objects::MLineStyle&>(o));
+    case ObjectType::PlotSettings: return write_plot_settings(s, static_cast<const objects::PlotSettings&>(o));
+    case ObjectType::MLeaderStyle: return write_mleader_style(s, static_cast<const objects::MLeaderStyle&>(o));
+    case ObjectType::TableStyle: return write_table_style(s, static_cast<const objects::TableStyle&>(o));
+    case ObjectType::Scale: return write_scale(s, static_cast<const objects::Scale&>(o));
+    case ObjectType::DictionaryVariable:
+      return write_dictionary_var(s, static_cast<const objects::DictionaryVariable&>(o));
+    case ObjectType::Placeholder: return write_placeholder(s, static_cast<const objects::Placeholder&>(o));
+    case ObjectType::DictionaryWithDefault:
+      return write_dictionary_with_default(s, static_cast<const objects::DictionaryWithDefault&>(o), doc);
+    case ObjectType::UnderlayDefinition:
+    case ObjectType::SortEntitiesTable:
+    case ObjectType::BlockVisibilityParameter:
+      break;
+  }
+  written = false;
+  return {};
+}
+
+WriteResult write_object_xdata(DxfTextWriter& w, const document::CadDocument& doc, const Object& o) {
+  if (!writes_object_xdata(o.kind())) return {};
+  const xdata::ExtendedData* stored = stored_xdata(doc, o.handle);
+  if (stored == nullptr) return {};
+  return write_xdata(w, stored->records);
+}
+
+}  // namespace
+
+std::int32_t plot_layout_flags(std::int32_t stored) {
+  // The model keeps the fourteen flags in the stored word itself, at their own bits.
+  constexpr std::uint32_t kFlagBits = 1 | 2 | 4 | 8 | 16 | 32 | 64 | 128 | 512 | 1024 | 2048 | 4096 | 8192 | 16384;
+  const auto word = static_cast<std::uint32_t>(stored);
+  return static_cast<std::int32_t>((word & 0xFFFF8100u) | (word & kFlagBits));
+}
+
+Handle largest_ownerless_dictionary(const document::CadDocument& doc) {
+  Handle best = 0;
+  std::size_t best_count = 0;
+  bool found = false;
+  for (const auto& [handle, box] : doc.objects) {
+    const auto* d = box.as<objects::Dictionary>();
+    if (d == nullptr || d->owner != 0) continue;
+    const std::size_t n = d->entries.size();
+    if (!found || n > best_count || (n == best_count && handle > best)) {
+      best = handle;
+      best_count = n;
+      found = true;
+    }
+  }
+  return best;
+}
+
+WriteResult write_dictionary(DxfSectionWriter& s, const objects::Dictionary& d, const document::CadDocument& doc) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(w.write_string(0, "DICTIONARY"));
+  DXF_TRY(w.write_handle(5, d.handle));
+  const std::vector<Handle>* reactors = &d.reactors;
+  if (reactors->empty()) {
+    if (const auto* stored = doc.reactors.find(d.handle)) reactors = stored;
+  }
+  bool opened = false;
+  for (const Handle r : *reactors) {
+    if (r == 0 || !s.admits(r)) continue;
+    if (!opened) {
+      DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
+      opened = true;
+    }
+    DXF_TRY(w.write_handle(330, r));
+  }
+  if (opened) DXF_TRY(w.write_string(102, "}"));
+  const std::optional<Handle> xdict = d.xdictionary_handle ? d.xdictionary_handle : doc.extension_dictionary_handle(d.handle);
+  if (xdict && *xdict != 0 && s.admits(*xdict)) {
+    DXF_TRY(w.write_string(102, "{ACAD_XDICTIONARY"));
+    DXF_TRY(w.write_handle(360, *xdict));
+    DXF_TRY(w.write_string(102, "}"));
+  }
+  Handle owner = d.owner;
+  if (owner != 0 && !s.written_handles.empty() && !s.written_handles.contains(owner) && s.root_dictionary != 0)
+    owner = s.root_dictionary;
+  DXF_TRY(w.write_handle(330, owner));
+  DXF_TRY(w.write_string(100, "AcDbDictionary"));
+  DXF_TRY(w.write_byte(280, d.hard_owner ? 1 : 0));
+  DXF_TRY(w.write_byte(281, d.merge_style));
+  for (const auto& e : d.entries) {
+    if (!doc.objects.contains(e.handle) || !s.admits(e.handle)) continue;
+    DXF_TRY(w.write_string(3, e.name));
+    DXF_TRY(w.write_handle(d.writes_as_hard_owner(e.name) ? 360 : 350, e.handle));
+  }
+  return {};
+}
+
+WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocument& doc) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(w.write_string(0, "SECTION"));
+  DXF_TRY(w.write_string(2, "OBJECTS"));
+  Handle root = doc.header.named_objects_dictionary_handle;
+  const objects::ObjectBox* root_box = nullptr;
+  if (root != 0) {
+    if (const auto* box = doc.objects.find(root); box && box->as<objects::Dictionary>()) root_box = box;
+  }
+  if (root_box == nullptr) {
+    root = largest_ownerless_dictionary(doc);
+    if (root != 0) root_box = doc.objects.find(root);
+  }
+  if (!doc.objects.empty()) {
+    bool written = false;
+    if (root_box != nullptr) {
+      DXF_TRY(write_object(s, **root_box, doc, written));
+      DXF_TRY(write_object_xdata(w, doc, **root_box));
+    }
+    std::vector<std::pair<Handle, const Object*>> sorted;
+    sorted.reserve(doc.objects.size());
+    for (const auto& [handle, box] : doc.objects)
+      if (box) sorted.emplace_back(handle, box.get());
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [handle, object] : sorted) {
+      if (handle == root) continue;
+      DXF_TRY(write_object(s, *object, doc, written));
+      if (written) DXF_TRY(write_object_xdata(w, doc, *object));
+    }
+  }
+  return w.write_string(0, "ENDSEC");
+}
+
+}  // namespace drevanto::io::dxf::writer
