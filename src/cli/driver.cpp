@@ -38,19 +38,21 @@ int run(std::span<const std::string> args) {
   auto outcome = read_drawing(*input);
   if (!outcome) return fail(prefixed(kReadFailed, outcome.error().message()));
 
-  const FixResult fixes = fix_drawing(*outcome, cmd.target);
-  const PreparedDrawing prepared = prepare_drawing(*outcome);
+  document::CadDocument& doc = outcome->document;
+  const FixResult fixes = fix_drawing(doc, cmd.target);
+  const PreparedDrawing prepared = prepare_drawing(doc);
 
   const auto dxf = write_drawing(prepared, fixes);
   if (!dxf) return fail(prefixed(kWriteFailed, dxf.error().message()));
   if (dxf->size() > kOutputSizeLimit) return fail(output_too_large(dxf->size()));
 
   SuccessCounts counts;
-  counts.source_version = outcome->source_version;
-  counts.entities = count_entities(*outcome);
-  counts.recovered_errors = outcome->recovered_errors;
-  counts.skipped_records = outcome->skipped_records;
-  counts.diagnostics = outcome->diagnostic_count;
+  const read_result::ReadStats& stats = outcome->stats;
+  counts.source_version = stats.source_version;
+  counts.entities = count_entities(doc);  // the fixed document, not the prepared copy
+  counts.recovered_errors = stats.recovered_errors;
+  counts.skipped_records = stats.skipped_records;
+  counts.diagnostics = stats.diagnostics.size();
   counts.stray_dropped = fixes.stray_dropped;
   counts.bytes = dxf->size();
 

@@ -51,6 +51,8 @@ TEST(DwgContainerFixtures, CoreSectionsDecompress) {
     else r = read_ac18_container(file, header, notes);
     ASSERT_TRUE(r.has_value()) << r.error().message();
     const SectionSource src{file, notes, false};
+    Handle seed = 0;
+    Handle max_handle = 0;
     for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects"}) {
       SCOPED_TRACE(name);
       auto s = get_section_buffer(src, name, header);
@@ -71,12 +73,15 @@ TEST(DwgContainerFixtures, CoreSectionsDecompress) {
       if (std::string(name) == "AcDb:Header") {
         auto vars = read_header_section(*s, version, header.maintenance_version, enc);
         ASSERT_TRUE(vars.has_value()) << vars.error().message();
-        EXPECT_GT(vars->handseed, 1u);
+        seed = vars->handseed;
       }
       if (std::string(name) == "AcDb:Handles") {
-        EXPECT_GT(read_handles(*s).size(), 10u);
+        const auto map = read_handles(*s);
+        EXPECT_GT(map.size(), 10u);
+        for (const auto& [h, offset] : map) max_handle = std::max(max_handle, h);
       }
     }
+    EXPECT_GT(seed, max_handle);  // the seed lies above every handle in use
     ++opened;
   }
   EXPECT_GT(opened, 50);

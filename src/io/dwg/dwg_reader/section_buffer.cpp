@@ -21,6 +21,9 @@ namespace {
 
 constexpr std::uint64_t kPagesBase = 0x480;
 constexpr std::uint64_t kUnallocatable = std::uint64_t{1} << 63;
+// Zeros a section may hold beyond what its pages can produce: sections listed with no
+// pages (an empty template) or whose last page was skipped still come out at their size.
+constexpr std::uint64_t kZeroFillAllowance = 64u << 10;
 // Stored bytes of release-2007 pages decoded at once, beyond which a batch is cut early.
 constexpr std::uint64_t kBatchByteBudget = 64u << 20;
 
@@ -124,7 +127,8 @@ Result<std::vector<std::uint8_t>> read_ac18_section(const SectionSource& src, st
     producible = sat_add(producible, compressed ? std::min(page_size, max_ac18_output(n)) : n);
   }
 
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(std::min(sec->data_size, producible)));
+  std::vector<std::uint8_t> out(
+      static_cast<std::size_t>(std::min(sec->data_size, sat_add(producible, kZeroFillAllowance))));
   const std::size_t step = batch_size();
   for (std::size_t first = 0; first < pages.size(); first += step) {
     const std::size_t count = std::min(step, pages.size() - first);
@@ -213,7 +217,7 @@ Result<std::vector<std::uint8_t>> read_ac21_section(const SectionSource& src, st
     prepared.push_back(std::move(page));
   }
 
-  const std::uint64_t cap = std::min(sec->data_size, producible);
+  const std::uint64_t cap = std::min(sec->data_size, sat_add(producible, kZeroFillAllowance));
   std::vector<std::uint8_t> out;
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(cap, 64u << 20)));
   std::uint64_t skipped = 0;

@@ -58,3 +58,4 @@ TEST(DwgVersionTest, DisplayNamesAndOrder) {
 
 }  // namespace
 }  // namespace drevanto::io::dwg
+

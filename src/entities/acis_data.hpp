@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "types/color.hpp"
+#include "types/geometry.hpp"
+
+namespace drevanto::entities {
+
+struct AcisMaterial {
+  std::uint32_t gs_marker = 0;
+  std::uint64_t material_handle = 0;
+};
+
+// One modeler wire of the display data kept beside the model.
+struct Wire {
+  std::uint8_t wire_type = 0;
+  std::int32_t selection_marker = 0;
+  Color color;
+  std::int32_t acis_index = 0;
+  std::vector<Vector3> points;
+  bool transform_present = false;
+  Vector3 x_axis{1.0, 0.0, 0.0};
+  Vector3 y_axis{0.0, 1.0, 0.0};
+  Vector3 z_axis = Vector3::unit_z();
+  Vector3 translation;
+  Vector3 scale{1.0, 1.0, 1.0};
+  bool has_rotation = false;
+  bool has_reflection = false;
+  bool has_shear = false;
+};
+
+// The wires of one viewport's silhouette.
+struct Silhouette {
+  std::int64_t viewport_id = 0;
+  Vector3 view_direction = Vector3::unit_z();
+  Vector3 up_direction{0.0, 1.0, 0.0};
+  Vector3 target;
+  bool perspective = false;
+  std::vector<Wire> wires;
+};
+
+// An ACIS model as SAT text or SAB bytes, with the DWG display data.
+//
+// The SAT/SAB codecs are not part of the library yet: the operations that need to decode the
+// model (`geometry_centre`, `placement_origin`, `apply_transform`, the re-encoding step of
+// `sab_for_save`) answer as they do for an undecodable payload: absent, or the payload unchanged.
+struct AcisData {
+  // Without the terminator line.
+  std::string sat_text;
+  std::vector<std::uint8_t> sab_data;
+  std::vector<AcisMaterial> materials;
+  std::vector<Wire> wires;
+  std::vector<Silhouette> silhouettes;
+  // 1 SAT text, 2 SAB.
+  std::uint8_t version = 1;
+  bool is_sab = false;
+  // Further DWG modeler values, kept.
+  Vector3 dwg_point;
+  std::int32_t dwg_value = 0;
+  bool dwg_flag_1 = false;
+  bool dwg_flag_2 = false;
+  bool dwg_flag_3 = false;
+  bool dwg_flag_4 = false;
+  std::optional<std::vector<std::uint8_t>> dwg_extension;
+
+  // The stored SAB, or this library's own SAB written again by the current writer.
+  std::vector<std::uint8_t> sab_for_save() const;
+  std::optional<Vector3> geometry_centre() const;
+  std::optional<Vector3> placement_origin() const;
+  void apply_transform(const Matrix4& m);
+
+  // The lines before the first "End-of-ACIS-data"/"End-of-ASM-data" line, each ended by LF.
+  static std::string strip_sat_terminator(std::string_view text);
+};
+
+}  // namespace drevanto::entities

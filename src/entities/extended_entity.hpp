@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "entities/entity.hpp"
+#include "types/geometry.hpp"
+
+namespace drevanto::entities {
+
+enum class ExtendedEntityKind : std::uint8_t {
+  Camera,
+  SectionObject,
+  ArcAlignedText,
+  RText,
+  PositionMarker,
+  CoordinationModel,
+  PointCloud,
+  PointCloudEx,
+  ProxyEntity,
+  OleFrame,
+  LayoutPrintConfig,
+  Format,
+  // `sub_kind` 0..3: REPEAT, ENDREP, LOAD, JUMP.
+  LegacyRecord,
+  // `sub_kind` selects the dynamic-block entity name.
+  DynamicBlockEntity,
+  // The class name is `stored_class_name`.
+  Named,
+};
+
+// A class-based entity kept with its class and data.
+struct ExtendedEntity final : EntityKind<ExtendedEntity, EntityType::ExtendedEntity> {
+  EntityCommon common;
+  ExtendedEntityKind extended_kind = ExtendedEntityKind::Named;
+  std::uint8_t sub_kind = 0;
+  std::string stored_class_name;
+  // The kind's values as the readers keep them: DXF pairs and raw DWG data.
+  std::vector<std::pair<std::int32_t, std::string>> dxf_pairs;
+  std::vector<std::uint8_t> data;
+  std::uint64_t data_bit_size = 0;
+
+  std::string_view class_name() const;
+
+  std::string_view type_name() const override { return "EXTENDED_ENTITY"; }
+};
+
+}  // namespace drevanto::entities

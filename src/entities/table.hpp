@@ -1,0 +1,152 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "entities/entity.hpp"
+#include "types/geometry.hpp"
+
+namespace drevanto::entities {
+
+// A typed value of a cell content (also of fields and custom data); all zero or empty by default.
+struct FieldValue {
+  std::uint32_t format_flags = 0;
+  std::uint32_t raw_data_type = 0;
+  std::uint32_t value_type = 0;
+  double number = 0.0;
+  std::string text;
+  std::int32_t data_size = 0;
+  std::vector<std::uint8_t> data;
+  Vector3 point;
+  std::optional<Handle> handle;
+  std::uint32_t raw_unit_type = 0;
+  std::uint32_t unit_type = 0;
+  std::string format_string;
+  std::string value_string;
+};
+
+struct TableAttribute {
+  std::string text;
+  // The attribute definition.
+  Handle handle = 0;
+};
+
+struct CellContent {
+  // The value text; written in pieces of at most 250 bytes.
+  std::string text;
+  std::optional<Handle> block_handle;
+  std::optional<Handle> field_handle;
+  std::vector<TableAttribute> attributes;
+  // Set when the content holds a typed value (written as a CELL_VALUE block from release 2007).
+  bool has_value = false;
+  FieldValue value;
+};
+
+struct CellBorder {
+  LineWeight line_weight;
+  Color color;
+  // The visibility group is written as its negation.
+  bool hidden = false;
+};
+
+// Style overrides of a row, column or cell; `flags` has one bit per overridden property.
+struct CellStyleOverride {
+  std::int32_t flags = 0;
+  std::uint16_t alignment = 0;
+  Color fill_color;
+  Color text_color;
+  bool fill_disabled = false;
+  std::string text_style;
+  double text_height = 0.0;
+  CellBorder top_border;
+  CellBorder right_border;
+  CellBorder bottom_border;
+  CellBorder left_border;
+};
+
+struct TableCell {
+  std::optional<CellStyleOverride> style_override;
+  // The writer uses the first one.
+  std::vector<CellContent> contents;
+  // As the source gives it; no unit conversion.
+  double rotation = 0.0;
+  double block_scale = 1.0;
+  std::int32_t edge_flags = 0;
+  std::int32_t column_span = 1;
+  std::int32_t row_span = 1;
+  std::int32_t override_flags = 0;
+  // 1 inside a merged range but not its top-left cell.
+  std::int32_t merged = 0;
+  std::uint8_t virtual_edge = 0;
+  // 1 text, 2 block.
+  std::uint8_t cell_type = 1;
+  std::uint8_t autofit = 0;
+  std::uint8_t flags = 0;
+};
+
+struct TableRow {
+  std::optional<CellStyleOverride> style_override;
+  std::vector<TableCell> cells;
+  double height = 0.25;
+
+  static TableRow make(std::size_t column_count) {
+    TableRow r;
+    r.cells.resize(column_count);
+    return r;
+  }
+};
+
+struct TableColumn {
+  std::optional<CellStyleOverride> style_override;
+  std::string name;
+  double width = 2.5;
+};
+
+// Inclusive cell indices.
+struct CellRange {
+  std::uint64_t top_row = 0;
+  std::uint64_t left_column = 0;
+  std::uint64_t bottom_row = 0;
+  std::uint64_t right_column = 0;
+
+  friend bool operator==(const CellRange&, const CellRange&) = default;
+};
+
+// Table-level style overrides; the table-style readers and writers fill their own members.
+struct TableStyleOverride {
+  std::int32_t flags = 0;
+};
+
+// ACAD_TABLE, and the data of a TABLECONTENT object.
+struct Table final : EntityKind<Table, EntityType::Table> {
+  EntityCommon common;
+  // When empty the writer takes the name of the block record.
+  std::string block_name;
+  std::optional<Handle> style_handle;
+  std::optional<Handle> block_record_handle;
+  Vector3 insertion_point;
+  Vector3 horizontal_direction{1.0, 0.0, 0.0};
+  Vector3 normal = Vector3::unit_z();
+  std::optional<TableStyleOverride> table_style_override;
+  std::vector<TableRow> rows;
+  std::vector<TableColumn> columns;
+  std::string name;
+  std::string description;
+  std::vector<CellRange> merged_ranges;
+  std::int32_t value_flags = 0;
+  std::uint8_t data_version = 0;
+
+  // Counts come from readers: callers bound them by the data they hold.
+  static Table make(const Vector3& insertion_point, std::size_t row_count, std::size_t column_count);
+
+  // Stored ranges clipped to the grid, then ranges implied by cell spans; no duplicates.
+  std::vector<CellRange> canonical_merged_ranges() const;
+  // Resets every cell's spans and marks, stores the ranges and marks their cells.
+  void apply_merged_ranges(std::vector<CellRange> ranges);
+  void normalize_merged_ranges() { apply_merged_ranges(canonical_merged_ranges()); }
+
+  std::string_view type_name() const override { return "ACAD_TABLE"; }
+};
+
+}  // namespace drevanto::entities

@@ -1,0 +1,270 @@
+#include "io/dwg/dwg_reader/dwg_reader.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "entities/entity.hpp"
+#include "io/dwg/dwg_reader/byte_cursor.hpp"
+#include "io/dwg/dwg_reader/perf.hpp"
+#include "io/dwg/dwg_reader/section_buffer.hpp"
+#include "io/dwg/dwg_version/dwg_version.hpp"
+#include "io/dwg/preview/preview.hpp"
+#include "io/dwg/sections/classes_reader.hpp"
+#include "io/dwg/sections/header_reader.hpp"
+#include "io/dxf/code_page/legacy_encoding.hpp"
+#include "types/utf8.hpp"
+
+namespace drevanto::io::dwg {
+namespace {
+
+using read_result::ReadDiagnostic;
+using read_result::ReadStage;
+
+std::uint64_t count_entities(const document::CadDocument& doc) {
+  return static_cast<std::uint64_t>(std::count_if(doc.entities.begin(), doc.entities.end(), [](const auto& e) {
+    return e && e->kind() != entities::EntityType::Block && e->kind() != entities::EntityType::BlockEnd;
+  }));
+}
+
+std::string signature_text(std::span<const std::uint8_t> bytes) {
+  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string out;
+  for (std::size_t pos = 0; pos < raw.size();) utf8::append(out, utf8::next(raw, pos));
+  return out;
+}
+
+std::string with_error(std::string_view prefix, const DxfError& e) {
+  std::string s(prefix);
+  s += e.message();
+  return s;
+}
+
+}  // namespace
+
+void DwgReader::report_read_error(std::vector<ReadDiagnostic>& diagnostics, std::string_view code, ReadStage stage,
+                                  std::optional<std::string_view> section, std::string message) {
+  notifications.push(NotificationKind::Error, message);
+  ReadDiagnostic d = ReadDiagnostic::make(code, stage, std::move(message));
+  if (section) d.section = std::string(*section);
+  read_result::push_read_diagnostic(diagnostics, std::move(d));
+}
+
+Result<void> DwgReader::read_file_header(DwgFileHeader& header) {
+  const auto family = from_version_string(header.version_text);
+  if (!family) return Unexpected(DxfError::unsupported_version(header.version_text));
+  header.dwg_version = to_byte(family);
+  std::string msg = "Reading DWG file version: ";
+  msg += header.version_text;
+  msg += " (";
+  msg += as_str(*family);
+  msg += ")";
+  notifications.push(NotificationKind::Info, std::move(msg));
+  switch (*family) {
+    case DwgVersion::AC12:
+    case DwgVersion::AC15: return read_ac15_file_header(input_, header, notifications);
+    case DwgVersion::AC18:
+    case DwgVersion::AC24: return read_ac18_container(input_, header, notifications);
+    case DwgVersion::AC21: return read_ac21_container(input_, header, notifications);
+    case DwgVersion::AC9: break;
+  }
+  return Unexpected(DxfError::unsupported_version(header.version_text));
+}
+
+void DwgReader::read_preview(document::CadDocument& doc, const DwgFileHeader& header) const {
+  if (header.preview_address <= 0) return;
+  const auto at = static_cast<std::uint64_t>(header.preview_address);
+  if (!range_fits(at, 20, input_.size())) return;
+  const std::uint8_t* p = input_.data() + at;
+  if (!std::equal(std::begin(kPreviewSentinel), std::end(kPreviewSentinel), p)) return;
+  const std::uint32_t size = load_le32(p + 16);
+  if (size < 1 || size > 0x3FFFFFF) return;
+  // A block cut short by the end of the file is left alone.
+  if (!range_fits(at, static_cast<std::uint64_t>(size) + 36, input_.size())) return;
+  if (auto image = parse_preview(input_.subspan(static_cast<std::size_t>(at), size + 36u), at))
+    doc.preview = std::move(*image);
+}
+
+Result<read_result::ReadOutcome> DwgReader::read() {
+  const bool perf = perf_enabled();
+  const PerfTimer total_timer;
+  progress(0);
+  std::vector<ReadDiagnostic> diagnostics;
+
+  if (input_.size() < 6) return Unexpected(truncated_error());
+  const std::string_view sig(reinterpret_cast<const char*>(input_.data()), 6);
+
+  if (sig == "AC1009" || sig == "AD1009") {
+    // Release 12 is decoded elsewhere; its errors are returned unchanged, also fail-safe.
+    if (!release12_reader) return Unexpected(DxfError::not_implemented("Release-12 DWG reader is not available"));
+    auto doc = release12_reader(input_);
+    if (!doc) return Unexpected(doc.error());
+    progress(1000);
+    const std::uint64_t n = count_entities(*doc);
+    auto stats = read_result::ReadStats::from_document(*doc, false, 1, n, n, 0, true, false, true, {});
+    return read_result::ReadOutcome::make(std::move(*doc), std::move(stats));
+  }
+
+  const PerfTimer header_timer;
+  DwgFileHeader header;
+  header.version_text = signature_text(input_.first(6));
+  if (auto r = read_file_header(header); !r) {
+    if (!failsafe) return Unexpected(r.error());
+    report_read_error(diagnostics, "file-header-read-failed", ReadStage::FileHeader, std::nullopt,
+                      with_error("Failsafe: file header read failed, returning partial document: ", r.error()));
+    document::CadDocument doc;
+    // The release as read from the signature when it names one, never the default.
+    if (const auto v = parse_dxf_version(header.version_text)) doc.version = *v;
+    doc.notifications.extend(std::move(notifications));
+    notifications = NotificationCollection{};
+    auto stats = read_result::ReadStats::from_document(doc, false, 0, 0, 0, 0, false, true, false,
+                                                       std::move(diagnostics));
+    return read_result::ReadOutcome::make(std::move(doc), std::move(stats));
+  }
+  if (perf) {
+    std::string line = "[perf] dwg-read header=";
+    append_millis(line, header_timer.elapsed_ms());
+    line += "ms sections=";
+    append_decimal(line, static_cast<std::uint64_t>(header.sections.size()));
+    line += " pages=";
+    append_decimal(line, static_cast<std::uint64_t>(header.page_map.size()));
+    write_perf_line(line);
+  }
+
+  const DxfVersion version = parse_dxf_version(header.version_text).value_or(DxfVersion::Unknown);
+  progress(20);
+  document::CadDocument doc;
+  doc.version = version;
+  doc.maintenance_version = header.maintenance_version;
+  const TextEncoding encoding{header.code_page};
+  const SectionSource source{input_, notifications, failsafe};
+
+  // Classes: a failure keeps the default class list, with or without fail-safe.
+  if (auto bytes = get_section_buffer(source, "AcDb:Classes", header); !bytes) {
+    report_read_error(diagnostics, "classes-extract-failed", ReadStage::Classes, "AcDb:Classes",
+                      with_error("Failed to extract classes section: ", bytes.error()));
+  } else if (auto classes = read_classes(*bytes, version, header.maintenance_version, encoding); !classes) {
+    report_read_error(diagnostics, "classes-decode-failed", ReadStage::Classes, "AcDb:Classes",
+                      with_error("Failed to read classes: ", classes.error()));
+  } else {
+    doc.classes = std::move(*classes);
+  }
+  progress(30);
+
+  if (auto bytes = get_section_buffer(source, "AcDb:Header", header); !bytes) {
+    report_read_error(diagnostics, "header-extract-failed", ReadStage::HeaderVariables, "AcDb:Header",
+                      with_error("Failed to extract header section: ", bytes.error()));
+  } else if (auto vars = read_header_section(*bytes, version, header.maintenance_version, encoding); !vars) {
+    if (!failsafe) return Unexpected(vars.error());
+    report_read_error(diagnostics, "header-decode-failed", ReadStage::HeaderVariables, "AcDb:Header",
+                      with_error("Failed to read header: ", vars.error()));
+  } else {
+    doc.header = std::move(*vars);
+  }
+  doc.header.dwgcodepage = std::string(
+      header.code_page == 0 || header.code_page > 44 ? "ANSI_1252" : io::dxf::dwg_code_page_name(header.code_page));
+
+  // Template: a missing section is no failure.
+  if (auto bytes = get_section_buffer(source, "AcDb:Template", header)) {
+    if (auto m = parse_template(*bytes, version); !m) {
+      if (!failsafe) return Unexpected(m.error());
+      report_read_error(diagnostics, "template-decode-failed", ReadStage::HeaderVariables, "AcDb:Template",
+                        m.error().message());
+    } else {
+      doc.header.measurement = static_cast<std::int16_t>(*m);
+    }
+  }
+  progress(40);
+
+  std::uint64_t sections_read = 0;
+  HandleMap handles;
+  if (auto bytes = get_section_buffer(source, "AcDb:Handles", header); !bytes) {
+    report_read_error(diagnostics, "handles-extract-failed", ReadStage::HandleMap, "AcDb:Handles",
+                      with_error("Failed to extract handles section: ", bytes.error()));
+  } else {
+    handles = read_handles(*bytes);
+    for (auto& [handle, offset] : handles) offset -= header.objects_start;
+    ++sections_read;
+  }
+  progress(50);
+
+  const PerfTimer objects_timer;
+  std::uint64_t records_built = 0;
+  std::uint64_t skipped_records = 0;
+  bool objects_built = false;
+  if (!handles.empty()) {
+    auto bytes = get_section_buffer(source, "AcDb:AcDbObjects", header);
+    if (!bytes) {
+      report_read_error(diagnostics, "objects-extract-failed", ReadStage::ObjectsSection, "AcDb:AcDbObjects",
+                        with_error("Failed to extract objects section: ", bytes.error()));
+    } else {
+      ++sections_read;
+      if (version == DxfVersion::Unknown) {
+        report_read_error(diagnostics, "objects-init-failed", ReadStage::ObjectsSection, "AcDb:AcDbObjects",
+                          with_error("Failed to init object reader: ", DxfError::unsupported_version("Unknown")));
+      } else if (object_stage) {
+        // The document builder runs here once it is installed; until then the read ends
+        // after the handle map.
+        const ObjectStageInput in{*bytes, version, &handles, encoding, failsafe, progress_callback};
+        auto report = object_stage(in, doc);
+        if (!report) {
+          report_read_error(diagnostics, "objects-init-failed", ReadStage::ObjectsSection, "AcDb:AcDbObjects",
+                            with_error("Failed to init object reader: ", report.error()));
+        } else {
+          objects_built = true;
+          if (report->skipped_records > 0 && !failsafe) {
+            const std::string text =
+                report->diagnostics.empty() ? "Invalid DWG object records" : report->diagnostics.front().message;
+            return Unexpected(DxfError::parse(text));
+          }
+          for (auto& d : report->diagnostics) diagnostics.push_back(std::move(d));
+          notifications.extend(std::move(report->notifications));
+          records_built = report->records_built;
+          skipped_records = report->skipped_records;
+        }
+      }
+    }
+  }
+  progress(930);
+  if (perf) {
+    std::string line = "[perf] dwg-read objects=";
+    append_millis(line, objects_timer.elapsed_ms());
+    line += "ms handles=";
+    append_decimal(line, static_cast<std::uint64_t>(handles.size()));
+    line += " entities=";
+    append_decimal(line, count_entities(doc));
+    line += " objects=";
+    append_decimal(line, static_cast<std::uint64_t>(doc.objects.size()));
+    write_perf_line(line);
+  }
+  // The data-storage (AcDs) attachment and the extended-data restores that follow the
+  // object build belong to the record readers and run once those are installed.
+  progress(970);
+
+  read_preview(doc, header);
+  if (auto bytes = get_section_buffer(source, "AcDb:SummaryInfo", header)) {
+    const auto family = from_dxf_version(version);
+    const bool wide = !family || *family >= DwgVersion::AC21;
+    doc.summary_info = parse_summary_info(*bytes, wide, encoding);
+  }
+
+  doc.notifications.extend(std::move(notifications));
+  notifications = NotificationCollection{};
+  if (perf) {
+    std::string line = "[perf] dwg-read total=";
+    append_millis(line, total_timer.elapsed_ms());
+    line += "ms entities=";
+    append_decimal(line, count_entities(doc));
+    line += " objects=";
+    append_decimal(line, static_cast<std::uint64_t>(doc.objects.size()));
+    line += " classes=";
+    append_decimal(line, static_cast<std::uint64_t>(doc.classes.size()));
+    write_perf_line(line);
+  }
+  progress(1000);
+  auto stats = read_result::ReadStats::from_document(doc, false, sections_read, handles.size(), records_built,
+                                                     skipped_records, objects_built, failsafe, true,
+                                                     std::move(diagnostics));
+  return read_result::ReadOutcome::make(std::move(doc), std::move(stats));
+}
+
+}  // namespace drevanto::io::dwg

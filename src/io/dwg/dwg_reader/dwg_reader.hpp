@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+#include "document/cad_document.hpp"
+#include "error/error.hpp"
+#include "io/dwg/dwg_reader/file_header.hpp"
+#include "io/dwg/dwg_stream_readers/text_decoding.hpp"
+#include "io/dwg/sections/handle_map.hpp"
+#include "notification/notification.hpp"
+#include "read_result/read_outcome.hpp"
+
+namespace drevanto::io::dwg {
+
+using ProgressCallback = std::function<void(std::uint16_t per_mille)>;
+
+// The release-12 reader: the whole file in, the finished document out. Release-12 files
+// are handed to it untouched.
+using Release12Reader = std::function<Result<document::CadDocument>(std::span<const std::uint8_t> file)>;
+
+// What the object stage (the document builder over the object data) gets and gives back.
+struct ObjectStageInput {
+  std::span<const std::uint8_t> objects;  // the AcDb:AcDbObjects section
+  DxfVersion version = DxfVersion::Unknown;
+  const HandleMap* handles = nullptr;     // offsets already relative to the object data
+  TextEncoding encoding;
+  bool failsafe = false;
+  std::shared_ptr<ProgressCallback> progress;
+};
+struct ObjectStageReport {
+  NotificationCollection notifications;
+  std::vector<read_result::ReadDiagnostic> diagnostics;
+  std::uint64_t records_built = 0;
+  std::uint64_t skipped_records = 0;
+};
+// Fills the document from the object data; an error is the object reader's set-up failure.
+using ObjectStage =
+    std::function<Result<ObjectStageReport>(const ObjectStageInput& input, document::CadDocument& document)>;
+
+// The one entry of DWG reading: the whole file in memory in, a read outcome (document,
+// statistics, diagnostics) or an error out. One reader serves one read.
+//
+// Fail-safe mode (the converter always sets it) turns a failed file header, header
+// variables, template or object records into diagnostics on a partial document.
+class DwgReader {
+ public:
+  explicit DwgReader(std::span<const std::uint8_t> input) : input_(input) {}
+
+  bool failsafe = false;
+  std::shared_ptr<ProgressCallback> progress_callback;
+  NotificationCollection notifications;
+
+  // Seams for the stages that live elsewhere: release-12 drawings and the object data.
+  // Without an object stage the read ends after the handle map (the object section is
+  // still extracted and counted).
+  Release12Reader release12_reader;
+  ObjectStage object_stage;
+
+  [[nodiscard]] Result<read_result::ReadOutcome> read();
+
+ private:
+  void progress(std::uint16_t value) const {
+    if (progress_callback && *progress_callback) (*progress_callback)(value);
+  }
+  void report_read_error(std::vector<read_result::ReadDiagnostic>& diagnostics, std::string_view code,
+                         read_result::ReadStage stage, std::optional<std::string_view> section, std::string message);
+  [[nodiscard]] Result<void> read_file_header(DwgFileHeader& header);
+  void read_preview(document::CadDocument& doc, const DwgFileHeader& header) const;
+
+  std::span<const std::uint8_t> input_;
+};
+
+}  // namespace drevanto::io::dwg
