@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/simple_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/text_entities.hpp"
 
 namespace drevanto::io::dxf::writer {
 
@@ -17,24 +19,24 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::Ellipse: return write_ellipse(s, static_cast<const entities::Ellipse&>(e), owner);
     case EntityType::Ray: return write_ray(s, static_cast<const entities::Ray&>(e), owner);
     case EntityType::XLine: return write_xline(s, static_cast<const entities::XLine&>(e), owner);
+    case EntityType::LwPolyline: return write_lw_polyline(s, static_cast<const entities::LwPolyline&>(e), owner);
+    case EntityType::Text: return write_text(s, static_cast<const entities::Text&>(e), owner);
+    case EntityType::Solid: return write_solid(s, static_cast<const entities::Solid&>(e), owner);
+    case EntityType::Face3D: return write_face3d(s, static_cast<const entities::Face3D&>(e), owner);
+    case EntityType::Block: return write_block(s, static_cast<const entities::Block&>(e), owner);
+    case EntityType::BlockEnd: return write_block_end(s, static_cast<const entities::BlockEnd&>(e), owner);
 
     // Kinds whose record layouts are not written yet: failing keeps a drawing from losing them
     // silently (their handles are already counted as defined by the output).
     case EntityType::Polyline:
     case EntityType::Polyline2D:
     case EntityType::Polyline3D:
-    case EntityType::LwPolyline:
-    case EntityType::Text:
     case EntityType::MText:
     case EntityType::Spline:
     case EntityType::Helix:
     case EntityType::Dimension:
     case EntityType::Hatch:
-    case EntityType::Solid:
-    case EntityType::Face3D:
     case EntityType::Insert:
-    case EntityType::Block:
-    case EntityType::BlockEnd:
     case EntityType::Viewport:
     case EntityType::AttributeDefinition:
     case EntityType::AttributeEntity:

@@ -74,4 +74,39 @@ WriteResult write_xline(DxfSectionWriter& s, const entities::XLine& e, Handle ow
   return s.w.write_point3(11, e.direction);
 }
 
+WriteResult write_solid(DxfSectionWriter& s, const entities::Solid& e, Handle owner) {
+  DXF_TRY(open_record(s, e.is_trace ? "TRACE" : "SOLID", e.common, owner, "AcDbTrace"));
+  DXF_TRY(s.w.write_point3(10, e.first_corner));
+  DXF_TRY(s.w.write_point3(11, e.second_corner));
+  DXF_TRY(s.w.write_point3(12, e.third_corner));
+  DXF_TRY(s.w.write_point3(13, e.fourth_corner));
+  DXF_TRY(write_thickness(s.w, e.thickness));
+  return write_extrusion(s.w, e.normal);
+}
+
+WriteResult write_face3d(DxfSectionWriter& s, const entities::Face3D& e, Handle owner) {
+  DXF_TRY(open_record(s, "3DFACE", e.common, owner, "AcDbFace"));
+  DXF_TRY(s.w.write_point3(10, e.first_corner));
+  DXF_TRY(s.w.write_point3(11, e.second_corner));
+  DXF_TRY(s.w.write_point3(12, e.third_corner));
+  DXF_TRY(s.w.write_point3(13, e.fourth_corner));
+  if (e.invisible_edges != 0) DXF_TRY(s.w.write_i16(70, static_cast<std::int16_t>(e.invisible_edges & 0x0F)));
+  return {};
+}
+
+WriteResult write_block(DxfSectionWriter& s, const entities::Block& e, Handle owner) {
+  DXF_TRY(open_record(s, "BLOCK", e.common, owner, "AcDbBlockBegin"));
+  DXF_TRY(s.w.write_string(2, e.name));
+  DXF_TRY(s.w.write_i16(70, 0));
+  DXF_TRY(s.w.write_point3(10, e.base_point));
+  DXF_TRY(s.w.write_string(3, e.name));
+  if (!e.xref_path.empty()) DXF_TRY(s.w.write_string(1, e.xref_path));
+  if (!e.description.empty()) DXF_TRY(s.w.write_string(4, e.description));
+  return {};
+}
+
+WriteResult write_block_end(DxfSectionWriter& s, const entities::BlockEnd& e, Handle owner) {
+  return open_record(s, "ENDBLK", e.common, owner, "AcDbBlockEnd");
+}
+
 }  // namespace drevanto::io::dxf::writer

@@ -1,10 +1,14 @@
 #pragma once
 #include "entities/arc.hpp"
+#include "entities/block.hpp"
+#include "entities/block_end.hpp"
 #include "entities/circle.hpp"
 #include "entities/ellipse.hpp"
+#include "entities/face_3d.hpp"
 #include "entities/line.hpp"
 #include "entities/point.hpp"
 #include "entities/ray.hpp"
+#include "entities/solid.hpp"
 #include "entities/xline.hpp"
 #include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
 #include "io/dxf/writer/write_result.hpp"
@@ -20,5 +24,11 @@ namespace drevanto::io::dxf::writer {
 [[nodiscard]] WriteResult write_ellipse(DxfSectionWriter& s, const entities::Ellipse& e, Handle owner);
 [[nodiscard]] WriteResult write_ray(DxfSectionWriter& s, const entities::Ray& e, Handle owner);
 [[nodiscard]] WriteResult write_xline(DxfSectionWriter& s, const entities::XLine& e, Handle owner);
+// "SOLID", or "TRACE" when the trace flag is set.
+[[nodiscard]] WriteResult write_solid(DxfSectionWriter& s, const entities::Solid& e, Handle owner);
+[[nodiscard]] WriteResult write_face3d(DxfSectionWriter& s, const entities::Face3D& e, Handle owner);
+// Block delimiters met as entities (the BLOCKS section writes its brackets from the block records).
+[[nodiscard]] WriteResult write_block(DxfSectionWriter& s, const entities::Block& e, Handle owner);
+[[nodiscard]] WriteResult write_block_end(DxfSectionWriter& s, const entities::BlockEnd& e, Handle owner);
 
 }  // namespace drevanto::io::dxf::writer
