@@ -145,6 +145,24 @@ TEST(EntityRecords, LwPolylineAndText) {
                                    {"73", "2"}}));
 }
 
+TEST(EntityRecords, InsertWritesItsOwnExtendedData) {
+  auto ins = entities::Insert::make("PARTS", {1, 2, 3});
+  ins.x_scale = 2.0;
+  ins.rotation = std::numbers::pi;
+  ins.column_count = 3;
+  ins.common.extended_data.add_record({"APP", {xdata::XDataValue::int16(5)}});
+  WriterHarness h;
+  ASSERT_TRUE(write_entity_record(h.s, ins, 0x1F, document::CadDocument::bare()));
+  const Pairs p = trim_all(h.pairs());
+  EXPECT_EQ(p.front().second, "INSERT");
+  EXPECT_EQ(body_of(p), (Pairs{{"100", "AcDbMInsertBlock"}, {"2", "PARTS"}, {"10", "1.0"}, {"20", "2.0"},
+                               {"30", "3.0"}, {"41", "2.0"}, {"50", "180.0"}, {"70", "3"}, {"1001", "APP"},
+                               {"1070", "5"}}));
+  ins.attributes.emplace_back();
+  WriterHarness h2;
+  EXPECT_FALSE(write_entity_body(h2.s, ins, 0x1F));
+}
+
 TEST(EntityRecords, RecordAddsExtendedDataAfterTheBody) {
   entities::Line line;
   line.common.extended_data.add_record({"APP", {xdata::XDataValue::string("v")}});
@@ -179,6 +197,7 @@ void add_each_kind(document::CadDocument& doc, Handle owner) {
   entities::Text t;
   t.value = "label";
   add(std::move(t));
+  if (owner != doc.block_records.get("PARTS")->handle) add(entities::Insert::make("PARTS", {2, 2, 0}));
 }
 
 document::CadDocument document_with_each_kind() {
@@ -203,16 +222,18 @@ TEST(EntityRecords, SectionsPlaceEachSpace) {
   const Pairs p = trim_all(testing::pairs_of(out));
   // Entities per section, and how many of them carry 67 1.
   std::string section;
-  int in_blocks = 0, in_entities = 0, paper = 0;
+  int in_blocks = 0, in_entities = 0, paper = 0, inserts = 0;
   for (const auto& [c, v] : p) {
     if (c == "2" && section.empty()) section = v;
     if (c == "0" && v == "ENDSEC") section.clear();
+    if (c == "0" && v == "INSERT") ++inserts;
     if (c == "0" && v == "LWPOLYLINE") (section == "BLOCKS" ? in_blocks : in_entities) += 1;
     if (c == "67" && section == "ENTITIES") ++paper;
   }
   EXPECT_EQ(in_blocks, 1);
   EXPECT_EQ(in_entities, 2);
-  EXPECT_EQ(paper, 11);
+  EXPECT_EQ(paper, 12);
+  EXPECT_EQ(inserts, 2);
 }
 
 bool checker_available() {

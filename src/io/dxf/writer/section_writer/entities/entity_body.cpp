@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "io/dxf/writer/section_writer/entities/insert_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/simple_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/text_entities.hpp"
@@ -21,6 +22,7 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::XLine: return write_xline(s, static_cast<const entities::XLine&>(e), owner);
     case EntityType::LwPolyline: return write_lw_polyline(s, static_cast<const entities::LwPolyline&>(e), owner);
     case EntityType::Text: return write_text(s, static_cast<const entities::Text&>(e), owner);
+    case EntityType::Insert: return write_insert(s, static_cast<const entities::Insert&>(e), owner);
     case EntityType::Solid: return write_solid(s, static_cast<const entities::Solid&>(e), owner);
     case EntityType::Face3D: return write_face3d(s, static_cast<const entities::Face3D&>(e), owner);
     case EntityType::Block: return write_block(s, static_cast<const entities::Block&>(e), owner);
@@ -36,7 +38,6 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::Helix:
     case EntityType::Dimension:
     case EntityType::Hatch:
-    case EntityType::Insert:
     case EntityType::Viewport:
     case EntityType::AttributeDefinition:
     case EntityType::AttributeEntity:
