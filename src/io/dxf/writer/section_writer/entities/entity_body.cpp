@@ -23,6 +23,8 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::LwPolyline: return write_lw_polyline(s, static_cast<const entities::LwPolyline&>(e), owner);
     case EntityType::Text: return write_text(s, static_cast<const entities::Text&>(e), owner);
     case EntityType::Insert: return write_insert(s, static_cast<const entities::Insert&>(e), owner);
+    case EntityType::Polyline2D: return write_polyline_2d(s, static_cast<const entities::Polyline2D&>(e), owner);
+    case EntityType::Polyline3D: return write_polyline_3d(s, static_cast<const entities::Polyline3D&>(e), owner);
     case EntityType::Solid: return write_solid(s, static_cast<const entities::Solid&>(e), owner);
     case EntityType::Face3D: return write_face3d(s, static_cast<const entities::Face3D&>(e), owner);
     case EntityType::Block: return write_block(s, static_cast<const entities::Block&>(e), owner);
@@ -31,8 +33,6 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     // Kinds whose record layouts are not written yet: failing keeps a drawing from losing them
     // silently (their handles are already counted as defined by the output).
     case EntityType::Polyline:
-    case EntityType::Polyline2D:
-    case EntityType::Polyline3D:
     case EntityType::MText:
     case EntityType::Spline:
     case EntityType::Helix:
