@@ -6,6 +6,7 @@
 
 #include "document/cad_document.hpp"
 #include "error/error.hpp"
+#include "io/dxf/code_page/legacy_encoding.hpp"
 #include "read_result/read_outcome.hpp"
 #include "types/dxf_version.hpp"
 
@@ -17,8 +18,18 @@ namespace drevanto::cli {
 // What the post-read fixes decide for the rest of the run.
 struct FixResult {
   std::uint64_t stray_dropped = 0;
-  // The output encoding (none: UTF-8) joins here with the code pages.
+  // None: the DXF text is written as UTF-8.
+  std::optional<io::dxf::LegacyEncoding> output_encoding;
 };
+
+// The double nearest to 180/pi; angles are converted by one multiplication with it.
+inline constexpr double kRadiansToDegrees = 57.29577951308232;
+
+// Release override, entity fixes, code-page renames and stray removal; returns the stray count.
+std::uint64_t apply_post_read_fixes(document::CadDocument& doc, std::optional<DxfVersion> target);
+
+// UTF-8 (none) above release 2004, else the encoding of the header's code page when it has one.
+std::optional<io::dxf::LegacyEncoding> choose_output_encoding(const document::CadDocument& doc);
 
 // The document the passes prepared for writing: the fixed document itself when no pass had
 // anything to do, otherwise a copy owned here; the fixed document is never changed by them.

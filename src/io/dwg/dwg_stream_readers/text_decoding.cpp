@@ -1,13 +1,27 @@
 #include "io/dwg/dwg_stream_readers/text_decoding.hpp"
 
+#include <string_view>
+
+#include "io/dxf/code_page/text_escapes.hpp"
+#include "types/utf8.hpp"
+
 namespace drevanto::io::dwg {
 
-std::string decode_code_page(const TextEncoding& /*encoding*/, std::span<const std::uint8_t> bytes) {
-  // Raw bytes until the shared code-page decoder is wired in here.
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+std::string decode_code_page(const TextEncoding& encoding, std::span<const std::uint8_t> bytes) {
+  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (encoding.legacy()) return encoding.legacy()->decode(raw).text;
+  if (utf8::is_valid(raw)) return std::string(raw);
+  std::string out;
+  out.reserve(raw.size());
+  for (std::size_t pos = 0; pos < raw.size();) utf8::append(out, utf8::next(raw, pos));
+  return out;
 }
 
-std::string decode_text_escapes(std::string text) { return text; }
+std::string decode_text_escapes(std::string text) {
+  if (text.find("\\M+") != std::string::npos) text = dxf::decode_mif_escapes(text);
+  if (text.find("\\U+") != std::string::npos) text = dxf::decode_cif_escapes(text);
+  return text;
+}
 
 namespace {
 

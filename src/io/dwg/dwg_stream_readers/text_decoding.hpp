@@ -1,24 +1,35 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "io/dxf/code_page/legacy_encoding.hpp"
+
 namespace drevanto::io::dwg {
 
-// The one seam between the DWG stream readers and the drawing's legacy code page.
-//
-// Until the shared code-page module is in the tree, an encoding only names the DWG code-page
-// number and byte texts are passed through as their raw bytes, so every caller already goes
-// through `decode_code_page` and nothing else needs to change when the real decoder lands.
-struct TextEncoding {
-  // DWG code-page index of the file header; 30 is ANSI_1252, the default of a new reader.
-  std::uint16_t dwg_code_page = 30;
+// The code page of the byte texts (TV) of releases before 2007, the one seam between the DWG
+// stream readers and the shared code-page module. Absent means UTF-8.
+class TextEncoding {
+ public:
+  // windows-1252, what a reader uses until it is told the drawing's code page.
+  TextEncoding() : legacy_(dxf::LegacyEncoding::windows_1252()) {}
+  // The encoding of a DWG file-header code-page number.
+  explicit TextEncoding(std::uint16_t dwg_code_page) : legacy_(dxf::encoding_from_dwg_code_page(dwg_code_page)) {}
+  explicit TextEncoding(std::optional<dxf::LegacyEncoding> legacy) : legacy_(legacy) {}
 
   static TextEncoding windows_1252() { return TextEncoding{}; }
+  static TextEncoding utf8() { return TextEncoding(std::optional<dxf::LegacyEncoding>{}); }
+
+  const std::optional<dxf::LegacyEncoding>& legacy() const { return legacy_; }
+
   friend bool operator==(const TextEncoding&, const TextEncoding&) = default;
+
+ private:
+  std::optional<dxf::LegacyEncoding> legacy_;
 };
 
-// Byte text in the encoding, as UTF-8; no escape is touched and NULs are kept.
+// Byte text in the encoding, as UTF-8 (malformed input becomes U+FFFD); escapes untouched, NULs kept.
 std::string decode_code_page(const TextEncoding& encoding, std::span<const std::uint8_t> bytes);
 
 // The `\M+` escapes and then the `\U+` escapes of an already decoded text.

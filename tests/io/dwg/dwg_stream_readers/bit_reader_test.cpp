@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,41 @@ TEST(DwgBitReaderTest, TextLengthsAndUnicode) {
   EXPECT_EQ(lr.read_variable_text(), "abc");
 }
 
+TEST(DwgBitReaderTest, TextsDecodeThroughTheDrawingsCodePage) {
+  struct Case {
+    const char* name;
+    DxfVersion release;
+    TextEncoding encoding;
+    std::vector<std::uint8_t> stored;  // after the BS length
+    std::int16_t length;
+    std::string want;
+  } cases[] = {
+      {"1252 byte", DxfVersion::AC1015, TextEncoding::windows_1252(), {'c', 'a', 'f', 0xE9}, 4, "caf\xC3\xA9"},
+      {"escape in TV", DxfVersion::AC1018, TextEncoding::windows_1252(), {'\\', 'U', '+', '0', '0', '4', '1'}, 7, "A"},
+      {"Korean code page", DxfVersion::AC1015, TextEncoding(std::uint16_t{25}), {0xB0, 0xA1}, 2, "\xEA\xB0\x80"},
+      {"UTF-8 drawing", DxfVersion::AC1015, TextEncoding::utf8(), {0xEA, 0xB0, 0x80, 0xFF}, 4,
+       "\xEA\xB0\x80\xEF\xBF\xBD"},
+      {"escape in TU", DxfVersion::AC1021, TextEncoding::windows_1252(),
+       {'\\', 0, 'U', 0, '+', 0, '0', 0, '0', 0, '4', 0, '1', 0, '!', 0}, 8, "A!"},
+      {"TU without escapes", DxfVersion::AC1021, TextEncoding::windows_1252(), {'U', 0, '+', 0}, 2, "U+"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DwgBitWriter w;
+    w.write_bit(true);  // off the byte boundary
+    w.write_bit_short(c.length);
+    w.write_bytes(c.stored);
+    DwgBitReader r = reader_over(w.to_bytes_snapshot(), c.release);
+    r.set_encoding(c.encoding);
+    r.read_bit();
+    EXPECT_EQ(r.read_variable_text(), c.want);
+    EXPECT_FALSE(r.has_error());
+  }
+  DwgBitReader r = reader_over({});
+  const std::vector<std::uint8_t> with_nul{'a', 0, 0xE9};
+  EXPECT_EQ(r.decode_legacy_text(with_nul), std::string("a\0\xC3\xA9", 4));
+}
+
 TEST(DwgBitReaderTest, SeeksStayInsideTheData) {
   DwgBitReader r = reader_over({0x12, 0x34});
   r.set_position_in_bits(16);
@@ -517,6 +553,55 @@ TEST(DwgBitReaderTest, CopiesShareBytesAndKeepTheirOwnState) {
   EXPECT_EQ(s.read_byte(), 2);
   DwgBitReader clamped(shared, 4, 100, DwgVersion::AC15, DxfVersion::AC1015);
   EXPECT_EQ(clamped.length(), 1u);
+}
+
+}  // namespace
+}  // namespace drevanto::io::dwg
+
+namespace drevanto::io::dwg {
+namespace {
+
+// Random bytes and random read sequences: no read goes out of range (ASan/UBSan watch), the
+// position stays inside the data, and once the slot is set it never changes.
+TEST(DwgBitReaderTest, ArbitraryInputNeverBreaksTheInvariants) {
+  std::mt19937 rng(20261215);
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::uint8_t> bytes(rng() % 48);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+    const DxfVersion release = kReleases[rng() % std::size(kReleases)];
+    DwgBitReader r = DwgBitReader::from_bytes(bytes, family_or(release, DwgVersion::AC15), release);
+    std::string first_error;
+    for (int step = 0; step < 60; ++step) {
+      switch (rng() % 16) {
+        case 0: r.read_bit(); break;
+        case 1: r.read_bit_short(); break;
+        case 2: r.read_bit_long(); break;
+        case 3: r.read_bit_long_long(); break;
+        case 4: r.read_bit_double_with_default(1.0); break;
+        case 5: r.read_3bit_double(); break;
+        case 6: r.read_object_type(); break;
+        case 7: r.read_cm_color(); break;
+        case 8: r.read_en_color(); break;
+        case 9: r.read_variable_text(); break;
+        case 10: r.read_handle_reference(rng()); break;
+        case 11: r.read_bytes(rng() % 16); break;
+        case 12: r.set_position_in_bits(static_cast<std::int64_t>(rng() % (8 * bytes.size() + 16)) - 4); break;
+        case 13: r.set_position_by_flag(static_cast<std::int64_t>(rng() % (8 * bytes.size() + 8))); break;
+        case 14: r.read_text_stream_bit(); break;
+        default: r.read_bits(1 + rng() % 57); break;
+      }
+      ASSERT_GE(r.position_in_bits(), 0);
+      ASSERT_LE(r.position_in_bits(), r.data_bits());
+      ASSERT_LE(r.limit_bits(), r.data_bits());
+      ASSERT_GE(r.remaining_bits(), 0);
+      if (!first_error.empty()) {
+        ASSERT_EQ(r.error_message(), first_error);
+        ASSERT_EQ(r.remaining_bits(), 0);
+      } else if (r.has_error()) {
+        first_error = std::string(r.error_message());
+      }
+    }
+  }
 }
 
 }  // namespace

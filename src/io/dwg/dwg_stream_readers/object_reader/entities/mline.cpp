@@ -1,0 +1,40 @@
+#include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
+
+namespace drevanto::io::dwg {
+
+MLineBody read_mline(DwgMergedReader& r) {
+  using namespace fields;
+  MLineBody out;
+  out.scale = bd(r);
+  out.justification = rc(r);
+  out.base_point = bd3(r);
+  out.normal = bd3(r);
+  out.open_closed = static_cast<std::uint16_t>(bs(r));
+  out.lines_in_style = rc(r);
+  const std::int64_t vertex_count = array_count(r, bs(r));
+  out.vertex_count = static_cast<std::int16_t>(vertex_count);
+  out.vertices.reserve(static_cast<std::size_t>(vertex_count));
+  for (std::int64_t i = 0; i < vertex_count && !r.any_error(); ++i) {
+    MLineVertexData v;
+    v.position = bd3(r);
+    v.direction = bd3(r);
+    v.miter_direction = bd3(r);
+    v.segments.reserve(out.lines_in_style);
+    for (unsigned line = 0; line < out.lines_in_style && !r.any_error(); ++line) {
+      MLineSegmentData seg;
+      const std::int64_t params = array_count(r, bs(r));
+      seg.parameters.reserve(static_cast<std::size_t>(params));
+      for (std::int64_t k = 0; k < params && !r.any_error(); ++k) seg.parameters.push_back(bd(r));
+      const std::int64_t fills = array_count(r, bs(r));
+      seg.area_fill_parameters.reserve(static_cast<std::size_t>(fills));
+      for (std::int64_t k = 0; k < fills && !r.any_error(); ++k) seg.area_fill_parameters.push_back(bd(r));
+      v.segments.push_back(std::move(seg));
+    }
+    out.vertices.push_back(std::move(v));
+  }
+  out.style_handle = h(r);
+  return out;
+}
+
+}  // namespace drevanto::io::dwg

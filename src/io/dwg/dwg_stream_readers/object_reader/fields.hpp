@@ -1,0 +1,39 @@
+#pragma once
+// The field encodings of a record body, read through the record's merged reader: T from the text
+// stream when the record has one, H from the handle stream, everything else from the main stream.
+// Every record reader goes through these so that the stream routing lives in one place.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "io/dwg/dwg_stream_readers/merged_reader.hpp"
+#include "types/color.hpp"
+#include "types/geometry.hpp"
+#include "types/handle.hpp"
+
+namespace drevanto::io::dwg::fields {
+
+inline bool b(DwgMergedReader& r) { return r.main().read_bit(); }
+inline std::uint8_t bb(DwgMergedReader& r) { return r.main().read_2bits(); }
+inline std::uint8_t rc(DwgMergedReader& r) { return r.main().read_byte(); }
+inline std::uint16_t rs(DwgMergedReader& r) { return r.main().read_raw_short(); }
+inline std::int32_t rl(DwgMergedReader& r) { return r.main().read_raw_long(); }
+inline double rd(DwgMergedReader& r) { return r.main().read_raw_double(); }
+inline std::int16_t bs(DwgMergedReader& r) { return r.main().read_bit_short(); }
+inline std::int32_t bl(DwgMergedReader& r) { return r.main().read_bit_long(); }
+inline double bd(DwgMergedReader& r) { return r.main().read_bit_double(); }
+inline double dd(DwgMergedReader& r, double def) { return r.main().read_bit_double_with_default(def); }
+inline Vector2 rd2(DwgMergedReader& r) { return r.main().read_2raw_double(); }
+inline Vector2 bd2(DwgMergedReader& r) { return r.main().read_2bit_double(); }
+inline Vector3 bd3(DwgMergedReader& r) { return r.main().read_3bit_double(); }
+inline Vector3 be(DwgMergedReader& r) { return r.main().read_bit_extrusion(); }
+inline double bt(DwgMergedReader& r) { return r.main().read_bit_thickness(); }
+inline Color cmc(DwgMergedReader& r) { return r.main().read_cm_color(); }
+inline std::vector<std::uint8_t> bytes(DwgMergedReader& r, std::uint64_t n) { return r.main().read_bytes(n); }
+inline std::string t(DwgMergedReader& r) { return r.read_variable_text(); }
+inline Handle h(DwgMergedReader& r) { return r.read_handle(); }
+
+// A count checked against the bits left in all of the record's streams (0 when rejected).
+inline std::int64_t array_count(DwgMergedReader& r, std::int64_t count) { return r.validate_array_count(count); }
+
+}  // namespace drevanto::io::dwg::fields

@@ -1,0 +1,16 @@
+#include "io/dwg/dwg_stream_readers/object_reader/objects/group.hpp"
+
+namespace drevanto::io::dwg {
+
+GroupData read_group(DwgMergedReader& reader) {
+  GroupData out;
+  out.description = reader.read_variable_text();
+  out.unnamed = reader.read_bit_short();
+  out.selectable = reader.read_bit_short() != 0;
+  const std::int64_t count = reader.read_array_count();
+  out.entity_handles.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count && !reader.any_error(); ++i) out.entity_handles.push_back(reader.read_handle());
+  return out;
+}
+
+}  // namespace drevanto::io::dwg

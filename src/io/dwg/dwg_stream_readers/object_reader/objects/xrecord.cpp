@@ -1,0 +1,186 @@
+#include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
+
+#include <bit>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "io/dxf/code_page/legacy_encoding.hpp"
+#include "io/dxf/code_page/text_escapes.hpp"
+
+namespace drevanto::io::dwg {
+
+namespace {
+
+using objects::XRecordEntry;
+using objects::XRecordValueKind;
+
+enum class BlockValue : std::uint8_t { String, Handle, Point, Double, Int16, Int32, Int64, Byte, Bool, Binary, Stop };
+
+BlockValue classify(std::int32_t c) {
+  if (c < 0) return BlockValue::Handle;
+  if ((c >= 0 && c <= 4) || (c >= 6 && c <= 9) || (c >= 100 && c <= 102) || (c >= 300 && c <= 309) ||
+      (c >= 410 && c <= 419) || (c >= 430 && c <= 439) || (c >= 470 && c <= 479) || c == 999 ||
+      (c >= 1000 && c <= 1003))
+    return BlockValue::String;
+  if (c == 5 || c == 105 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481 || c == 1005)
+    return BlockValue::Handle;
+  if ((c >= 10 && c <= 37) || (c >= 110 && c <= 139) || (c >= 210 && c <= 269) || (c >= 1010 && c <= 1039) ||
+      (c >= 1043 && c <= 1069))
+    return BlockValue::Point;
+  if ((c >= 38 && c <= 59) || (c >= 140 && c <= 149) || (c >= 460 && c <= 469) || (c >= 1040 && c <= 1042))
+    return BlockValue::Double;
+  if ((c >= 60 && c <= 79) || (c >= 170 && c <= 179) || (c >= 270 && c <= 279) || (c >= 370 && c <= 389) ||
+      (c >= 400 && c <= 409) || c == 1070)
+    return BlockValue::Int16;
+  if ((c >= 80 && c <= 99) || (c >= 420 && c <= 429) || (c >= 440 && c <= 459) || c == 1071) return BlockValue::Int32;
+  if (c >= 150 && c <= 169) return BlockValue::Int64;
+  if (c >= 280 && c <= 289) return BlockValue::Byte;
+  if (c >= 290 && c <= 299) return BlockValue::Bool;
+  if ((c >= 310 && c <= 319) || c == 1004) return BlockValue::Binary;
+  return BlockValue::Stop;
+}
+
+std::uint64_t load_le(const std::uint8_t* p, unsigned n) {
+  std::uint64_t v = 0;
+  for (unsigned i = 0; i < n; ++i) v |= std::uint64_t{p[i]} << (8 * i);
+  return v;
+}
+
+double load_double(const std::uint8_t* p) { return std::bit_cast<double>(load_le(p, 8)); }
+
+// A legacy string carries its own code page: that byte decides, not the drawing's code page.
+std::string decode_legacy_string(std::uint8_t code_page, std::span<const std::uint8_t> bytes) {
+  const auto encoding = dxf::encoding_from_dwg_code_page(code_page);
+  std::string text =
+      encoding.decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).text;
+  return dxf::decode_cif_escapes(dxf::decode_mif_escapes(text));
+}
+
+std::string decode_utf16_string(std::span<const std::uint8_t> bytes) {
+  std::string out;
+  append_utf16le_as_utf8(bytes, out);
+  return out;
+}
+
+objects::ReferenceKind reference_kind(std::uint8_t code) {
+  switch (code) {
+    case 2: return objects::ReferenceKind::SoftOwner;
+    case 3: return objects::ReferenceKind::HardOwner;
+    case 4: return objects::ReferenceKind::SoftPointer;
+    case 5: return objects::ReferenceKind::HardPointer;
+    default: return objects::ReferenceKind::Undefined;
+  }
+}
+
+}  // namespace
+
+bool decode_xrecord_block(std::span<const std::uint8_t> block, DxfVersion release,
+                          std::vector<objects::XRecordEntry>& out) {
+  const std::uint8_t* d = block.data();
+  const std::size_t size = block.size();
+  const bool wide = release >= DxfVersion::AC1021;
+  std::size_t at = 0;
+  while (size - at >= 2) {
+    const auto code = static_cast<std::int32_t>(static_cast<std::int16_t>(load_le(d + at, 2)));
+    const std::size_t left = size - at - 2;
+    const std::uint8_t* v = d + at + 2;
+    std::size_t used = 0;
+    switch (classify(code)) {
+      case BlockValue::String: {
+        if (left < 2) return false;
+        const std::size_t m = load_le(v, 2);
+        if (wide) {
+          if (2 * m > left - 2) return false;
+          out.push_back(XRecordEntry::make_text(code, decode_utf16_string({v + 2, 2 * m})));
+          used = 2 + 2 * m;
+        } else {
+          if (left < 3 || m > left - 3) return false;
+          out.push_back(XRecordEntry::make_text(code, decode_legacy_string(v[2], {v + 3, m})));
+          used = 3 + m;
+        }
+        break;
+      }
+      case BlockValue::Handle:
+        if (left < 8) return false;
+        out.push_back(XRecordEntry::make_handle(code, load_le(v, 8)));
+        used = 8;
+        break;
+      case BlockValue::Point:
+        if (left < 24) return false;
+        out.push_back(XRecordEntry::make_point(code, {load_double(v), load_double(v + 8), load_double(v + 16)}));
+        used = 24;
+        break;
+      case BlockValue::Double:
+        if (left < 8) return false;
+        out.push_back(XRecordEntry::make_double(code, load_double(v)));
+        used = 8;
+        break;
+      case BlockValue::Int16:
+        if (left < 2) return false;
+        out.push_back(XRecordEntry::make_int(code, XRecordValueKind::Int16,
+                                             static_cast<std::int16_t>(load_le(v, 2))));
+        used = 2;
+        break;
+      case BlockValue::Int32:
+        if (left < 4) return false;
+        out.push_back(XRecordEntry::make_int(code, XRecordValueKind::Int32,
+                                             static_cast<std::int32_t>(load_le(v, 4))));
+        used = 4;
+        break;
+      case BlockValue::Int64:
+        if (left < 8) return false;
+        out.push_back(XRecordEntry::make_int(code, XRecordValueKind::Int64,
+                                             static_cast<std::int64_t>(load_le(v, 8))));
+        used = 8;
+        break;
+      case BlockValue::Byte:
+        if (left < 1) return false;
+        out.push_back(XRecordEntry::make_int(code, XRecordValueKind::Byte, v[0]));
+        used = 1;
+        break;
+      case BlockValue::Bool:
+        if (left < 1) return false;
+        out.push_back(XRecordEntry::make_int(code, XRecordValueKind::Bool, v[0] != 0 ? 1 : 0));
+        used = 1;
+        break;
+      case BlockValue::Binary: {
+        if (left < 1 || v[0] > left - 1) return false;
+        out.push_back(XRecordEntry::make_binary(code, std::vector<std::uint8_t>(v + 1, v + 1 + v[0])));
+        used = 1 + std::size_t{v[0]};
+        break;
+      }
+      case BlockValue::Stop:
+        return false;
+    }
+    at += 2 + used;
+  }
+  return at == size;
+}
+
+XRecordData read_xrecord(DwgMergedReader& reader) {
+  XRecordData out;
+  DwgBitReader& main = reader.main();
+  const std::int64_t n = reader.validate_item_count(main.read_bit_long(), 8);
+  out.data_size = static_cast<std::uint32_t>(n);  // validated: 0 .. the record's bytes
+  if (n > 0) out.raw_data = main.read_bytes(static_cast<std::uint64_t>(n));
+  out.complete = decode_xrecord_block(out.raw_data, reader.dxf_version(), out.entries);
+  if (reader.dxf_version() >= DxfVersion::AC1015) out.cloning_flag = static_cast<std::uint16_t>(main.read_bit_short());
+
+  DwgBitReader& handles = reader.handle_source();
+  while (!reader.any_error() && handles.remaining_bits() >= 8) {
+    const HandleReference ref = reader.read_handle_reference(reader.record_handle());
+    if (ref.handle == kNoHandle) break;
+    out.references.push_back({ref.handle, reference_kind(ref.code)});
+  }
+
+  // Object-reference entries hold placeholders in the block; the handle stream has their values.
+  std::size_t next = 0;
+  for (auto& e : out.entries) {
+    if (next == out.references.size()) break;
+    if (e.code >= 330 && e.code <= 369) e = objects::XRecordEntry::make_handle(e.code, out.references[next++].handle);
+  }
+  return out;
+}
+
+}  // namespace drevanto::io::dwg

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "objects/object.hpp"
+#include "objects/proxy_payload.hpp"
+#include "objects/xrecord.hpp"
+
+namespace drevanto::objects {
+
+// An object of a class the drawing's application could not load, kept as its stored bits.
+struct ProxyObject final : ObjectKind<ProxyObject, ObjectType::ProxyObject> {
+  std::int32_t item_class_id = 499;     // 90
+  std::int32_t class_id = 0;            // 91
+  std::string class_text;               // stored from R2004 on
+  std::uint32_t version_word = 0;       // 95: DWG version | maintenance version << 16
+  std::int32_t dwg_version = 0;
+  std::int32_t maintenance_version = 0;
+  bool original_data_is_dxf = false;    // 70
+  ProxyPayload data;                    // 92, 310
+  ProxyPayload string_data;             // the R2007+ string-stream bits
+  std::vector<ObjectReference> references;  // 330, 340, 350, 360
+};
+
+}  // namespace drevanto::objects

@@ -1,0 +1,76 @@
+// End to end: every drawing of releases 13 to 2018 converts, prints its success line and
+// writes a DXF file that the strict checker accepts.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cli/run_program.hpp"
+#include "support/fixtures.hpp"
+
+namespace drevanto::testing {
+namespace {
+
+struct ReleaseFolder {
+  const char* folder;
+  const char* acadver;
+};
+
+class FixtureConversionTest : public ::testing::TestWithParam<ReleaseFolder> {};
+
+bool have_ezdxf() {
+  static const bool present = [] {
+    const auto scratch = std::filesystem::temp_directory_path().string();
+    const ProgramRun r = run_program("/usr/bin/python3", {"-c", "import ezdxf"}, scratch);
+    return r.status == 0;
+  }();
+  return present;
+}
+
+TEST_P(FixtureConversionTest, ConvertsAndPassesTheChecker) {
+  DREVANTO_REQUIRE_FIXTURES();
+  const ReleaseFolder param = GetParam();
+  const auto drawings = fixture_drawings(param.folder);
+  if (drawings.empty()) GTEST_SKIP() << "no drawings in " << param.folder;
+  const auto scratch = std::filesystem::temp_directory_path() /
+                       ("vemla-e2e-" + std::string(param.folder) + "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(scratch);
+  const std::string prefix = std::string(R"({"ok":true,"engine":"drevanto 0.6.4","source_version":")") +
+                             param.acadver + R"(","entities":)";
+  std::vector<std::string> outputs;
+  for (const auto& dwg : drawings) {
+    SCOPED_TRACE(dwg.string());
+    const auto out = scratch / (dwg.stem().string() + ".dxf");
+    const ProgramRun run = run_program(DREVANTO_CLI_PATH, {"-o", out.string(), dwg.string()}, scratch.string());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.rfind(prefix, 0), 0u) << run.out;
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.back(), '\n');
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "exactly one line";
+    const auto bytes_at = run.out.find(R"("bytes":)");
+    ASSERT_NE(bytes_at, std::string::npos);
+    EXPECT_EQ(std::stoull(run.out.substr(bytes_at + 8)), std::filesystem::file_size(out));
+    outputs.push_back(out.string());
+  }
+  // One checker run for the whole folder: its start-up costs more than a small file's check.
+  if (have_ezdxf() && !outputs.empty()) {
+    std::vector<std::string> args{dxf_check_tool().string()};
+    args.insert(args.end(), outputs.begin(), outputs.end());
+    const ProgramRun check = run_program("/usr/bin/python3", args, scratch.string());
+    EXPECT_EQ(check.status, 0) << check.out;
+  }
+  std::filesystem::remove_all(scratch);
+  if (!have_ezdxf()) GTEST_SKIP() << "python3-ezdxf is not installed; DXF files were not checked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, FixtureConversionTest,
+                         ::testing::Values(ReleaseFolder{"r13", "AC1012"}, ReleaseFolder{"r14", "AC1014"},
+                                           ReleaseFolder{"r2000", "AC1015"}, ReleaseFolder{"r2004", "AC1018"},
+                                           ReleaseFolder{"r2007", "AC1021"}, ReleaseFolder{"r2010", "AC1024"},
+                                           ReleaseFolder{"r2013", "AC1027"}, ReleaseFolder{"r2018", "AC1032"}),
+                         [](const auto& info) { return std::string(info.param.folder); });
+
+}  // namespace
+}  // namespace drevanto::testing

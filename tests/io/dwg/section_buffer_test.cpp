@@ -1,0 +1,211 @@
+// Section extraction on hand-built containers: locators, release-2004 pages with masked
+// headers, release-2007 stored pages with fail-safe skipping.
+#include "io/dwg/dwg_reader/section_buffer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "io/dwg/dwg_reader/dwg_reader.hpp"
+#include "support/fixtures.hpp"
+
+namespace drevanto::io::dwg {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put_le32_at(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+TEST(SectionBuffer, LocatorSlices) {
+  Bytes file(64);
+  for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i);
+  DwgFileHeader h;
+  h.locators["AcDb:Header"] = {10, 5};
+  h.locators["AcDb:Template"] = {10, 0};
+  h.locators["AcDb:Handles"] = {60, 10};
+  NotificationCollection notes;
+  const SectionSource src{file, notes, true};
+  EXPECT_EQ(*get_section_buffer(src, "AcDb:Header", h), (Bytes{10, 11, 12, 13, 14}));
+  EXPECT_EQ(get_section_buffer(src, "AcDb:Template", h).error().message(), "Parse error: Section 'AcDb:Template' has zero size");
+  EXPECT_EQ(get_section_buffer(src, "AcDb:Handles", h).error().message(), "IO error: failed to fill whole buffer");
+  EXPECT_EQ(get_section_buffer(src, "AcDb:AcDsPrototype_1b", h).error().message(),
+            "Parse error: Section 'AcDb:AcDsPrototype_1b' not found in AC15 locator records");
+}
+
+// Three stored (uncompressed) release-2004 pages; the second one's compressed size is 0.
+TEST(SectionBuffer, Ac18PageWithImplausibleSizeIsSkipped) {
+  Bytes file(0x400, 0);
+  DwgFileHeader h;
+  h.is_ac18 = true;
+  DwgSectionInfo sec;
+  sec.name = "AcDb:Test";
+  sec.encoding = 1;
+  sec.data_size = 30;
+  sec.max_page_size = 10;
+  const std::uint64_t addresses[3] = {0x100, 0x200, 0x300};
+  const std::uint32_t sizes[3] = {10, 0, 10};
+  for (int i = 0; i < 3; ++i) {
+    const std::uint64_t at = addresses[i];
+    const std::uint32_t mask = static_cast<std::uint32_t>(at) ^ 0x4164536Bu;
+    for (int w = 0; w < 8; ++w) put_le32_at(file, at + 4 * w, mask);  // every word masked: zeros
+    put_le32_at(file, at + 8, sizes[i] ^ mask);
+    put_le32_at(file, at + 16, static_cast<std::uint32_t>(10 * i) ^ mask);
+    for (int k = 0; k < 10; ++k) file[at + 32 + k] = static_cast<std::uint8_t>(0x10 * (i + 1) + k);
+    h.page_map[i + 1] = {at, 0x100};
+    DwgPageCrcInfo p;
+    p.page_id = i + 1;
+    sec.pages.push_back(p);
+  }
+  h.sections.push_back(sec);
+  NotificationCollection notes;
+  const SectionSource src{file, notes, false};
+  const auto out = get_section_buffer(src, "AcDb:Test", h);
+  ASSERT_TRUE(out.has_value()) << out.error().message();
+  ASSERT_EQ(out->size(), 30u);
+  EXPECT_EQ((*out)[0], 0x10);
+  EXPECT_EQ((*out)[15], 0);  // the skipped page leaves zeros
+  EXPECT_EQ((*out)[20], 0x30);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes.notifications()[0].message, "AC18: Invalid compressed size 0 for page 2 in section 'AcDb:Test'");
+
+  // A page starting at or beyond the data size contributes nothing.
+  put_le32_at(file, 0x300 + 16, 30u ^ (0x300u ^ 0x4164536Bu));
+  const auto cut = get_section_buffer(src, "AcDb:Test", h);
+  EXPECT_EQ((*cut)[20], 0);
+  // A page missing from the page map fails the call.
+  h.page_map.erase(3);
+  EXPECT_EQ(get_section_buffer(src, "AcDb:Test", h).error().message(),
+            "Parse error: AC18 page 3 not found in page records for section 'AcDb:Test'");
+  EXPECT_EQ(get_section_buffer(src, "AcDb:Other", h).error().message(),
+            "Parse error: Section 'AcDb:Other' not found in AC18 file");
+}
+
+// A huge data size with a small page: the output is bounded by what the page can produce.
+TEST(SectionBuffer, Ac18CorruptDataSizeDoesNotAllocate) {
+  Bytes file(0x200, 0);
+  DwgFileHeader h;
+  h.is_ac18 = true;
+  const std::uint32_t mask = 0x100u ^ 0x4164536Bu;
+  put_le32_at(file, 0x100 + 8, 4u ^ mask);
+  put_le32_at(file, 0x100 + 16, 0u ^ mask);
+  put_le32_at(file, 0x100 + 20, 0u ^ mask);
+  h.page_map[1] = {0x100, 0x100};
+  DwgSectionInfo sec;
+  sec.name = "AcDb:Big";
+  sec.encoding = 2;
+  sec.data_size = std::uint64_t{1} << 40;
+  sec.max_page_size = 0x7FFFFFFF;
+  DwgPageCrcInfo p;
+  p.page_id = 1;
+  sec.pages.push_back(p);
+  h.sections.push_back(sec);
+  NotificationCollection notes;
+  const auto out = get_section_buffer({file, notes, false}, "AcDb:Big", h);
+  ASSERT_TRUE(out.has_value());
+  EXPECT_LT(out->size(), 1u << 20);
+}
+
+// Release 2007, stored pages: the second page is not in the page map.
+TEST(SectionBuffer, Ac21MissingPageIsSkippedInFailsafe) {
+  Bytes file(0x480 + 30, 0);
+  for (int i = 0; i < 30; ++i) file[0x480 + i] = static_cast<std::uint8_t>(i + 1);
+  DwgFileHeader h;
+  h.page_map[1] = {0, 10};
+  h.page_map[3] = {20, 10};
+  DwgSectionInfo sec;
+  sec.name = "AcDb:Test";
+  sec.encoding = 1;
+  sec.data_size = 30;
+  for (int id : {1, 2, 3}) {
+    DwgPageCrcInfo p;
+    p.page_id = id;
+    p.uncompressed_size = 10;
+    p.compressed_size = 10;
+    sec.pages.push_back(p);
+  }
+  h.sections.push_back(sec);
+  NotificationCollection notes;
+  const auto out = get_section_buffer({file, notes, true}, "AcDb:Test", h);
+  ASSERT_TRUE(out.has_value()) << out.error().message();
+  Bytes want;
+  for (int i = 0; i < 10; ++i) want.push_back(static_cast<std::uint8_t>(i + 1));
+  want.resize(20, 0);
+  for (int i = 20; i < 30; ++i) want.push_back(static_cast<std::uint8_t>(i + 1));
+  EXPECT_EQ(*out, want);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes.notifications()[0].kind, 3);
+  EXPECT_EQ(notes.notifications()[0].message,
+            "Failsafe: skipped corrupt page 2 in section 'AcDb:Test': page 2 not found in page map");
+  EXPECT_EQ(notes.notifications()[1].message, "Failsafe: 1 of 3 pages skipped in section 'AcDb:Test'");
+
+  NotificationCollection strict_notes;
+  EXPECT_EQ(get_section_buffer({file, strict_notes, false}, "AcDb:Test", h).error().message(),
+            "Parse error: Page 2 not found in page map");
+  EXPECT_EQ(get_section_buffer({file, strict_notes, false}, "AcDb:Nope", h).error().message(),
+            "Parse error: Section 'AcDb:Nope' not found in file");
+}
+
+Bytes read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(DwgReaderHeader, CodePageNameAndQuietStderr) {
+  DREVANTO_REQUIRE_FIXTURES();
+  const auto path = testing::fixtures_dir() / "r2000" / "entities-2d.dwg";
+  if (!std::filesystem::exists(path)) GTEST_SKIP();
+  const Bytes original = read_file(path);
+  struct Case {
+    std::uint16_t code_page;
+    const char* name;
+  };
+  for (const Case c : {Case{0, "ANSI_1252"}, Case{30, "ANSI_1252"}, Case{43, "UTF-8"}, Case{45, "ANSI_1252"}}) {
+    SCOPED_TRACE(c.code_page);
+    Bytes file = original;
+    file[19] = static_cast<std::uint8_t>(c.code_page);
+    file[20] = static_cast<std::uint8_t>(c.code_page >> 8);
+    DwgReader r(file);
+    r.failsafe = true;
+    ::testing::internal::CaptureStderr();
+    const auto out = r.read();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->document.header.dwgcodepage, c.name);
+    if (std::getenv("PERF") == nullptr) {
+      EXPECT_EQ(err, "");
+    }
+  }
+}
+
+TEST(DwgReaderHeader, PerfLinesGoToStderr) {
+  DREVANTO_REQUIRE_FIXTURES();
+  for (const char* name : {"r2000/entities-2d.dwg", "r2004/Arc.dwg", "r2007/Arc.dwg"}) {
+    const auto path = testing::fixtures_dir() / name;
+    if (!std::filesystem::exists(path)) continue;
+    SCOPED_TRACE(name);
+    const Bytes file = read_file(path);
+    const char* old = std::getenv("PERF");
+    const std::string saved = old ? old : "";
+    ::setenv("PERF", "", 1);  // present with any value, also empty
+    ::testing::internal::CaptureStderr();
+    DwgReader r(file);
+    r.failsafe = true;
+    const auto out = r.read();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (old) ::setenv("PERF", saved.c_str(), 1); else ::unsetenv("PERF");
+    ASSERT_TRUE(out.has_value());
+    EXPECT_TRUE(err.starts_with("[perf] dwg-read header=")) << err;
+    EXPECT_NE(err.find("[perf] dwg-section name=AcDb:Header format="), std::string::npos) << err;
+    EXPECT_NE(err.find("[perf] dwg-read objects="), std::string::npos);
+    EXPECT_NE(err.find("[perf] dwg-read total="), std::string::npos);
+    EXPECT_TRUE(err.ends_with("\n"));
+  }
+}
+
+}  // namespace
+}  // namespace drevanto::io::dwg

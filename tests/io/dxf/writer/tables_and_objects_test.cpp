@@ -1,0 +1,314 @@
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/cad_document.hpp"
+#include "io/dxf/writer/section_writer/document_writer.hpp"
+#include "io/dxf/writer/section_writer/objects_section.hpp"
+#include "io/dxf/writer/section_writer/record_heads.hpp"
+#include "io/dxf/writer/section_writer/tables_section.hpp"
+#include "objects/all.hpp"
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+using Pair = std::pair<int, std::string>;
+
+std::vector<Pair> pairs_of(const std::string& text) {
+  std::vector<Pair> out;
+  std::vector<std::string> lines;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t end = text.find("\r\n", pos);
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+    std::string v = lines[i + 1];
+    v.erase(0, v.find_first_not_of(' '));
+    out.emplace_back(std::stoi(lines[i]), v);
+  }
+  return out;
+}
+
+// The pairs of the records that open with (0, name), each up to the next 0 group.
+std::vector<std::vector<Pair>> records_named(const std::vector<Pair>& pairs, const std::string& name) {
+  std::vector<std::vector<Pair>> out;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i] != Pair{0, name}) continue;
+    std::vector<Pair> rec{pairs[i]};
+    for (std::size_t j = i + 1; j < pairs.size() && pairs[j].first != 0; ++j) rec.push_back(pairs[j]);
+    out.push_back(std::move(rec));
+  }
+  return out;
+}
+
+const std::string* value_of(const std::vector<Pair>& rec, int code) {
+  for (const auto& p : rec)
+    if (p.first == code) return &p.second;
+  return nullptr;
+}
+
+bool has(const std::vector<Pair>& rec, int code) { return value_of(rec, code) != nullptr; }
+
+template <typename Fn>
+std::vector<Pair> write_with(const document::CadDocument& doc, DxfVersion v, Fn fn) {
+  std::string out;
+  DxfTextWriter w(out);
+  DxfSectionWriter s = build_section_writer(w, doc, v);
+  const WriteResult r = fn(s, doc);
+  EXPECT_TRUE(r);
+  return pairs_of(out);
+}
+
+TEST(DxfTablesWriter, LayerColoursHandlesAndBuiltExtendedData) {
+  document::CadDocument doc;
+  tables::Layer off;
+  off.name = "OFF";
+  off.handle = doc.allocate_handle();
+  off.color = Color::index(1);
+  off.off = true;
+  off.transparency = Transparency::by_layer();
+  tables::Layer truecolor;
+  truecolor.name = "RGB";
+  truecolor.color = Color::true_color(255, 0, 0);
+  truecolor.description = "walls";
+  tables::Layer byblock;
+  byblock.name = "BB";
+  byblock.color = Color::by_block();
+  byblock.off = true;
+  ASSERT_TRUE(doc.layers.add(off));
+  ASSERT_TRUE(doc.layers.add(truecolor));
+  ASSERT_TRUE(doc.layers.add(byblock));
+
+  const auto pairs = write_with(doc, DxfVersion::AC1018, write_layer_table);
+  const auto layers = records_named(pairs, "LAYER");
+  ASSERT_EQ(layers.size(), 4u);
+  EXPECT_EQ(*value_of(layers[0], 5), "10");  // layer "0" of the new document
+  EXPECT_EQ(*value_of(layers[0], 62), "7");
+  EXPECT_FALSE(has(layers[0], 1001));         // opaque, nothing stored
+  EXPECT_EQ(*value_of(layers[0], 390), "30");  // the default plot style
+
+  EXPECT_EQ(*value_of(layers[1], 62), "-1");
+  EXPECT_EQ(*value_of(layers[1], 1001), "AcCmTransparency");
+  EXPECT_EQ(*value_of(layers[1], 1071), "0");
+
+  // Handles 0 take the invented ones, in table order, above every handle in use.
+  const Handle first_invented = compute_max_handle(doc);
+  EXPECT_EQ(first_invented, 0x32u);  // the new document ends at 0x31, "OFF" took it
+  EXPECT_EQ(*value_of(layers[2], 5), "32");
+  EXPECT_EQ(*value_of(layers[3], 5), "33");
+  EXPECT_EQ(*value_of(layers[2], 62), "1");
+  EXPECT_EQ(*value_of(layers[2], 420), "16711680");
+  const auto it = std::find(layers[2].begin(), layers[2].end(), Pair{1001, "AcAecLayerStandard"});
+  ASSERT_NE(it, layers[2].end());
+  EXPECT_EQ(*(it + 1), (Pair{1000, ""}));
+  EXPECT_EQ(*(it + 2), (Pair{1000, "walls"}));
+  EXPECT_EQ(*value_of(layers[3], 62), "0");  // negated by-block stays 0
+
+  const auto r14 = records_named(write_with(doc, DxfVersion::AC1014, write_layer_table), "LAYER");
+  EXPECT_FALSE(has(r14[0], 390));
+}
+
+TEST(DxfTablesWriter, HandleSeedCountsLayersWithoutHandles) {
+  document::CadDocument doc;
+  tables::Layer a;
+  a.name = "A";
+  ASSERT_TRUE(doc.layers.add(a));
+  std::string out;
+  DxfTextWriter w(out);
+  const DxfSectionWriter s = build_section_writer(w, doc, DxfVersion::AC1032);
+  EXPECT_EQ(s.next_invented_handle, 0x31u);
+  EXPECT_EQ(s.handle_seed, 0x31u + 1 + 1);
+}
+
+TEST(DxfTablesWriter, AppIdOrderCleaningAndDuplicates) {
+  document::CadDocument doc = document::CadDocument::bare();
+  doc.app_ids.handle = 9;
+  for (const auto& [name, h] : std::vector<std::pair<std::string, Handle>>{
+           {"AcadAnnotative", 0x20}, {"ACAD", 0x21}, {"My|App:X", 0x22}, {"acad\x01", 0x23}, {"\x01|", 0x24}}) {
+    tables::AppId app;
+    app.name = name;
+    app.handle = h;
+    ASSERT_TRUE(doc.app_ids.add(app));
+  }
+  const auto pairs = write_with(doc, DxfVersion::AC1015, write_appid_table);
+  EXPECT_EQ(*value_of(pairs, 70), "5");  // the head counts every record
+  std::vector<std::string> names;
+  for (const auto& rec : records_named(pairs, "APPID")) names.push_back(*value_of(rec, 2));
+  EXPECT_EQ(names, (std::vector<std::string>{"ACAD", "AcadAnnotative", "MyAppX", "acad"}));
+}
+
+TEST(DxfTablesWriter, DimStyleReleaseGatesAndOmissions) {
+  document::CadDocument doc;
+  auto* d = doc.dim_styles.get_mut("Standard");
+  ASSERT_NE(d, nullptr);
+  d->dimblk = "ARROW";
+  d->dimjogang = 0.05;
+  d->dimtxtdirection = true;
+  const auto r14 = records_named(write_with(doc, DxfVersion::AC1014, write_dimstyle_table), "DIMSTYLE");
+  const auto r2010 = records_named(write_with(doc, DxfVersion::AC1024, write_dimstyle_table), "DIMSTYLE");
+  ASSERT_EQ(r14.size(), 1u);
+  ASSERT_EQ(r2010.size(), 1u);
+  EXPECT_EQ(r14[0][1], (Pair{105, "1B"}));
+  EXPECT_FALSE(has(r14[0], 3));  // "<>"
+  EXPECT_EQ(*value_of(r14[0], 5), "ARROW");
+  EXPECT_TRUE(has(r14[0], 270));
+  EXPECT_TRUE(has(r14[0], 287));
+  EXPECT_FALSE(has(r14[0], 289));
+  EXPECT_FALSE(has(r14[0], 371));
+  EXPECT_FALSE(has(r14[0], 295));
+  EXPECT_EQ(*value_of(r14[0], 50), "5.0");
+  EXPECT_FALSE(has(r2010[0], 5));
+  EXPECT_FALSE(has(r2010[0], 270));
+  EXPECT_TRUE(has(r2010[0], 289));
+  EXPECT_EQ(*value_of(r2010[0], 295), "1");
+  EXPECT_EQ(*value_of(r2010[0], 340), "14");
+  EXPECT_FALSE(has(r2010[0], 102));  // no reactors, no dictionary
+  d->dimjogang = 0.7853981633974483;
+  const auto quarter = records_named(write_with(doc, DxfVersion::AC1024, write_dimstyle_table), "DIMSTYLE");
+  EXPECT_FALSE(has(quarter[0], 50));
+}
+
+TEST(DxfTablesWriter, BlockRecordPreviewBlockRefsAndUnits) {
+  document::CadDocument doc;
+  auto* ms = doc.block_records.get_mut("*Model_Space");
+  ASSERT_NE(ms, nullptr);
+  ms->preview_data.assign(300, 0xAB);
+  ms->insert_units = 4;
+  ms->insert_handles = {0x9999};  // not in the output
+  const auto old = records_named(write_with(doc, DxfVersion::AC1018, write_block_record_table), "BLOCK_RECORD");
+  ASSERT_EQ(old.size(), 2u);
+  std::vector<std::size_t> piece_sizes;
+  for (const auto& p : old[0])
+    if (p.first == 310) piece_sizes.push_back(p.second.size() / 2);
+  EXPECT_EQ(piece_sizes, (std::vector<std::size_t>{127, 127, 46}));
+  EXPECT_FALSE(has(old[0], 331));
+  EXPECT_EQ(*value_of(old[0], 340), "2E");
+  const auto acad = std::find(old[0].begin(), old[0].end(), Pair{1001, "ACAD"});
+  ASSERT_NE(acad, old[0].end());
+  EXPECT_EQ(std::vector<Pair>(acad + 1, old[0].end()),
+            (std::vector<Pair>{{1000, "DesignCenter Data"}, {1002, "{"}, {1070, "1"}, {1070, "4"}, {1002, "}"}}));
+  const auto r2007 = records_named(write_with(doc, DxfVersion::AC1021, write_block_record_table), "BLOCK_RECORD");
+  EXPECT_EQ(*value_of(r2007[0], 70), "4");
+  EXPECT_FALSE(has(r2007[0], 1001));
+}
+
+TEST(DxfTablesWriter, RecordHeadFiltersReactors) {
+  document::CadDocument doc;
+  doc.reactors.insert_or_assign(0x10, std::vector<Handle>{0, 0x9999, 0xC});
+  const auto pairs = write_with(doc, DxfVersion::AC1032, [](DxfSectionWriter& s, const document::CadDocument& d) {
+    return write_record_head(s, 0x10, 2, d);
+  });
+  EXPECT_EQ(pairs, (std::vector<Pair>{{5, "10"}, {102, "{ACAD_REACTORS"}, {330, "C"}, {102, "}"}, {330, "2"}}));
+}
+
+TEST(DxfTablesWriter, LineTypeElements) {
+  document::CadDocument doc;
+  tables::LineType lt;
+  lt.name = "DASHTEXT";
+  lt.handle = doc.allocate_handle();
+  tables::LineTypeElement dash;
+  dash.length = 0.5;
+  tables::LineTypeElement text;
+  text.shape_flags = 2 | 1;
+  tables::LineTypeElement shape;
+  shape.shape_flags = 4;
+  shape.shape_number = 7;
+  lt.elements = {dash, text, shape};
+  ASSERT_TRUE(doc.line_types.add(lt));
+  const auto recs = records_named(write_with(doc, DxfVersion::AC1032, write_ltype_table), "LTYPE");
+  ASSERT_EQ(recs.size(), 4u);
+  const auto& r = recs[3];
+  const auto first = std::find(r.begin(), r.end(), Pair{49, "0.5"});
+  ASSERT_NE(first, r.end());
+  EXPECT_EQ(*(first + 1), (Pair{74, "0"}));
+  EXPECT_EQ(*(first + 2), (Pair{49, "0.0"}));
+  EXPECT_EQ(*(first + 3), (Pair{74, "3"}));
+  EXPECT_EQ(*(first + 4), (Pair{75, "0"}));
+  EXPECT_EQ(*(first + 5), (Pair{340, "14"}));  // "Standard"
+  EXPECT_FALSE(has(r, 9));                      // empty text
+  const auto shape_at = std::find(r.begin(), r.end(), Pair{74, "4"});
+  ASSERT_NE(shape_at, r.end());
+  EXPECT_EQ(*(shape_at + 1), (Pair{75, "7"}));
+}
+
+TEST(DxfObjectsWriter, RootFirstThenAscendingHandles) {
+  document::CadDocument doc;
+  const auto pairs = write_with(doc, DxfVersion::AC1032, write_objects_section);
+  std::vector<std::string> handles;
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+    if (pairs[i].first == 0 && pairs[i + 1].first == 5) handles.push_back(pairs[i + 1].second);
+  ASSERT_FALSE(handles.empty());
+  EXPECT_EQ(handles.front(), "C");
+  std::vector<unsigned long> rest;
+  for (std::size_t i = 1; i < handles.size(); ++i) rest.push_back(std::stoul(handles[i], nullptr, 16));
+  EXPECT_TRUE(std::is_sorted(rest.begin(), rest.end()));
+  EXPECT_EQ(rest.size(), 16u);  // 21 to 30
+}
+
+TEST(DxfObjectsWriter, EmptyObjectsMap) {
+  const document::CadDocument doc = document::CadDocument::bare();
+  const auto pairs = write_with(doc, DxfVersion::AC1032, write_objects_section);
+  EXPECT_EQ(pairs, (std::vector<Pair>{{0, "SECTION"}, {2, "OBJECTS"}, {0, "ENDSEC"}}));
+}
+
+TEST(DxfObjectsWriter, DictionaryEntriesOwnerAndHardOwnership) {
+  document::CadDocument doc;
+  auto d = objects::Dictionary::make(0x40, 0x9999);  // owner not in the output
+  d.add_entry("missing", 0x7777);
+  d.add_entry("acad_field", 0x21);
+  d.add_entry("plain", 0x22);
+  doc.insert_object(d);
+  const auto pairs = write_with(doc, DxfVersion::AC1032, write_objects_section);
+  std::vector<Pair> rec;
+  for (const auto& r : records_named(pairs, "DICTIONARY"))
+    if (*value_of(r, 5) == "40") rec = r;
+  ASSERT_FALSE(rec.empty());
+  EXPECT_EQ(*value_of(rec, 330), "C");
+  EXPECT_EQ(std::vector<Pair>(rec.end() - 4, rec.end()),
+            (std::vector<Pair>{{3, "acad_field"}, {360, "21"}, {3, "plain"}, {350, "22"}}));
+}
+
+TEST(DxfObjectsWriter, ModelLayoutGetsTheModelTypeFlag) {
+  document::CadDocument doc;
+  const auto layouts = records_named(write_with(doc, DxfVersion::AC1032, write_objects_section), "LAYOUT");
+  ASSERT_EQ(layouts.size(), 2u);
+  EXPECT_EQ(*value_of(layouts[0], 1), "");  // the page setup name comes first
+  const int model_flags = std::stoi(*value_of(layouts[0], 70));
+  const int paper_flags = std::stoi(*value_of(layouts[1], 70));
+  EXPECT_NE(model_flags & 1024, 0);
+  EXPECT_EQ(paper_flags & 1024, 0);
+  EXPECT_EQ(plot_layout_flags(0x102 | 0x8000), 0x102 | 0x8000);
+}
+
+TEST(DxfObjectsWriter, XRecordEntriesByKind) {
+  document::CadDocument doc;
+  objects::XRecord x;
+  x.handle = 0x50;
+  x.owner = 0xC;
+  x.entries = {objects::XRecordEntry::make_text(1, "a\nb"),
+               objects::XRecordEntry::make_int(70, objects::XRecordValueKind::Int16, -3),
+               objects::XRecordEntry::make_handle(330, 0x2F),
+               objects::XRecordEntry::make_point(10, {1, 2, 3})};
+  doc.insert_object(x);
+  doc.extended_data.insert_or_assign(0x50, xdata::ExtendedData{{{"APP", {}}}, {}});
+  const auto recs = records_named(write_with(doc, DxfVersion::AC1032, write_objects_section), "XRECORD");
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0], (std::vector<Pair>{{0, "XRECORD"},
+                                        {5, "50"},
+                                        {330, "C"},
+                                        {100, "AcDbXrecord"},
+                                        {280, "0"},
+                                        {1, "a^Jb"},
+                                        {70, "-3"},
+                                        {330, "2F"},
+                                        {10, "1.0"},
+                                        {20, "2.0"},
+                                        {30, "3.0"}}));  // and no extended data
+}
+
+}  // namespace
+}  // namespace drevanto::io::dxf::writer
