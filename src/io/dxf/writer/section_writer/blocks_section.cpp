@@ -2,7 +2,9 @@
 
 #include "document/cad_document.hpp"
 #include "entities/entity.hpp"
+#include "io/dxf/writer/section_writer/entities/entity_body.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
+#include "io/dxf/writer/section_writer/xdata_writer.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
@@ -53,10 +55,11 @@ WriteResult write_entity_list(DxfSectionWriter& s, const tables::BlockRecord& b,
 
 }  // namespace
 
-WriteResult write_entity_record(DxfSectionWriter&, const entities::Entity& e, Handle, const document::CadDocument&) {
-  // The entity layouts are not part of this writer yet; failing keeps a partial drawing from
-  // being reported as converted.
-  return Unexpected(DxfError::not_implemented("DXF entity writer for " + std::string(e.type_name())));
+WriteResult write_entity_record(DxfSectionWriter& s, const entities::Entity& e, Handle owner,
+                                const document::CadDocument&) {
+  DXF_TRY(write_entity_body(s, e, owner));
+  if (writes_own_xdata(e.kind())) return {};
+  return write_xdata(s.w, e.common().extended_data.records);
 }
 
 WriteResult write_blocks_section(DxfSectionWriter& s, const document::CadDocument& doc) {

@@ -1,0 +1,89 @@
+#include "io/dxf/writer/section_writer/entities/entity_body.hpp"
+
+#include <string>
+
+#include "io/dxf/writer/section_writer/entities/insert_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/simple_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/text_entities.hpp"
+
+namespace drevanto::io::dxf::writer {
+
+using entities::EntityType;
+
+WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Handle owner) {
+  switch (e.kind()) {
+    case EntityType::Point: return write_point(s, static_cast<const entities::Point&>(e), owner);
+    case EntityType::Line: return write_line(s, static_cast<const entities::Line&>(e), owner);
+    case EntityType::Circle: return write_circle(s, static_cast<const entities::Circle&>(e), owner);
+    case EntityType::Arc: return write_arc(s, static_cast<const entities::Arc&>(e), owner);
+    case EntityType::Ellipse: return write_ellipse(s, static_cast<const entities::Ellipse&>(e), owner);
+    case EntityType::Ray: return write_ray(s, static_cast<const entities::Ray&>(e), owner);
+    case EntityType::XLine: return write_xline(s, static_cast<const entities::XLine&>(e), owner);
+    case EntityType::LwPolyline: return write_lw_polyline(s, static_cast<const entities::LwPolyline&>(e), owner);
+    case EntityType::Text: return write_text(s, static_cast<const entities::Text&>(e), owner);
+    case EntityType::Insert: return write_insert(s, static_cast<const entities::Insert&>(e), owner);
+    case EntityType::Polyline2D: return write_polyline_2d(s, static_cast<const entities::Polyline2D&>(e), owner);
+    case EntityType::Polyline3D: return write_polyline_3d(s, static_cast<const entities::Polyline3D&>(e), owner);
+    case EntityType::Solid: return write_solid(s, static_cast<const entities::Solid&>(e), owner);
+    case EntityType::Face3D: return write_face3d(s, static_cast<const entities::Face3D&>(e), owner);
+    case EntityType::Block: return write_block(s, static_cast<const entities::Block&>(e), owner);
+    case EntityType::BlockEnd: return write_block_end(s, static_cast<const entities::BlockEnd&>(e), owner);
+
+    // Kinds whose record layouts are not written yet: failing keeps a drawing from losing them
+    // silently (their handles are already counted as defined by the output).
+    case EntityType::Polyline:
+    case EntityType::MText:
+    case EntityType::Spline:
+    case EntityType::Helix:
+    case EntityType::Dimension:
+    case EntityType::Hatch:
+    case EntityType::Viewport:
+    case EntityType::AttributeDefinition:
+    case EntityType::AttributeEntity:
+    case EntityType::Leader:
+    case EntityType::MultiLeader:
+    case EntityType::MLine:
+    case EntityType::Mesh:
+    case EntityType::RasterImage:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Body:
+    case EntityType::Surface:
+    case EntityType::Table:
+    case EntityType::Tolerance:
+    case EntityType::PolyfaceMesh:
+    case EntityType::Wipeout:
+    case EntityType::Shape:
+    case EntityType::Underlay:
+    case EntityType::Seqend:
+    case EntityType::Ole2Frame:
+    case EntityType::PolygonMesh:
+    case EntityType::Light:
+    case EntityType::SectionSymbol:
+    case EntityType::ViewBorder:
+    case EntityType::ExtendedEntity:
+    case EntityType::UnknownEntity:
+      break;
+  }
+  return Unexpected(DxfError::not_implemented("DXF output of entity kind " +
+                                              std::string(entities::entity_type_label(e.kind()))));
+}
+
+bool writes_own_xdata(EntityType kind) {
+  switch (kind) {
+    case EntityType::Polyline:
+    case EntityType::Polyline2D:
+    case EntityType::Polyline3D:
+    case EntityType::PolyfaceMesh:
+    case EntityType::PolygonMesh:
+    case EntityType::Insert:
+    case EntityType::AttributeEntity:
+    case EntityType::UnknownEntity:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace drevanto::io::dxf::writer

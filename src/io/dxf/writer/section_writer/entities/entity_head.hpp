@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+
+#include "entities/entity.hpp"
+#include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
+#include "io/dxf/writer/write_result.hpp"
+#include "types/color.hpp"
+#include "types/geometry.hpp"
+
+namespace drevanto::io::dxf::writer {
+
+// Radians to degrees for the angle groups that DXF holds in degrees.
+inline constexpr double kRadToDeg = 57.29577951308232;
+
+// The common groups after an entity's 0 line: 5 handle, 330 owner (the model-space record when
+// the output does not hold the owner), the filtered extension dictionary and reactors,
+// 100 AcDbEntity, 67 in paper space, layer, proxy graphics, linetype, colour, linetype scale,
+// line weight, visibility, transparency and the visual-style handles, each under its gate.
+[[nodiscard]] WriteResult write_entity_head(DxfSectionWriter& s, const entities::EntityCommon& c, Handle owner);
+
+// 210/220/230 the vector, left out when it is exactly (0, 0, 1).
+[[nodiscard]] WriteResult write_extrusion(DxfTextWriter& w, const Vector3& v);
+
+// 39 the thickness, left out when it is exactly 0.0.
+[[nodiscard]] WriteResult write_thickness(DxfTextWriter& w, double thickness);
+
+// The colour in its raw 32-bit form as one signed i32 group.
+[[nodiscard]] WriteResult write_color_raw_i32(DxfTextWriter& w, std::int32_t code, const Color& color);
+
+// The raw 32-bit value that write_color_raw_i32 writes.
+std::uint32_t color_raw_value(const Color& color);
+
+}  // namespace drevanto::io::dxf::writer

@@ -1,0 +1,60 @@
+#include "io/dxf/writer/section_writer/entities/extra_handles.hpp"
+
+#include <algorithm>
+
+#include "document/cad_document.hpp"
+#include "entities/all_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+template <class List>
+std::size_t count_without_handle(const List& items) {
+  return static_cast<std::size_t>(
+      std::ranges::count_if(items, [](const auto& item) { return item.common.handle == 0; }));
+}
+
+}  // namespace
+
+std::size_t count_entity_extra_handles(const document::CadDocument& doc, DxfVersion target) {
+  using entities::EntityType;
+  std::size_t n = 0;
+  for (const auto& slot : doc.entities) {
+    if (!slot) continue;
+    const entities::Entity& e = *slot;
+    switch (e.kind()) {
+      case EntityType::Polyline:
+        n += static_cast<const entities::Polyline&>(e).vertices.size() + 1;
+        break;
+      case EntityType::Polyline2D: {
+        const auto& p = static_cast<const entities::Polyline2D&>(e);
+        if (!polyline2d_as_lw(p, target)) n += p.vertices.size() + 1;
+        break;
+      }
+      case EntityType::Polyline3D: {
+        const auto& p = static_cast<const entities::Polyline3D&>(e);
+        n += static_cast<std::size_t>(std::ranges::count_if(p.vertices, [](const auto& v) { return v.handle == 0; })) + 1;
+        break;
+      }
+      case EntityType::Insert: {
+        const auto& i = static_cast<const entities::Insert&>(e);
+        if (!i.attributes.empty()) n += count_without_handle(i.attributes) + 1;
+        break;
+      }
+      case EntityType::PolyfaceMesh: {
+        const auto& m = static_cast<const entities::PolyfaceMesh&>(e);
+        n += count_without_handle(m.vertices) + count_without_handle(m.faces) + (m.seqend_handle ? 0 : 1);
+        break;
+      }
+      case EntityType::PolygonMesh:
+        n += count_without_handle(static_cast<const entities::PolygonMesh&>(e).vertices) + 1;
+        break;
+      default:
+        break;
+    }
+  }
+  return n;
+}
+
+}  // namespace drevanto::io::dxf::writer

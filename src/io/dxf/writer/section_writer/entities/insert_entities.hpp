@@ -1,0 +1,12 @@
+#pragma once
+#include "entities/insert.hpp"
+#include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
+#include "io/dxf/writer/write_result.hpp"
+
+namespace drevanto::io::dxf::writer {
+
+// One INSERT (or MINSERT / view-representation) record with its own extended data. Attributes
+// are not written yet: an insert holding some fails rather than lose them.
+[[nodiscard]] WriteResult write_insert(DxfSectionWriter& s, const entities::Insert& e, Handle owner);
+
+}  // namespace drevanto::io::dxf::writer
