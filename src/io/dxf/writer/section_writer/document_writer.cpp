@@ -1,4 +1,5 @@
 #include "io/dxf/writer/section_writer/document_writer.hpp"
+#include "io/dxf/writer/section_writer/entities/extra_handles.hpp"
 
 #include "document/cad_document.hpp"
 #include "entities/entity.hpp"
@@ -57,9 +58,9 @@ Handle compute_max_handle(const document::CadDocument& doc) {
   return running;
 }
 
-std::size_t count_extra_handles(const document::CadDocument& doc, DxfVersion /*version*/) {
-  std::size_t n = 0;
-  // The polyline, insert and mesh sub-records are counted with their entity writers.
+std::size_t count_extra_handles(const document::CadDocument& doc, DxfVersion version) {
+  // The polyline, insert and mesh sub-records the entity writers invent.
+  std::size_t n = count_entity_extra_handles(doc, version);
   for (const auto& [handle, box] : doc.objects)
     if (const auto* sort = box.as<objects::SortEntitiesTable>()) n += sort->entries().size();
   for (const auto& [key, layer] : doc.layers)
