@@ -1,4 +1,5 @@
 #include "io/dwg/dwg_document_builder/build_state.hpp"
+#include "io/dwg/dwg_document_builder/standard_objects.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
 #include "objects/dictionary.hpp"
 #include "objects/small_objects.hpp"
@@ -71,10 +72,28 @@ void decode_object(const DecodeContext& ctx, Handle handle, std::int16_t type_co
       put_object(chunk, handle, std::move(p));
       return;
     }
-    default:
+    default: {
+      StandardObjectContext sctx;
+      sctx.handle = handle;
+      sctx.owner = common.owner_handle;
+      sctx.xdictionary = common.xdictionary_handle;
+      sctx.reactors = common.reactors;
+      sctx.family = ctx.reader->dwg_version();
+      sctx.release = ctx.dxf_version;
+      if (ctx.names != nullptr) {
+        sctx.view_names = &ctx.names->view_names;
+        sctx.linetype_names = &ctx.names->linetype_names;
+        sctx.custom_linetype_names = ctx.names->custom_linetype_names;
+      }
+      if (auto result = decode_standard_object(type_code, stream, sctx)) {
+        if (stream.any_error()) return;
+        put_object(chunk, handle, std::move(result->object));
+        return;
+      }
       // Object kinds without an arm yet.
       chunk.not_yet_built.emplace_back(handle, type_code);
       return;
+    }
   }
 }
 
