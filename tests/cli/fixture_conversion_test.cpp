@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,49 @@ TEST_P(FixtureConversionTest, ConvertsAndPassesTheChecker) {
   }
   std::filesystem::remove_all(scratch);
   if (!have_ezdxf()) GTEST_SKIP() << "python3-ezdxf is not installed; DXF files were not checked";
+}
+
+// The value of one header variable in DXF text (the line after its group-1 code line).
+std::string header_value(const std::string& dxf, const std::string& name) {
+  const auto at = dxf.find("\r\n" + name + "\r\n");
+  if (at == std::string::npos) return {};
+  const auto code_end = dxf.find("\r\n", at + name.size() + 4);
+  const auto value_end = dxf.find("\r\n", code_end + 2);
+  return dxf.substr(code_end + 2, value_end - code_end - 2);
+}
+
+TEST(FixtureConversionTest, TargetReleaseChosenWithAs) {
+  DREVANTO_REQUIRE_FIXTURES();
+  const auto dwg = fixtures_dir() / "r2000" / "Line.dwg";
+  if (!std::filesystem::exists(dwg)) GTEST_SKIP() << "r2000/Line.dwg not found";
+  const auto scratch = std::filesystem::temp_directory_path() / ("vemla-as-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(scratch);
+  struct Case {
+    const char* as;
+    const char* acadver;
+  } cases[] = {{"r12", "AC1012"},   {"R14", "AC1014"},   {"2000", "AC1015"},  {"rr2004", "AC1018"},
+               {"r2007", "AC1021"}, {"r2010", "AC1024"}, {"r2013", "AC1027"}, {"r2018", "AC1032"}};
+  std::vector<std::string> outputs;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.as);
+    const auto out = scratch / (std::string(c.as) + ".dxf");
+    const ProgramRun run =
+        run_program(DREVANTO_CLI_PATH, {"--as", c.as, "-o", out.string(), dwg.string()}, scratch.string());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    // The result line names the release read from the file, not the target.
+    EXPECT_NE(run.out.find(R"("source_version":"AC1015")"), std::string::npos) << run.out;
+    std::ifstream in(out, std::ios::binary);
+    const std::string dxf((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(header_value(dxf, "$ACADVER"), c.acadver);
+    outputs.push_back(out.string());
+  }
+  if (have_ezdxf()) {
+    std::vector<std::string> args{dxf_check_tool().string()};
+    args.insert(args.end(), outputs.begin(), outputs.end());
+    const ProgramRun check = run_program("/usr/bin/python3", args, scratch.string());
+    EXPECT_EQ(check.status, 0) << check.out;
+  }
+  std::filesystem::remove_all(scratch);
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, FixtureConversionTest,
