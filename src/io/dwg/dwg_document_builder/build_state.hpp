@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "document/cad_document.hpp"
+#include "entities/attribute_entity.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/common.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/tables/table_records.hpp"
@@ -87,6 +89,33 @@ struct RecordFailure {
   std::int16_t type_code = 0;
 };
 
+// Vertices, faces, polylines, SEQEND links and attributes set aside by the entity arms until
+// the post pass joins them to their owners. Keyed by the owner handle of the record's common data.
+struct PendingVertex3D {
+  entities::EntityCommon common;
+  Handle handle = 0;
+  Vertex3dBody vertex;
+};
+struct PendingVertex2D {  // a 2D vertex keeps no common data of its own
+  Handle handle = 0;
+  Vertex2dBody vertex;
+};
+struct PendingFace {
+  entities::EntityCommon common;
+  Handle handle = 0;
+  PfaceFaceBody face;
+};
+using PendingVertex = std::variant<PendingVertex3D, PendingVertex2D, PendingFace>;
+
+struct EntityState {
+  std::vector<std::pair<Handle, document::EntityPtr>> pending_polylines;
+  std::unordered_map<Handle, std::vector<PendingVertex>> pending_vertices;
+  std::unordered_map<Handle, Handle> seqend_handles;
+};
+struct AttributeState {
+  std::unordered_map<Handle, std::vector<entities::AttributeEntity>> pending_attributes;
+};
+
 struct RawCopy {
   std::vector<std::uint8_t> bytes;
   Handle handle = 0;
@@ -97,6 +126,8 @@ struct RawCopy {
 // What one decoding job of at most 512 records produced.
 struct DecodedChunk {
   std::vector<document::EntityPtr> entities;
+  EntityState entity_state;
+  AttributeState attribute_state;
   std::unordered_map<Handle, Handle> next_entity_links;
   std::unordered_map<Handle, objects::ObjectBox> objects;
   std::vector<Handle> object_order;  // first-insert order of `objects`, for a stable commit
@@ -156,6 +187,9 @@ struct BuildRun {
   std::optional<Handle> transparency_app_handle;
   std::optional<Handle> layer_standard_app_handle;
   std::unordered_map<Handle, Handle> next_entity_links;
+  // Builder-wide collections the committed chunks append to, in record order.
+  EntityState entity_state;
+  AttributeState attribute_state;
 
   void progress(std::uint16_t value) const;
   void perf_line(const std::string& line) const;

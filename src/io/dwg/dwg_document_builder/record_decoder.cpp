@@ -1,4 +1,5 @@
 #include "io/dwg/dwg_document_builder/build_state.hpp"
+#include "io/dwg/dwg_document_builder/entity_arms.hpp"
 #include "io/dwg/dwg_document_builder/standard_objects.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
 #include "objects/dictionary.hpp"
@@ -99,7 +100,7 @@ void decode_object(const DecodeContext& ctx, Handle handle, std::int16_t type_co
 
 }  // namespace
 
-void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t /*raw_type*/, std::int16_t type_code,
+void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t raw_type, std::int16_t type_code,
                    DwgMergedReader& stream, DecodedChunk& chunk) {
   const bool entity = is_entity_type_code(type_code, *ctx.classes);
   if (!entity && type_code >= 48 && type_code <= 71) return;
@@ -112,6 +113,10 @@ void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t /*raw_
     if (reader.dwg_version() <= DwgVersion::AC15)
       chunk.next_entity_links[handle] =
           common.next_entity_handle ? *common.next_entity_handle : (handle == UINT64_MAX ? handle : handle + 1);
+    EntityArmInput in{ctx, stream, common, {}, handle, type_code, raw_type, chunk};
+    in.common.handle = handle;
+    in.common.owner = common.owner_handle;
+    if (decode_basic_entity_arm(in) || decode_complex_entity_arm(in)) return;
     // Entity kinds without an arm yet.
     chunk.not_yet_built.emplace_back(handle, type_code);
     return;
