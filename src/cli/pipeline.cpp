@@ -106,7 +106,11 @@ Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResu
   const document::CadDocument& doc = prepared.get();
   std::string out;
   io::dxf::writer::DxfTextWriter w(out, fixes.output_encoding);
+  w.track_references();
   if (auto r = io::dxf::writer::write_dxf_document(w, doc, doc.version); !r) return Unexpected(std::move(r).error());
+  // References to kinds of object the output does not hold yet, and stale handles of the
+  // source, would leave the file with pointers to nothing.
+  w.clear_dangling_references();
   return out;
 }
 
