@@ -1,5 +1,7 @@
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
 
+#include <unordered_set>
+
 #include <algorithm>
 
 #include "io/dxf/code_page/text_escapes.hpp"
@@ -181,7 +183,7 @@ void DxfTextWriter::note_string(std::int32_t code, std::string_view text) {
 
 void DxfTextWriter::note_handle(std::int32_t code, Handle value, std::size_t value_length) {
   if (code == 5 || code == 105) {
-    if (awaiting_definition_) defined_.insert(value);
+    if (awaiting_definition_) defined_.push_back(value);
     awaiting_definition_ = false;
     return;
   }
@@ -191,12 +193,21 @@ void DxfTextWriter::note_handle(std::int32_t code, Handle value, std::size_t val
   references_.push_back({offset, static_cast<std::uint32_t>(value_length), value});
 }
 
+void DxfTextWriter::rewind(const Mark& m) {
+  if (m.size < out_.size()) out_.resize(m.size);
+  if (m.references < references_.size()) references_.resize(m.references);
+  if (m.definitions < defined_.size()) defined_.resize(m.definitions);
+  awaiting_definition_ = false;
+  in_reactors_ = false;
+}
+
 std::size_t DxfTextWriter::clear_dangling_references() {
+  const std::unordered_set<Handle> defined(defined_.begin(), defined_.end());
   std::size_t cleared = 0;
   std::string mended;
   std::size_t copied = 0;
   for (const ReferenceMark& r : references_) {
-    if (defined_.contains(r.value)) continue;
+    if (defined.contains(r.value)) continue;
     if (cleared == 0) mended.reserve(out_.size());
     mended.append(out_, copied, r.offset - copied);
     mended.push_back('0');

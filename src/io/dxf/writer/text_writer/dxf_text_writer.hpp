@@ -4,7 +4,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "io/dxf/code_page/legacy_encoding.hpp"
@@ -66,6 +65,15 @@ class DxfTextWriter {
   // Returns how many were cleared.
   std::size_t clear_dangling_references();
 
+  // A point of the output to go back to, dropping what was written after it.
+  struct Mark {
+    std::size_t size = 0;
+    std::size_t references = 0;
+    std::size_t definitions = 0;
+  };
+  Mark mark() const { return {out_.size(), references_.size(), defined_.size()}; }
+  void rewind(const Mark& m);
+
  private:
   void put_code_line(std::int32_t code);
   void append_escaped(std::string_view text, bool caret_form);
@@ -85,7 +93,7 @@ class DxfTextWriter {
   bool awaiting_definition_ = false;
   bool in_reactors_ = false;
   std::vector<ReferenceMark> references_;
-  std::unordered_set<Handle> defined_;  // reused, so escaping allocates only while it grows
+  std::vector<Handle> defined_;  // reused, so escaping allocates only while it grows
 };
 
 }  // namespace drevanto::io::dxf::writer
