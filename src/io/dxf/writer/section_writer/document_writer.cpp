@@ -6,6 +6,7 @@
 
 #include "document/cad_document.hpp"
 #include "entities/entity.hpp"
+#include "entities/insert.hpp"
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
 #include "io/dxf/writer/section_writer/header_section.hpp"
 #include "io/dxf/writer/section_writer/objects_section.hpp"
@@ -23,6 +24,10 @@ bool is_block_bracket(const entities::Entity& e) {
   return e.kind() == entities::EntityType::Block || e.kind() == entities::EntityType::BlockEnd;
 }
 
+const entities::Insert* as_insert(const entities::Entity& e) {
+  return e.kind() == entities::EntityType::Insert ? static_cast<const entities::Insert*>(&e) : nullptr;
+}
+
 template <typename Table>
 void add_record_handles(DxfSectionWriter& s, const Table& table) {
   for (const auto& [key, record] : table) s.written_handles.insert(record.handle);
@@ -38,8 +43,13 @@ std::optional<LegacyEncoding> output_encoding(std::string_view dwg_code_page, Dx
 
 Handle compute_max_handle(const document::CadDocument& doc) {
   Handle running = doc.next_handle;
-  for (const auto& e : doc.entities)
-    if (e && !is_block_bracket(*e)) raise_above(running, e->handle());
+  for (const auto& e : doc.entities) {
+    if (!e || is_block_bracket(*e)) continue;
+    raise_above(running, e->handle());
+    if (const auto* insert = as_insert(*e)) {
+      for (const auto& a : insert->attributes) raise_above(running, a.common.handle);
+    }
+  }
   for (const auto& [handle, box] : doc.objects) raise_above(running, handle);
   for (const auto& [key, b] : doc.block_records) {
     raise_above(running, b.handle);
@@ -85,6 +95,13 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
     if (b.is_model_space()) s.model_space_record = b.handle;
   }
   for (const auto& [handle, pos] : doc.entity_index) s.written_handles.insert(handle);
+  // Attributes are written as records of their own, under their stored handles.
+  for (const auto& e : doc.entities) {
+    if (const auto* insert = e ? as_insert(*e) : nullptr) {
+      for (const auto& a : insert->attributes)
+        if (a.common.handle != 0) s.written_handles.insert(a.common.handle);
+    }
+  }
 
   add_record_handles(s, doc.layers);
   add_record_handles(s, doc.line_types);
