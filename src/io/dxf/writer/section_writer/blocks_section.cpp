@@ -48,7 +48,15 @@ WriteResult write_entity_list(DxfSectionWriter& s, const tables::BlockRecord& b,
   for (const Handle h : b.entity_handles) {
     const entities::Entity* e = doc.get_entity(h);
     if (e == nullptr) continue;
-    DXF_TRY(write_entity_record(s, *e, b.handle, doc));
+    const DxfTextWriter::Mark mark = s.w.mark();
+    WriteResult r = write_entity_record(s, *e, b.handle, doc);
+    if (!r && r.error().kind() == DxfError::Kind::NotImplemented) {
+      // One kind without a record layout must not cost the rest of the drawing.
+      s.w.rewind(mark);
+      ++s.unwritten_entities[static_cast<std::uint16_t>(e->kind())];
+      continue;
+    }
+    DXF_TRY(r);
   }
   return {};
 }

@@ -1,4 +1,7 @@
 #include "io/dxf/writer/section_writer/document_writer.hpp"
+
+#include <algorithm>
+
 #include "io/dxf/writer/section_writer/entities/extra_handles.hpp"
 
 #include "document/cad_document.hpp"
@@ -132,7 +135,8 @@ WriteResult write_classes_section(DxfSectionWriter& s, const document::CadDocume
   return w.write_string(0, "ENDSEC");
 }
 
-WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version) {
+WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version,
+                               DocumentWriteReport* report) {
   DxfSectionWriter s = build_section_writer(w, doc, version);
   DXF_TRY(write_header_variables(w, doc.header, s.version, s.handle_seed));
   DXF_TRY(write_classes_section(s, doc));
@@ -140,6 +144,12 @@ WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& do
   DXF_TRY(write_blocks_section(s, doc));
   DXF_TRY(write_entities_section(s, doc));
   DXF_TRY(write_objects_section(s, doc));
+  if (report != nullptr) {
+    report->unwritten_entities.clear();
+    for (const auto& [kind, n] : s.unwritten_entities)
+      report->unwritten_entities.emplace_back(static_cast<entities::EntityType>(kind), n);
+    std::sort(report->unwritten_entities.begin(), report->unwritten_entities.end());
+  }
   return w.write_string(0, "EOF");
 }
 
