@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "io/dxf/writer/section_writer/entities/dimension_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/hatch_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/insert_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/simple_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/spline_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/text_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/viewport_leader_entities.hpp"
 
@@ -37,14 +40,14 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::Face3D: return write_face3d(s, static_cast<const entities::Face3D&>(e), owner);
     case EntityType::Block: return write_block(s, static_cast<const entities::Block&>(e), owner);
     case EntityType::BlockEnd: return write_block_end(s, static_cast<const entities::BlockEnd&>(e), owner);
+    case EntityType::Spline: return write_spline_entity(s, static_cast<const entities::Spline&>(e), owner);
+    case EntityType::Helix: return write_helix(s, static_cast<const entities::Helix&>(e), owner);
+    case EntityType::Dimension: return write_dimension(s, static_cast<const entities::Dimension&>(e), owner);
+    case EntityType::Hatch: return write_hatch(s, static_cast<const entities::Hatch&>(e), owner);
 
-    // Kinds whose record layouts are not written yet: failing keeps a drawing from losing them
-    // silently (their handles are already counted as defined by the output).
+    // Kinds whose record layouts are not written yet: the section writer leaves them out and
+    // reports them, so a drawing never loses them silently.
     case EntityType::Polyline:
-    case EntityType::Spline:
-    case EntityType::Helix:
-    case EntityType::Dimension:
-    case EntityType::Hatch:
     case EntityType::MultiLeader:
     case EntityType::MLine:
     case EntityType::Mesh:
