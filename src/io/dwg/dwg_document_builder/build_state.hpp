@@ -205,6 +205,26 @@ struct BuildRun {
   void run_record_pass();
   void commit_chunk(DecodedChunk chunk, bool raw_all);
   DwgBuildReport finish();
+  // Handle seed, block begin/end handles and root dictionary; then unloaded underlays and the
+  // annotative phase; then the extended-data phase.
+  void run_handle_repairs();
+  void run_annotative_pass();
+  void run_xdata_pass();
 };
+
+// --- handle repairs, annotative and extended-data phases -------------------------------------------
+// Raises the handle seed above `largest_object_handle`, gives every block record distinct BLOCK and
+// ENDBLK handles no other record uses, and makes the header's root dictionary name a dictionary
+// (an ownerless one, or one rebuilt from the dictionaries that name the lost root as reactor).
+void repair_handles_and_root_dictionary(document::CadDocument& doc, Handle largest_object_handle);
+// Underlay definitions whose "ACAD" extended data is the single string "noload" lose that chunk
+// and are marked unloaded.
+void mark_noload_underlays(document::CadDocument& doc, bool r2007);
+// Text and dimension styles take their annotative flag from "AcadAnnotative" extended data; text
+// styles their TrueType family and flags from the "ACAD" chunk (which is then dropped).
+void apply_annotative_data(document::CadDocument& doc, bool r2007);
+// Decodes the raw extended data of entities (appended to their records) and of every other record
+// (replacing the document's extended-data map); restores release 13/14 viewport settings.
+void decode_extended_data(document::CadDocument& doc, DwgVersion version, std::size_t threads);
 
 }  // namespace drevanto::io::dwg
