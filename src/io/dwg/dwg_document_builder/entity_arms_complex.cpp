@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <variant>
 
+#include "entities/hatch.hpp"
 #include "entities/leader.hpp"
 #include "entities/mline.hpp"
 #include "entities/viewport.hpp"
@@ -16,6 +18,29 @@ namespace {
 Vector3 flat(const Vector2& p) { return {p.x, p.y, 0.0}; }
 
 std::optional<Handle> nonzero(Handle h) { return h != 0 ? std::optional<Handle>(h) : std::nullopt; }
+
+entities::BoundaryPath to_boundary_path(HatchBoundaryPath& in) {
+  entities::BoundaryPath out;
+  out.flags = static_cast<std::int32_t>(in.path_flags);
+  if (in.path_flags & HatchBoundaryPath::kPolylineFlag) {
+    entities::PolylineEdge edge;
+    edge.vertices = std::move(in.polyline_vertices);
+    edge.closed = in.is_closed;
+    out.edges.emplace_back(std::move(edge));
+    return out;
+  }
+  out.edges.reserve(in.edges.size());
+  for (HatchEdge& e : in.edges)
+    std::visit([&out](auto& edge) { out.edges.emplace_back(std::move(edge)); }, e);
+  return out;
+}
+
+std::vector<entities::BoundaryPath> to_boundary_paths(std::vector<HatchBoundaryPath>& in) {
+  std::vector<entities::BoundaryPath> out;
+  out.reserve(in.size());
+  for (HatchBoundaryPath& p : in) out.push_back(to_boundary_path(p));
+  return out;
+}
 
 }  // namespace
 
@@ -159,6 +184,45 @@ void decode_mline_arm(EntityArmInput& in) {
   push_shared_entity(in.chunk.entities, std::move(mline));
 }
 
+void decode_hatch_arm(EntityArmInput& in, bool is_mpolygon) {
+  DwgMergedReader& r = in.stream;
+  HatchBody body = read_hatch_body(r, in.ctx.reader->dwg_version(), is_mpolygon);
+  std::vector<std::vector<Handle>> sources = read_hatch_source_boundaries(r, body);
+  auto hatch = std::make_shared<entities::Hatch>();
+  hatch->is_mpolygon = is_mpolygon;
+  hatch->gradient_enabled = body.is_gradient;
+  hatch->gradient_reserved = body.gradient_reserved;
+  hatch->gradient_angle = body.gradient_angle;
+  hatch->gradient_shift = body.gradient_shift;
+  hatch->gradient_single_color = body.single_color_gradient;
+  hatch->gradient_tint = body.gradient_tint;
+  hatch->gradient_colors = std::move(body.gradient_colors);
+  hatch->gradient_name = std::move(body.gradient_name);
+  hatch->elevation = body.elevation;
+  hatch->normal = body.normal;
+  hatch->pattern_name = std::move(body.pattern_name);
+  hatch->solid_fill = body.solid_fill;
+  hatch->associative = body.associative;
+  hatch->boundary_paths = to_boundary_paths(body.paths);
+  for (std::size_t i = 0; i < hatch->boundary_paths.size() && i < sources.size(); ++i)
+    hatch->boundary_paths[i].source_handles = std::move(sources[i]);
+  hatch->style = body.style == 0 ? 0 : body.style == 2 ? 2 : 1;
+  hatch->pattern_type = body.pattern_type == 1 ? 1 : body.pattern_type == 2 ? 2 : 0;
+  hatch->pattern_angle = body.pattern_angle;
+  hatch->pattern_scale = body.pattern_scale;
+  hatch->pattern_double = body.pattern_double;
+  hatch->pattern_lines = std::move(body.pattern_lines);
+  hatch->pixel_size = body.pixel_size;
+  hatch->seed_points = std::move(body.seed_points);
+  if (is_mpolygon) {
+    hatch->fill_color = body.fill_color;
+    hatch->mpolygon_offset = body.offset_vector;
+    hatch->mpolygon_paths = to_boundary_paths(body.degenerate_paths);
+  }
+  hatch->common = std::move(in.common);
+  push_shared_entity(in.chunk.entities, std::move(hatch));
+}
+
 bool decode_complex_entity_arm(EntityArmInput& in) {
   switch (static_cast<std::uint16_t>(in.type_code)) {
     case 20:
@@ -177,6 +241,9 @@ bool decode_complex_entity_arm(EntityArmInput& in) {
       return true;
     case 47:
       decode_mline_arm(in);
+      return true;
+    case 78:
+      decode_hatch_arm(in, false);
       return true;
     default:
       return false;

@@ -8,6 +8,8 @@ namespace drevanto::io::dwg {
 void decode_viewport_arm(EntityArmInput& in);
 void decode_leader_arm(EntityArmInput& in);
 void decode_mline_arm(EntityArmInput& in);
+// HATCH (code 78); MPOLYGON records take the same arm with `is_mpolygon`.
+void decode_hatch_arm(EntityArmInput& in, bool is_mpolygon);
 
 // Reads up to `count` handles from the handle stream, keeping the non-zero ones; stops at the
 // first stream error, so a count larger than the record costs no more than the record's size.

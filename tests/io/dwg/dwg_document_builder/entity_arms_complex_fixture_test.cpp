@@ -19,7 +19,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // The record names compared with the reference drawings.
-constexpr std::array<const char*, 4> kNames = {"DIMENSION", "LEADER", "MLINE", "VIEWPORT"};
+constexpr std::array<const char*, 5> kNames = {"DIMENSION", "LEADER", "MLINE", "HATCH", "VIEWPORT"};
 // The type codes of the arms these records go through.
 const std::set<int> kArmCodes = {20, 21, 22, 23, 24, 25, 26, 34, 45, 47, 78};
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "entities/dimension.hpp"
+#include "entities/hatch.hpp"
 #include "entities/leader.hpp"
 #include "entities/mline.hpp"
 #include "entities/viewport.hpp"
@@ -567,6 +568,112 @@ TEST(MLineArm, JustificationFlagsAndStyleHandle) {
       EXPECT_EQ(vx.segments[1].parameters, (std::vector<double>{1.0, 1.5}));
       EXPECT_EQ(vx.segments[1].area_fill_parameters, (std::vector<double>{7.0}));
       EXPECT_TRUE(vx.segments[0].area_fill_parameters.empty());
+    }
+  }
+}
+
+// A patterned HATCH with a polyline loop of two source objects (one of them null) and an edge loop
+// of one.
+void write_hatch(Body& b, std::int16_t style, std::int16_t pattern_type) {
+  FieldWriter& m = b.m;
+  if (b.family() >= DwgVersion::AC18) {
+    m.bl(1);
+    m.bl(0);
+    m.bd(0.5);
+    m.bd(0.0);
+    m.bl(0);
+    m.bd(0.0);
+    m.bl(0);  // no colours
+    b.text().t("LINEAR");
+  }
+  m.bd(2.0);  // elevation
+  m.bd3({0, 0, 1});
+  b.text().t("ANSI31");
+  m.b(false);  // patterned
+  m.b(true);   // associative
+  m.bl(2);
+  m.bl(2);  // polyline loop
+  m.b(false);
+  m.b(true);
+  m.bl(3);
+  for (const Vector2 p : {Vector2{0, 0}, Vector2{4, 0}, Vector2{4, 3}}) m.rd2(p);
+  m.bl(2);
+  m.bl(1);  // edge loop
+  m.bl(2);
+  m.rc(1);
+  m.rd2({0, 0});
+  m.rd2({1, 0});
+  m.rc(2);
+  m.rd2({1, 1});
+  m.bd(1.0);
+  m.bd(0.0);
+  m.bd(1.5);
+  m.b(true);
+  m.bl(1);
+  m.bs(style);
+  m.bs(pattern_type);
+  m.bd(0.25);  // pattern angle
+  m.bd(3.0);   // pattern scale
+  m.b(false);
+  m.bs(1);  // one pattern line
+  m.bd(0.75);
+  m.bd2({0, 0});
+  m.bd2({0, 0.125});
+  m.bs(1);
+  m.bd(0.5);
+  m.bl(1);  // seed points
+  m.rd2({2, 1});
+  for (Handle h : {0x21, 0x0, 0x23}) b.h.h(h);
+}
+
+TEST(HatchArm, StyleAndPatternTypeClampsAndSourceBoundaryHandles) {
+  struct Case {
+    std::int16_t style, pattern_type;
+    std::uint8_t style_kept, pattern_type_kept;
+  };
+  const std::vector<Case> cases = {{0, 1, 0, 1}, {1, 2, 1, 2}, {2, 0, 2, 0}, {3, 7, 1, 0}, {-1, 3, 1, 0}};
+  for (const DxfVersion v : {DxfVersion::AC1015, DxfVersion::AC1018, DxfVersion::AC1024}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(as_str(v)) + " style " + std::to_string(c.style));
+      Body b(v);
+      write_hatch(b, c.style, c.pattern_type);
+      DwgMergedReader r = b.reader();
+      Arm arm(v);
+      ASSERT_TRUE(arm.run(78, r));
+      expect_consumed(r);
+      const auto& hatch = arm.only<entities::Hatch>();
+      EXPECT_EQ(hatch.common.handle, kOwnHandle);
+      EXPECT_FALSE(hatch.is_mpolygon);
+      EXPECT_EQ(hatch.style, c.style_kept);
+      EXPECT_EQ(hatch.pattern_type, c.pattern_type_kept);
+      EXPECT_EQ(hatch.pattern_name, "ANSI31");
+      EXPECT_FALSE(hatch.solid_fill);
+      EXPECT_TRUE(hatch.associative);
+      EXPECT_DOUBLE_EQ(hatch.elevation, 2.0);
+      EXPECT_DOUBLE_EQ(hatch.pattern_scale, 3.0);
+      EXPECT_EQ(hatch.gradient_enabled, v >= DxfVersion::AC1018);
+      EXPECT_EQ(hatch.gradient_name, v >= DxfVersion::AC1018 ? "LINEAR" : "");
+      ASSERT_EQ(hatch.pattern_lines.size(), 1u);
+      EXPECT_EQ(hatch.pattern_lines[0].dash_lengths, (std::vector<double>{0.5}));
+      EXPECT_EQ(hatch.seed_points, (std::vector<Vector2>{{2, 1}}));
+      ASSERT_EQ(hatch.boundary_paths.size(), 2u);
+      const auto& poly = hatch.boundary_paths[0];
+      EXPECT_EQ(poly.flags, 2);
+      EXPECT_EQ(poly.source_handles, (std::vector<Handle>{0x21}));
+      ASSERT_EQ(poly.edges.size(), 1u);
+      const auto* pe = std::get_if<entities::PolylineEdge>(&poly.edges[0]);
+      ASSERT_NE(pe, nullptr);
+      EXPECT_TRUE(pe->closed);
+      ASSERT_EQ(pe->vertices.size(), 3u);
+      EXPECT_DOUBLE_EQ(pe->vertices[2].y, 3.0);
+      const auto& edges = hatch.boundary_paths[1];
+      EXPECT_EQ(edges.flags, 1);
+      EXPECT_EQ(edges.source_handles, (std::vector<Handle>{0x23}));
+      ASSERT_EQ(edges.edges.size(), 2u);
+      EXPECT_TRUE(std::holds_alternative<entities::LineEdge>(edges.edges[0]));
+      const auto* arc = std::get_if<entities::CircularArcEdge>(&edges.edges[1]);
+      ASSERT_NE(arc, nullptr);
+      EXPECT_DOUBLE_EQ(arc->end_angle, 1.5);
     }
   }
 }
