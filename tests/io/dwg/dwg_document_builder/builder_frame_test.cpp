@@ -6,6 +6,7 @@
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+#include "objects/layout.hpp"
 
 namespace drevanto::io::dwg {
 namespace {
@@ -36,11 +37,18 @@ TEST(DwgDocumentBuilder, EmptyObjectMapBuildsNothingAndSkipsNothing) {
   EXPECT_EQ(b.report.records_skipped, 0u);
   EXPECT_TRUE(b.report.diagnostics.empty());
   EXPECT_TRUE(b.report.notifications.empty());
-  // Tables of a new document stay, except the two default block records; objects are emptied.
-  EXPECT_EQ(b.doc.block_records.get("*Model_Space"), nullptr);
-  EXPECT_EQ(b.doc.block_records.get("*Paper_Space"), nullptr);
+  // Tables of a new document stay. The table pass drops the two default block records and the
+  // objects; the repair recreates the space records the header names and the model layout.
+  const document::CadDocument fresh;
+  const auto* model = b.doc.block_records.get("*Model_Space");
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->handle, fresh.header.model_space_block_record_handle);
+  ASSERT_NE(b.doc.block_records.get("*Paper_Space"), nullptr);
   EXPECT_NE(b.doc.layers.get("0"), nullptr);
-  EXPECT_TRUE(b.doc.objects.empty());
+  ASSERT_EQ(b.doc.objects.size(), 2u);  // the layout dictionary and the "Model" layout
+  const auto* layout = b.doc.get_object_as<objects::Layout>(model->layout_handle);
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->name, "Model");
 }
 
 TEST(DwgDocumentBuilder, UncataloguedHandlesAreReportedInHandleOrder) {
