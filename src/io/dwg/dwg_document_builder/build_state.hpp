@@ -205,6 +205,13 @@ struct BuildRun {
   void run_record_pass();
   void commit_chunk(DecodedChunk chunk, bool raw_all);
   DwgBuildReport finish();
+
+  // Post pass, ownership and repair phases. `tail_start` is set at the end of the ownership
+  // phase's timing line; the tail time runs from there.
+  std::optional<std::chrono::steady_clock::time_point> tail_start;
+  void run_post_pass();
+  void run_ownership();
+  void run_repair();
   // Handle seed, block begin/end handles and root dictionary; then unloaded underlays and the
   // annotative phase; then the extended-data phase.
   void run_handle_repairs();

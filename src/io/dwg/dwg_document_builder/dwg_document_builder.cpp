@@ -189,9 +189,9 @@ DwgBuildReport BuildRun::finish() {
             decimal_u(skipped) + " records skipped (" + decimal_u(skipped_table_records) + " table, " +
             decimal_u(skipped_entity_records) + " entity/object)");
   }
-  const auto tail_start = std::chrono::steady_clock::now();
   const auto now = std::chrono::steady_clock::now();
-  perf_line("[perf] dwg-build tail=" + millis_text(now - tail_start) + "ms total=" + millis_text(now - total_start) +
+  const auto tail_from = tail_start.value_or(now);
+  perf_line("[perf] dwg-build tail=" + millis_text(now - tail_from) + "ms total=" + millis_text(now - total_start) +
             "ms");
   DwgBuildReport report;
   report.notifications = std::move(builder.notifications_);
@@ -222,11 +222,13 @@ DwgBuildReport DwgDocumentBuilder::build_with_optional_visitor(DwgDocumentBuilde
   run.run_catalogue();
   run.run_table_pass();
   run.run_record_pass();
-  run.progress(875);
+  run.run_post_pass();
   run.progress(925);
+  run.run_ownership();
   run.run_handle_repairs();
   run.run_annotative_pass();
   run.run_xdata_pass();
+  run.run_repair();
   return run.finish();
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "document/cad_document.hpp"
@@ -42,6 +43,17 @@ class DwgDocumentBuilder {
   [[nodiscard]] static DwgBuildReport build_with_optional_visitor(DwgDocumentBuilder builder,
                                                                   document::CadDocument& doc,
                                                                   DwgBuildVisitor visitor = {});
+
+  // Recomputes every entity's owner and every block record's entity list from scratch.
+  // `owner_links` maps an entity to the block record that lists it (it wins over the entity's
+  // own owner handle); `positions` maps an entity to its record's byte offset in the object data
+  // and orders the blocks that store no entity list. Either may be null. BLOCK, ENDBLK and ATTRIB
+  // entities keep their owner and are in no list. `threads` 0 takes the pool's size; any value
+  // gives the same result.
+  static void rebuild_block_membership(document::CadDocument& doc,
+                                       const std::unordered_map<Handle, Handle>* owner_links = nullptr,
+                                       const std::unordered_map<Handle, std::uint64_t>* positions = nullptr,
+                                       std::size_t threads = 0);
 
   // Worker threads for the parallel steps; 0 (the default) takes the pool's size. Only changes how
   // the work is cut, never the result.

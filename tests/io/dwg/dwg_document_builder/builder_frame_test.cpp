@@ -7,6 +7,7 @@
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
 #include "objects/dictionary.hpp"
+#include "objects/layout.hpp"
 
 namespace drevanto::io::dwg {
 namespace {
@@ -37,15 +38,20 @@ TEST(DwgDocumentBuilder, EmptyObjectMapBuildsNothingAndSkipsNothing) {
   EXPECT_EQ(b.report.records_skipped, 0u);
   EXPECT_TRUE(b.report.diagnostics.empty());
   EXPECT_TRUE(b.report.notifications.empty());
-  // Tables of a new document stay, except the two default block records; objects are emptied
-  // and only the rebuilt, empty root dictionary is left.
-  EXPECT_EQ(b.doc.block_records.get("*Model_Space"), nullptr);
-  EXPECT_EQ(b.doc.block_records.get("*Paper_Space"), nullptr);
+  // Tables of a new document stay. The table pass drops the two default block records and the
+  // objects; the handle repairs rebuild an empty root dictionary, and the repair recreates the
+  // space records the header names and the model layout.
+  const document::CadDocument fresh;
+  const auto* model = b.doc.block_records.get("*Model_Space");
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->handle, fresh.header.model_space_block_record_handle);
+  ASSERT_NE(b.doc.block_records.get("*Paper_Space"), nullptr);
   EXPECT_NE(b.doc.layers.get("0"), nullptr);
-  ASSERT_EQ(b.doc.objects.size(), 1u);
   const auto* root = b.doc.get_object_as<objects::Dictionary>(b.doc.header.named_objects_dictionary_handle);
   ASSERT_NE(root, nullptr);
-  EXPECT_TRUE(root->entries.empty());
+  const auto* layout = b.doc.get_object_as<objects::Layout>(model->layout_handle);
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->name, "Model");
 }
 
 TEST(DwgDocumentBuilder, UncataloguedHandlesAreReportedInHandleOrder) {

@@ -1,0 +1,272 @@
+// Repair: settles what the drawing left inconsistent with the defaults of a new document before
+// the document is written. Reports nothing.
+#include <initializer_list>
+#include <unordered_set>
+
+#include "entities/all_entities.hpp"
+#include "io/dwg/dwg_document_builder/build_state.hpp"
+#include "io/dwg/dwg_document_builder/document_resolve.hpp"
+#include "objects/all.hpp"
+
+namespace drevanto::io::dwg {
+
+namespace {
+
+using HandleSet = std::unordered_set<Handle>;
+
+using DecodedNames = std::unordered_map<Handle, std::string>;
+
+template <typename Body, typename NameOf>
+DecodedNames parsed_names(const std::vector<ParsedEntry>& entries, NameOf name_of) {
+  DecodedNames out;
+  for (const ParsedEntry& pe : entries)
+    if (const auto* p = std::get_if<Parsed<Body>>(&pe)) out[p->handle] = name_of(p->body);
+  return out;
+}
+
+// Gives a fresh handle to every record of `table` under handle h, for each collected h, and lets
+// the header fields that named h follow it.
+template <typename T>
+void renumber(document::CadDocument& doc, tables::SymbolTable<T>& table, const std::vector<Handle>& taken,
+              std::initializer_list<Handle*> header_fields) {
+  for (const Handle h : taken) {
+    const Handle fresh = doc.allocate_handle();
+    for (auto& [key, record] : table)
+      if (record.handle == h) record.handle = fresh;
+    for (Handle* field : header_fields)
+      if (*field == h) *field = fresh;
+  }
+}
+
+// Default records of a new document on handles the drawing uses. A handle the drawing uses for a
+// record of another kind moves with its header fields. A default record that shares its handle
+// with one of the drawing's own records of the same table (another name under the decoded handle)
+// moves alone: the header fields name the drawing's record.
+template <typename T, typename NameKey>
+void move_default_records(document::CadDocument& doc, tables::SymbolTable<T>& table, const HandleSet& catalogued,
+                          const DecodedNames& decoded, std::initializer_list<Handle*> header_fields,
+                          NameKey name_key) {
+  if (catalogued.empty()) return;
+  std::vector<Handle> taken;
+  std::vector<T*> sharing;
+  for (auto& [key, record] : table) {
+    if (record.handle == kNoHandle || !catalogued.contains(record.handle)) continue;
+    const auto it = decoded.find(record.handle);
+    if (it == decoded.end())
+      taken.push_back(record.handle);
+    else if (it->second != name_key(record.name))
+      sharing.push_back(&record);
+  }
+  for (T* record : sharing) record->handle = doc.allocate_handle();
+  renumber(doc, table, taken, header_fields);
+}
+
+std::string same_name(const std::string& name) { return name; }
+std::string layer_name_key(const std::string& name) { return strip_instance_suffix(name).value_or(name); }
+
+bool is_blank(std::string_view text) {
+  // Unicode white space: ASCII, NEL, NBSP and the spaces of the general punctuation block.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == ' ' || (b >= 0x09 && b <= 0x0D)) {
+      ++i;
+      continue;
+    }
+    const auto at = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+    if (b == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) {
+      i += 2;
+      continue;
+    }
+    if (b == 0xE1 && at(1) == 0x9A && at(2) == 0x80) {  // U+1680
+      i += 3;
+      continue;
+    }
+    if (b == 0xE2 && at(1) == 0x80 && (at(2) <= 0x8A || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF) &&
+        at(2) >= 0x80) {
+      i += 3;
+      continue;
+    }
+    if (b == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) {  // U+205F
+      i += 3;
+      continue;
+    }
+    if (b == 0xE3 && at(1) == 0x80 && at(2) == 0x80) {  // U+3000
+      i += 3;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void BuildRun::run_repair() {
+  const auto start = std::chrono::steady_clock::now();
+  auto& hv = doc.header;
+
+  // 1. Default records on handles the drawing uses for something else.
+  HandleSet catalogued;
+  catalogued.reserve(catalogue.size());
+  for (const CatalogEntry& e : catalogue) catalogued.insert(e.handle);
+  move_default_records(doc, doc.layers, catalogued, names.layer_names, {&hv.clayer_handle}, layer_name_key);
+  move_default_records(doc, doc.line_types, catalogued, names.linetype_names,
+                       {&hv.celtype_handle, &hv.continuous_linetype_handle, &hv.bylayer_linetype_handle,
+                        &hv.byblock_linetype_handle, &hv.dimltype_handle, &hv.dimltex1_handle, &hv.dimltex2_handle},
+                       same_name);
+  move_default_records(doc, doc.text_styles, catalogued, names.text_style_names,
+                       {&hv.textstyle_handle, &hv.dimtxsty_handle}, same_name);
+  move_default_records(doc, doc.dim_styles, catalogued, names.dimstyle_names, {&hv.dimstyle_handle}, same_name);
+  move_default_records(doc, doc.views, catalogued,
+                       parsed_names<ViewBody>(parsed_entries, [](const ViewBody& b) { return b.view.name; }), {},
+                       same_name);
+  move_default_records(doc, doc.ucss, catalogued,
+                       parsed_names<UcsBody>(parsed_entries, [](const UcsBody& b) { return b.name; }), {}, same_name);
+  move_default_records(doc, doc.vports, catalogued,
+                       parsed_names<VPortBody>(parsed_entries, [](const VPortBody& b) { return b.view.name; }), {},
+                       same_name);
+  move_default_records(doc, doc.app_ids, catalogued,
+                       parsed_names<AppIdBody>(parsed_entries, [](const AppIdBody& b) { return b.name; }), {},
+                       same_name);
+
+  // 2. Dimension styles on block-record handles.
+  if (!doc.block_records.empty()) {
+    HandleSet blocks;
+    for (const auto& [key, br] : doc.block_records) blocks.insert(br.handle);
+    std::vector<Handle> taken;
+    for (const auto& [key, style] : doc.dim_styles)
+      if (blocks.contains(style.handle)) taken.push_back(style.handle);
+    renumber(doc, doc.dim_styles, taken, {&hv.dimstyle_handle});
+  }
+
+  // 3. The current layer's name follows its handle.
+  hv.clayer.clear();
+  if (const tables::Layer* layer = doc.layers.find_by_handle(hv.clayer_handle)) hv.clayer = layer->name;
+
+  // 4. Model-space and paper-space block records the header names but the drawing lacks.
+  bool created = false;
+  for (const auto& [field, name] : {std::pair{&hv.model_space_block_record_handle, "*Model_Space"},
+                                    std::pair{&hv.paper_space_block_record_handle, "*Paper_Space"}}) {
+    const Handle h = *field;
+    if (h == kNoHandle || doc.block_records.find_by_handle(h) != nullptr) continue;
+    const bool taken = doc.objects.contains(h) || h == doc.layers.handle || h == doc.line_types.handle ||
+                       h == doc.text_styles.handle || h == doc.dim_styles.handle ||
+                       doc.layers.find_by_handle(h) != nullptr || doc.entity_index.contains(h);
+    Handle t = h;
+    if (taken) {
+      t = doc.allocate_handle();
+      *field = t;
+      for (auto& [oh, box] : doc.objects)
+        if (auto* layout = box.as<objects::Layout>(); layout != nullptr && layout->block_record_handle == h)
+          layout->block_record_handle = t;
+      for (document::EntityPtr& slot : doc.entities) {
+        if (!slot || slot->common().owner != h) continue;
+        entities::EntityCommon& c = entities::make_writable(slot).common_mut();
+        c.owner = t;
+        c.raw_record.reset();
+      }
+    }
+    tables::BlockRecord record = tables::BlockRecord::named(name);
+    record.handle = t;
+    record.block_entity_handle = doc.allocate_handle();
+    record.block_end_handle = doc.allocate_handle();
+    for (const auto& [oh, box] : doc.objects)
+      if (const auto* layout = box.as<objects::Layout>(); layout != nullptr && layout->block_record_handle == t) {
+        record.layout_handle = oh;
+        break;
+      }
+    // A record of the same name already there keeps its place; the new one is dropped.
+    (void)doc.block_records.add(std::move(record));
+    created = true;
+  }
+  if (created) DwgDocumentBuilder::rebuild_block_membership(doc, nullptr, nullptr, threads());
+
+  // 5. Colour-book colours.
+  resolve_book_colors(doc);
+
+  // 6. The current annotation scale from the CANNOSCALE dictionary variable.
+  const objects::DictionaryVariable* cannoscale = nullptr;
+  bool seen = false;
+  for (const auto& [h, box] : doc.objects) {
+    const auto* d = box.as<objects::Dictionary>();
+    if (d == nullptr) continue;
+    for (const auto& entry : d->entries)
+      if (entry.name.size() == 10 && eq_ignore_ascii_case(entry.name, "CANNOSCALE")) {
+        cannoscale = doc.get_object_as<objects::DictionaryVariable>(entry.handle);
+        seen = true;
+        break;
+      }
+    if (seen) break;
+  }
+  if (cannoscale != nullptr && !is_blank(cannoscale->value)) {
+    const std::string value = cannoscale->value;
+    for (const auto& [h, box] : doc.objects)
+      if (const auto* scale = box.as<objects::Scale>(); scale != nullptr && scale->name.size() == value.size() &&
+                                                         eq_ignore_ascii_case(scale->name, value) &&
+                                                         scale->drawing_units != 0.0) {
+        hv.cannoscalevalue = scale->paper_units / scale->drawing_units;
+        break;
+      }
+    hv.cannoscale = value;
+  }
+
+  // 7. BLOCK entities take the names and base points of their block records.
+  struct BlockNote {
+    std::string name;
+    Handle entity = kNoHandle;
+    Vector3 base_point;
+  };
+  std::vector<BlockNote> notes;
+  for (const auto& [key, br] : doc.block_records)
+    if (br.block_entity_handle != kNoHandle) notes.push_back({br.name, br.block_entity_handle, br.base_point});
+  for (BlockNote& note : notes) {
+    entities::Entity* e = doc.get_entity_mut(note.entity);
+    if (e == nullptr || e->kind() != entities::EntityType::Block) continue;
+    auto& block = static_cast<entities::Block&>(*e);
+    block.name = std::move(note.name);
+    block.base_point = note.base_point;
+  }
+
+  // 8. Paper-space viewports without an ID get the lowest free ones, per layout block.
+  if (!doc.entities.empty()) {
+    std::vector<std::vector<Handle>> lists;
+    for (const auto& [key, br] : doc.block_records)
+      if (br.is_paper_space() && !br.entity_handles.empty()) lists.push_back(br.entity_handles);
+    constexpr int kMaxId = 32767;
+    for (const std::vector<Handle>& list : lists) {
+      std::unordered_set<int> used;
+      for (Handle h : list)
+        if (const auto* e = doc.get_entity(h); e != nullptr && e->kind() == entities::EntityType::Viewport) {
+          const int id = static_cast<std::int16_t>(static_cast<const entities::Viewport&>(*e).id);
+          if (id >= 1) used.insert(id);
+        }
+      int candidate = 1;
+      bool spent = false;
+      for (Handle h : list) {
+        entities::Entity* e = doc.get_entity_mut(h);
+        if (e == nullptr || e->kind() != entities::EntityType::Viewport) continue;
+        auto& viewport = static_cast<entities::Viewport&>(*e);
+        if (viewport.id != 0 || spent) continue;
+        int v = candidate;
+        while (v <= kMaxId && used.contains(v)) ++v;
+        if (v > kMaxId) {
+          spent = true;
+          continue;
+        }
+        viewport.id = static_cast<std::uint16_t>(v);
+        candidate = v + 1;
+        if (v == kMaxId) spent = true;
+      }
+    }
+  }
+
+  // 9. The model space has a layout.
+  doc.ensure_model_layout();
+
+  // 10. The document keeps no second map of raw-object copies: objects carry no raw record link.
+
+  perf_line("[perf] dwg-build repair=" + millis_text(std::chrono::steady_clock::now() - start) + "ms");
+}
+
+}  // namespace drevanto::io::dwg

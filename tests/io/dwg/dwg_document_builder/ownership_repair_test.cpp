@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "entities/all_entities.hpp"
+#include "io/dwg/dwg_document_builder/build_state.hpp"
+#include "objects/all.hpp"
+
+namespace drevanto::io::dwg {
+namespace {
+
+using document::EntityPtr;
+using Handles = std::vector<Handle>;
+
+struct Harness {
+  explicit Harness(DxfVersion version = DxfVersion::AC1018)
+      : builder(DwgObjectReader(make_shared_bytes({}), {}, version), HandleMap{}) {}
+  DwgDocumentBuilder builder;
+  document::CadDocument doc;
+  DwgBuildVisitor visitor;
+  BuildRun run{builder, doc, visitor};
+};
+
+template <typename T = entities::Line>
+void add(document::CadDocument& doc, Handle h, Handle owner = 0, std::optional<std::uint8_t> space = std::nullopt) {
+  auto e = std::make_shared<T>();
+  e->common.handle = h;
+  e->common.owner = owner;
+  if (space) {
+    e->common.space_given = 1;
+    e->common.space = *space;
+  }
+  doc.add_entity_unlinked(std::move(e));
+}
+
+tables::BlockRecord& add_block(document::CadDocument& doc, const char* name, Handle h) {
+  auto br = tables::BlockRecord::named(name);
+  br.handle = h;
+  doc.block_records.add_unique(std::move(br));
+  return *doc.block_records.find_by_handle_mut(h);
+}
+
+// A document with only the given block records, model space 0x1F and paper space 0x1E.
+document::CadDocument blocks_doc(bool with_paper = true) {
+  document::CadDocument doc;
+  doc.block_records.entries.clear();
+  doc.header.model_space_block_record_handle = 0x1F;
+  doc.header.paper_space_block_record_handle = 0x1E;
+  add_block(doc, "*Model_Space", 0x1F);
+  if (with_paper) add_block(doc, "*Paper_Space", 0x1E);
+  add_block(doc, "Door", 0x40);
+  return doc;
+}
+
+Handles list_of(const document::CadDocument& doc, Handle block) {
+  return doc.block_records.find_by_handle(block)->entity_handles;
+}
+
+TEST(DwgBlockMembership, OwnersAreDecidedAndStoredOrderKeptWhateverTheThreadCount) {
+  for (std::size_t threads : {1u, 8u}) {
+    SCOPED_TRACE(threads);
+    auto doc = blocks_doc(false);
+    // Door stores [C, A]; A, B, C are all its own.
+    doc.block_owned_handles.insert_or_assign(0x40, Handles{0x53, 0x51});
+    add(doc, 0x51, 0x40);
+    add(doc, 0x52, 0x40);
+    add(doc, 0x53, 0x40);
+    add(doc, 0x60, 0x02);                          // owner names a layer-control handle: moves to model
+    add(doc, 0x61, 0, entities::kSpacePaper);      // no paper-space record: model
+    add(doc, 0x62, 0, entities::kSpaceModel);
+    add<entities::AttributeEntity>(doc, 0x63, 0x40);  // never listed
+    add<entities::Block>(doc, 0x64, 0x40);
+    add(doc, 0x65, 0x99);
+    std::unordered_map<Handle, Handle> links{{0x65, 0x40}};  // the owner map wins over the owner
+    // Thousands of entities so that the work is really split.
+    for (Handle h = 0x1000; h < 0x3000; ++h) add(doc, h, h % 2 == 0 ? 0x40 : 0);
+    const EntityPtr shared = doc.entities[doc.entity_index.at(0x60)];
+
+    DwgDocumentBuilder::rebuild_block_membership(doc, &links, nullptr, threads);
+
+    Handles door = list_of(doc, 0x40);
+    ASSERT_GE(door.size(), 5u);
+    EXPECT_EQ(Handles(door.begin(), door.begin() + 5), (Handles{0x53, 0x51, 0x52, 0x65, 0x1000}));
+    EXPECT_EQ(door.size(), 4u + 0x1000);
+    Handles model = list_of(doc, 0x1F);
+    EXPECT_EQ(Handles(model.begin(), model.begin() + 4), (Handles{0x60, 0x61, 0x62, 0x1001}));
+    EXPECT_EQ(doc.get_entity(0x60)->common().owner, 0x1Fu);
+    EXPECT_EQ(shared->common().owner, 0x02u);  // the other holder keeps its record
+    EXPECT_EQ(doc.get_entity(0x61)->common().owner, 0x1Fu);
+    EXPECT_EQ(doc.get_entity(0x65)->common().owner, 0x40u);
+    EXPECT_EQ(doc.get_entity(0x63)->common().owner, 0x40u);
+    EXPECT_EQ(std::count(door.begin(), door.end(), 0x63), 0);
+    EXPECT_EQ(std::count(door.begin(), door.end(), 0x64), 0);
+  }
+}
+
+TEST(DwgBlockMembership, PaperSpaceMissingModelSpaceAndDuplicateRecords) {
+  {
+    auto doc = blocks_doc();
+    add(doc, 0x61, 0, entities::kSpacePaper);
+    DwgDocumentBuilder::rebuild_block_membership(doc);
+    EXPECT_EQ(list_of(doc, 0x1E), Handles{0x61});
+  }
+  {
+    // No model-space record: an owner that names no block record is kept and listed nowhere.
+    document::CadDocument doc;
+    doc.block_records.entries.clear();
+    doc.header.model_space_block_record_handle = 0x1F;
+    add_block(doc, "Door", 0x40);
+    add(doc, 0x70, 0x99);
+    add(doc, 0x71, 0x40);
+    DwgDocumentBuilder::rebuild_block_membership(doc);
+    EXPECT_EQ(doc.get_entity(0x70)->common().owner, 0x99u);
+    EXPECT_EQ(list_of(doc, 0x40), Handles{0x71});
+  }
+  {
+    // Two records with one handle: the first in table order gets the entities.
+    auto doc = blocks_doc();
+    add_block(doc, "Copy", 0x40);
+    add(doc, 0x71, 0x40);
+    DwgDocumentBuilder::rebuild_block_membership(doc);
+    EXPECT_EQ(doc.block_records.get("Door")->entity_handles, Handles{0x71});
+    EXPECT_TRUE(doc.block_records.get("Copy")->entity_handles.empty());
+  }
+}
+
+// A release-2000 block record entry with its first and last entity.
+ParsedEntry block_entry(Handle h, std::optional<Handle> first, std::optional<Handle> last) {
+  Parsed<BlockHeaderBody> p;
+  p.handle = h;
+  p.body.first_entity_handle = first;
+  p.body.last_entity_handle = last;
+  return p;
+}
+
+TEST(DwgOwnershipPhase, OlderReleasesFollowTheEntityChainsThenTheRecordOffsets) {
+  Harness t(DxfVersion::AC1015);
+  t.doc = blocks_doc();
+  auto& doc = t.doc;
+  add_block(doc, "Cycle", 0x41);
+  add_block(doc, "Open", 0x42);
+  add_block(doc, "Broken", 0x43);
+  // Door: chain A -> B -> C, stored in drawing order C, A, B.
+  add(doc, 0x53, 0x40);
+  add(doc, 0x51, 0x40);
+  add(doc, 0x52, 0x40);
+  // Cycle: A -> B -> A, last entity C never reached.
+  add(doc, 0x61, 0x41);
+  add(doc, 0x62, 0x41);
+  add(doc, 0x63, 0x41);
+  // Open: no last entity; ordered by record offsets.
+  add(doc, 0x72, 0x42);
+  add(doc, 0x71, 0x42);
+  // Broken: the second entity failed to decode (no link of its own).
+  add(doc, 0x83, 0x43);
+  add(doc, 0x81, 0x43);
+  t.run.parsed_entries = {block_entry(0x40, 0x51, 0x53), block_entry(0x41, 0x61, 0x63),
+                          block_entry(0x42, 0x71, std::nullopt), block_entry(0x43, 0x81, 0x83)};
+  t.run.next_entity_links = {{0x51, 0x52}, {0x52, 0x53}, {0x53, 0}, {0x61, 0x62}, {0x62, 0x61},
+                             {0x63, 0},    {0x81, 0x82}, {0x71, 0x72}, {0x83, 0}};
+  t.run.catalogue = {{0x71, 100, 19, 19}, {0x72, 900, 19, 19}, {0x81, 50, 19, 19}, {0x83, 10, 19, 19}};
+
+  t.run.run_ownership();
+
+  EXPECT_EQ(list_of(doc, 0x40), (Handles{0x51, 0x52, 0x53}));
+  EXPECT_EQ(list_of(doc, 0x41), (Handles{0x61, 0x62, 0x63}));
+  EXPECT_EQ(*doc.block_owned_handles.find(0x41), (Handles{0x61, 0x62}));
+  EXPECT_EQ(list_of(doc, 0x42), (Handles{0x71, 0x72}));
+  EXPECT_TRUE(doc.block_owned_handles.find(0x42)->empty());
+  EXPECT_EQ(list_of(doc, 0x43), (Handles{0x81, 0x83}));  // chain [0x81]; the rest in drawing order
+  EXPECT_EQ(t.run.owner_links.at(0x52), 0x40u);
+  EXPECT_TRUE(t.run.tail_start.has_value());
+
+  // Rebuilt without maps (as the repair does), the stored chains still order the blocks.
+  DwgDocumentBuilder::rebuild_block_membership(doc);
+  EXPECT_EQ(list_of(doc, 0x40), (Handles{0x51, 0x52, 0x53}));
+}
+
+// --- repair -------------------------------------------------------------------------------------
+
+TEST(DwgRepairPhase, DefaultRecordsLeaveHandlesTheDrawingUsesForOtherRecords) {
+  Harness t;
+  auto& doc = t.doc;
+  const Handle layer0 = doc.layers.get("0")->handle;
+  const Handle standard = doc.text_styles.get("Standard")->handle;
+  doc.header.clayer_handle = layer0;
+  doc.header.textstyle_handle = standard;
+  doc.header.dimtxsty_handle = standard;
+  doc.header.handseed = 0x500;
+  // The drawing uses the default layer's and text style's handles for an entity and an object,
+  // and its own ACAD record (decoded, so it stays) has the default AcadAnnotative's handle.
+  const Handle annotative = doc.app_ids.get("AcadAnnotative")->handle;
+  doc.app_ids.get_mut("ACAD")->handle = annotative;
+  t.run.catalogue = {{layer0, 0, 19, 19}, {standard, 0, 42, 42}, {annotative, 0, 67, 67}};
+  Parsed<AppIdBody> app;
+  app.handle = annotative;
+  app.body.name = "ACAD";
+  t.run.parsed_entries.push_back(app);
+  const Handle continuous = doc.line_types.get("Continuous")->handle;
+
+  t.run.run_repair();
+
+  EXPECT_EQ(doc.layers.get("0")->handle, 0x500u);
+  EXPECT_EQ(doc.header.clayer_handle, 0x500u);
+  EXPECT_EQ(doc.header.clayer, "0");
+  EXPECT_EQ(doc.text_styles.get("Standard")->handle, 0x501u);
+  EXPECT_EQ(doc.header.textstyle_handle, 0x501u);
+  EXPECT_EQ(doc.header.dimtxsty_handle, 0x501u);
+  EXPECT_EQ(doc.app_ids.get("ACAD")->handle, annotative);
+  EXPECT_EQ(doc.app_ids.get("AcadAnnotative")->handle, 0x502u);
+  EXPECT_EQ(doc.line_types.get("Continuous")->handle, continuous);  // not catalogued
+  EXPECT_GE(doc.header.handseed, 0x503u);
+  EXPECT_GE(doc.next_handle, 0x503u);
+}
+
+TEST(DwgRepairPhase, DimensionStylesOnBlockRecordHandlesAndTheCurrentLayerName) {
+  Harness t;
+  auto& doc = t.doc;
+  doc.header.handseed = 0x800;
+  const Handle model = doc.block_records.get("*Model_Space")->handle;
+  doc.dim_styles.get_mut("Standard")->handle = model;
+  doc.header.dimstyle_handle = model;
+  doc.header.clayer_handle = 0x777;  // names no layer
+  t.run.run_repair();
+  EXPECT_EQ(doc.dim_styles.get("Standard")->handle, 0x800u);
+  EXPECT_EQ(doc.header.dimstyle_handle, 0x800u);
+  EXPECT_EQ(doc.header.clayer, "");
+}
+
+TEST(DwgRepairPhase, AMissingModelSpaceRecordIsCreatedAndTakenHandlesAreFollowed) {
+  Harness t;
+  auto& doc = t.doc;
+  doc.block_records.entries.clear();
+  doc.objects.clear();
+  doc.header.handseed = 0x900;
+  doc.header.model_space_block_record_handle = 0x7F;  // an entity uses it
+  doc.header.paper_space_block_record_handle = 0x7E;  // free
+  add(doc, 0x7F, 0);
+  add(doc, 0x30, 0x7F);
+  add(doc, 0x31, 0, entities::kSpacePaper);
+  auto layout = objects::Layout::make("Model");
+  layout.handle = 0x22;
+  layout.block_record_handle = 0x7F;
+  doc.insert_object(layout);
+  const EntityPtr before = doc.entities[doc.entity_index.at(0x30)];
+
+  t.run.run_repair();
+
+  const auto* ms = doc.block_records.get("*Model_Space");
+  ASSERT_NE(ms, nullptr);
+  EXPECT_EQ(ms->handle, 0x900u);
+  EXPECT_EQ(doc.header.model_space_block_record_handle, 0x900u);
+  EXPECT_EQ(ms->block_entity_handle, 0x901u);
+  EXPECT_EQ(ms->block_end_handle, 0x902u);
+  EXPECT_EQ(ms->layout_handle, 0x22u);
+  EXPECT_EQ(doc.get_object_as<objects::Layout>(0x22)->block_record_handle, 0x900u);
+  EXPECT_EQ(doc.get_entity(0x30)->common().owner, 0x900u);
+  EXPECT_EQ(before->common().owner, 0x7Fu);
+  const auto* ps = doc.block_records.get("*Paper_Space");
+  ASSERT_NE(ps, nullptr);
+  EXPECT_EQ(ps->handle, 0x7Eu);
+  // Membership was rebuilt: the entity with the old handle itself lands in model space too.
+  EXPECT_EQ(ms->entity_handles, (Handles{0x7F, 0x30}));
+  EXPECT_EQ(ps->entity_handles, Handles{0x31});
+}
+
+TEST(DwgRepairPhase, NoRecordForAZeroHandle) {
+  Harness t;
+  t.doc.block_records.entries.clear();
+  t.doc.header.model_space_block_record_handle = 0;
+  t.doc.header.paper_space_block_record_handle = 0;
+  t.run.run_repair();
+  EXPECT_TRUE(t.doc.block_records.empty());
+}
+
+void add_viewport(document::CadDocument& doc, Handle h, Handle owner, std::uint16_t id) {
+  auto v = std::make_shared<entities::Viewport>();
+  v->common.handle = h;
+  v->common.owner = owner;
+  v->id = id;
+  doc.add_entity_unlinked(std::move(v));
+}
+
+std::uint16_t id_of(const document::CadDocument& doc, Handle h) {
+  return static_cast<const entities::Viewport&>(*doc.get_entity(h)).id;
+}
+
+TEST(DwgRepairPhase, PaperSpaceViewportsWithoutIdGetTheLowestFreeOnes) {
+  Harness t;
+  auto& doc = t.doc;
+  doc.block_records.entries.clear();
+  doc.header.model_space_block_record_handle = 0x1F;
+  doc.header.paper_space_block_record_handle = 0x1E;
+  add_block(doc, "*Model_Space", 0x1F).entity_handles = {0x30};
+  add_block(doc, "*Paper_Space", 0x1E).entity_handles = {0x40, 0x41, 0x42, 0x43, 0x44, 0x99};
+  add_block(doc, "*PAPER_SPACE7", 0x1D).entity_handles = {0x50, 0x51};
+  add_block(doc, "Full", 0x1C);
+  add_viewport(doc, 0x30, 0x1F, 0);
+  add_viewport(doc, 0x40, 0x1E, 1);
+  add_viewport(doc, 0x41, 0x1E, 0);
+  add(doc, 0x42, 0x1E);
+  add_viewport(doc, 0x43, 0x1E, 2);
+  add_viewport(doc, 0x44, 0x1E, 0);
+  add_viewport(doc, 0x50, 0x1D, 0);
+  add_viewport(doc, 0x51, 0x1D, 0);
+  // The repair rebuilds no membership here (no record is created), so the lists above stand.
+  t.run.run_repair();
+  EXPECT_EQ(id_of(doc, 0x30), 0);
+  EXPECT_EQ(id_of(doc, 0x41), 3);
+  EXPECT_EQ(id_of(doc, 0x44), 4);
+  EXPECT_EQ(id_of(doc, 0x50), 1);
+  EXPECT_EQ(id_of(doc, 0x51), 2);
+}
+
+TEST(DwgRepairPhase, ViewportIdsStopWhenEveryValueIsTaken) {
+  Harness t;
+  auto& doc = t.doc;
+  doc.block_records.entries.clear();
+  doc.header.model_space_block_record_handle = 0x1F;
+  doc.header.paper_space_block_record_handle = 0x1E;
+  add_block(doc, "*Model_Space", 0x1F);
+  Handles list;
+  for (std::uint16_t id = 1; id <= 32766; ++id) {
+    add_viewport(doc, 0x10000 + id, 0x1E, id);
+    list.push_back(0x10000 + id);
+  }
+  for (Handle h : {0x100, 0x101}) {
+    add_viewport(doc, h, 0x1E, 0);
+    list.push_back(h);
+  }
+  add_block(doc, "*Paper_Space", 0x1E).entity_handles = list;
+  t.run.run_repair();
+  EXPECT_EQ(id_of(doc, 0x100), 32767);
+  EXPECT_EQ(id_of(doc, 0x101), 0);
+}
+
+void add_cannoscale(document::CadDocument& doc, std::string value, double paper, double drawing) {
+  auto dict = objects::Dictionary::make(0x40, 0);
+  dict.add_entry("cannoscale", 0x41);
+  doc.insert_object(dict);
+  auto var = objects::DictionaryVariable::make("CANNOSCALE", std::move(value));
+  var.handle = 0x41;
+  doc.insert_object(var);
+  auto scale = objects::Scale::make("1:50", paper, drawing);
+  scale.handle = 0x42;
+  doc.insert_object(scale);
+}
+
+TEST(DwgRepairPhase, CurrentAnnotationScaleComesFromTheDictionaryVariable) {
+  struct Case {
+    const char* value;
+    double drawing_units;
+    const char* name;
+    double scale;
+  };
+  for (const Case& c : {Case{"1:50", 50.0, "1:50", 0.02}, Case{"1:50", 0.0, "1:50", 1.0},
+                        Case{" \xC2\xA0", 50.0, "1:1", 1.0}, Case{"1:20", 50.0, "1:20", 1.0}}) {
+    SCOPED_TRACE(c.value);
+    Harness t;
+    t.doc.objects.clear();
+    add_cannoscale(t.doc, c.value, 1.0, c.drawing_units);
+    t.run.run_repair();
+    EXPECT_EQ(t.doc.header.cannoscale, c.name);
+    EXPECT_DOUBLE_EQ(t.doc.header.cannoscalevalue, c.scale);
+  }
+}
+
+TEST(DwgRepairPhase, BlockEntitiesTakeTheirRecordsNameAndBasePointAndTheModelGetsALayout) {
+  Harness t;
+  auto& doc = t.doc;
+  doc.objects.clear();
+  doc.header.named_objects_dictionary_handle = 0xC;
+  doc.insert_object(objects::Dictionary::make(0xC, 0));
+  auto& door = add_block(doc, "Door", 0x40);
+  door.block_entity_handle = 0x41;
+  door.base_point = {1, 2, 3};
+  add<entities::Block>(doc, 0x41, 0x40);
+  t.run.run_repair();
+  const auto& block = static_cast<const entities::Block&>(*doc.get_entity(0x41));
+  EXPECT_EQ(block.name, "Door");
+  EXPECT_EQ(block.base_point, (Vector3{1, 2, 3}));
+  const auto* ms = doc.block_records.get("*Model_Space");
+  ASSERT_NE(ms, nullptr);
+  const auto* layout = doc.get_object_as<objects::Layout>(ms->layout_handle);
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->name, "Model");
+}
+
+}  // namespace
+}  // namespace drevanto::io::dwg
