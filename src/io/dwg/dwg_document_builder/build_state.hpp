@@ -135,8 +135,6 @@ struct DecodedChunk {
   std::unordered_map<Handle, Handle> object_xdictionaries;
   std::unordered_map<Handle, std::vector<Handle>> object_reactors;
   std::unordered_set<Handle> objects_with_binary_data;
-  // Raw extended-data chunks of entity records (pending ones included), by record handle.
-  std::unordered_map<Handle, document::RawXDataChunks> entity_extended_data;
   Handle model_space_block = 0;
   Handle paper_space_block = 0;
   DxfVersion dxf_version = DxfVersion::Unknown;
@@ -192,9 +190,6 @@ struct BuildRun {
   // Builder-wide collections the committed chunks append to, in record order.
   EntityState entity_state;
   AttributeState attribute_state;
-  // Raw extended-data chunks of every committed entity record (vertices and attributes included),
-  // by record handle, in stored order; the extended-data pass decodes them.
-  std::unordered_map<Handle, document::RawXDataChunks> entity_raw_xdata;
 
   void progress(std::uint16_t value) const;
   void perf_line(const std::string& line) const;

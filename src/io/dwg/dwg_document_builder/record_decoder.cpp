@@ -64,6 +64,9 @@ entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCom
                                                                : line_weight_from_index(data.line_weight);
   c.xdictionary_handle = data.xdictionary_handle;
   c.reactors = data.reactors;
+  c.extended_data.raw_chunks.reserve(data.common.extended_data.size());
+  for (const EedChunk& chunk_data : data.common.extended_data)
+    c.extended_data.raw_chunks.push_back({chunk_data.application_handle, chunk_data.data});
   c.material_handle = data.material_handle;
   c.material_flags = data.material_flags;
   c.plot_style_handle = data.plot_style_handle;
@@ -186,15 +189,7 @@ void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
           common.next_entity_handle ? *common.next_entity_handle : (handle == UINT64_MAX ? handle : handle + 1);
     EntityArmInput in{ctx, stream, common, entity_common_from_data(handle, common, stream, chunk, ctx.names),
                       handle, type_code, raw_type, chunk};
-    if (decode_basic_entity_arm(in) || decode_complex_entity_arm(in)) {
-      if (!common.common.extended_data.empty()) {
-        document::RawXDataChunks raw;
-        raw.reserve(common.common.extended_data.size());
-        for (const auto& c : common.common.extended_data) raw.emplace_back(c.application_handle, c.data);
-        chunk.entity_extended_data[handle] = std::move(raw);
-      }
-      return;
-    }
+    if (decode_basic_entity_arm(in) || decode_complex_entity_arm(in)) return;
     // Entity kinds without an arm yet.
     chunk.not_yet_built.emplace_back(handle, type_code);
     return;

@@ -178,7 +178,6 @@ void BuildRun::run_record_pass() {
       chunk.object_xdictionaries.erase(h);
       chunk.object_reactors.erase(h);
       chunk.objects_with_binary_data.erase(h);
-      chunk.entity_extended_data.erase(h);
       drop_pending_items(chunk, h);
       std::erase_if(chunk.raw_copies, [h](const RawCopy& c) { return c.handle == h; });
       chunk.failures.push_back({"Invalid record at handle " + hex_upper(e.handle) + ", type_code=" +
@@ -255,7 +254,6 @@ void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {
       doc.add_entity_unlinked(std::move(e));
     }
   }
-  for (auto& [h, chunks] : chunk.entity_extended_data) entity_raw_xdata.insert_or_assign(h, std::move(chunks));
   for (auto& [owner, list] : pending.pending_vertices) {
     auto& into = entity_state.pending_vertices[owner];
     if (into.empty()) {

@@ -18,13 +18,19 @@ struct CommonSpec {
   Handle linetype = 0;
   std::uint8_t line_weight = 5;
   std::uint8_t color = 1;
+  std::vector<std::pair<Handle, std::vector<std::uint8_t>>> extended_data;
 };
 
 inline void write_entity_common(FieldWriter& m, std::int64_t handle_start, Handle own, DxfVersion v,
                                 const CommonSpec& c) {
   const DwgVersion f = m.family();
   m.h(own, 0);
-  m.bs(0);     // no extended data
+  for (const auto& [app, bytes] : c.extended_data) {
+    m.bs(static_cast<std::int16_t>(bytes.size()));
+    m.h(app, 5);
+    for (const std::uint8_t b : bytes) m.rc(b);
+  }
+  m.bs(0);     // end of extended data
   m.b(false);  // no graphics
   if (f <= DwgVersion::AC12) m.rl(static_cast<std::uint32_t>(handle_start));
   m.bb(c.mode);
