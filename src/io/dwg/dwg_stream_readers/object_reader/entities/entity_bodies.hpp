@@ -86,6 +86,8 @@ struct InsertBody {
   double rotation = 0.0;
   Vector3 normal;
   bool has_attributes = false;
+  // R2004+ with attributes: the number of owned ATTRIB and SEQEND records, stored as read.
+  std::int32_t owned_object_count = 0;
   Handle block_handle = 0;
 };
 

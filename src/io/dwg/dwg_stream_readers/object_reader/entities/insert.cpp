@@ -5,7 +5,7 @@ namespace drevanto::io::dwg {
 
 namespace {
 
-// Everything of INSERT up to the attribute bit; MINSERT stores its grid right after it.
+// Everything of INSERT up to the owned-object count; MINSERT stores its grid right after it.
 void read_insert_main(DwgMergedReader& r, DwgVersion version, InsertBody& out) {
   using namespace fields;
   out.insert_point = bd3(r);
@@ -35,6 +35,8 @@ void read_insert_main(DwgMergedReader& r, DwgVersion version, InsertBody& out) {
   out.rotation = bd(r);
   out.normal = bd3(r);
   out.has_attributes = b(r);
+  // From R2004 an insert with attributes counts its owned records here, ahead of a MINSERT grid.
+  if (version >= DwgVersion::AC18 && out.has_attributes) out.owned_object_count = bl(r);
 }
 
 }  // namespace
