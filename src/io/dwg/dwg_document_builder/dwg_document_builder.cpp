@@ -224,6 +224,9 @@ DwgBuildReport DwgDocumentBuilder::build_with_optional_visitor(DwgDocumentBuilde
   run.run_record_pass();
   run.progress(875);
   run.progress(925);
+  run.run_handle_repairs();
+  run.run_annotative_pass();
+  run.run_xdata_pass();
   return run.finish();
 }
 

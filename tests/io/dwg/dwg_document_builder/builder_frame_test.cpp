@@ -6,6 +6,7 @@
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+#include "objects/dictionary.hpp"
 
 namespace drevanto::io::dwg {
 namespace {
@@ -36,11 +37,15 @@ TEST(DwgDocumentBuilder, EmptyObjectMapBuildsNothingAndSkipsNothing) {
   EXPECT_EQ(b.report.records_skipped, 0u);
   EXPECT_TRUE(b.report.diagnostics.empty());
   EXPECT_TRUE(b.report.notifications.empty());
-  // Tables of a new document stay, except the two default block records; objects are emptied.
+  // Tables of a new document stay, except the two default block records; objects are emptied
+  // and only the rebuilt, empty root dictionary is left.
   EXPECT_EQ(b.doc.block_records.get("*Model_Space"), nullptr);
   EXPECT_EQ(b.doc.block_records.get("*Paper_Space"), nullptr);
   EXPECT_NE(b.doc.layers.get("0"), nullptr);
-  EXPECT_TRUE(b.doc.objects.empty());
+  ASSERT_EQ(b.doc.objects.size(), 1u);
+  const auto* root = b.doc.get_object_as<objects::Dictionary>(b.doc.header.named_objects_dictionary_handle);
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(root->entries.empty());
 }
 
 TEST(DwgDocumentBuilder, UncataloguedHandlesAreReportedInHandleOrder) {
