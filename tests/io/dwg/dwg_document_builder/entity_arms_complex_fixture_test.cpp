@@ -81,7 +81,9 @@ std::map<std::string, int> built_counts(const document::CadDocument& doc,
   std::set<Handle> unwritten;
   if (reference_blocks != nullptr)
     for (const auto& [key, record] : doc.block_records)
-      if (!reference_blocks->contains(upper(record.name))) unwritten.insert(record.handle);
+      if (const std::string name = upper(record.name);
+          name != "*MODEL_SPACE" && name != "*PAPER_SPACE" && !reference_blocks->contains(name))
+        unwritten.insert(record.handle);
   std::map<std::string, int> out;
   for (const auto& e : doc.entities) {
     if (unwritten.contains(e->common().owner)) continue;
