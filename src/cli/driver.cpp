@@ -1,5 +1,7 @@
 #include "cli/driver.hpp"
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "cli/arguments.hpp"
@@ -12,6 +14,12 @@
 namespace drevanto::cli {
 
 namespace {
+
+void report_unwritten_entities(std::string_view kind, std::uint64_t n) {
+  const std::string line = "DXF output of entity kind " + std::string(kind) + " is not supported: " +
+                           std::to_string(n) + " left out\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
 
 int fail(std::string_view message) {
   print_error_json(message);
@@ -42,7 +50,8 @@ int run(std::span<const std::string> args) {
   const FixResult fixes = fix_drawing(doc, cmd.target);
   const PreparedDrawing prepared = prepare_drawing(doc);
 
-  const auto dxf = write_drawing(prepared, fixes);
+  io::dxf::writer::DocumentWriteReport written_report;
+  const auto dxf = write_drawing(prepared, fixes, &written_report);
   if (!dxf) return fail(prefixed(kWriteFailed, dxf.error().message()));
   if (dxf->size() > kOutputSizeLimit) return fail(output_too_large(dxf->size()));
 
@@ -52,7 +61,7 @@ int run(std::span<const std::string> args) {
   counts.entities = count_entities(doc);  // the fixed document, not the prepared copy
   counts.recovered_errors = stats.recovered_errors;
   counts.skipped_records = stats.skipped_records;
-  counts.diagnostics = stats.diagnostics.size();
+  counts.diagnostics = stats.diagnostics.size() + written_report.unwritten_entities.size();
   counts.stray_dropped = fixes.stray_dropped;
   counts.bytes = dxf->size();
 
@@ -60,6 +69,9 @@ int run(std::span<const std::string> args) {
   const auto written = platform::replace_file(*cmd.output, *dxf);
   if (!written) return fail(prefixed(kCannotWriteOutput, written.error().message()));
 
+  // Standard output holds only the JSON line; what was left out goes to standard error.
+  for (const auto& [kind, n] : written_report.unwritten_entities)
+    report_unwritten_entities(entities::entity_type_label(kind), n);
   print_success_json(counts);
   return 0;
 }

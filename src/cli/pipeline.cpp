@@ -102,11 +102,16 @@ FixResult fix_drawing(document::CadDocument& doc, std::optional<DxfVersion> targ
 
 PreparedDrawing prepare_drawing(const document::CadDocument& fixed) { return PreparedDrawing{&fixed, std::nullopt}; }
 
-Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes) {
+Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes,
+                                  io::dxf::writer::DocumentWriteReport* report) {
   const document::CadDocument& doc = prepared.get();
   std::string out;
   io::dxf::writer::DxfTextWriter w(out, fixes.output_encoding);
-  if (auto r = io::dxf::writer::write_dxf_document(w, doc, doc.version); !r) return Unexpected(std::move(r).error());
+  w.track_references();
+  if (auto r = io::dxf::writer::write_dxf_document(w, doc, doc.version, report); !r) return Unexpected(std::move(r).error());
+  // References to kinds of object the output does not hold yet, and stale handles of the
+  // source, would leave the file with pointers to nothing.
+  w.clear_dangling_references();
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include "document/cad_document.hpp"
 #include "error/error.hpp"
 #include "io/dxf/code_page/legacy_encoding.hpp"
+#include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "read_result/read_outcome.hpp"
 #include "types/dxf_version.hpp"
 
@@ -52,7 +53,8 @@ FixResult fix_drawing(document::CadDocument& doc, std::optional<DxfVersion> targ
 [[nodiscard]] PreparedDrawing prepare_drawing(const document::CadDocument& fixed);
 
 // The whole DXF text of the prepared document in its release.
-[[nodiscard]] Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes);
+[[nodiscard]] Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes,
+                                                io::dxf::writer::DocumentWriteReport* report = nullptr);
 
 // Entities of the document's entity list other than block begin and end records.
 [[nodiscard]] std::uint64_t count_entities(const document::CadDocument& doc);

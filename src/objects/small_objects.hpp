@@ -37,6 +37,8 @@ struct UnderlayDefinition final : ObjectKind<UnderlayDefinition, ObjectType::Und
   Format format = Format::Pdf;
   std::string file_name;  // 1
   std::string name;       // 2, the page or sheet
+  // Not loaded: written back as the "ACAD" extended data "NOLOAD".
+  bool unloaded = false;
 };
 
 struct SortEntsEntry {

@@ -135,6 +135,8 @@ struct DecodedChunk {
   std::unordered_map<Handle, Handle> object_xdictionaries;
   std::unordered_map<Handle, std::vector<Handle>> object_reactors;
   std::unordered_set<Handle> objects_with_binary_data;
+  // Raw extended-data chunks of entity records (pending ones included), by record handle.
+  std::unordered_map<Handle, document::RawXDataChunks> entity_extended_data;
   Handle model_space_block = 0;
   Handle paper_space_block = 0;
   DxfVersion dxf_version = DxfVersion::Unknown;
@@ -190,6 +192,9 @@ struct BuildRun {
   // Builder-wide collections the committed chunks append to, in record order.
   EntityState entity_state;
   AttributeState attribute_state;
+  // Raw extended-data chunks of every committed entity record (vertices and attributes included),
+  // by record handle, in stored order; the extended-data pass decodes them.
+  std::unordered_map<Handle, document::RawXDataChunks> entity_raw_xdata;
 
   void progress(std::uint16_t value) const;
   void perf_line(const std::string& line) const;
@@ -212,6 +217,26 @@ struct BuildRun {
   void run_post_pass();
   void run_ownership();
   void run_repair();
+  // Handle seed, block begin/end handles and root dictionary; then unloaded underlays and the
+  // annotative phase; then the extended-data phase.
+  void run_handle_repairs();
+  void run_annotative_pass();
+  void run_xdata_pass();
 };
+
+// --- handle repairs, annotative and extended-data phases -------------------------------------------
+// Raises the handle seed above `largest_object_handle`, gives every block record distinct BLOCK and
+// ENDBLK handles no other record uses, and makes the header's root dictionary name a dictionary
+// (an ownerless one, or one rebuilt from the dictionaries that name the lost root as reactor).
+void repair_handles_and_root_dictionary(document::CadDocument& doc, Handle largest_object_handle);
+// Underlay definitions whose "ACAD" extended data is the single string "noload" lose that chunk
+// and are marked unloaded.
+void mark_noload_underlays(document::CadDocument& doc, bool r2007);
+// Text and dimension styles take their annotative flag from "AcadAnnotative" extended data; text
+// styles their TrueType family and flags from the "ACAD" chunk (which is then dropped).
+void apply_annotative_data(document::CadDocument& doc, bool r2007);
+// Decodes the raw extended data of entities (appended to their records) and of every other record
+// (replacing the document's extended-data map); restores release 13/14 viewport settings.
+void decode_extended_data(document::CadDocument& doc, DwgVersion version, std::size_t threads);
 
 }  // namespace drevanto::io::dwg

@@ -225,9 +225,10 @@ DwgBuildReport DwgDocumentBuilder::build_with_optional_visitor(DwgDocumentBuilde
   run.run_post_pass();
   run.progress(925);
   run.run_ownership();
-  // Handle seed, BLOCK/ENDBLK handles, root dictionary, build summary, "noload" underlays, then
-  // the annotative, extended-data and ACIS-order phases go here, in that order:
-  // run_annotative_pass / run_xdata_pass.
+  run.run_handle_repairs();
+  run.run_annotative_pass();
+  run.run_xdata_pass();
+  // The ACIS-order phase goes here.
   run.run_repair();
   return run.finish();
 }

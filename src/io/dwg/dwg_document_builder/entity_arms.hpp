@@ -2,9 +2,11 @@
 // The entity arms of the record decoder: each turns one entity record, positioned after its
 // common data, into an entity or a pending item of the running chunk.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "entities/entity.hpp"
+#include "entities/mtext.hpp"
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/mod.hpp"
 
@@ -26,12 +28,27 @@ std::string block_name_or_anonymous(const TableNames* names, Handle h);
 std::string text_style_name_or_standard(const TableNames* names, Handle h);
 std::string dim_style_name_or_standard(const TableNames* names, Handle h);
 
+// The common data of an entity record as the arms receive it: owner by entity mode, layer and
+// linetype names resolved, line weight from its index, and a raw copy of the record.
+entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCommonData& data,
+                                               const DwgMergedReader& stream, const DecodedChunk& chunk,
+                                               const TableNames* names);
+
+// MTEXT assembly: clamps, rotation from the X direction, style name.
+entities::MText mtext_from_decoded(const MTextBody& body, entities::EntityCommon common, const TableNames* names);
+entities::MText mtext_with_default_common(const MTextBody& body, const TableNames* names);
+std::unique_ptr<entities::MText> boxed_mtext_with_default_common(const MTextBody& body, const TableNames* names);
+
 // Appends a built entity to the chunk's entity list.
 void push_shared_entity(std::vector<document::EntityPtr>& entities, document::EntityPtr entity);
 
 // Text, inserts, blocks, vertices, polylines, simple curves, faces, MTEXT, LWPOLYLINE.
 // Each returns false when the type code has no arm in its group.
 bool decode_basic_entity_arm(EntityArmInput& in);
+// The arms of the basic group by file; each handles the codes named and returns false otherwise.
+bool decode_text_entity_arm(EntityArmInput& in);      // 1 TEXT, 2 ATTRIB, 3 ATTDEF, 44 MTEXT
+bool decode_insert_entity_arm(EntityArmInput& in);    // 4 BLOCK, 5 ENDBLK, 6 SEQEND, 7 INSERT, 8 MINSERT
+bool decode_polyline_entity_arm(EntityArmInput& in);  // 10-16, 29, 30 vertices, polylines and meshes
 // Dimensions, VIEWPORT, LEADER, MLINE, HATCH.
 bool decode_complex_entity_arm(EntityArmInput& in);
 

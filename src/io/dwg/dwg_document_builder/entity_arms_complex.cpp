@@ -1,7 +1,186 @@
-#include "io/dwg/dwg_document_builder/entity_arms.hpp"
+#include "io/dwg/dwg_document_builder/entity_arms_complex.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "entities/leader.hpp"
+#include "entities/mline.hpp"
+#include "entities/viewport.hpp"
+#include "io/dwg/dwg_document_builder/entity_arms_dimension.hpp"
 
 namespace drevanto::io::dwg {
 
-bool decode_complex_entity_arm(EntityArmInput&) { return false; }
+namespace {
+
+Vector3 flat(const Vector2& p) { return {p.x, p.y, 0.0}; }
+
+std::optional<Handle> nonzero(Handle h) { return h != 0 ? std::optional<Handle>(h) : std::nullopt; }
+
+}  // namespace
+
+std::vector<Handle> read_nonzero_handles(DwgMergedReader& stream, std::int64_t count) {
+  std::vector<Handle> out;
+  if (count <= 0) return out;
+  // A handle reference takes at least one byte.
+  const DwgBitReader& source = stream.handle_source();
+  const std::int64_t fits = std::max<std::int64_t>(source.remaining_bits(), 0) / 8;
+  out.reserve(static_cast<std::size_t>(std::min(count, fits)));
+  for (std::int64_t i = 0; i < count && !stream.any_error(); ++i) {
+    const Handle h = stream.read_handle();
+    if (h != 0 && !stream.any_error()) out.push_back(h);
+  }
+  return out;
+}
+
+void decode_viewport_arm(EntityArmInput& in) {
+  const DwgVersion family = in.ctx.reader->dwg_version();
+  DwgMergedReader& r = in.stream;
+  const ViewportData body = read_viewport(r, family);
+  auto vp = std::make_shared<entities::Viewport>();
+  vp->center = body.center;
+  vp->width = body.width;
+  vp->height = body.height;
+  // R13 and R14 keep the view in the extended data; the reader stops after the size, so the
+  // defaults stay rather than the reader's zeros.
+  if (family >= DwgVersion::AC15) {
+    vp->view_target = body.view_target;
+    vp->view_direction = body.view_direction;
+    vp->twist_angle = body.twist_angle;
+    vp->view_height = body.view_height;
+    vp->lens_length = body.lens_length;
+    vp->front_clip = body.front_clip;
+    vp->back_clip = body.back_clip;
+    vp->snap_angle = body.snap_angle;
+    vp->view_center = flat(body.view_center);
+    vp->snap_base = flat(body.snap_base);
+    vp->snap_spacing = flat(body.snap_spacing);
+    vp->grid_spacing = flat(body.grid_spacing);
+    vp->circle_zoom_percent = static_cast<std::uint16_t>(body.circle_zoom);
+    vp->status = entities::viewport_status_from_bits(static_cast<std::uint32_t>(body.status_flags));
+    vp->style_sheet = body.style_sheet;
+    vp->render_mode = body.render_mode < 7 ? body.render_mode : 0;
+    vp->ucs_at_origin = body.ucs_at_origin;
+    vp->ucs_per_viewport = body.ucs_per_viewport;
+    vp->ucs_origin = body.ucs_origin;
+    vp->ucs_x_axis = body.ucs_x_axis;
+    vp->ucs_y_axis = body.ucs_y_axis;
+    vp->elevation = body.ucs_elevation;
+    vp->ucs_ortho_type = static_cast<std::uint16_t>(body.ucs_ortho_type);
+  }
+  if (family >= DwgVersion::AC18) vp->shade_plot_mode = static_cast<std::uint16_t>(body.shade_plot_mode);
+  if (family >= DwgVersion::AC21) {
+    vp->major_grid_lines = static_cast<std::uint16_t>(body.grid_major);
+    vp->default_lighting = body.use_default_lights;
+    vp->default_lighting_type = body.default_lighting_type;
+    vp->brightness = body.brightness;
+    vp->contrast = body.contrast;
+    vp->ambient_light_color = body.ambient_color;
+  }
+
+  vp->frozen_layers = read_nonzero_handles(r, body.frozen_layer_count);
+  if (family <= DwgVersion::AC12) {
+    (void)r.read_handle();  // the viewport entity header
+  } else {
+    vp->clip_boundary_handle = r.read_handle();
+    if (family == DwgVersion::AC15) (void)r.read_handle();  // the viewport entity header
+    vp->named_ucs_handle = r.read_handle();
+    vp->base_ucs_handle = r.read_handle();
+    if (family >= DwgVersion::AC21) {
+      vp->background_handle = r.read_handle();
+      vp->visual_style_handle = r.read_handle();
+      vp->shade_plot_handle = r.read_handle();
+      vp->sun_handle = r.read_handle();
+    }
+  }
+  vp->common = std::move(in.common);
+  push_shared_entity(in.chunk.entities, std::move(vp));
+}
+
+void decode_leader_arm(EntityArmInput& in) {
+  const DwgVersion family = in.ctx.reader->dwg_version();
+  const DxfVersion release = in.ctx.reader->dxf_version();
+  LeaderBody body = read_leader(in.stream, family, release);
+  auto leader = std::make_shared<entities::Leader>();
+  leader->vertices = std::move(body.points);
+  leader->normal = body.normal;
+  leader->horizontal_direction = body.x_direction;
+  leader->block_offset = body.block_offset;
+  // The stored projection is the annotation offset (DXF 213); the origin repeats the first vertex.
+  leader->annotation_offset = body.end_point_projection;
+  leader->end_point_projection = body.end_point_projection;
+  leader->dimstyle_name = dim_style_name_or_standard(in.ctx.names, body.dimstyle_handle);
+  leader->annotation_type = entities::normalize_leader_annotation_type(body.annotation_type);
+  leader->path_type = body.path_type == 1 ? 1 : 0;
+  if (release <= DxfVersion::AC1021) {
+    leader->text_height = body.box_height;
+    leader->text_width = body.box_width;
+  }
+  leader->annotation_handle = body.annotation_handle;
+  leader->hookline_direction = body.hookline_on_x_direction;
+  leader->arrowhead_enabled = body.arrowhead_on;
+  leader->dwg_real_1 = body.dimension_gap;
+  leader->dwg_real_2 = body.arrowhead_size;
+  leader->dwg_int_common = body.trailing_short;
+  leader->dwg_int_2 = body.arrowhead_type;
+  leader->dwg_int_3 = body.by_block_color;
+  leader->dwg_leading_bit = body.leading_bit;
+  leader->dwg_bit_2 = body.r14_bits[0];
+  leader->dwg_bit_3 = body.r14_bits[1];
+  leader->dwg_bit_4 = body.trailing_bits[0];
+  leader->dwg_bit_5 = body.trailing_bits[1];
+  leader->has_hookline = family <= DwgVersion::AC12 && (body.arrowhead_type & 8) != 0;
+  leader->common = std::move(in.common);
+  push_shared_entity(in.chunk.entities, std::move(leader));
+}
+
+void decode_mline_arm(EntityArmInput& in) {
+  MLineBody body = read_mline(in.stream);
+  auto mline = std::make_shared<entities::MLine>();
+  mline->scale = body.scale;
+  mline->start_point = body.base_point;
+  mline->normal = body.normal;
+  mline->vertices.reserve(body.vertices.size());
+  for (MLineVertexData& v : body.vertices) {
+    entities::MLineVertex out;
+    out.position = v.position;
+    out.direction = v.direction;
+    out.miter = v.miter_direction;
+    out.segments.reserve(v.segments.size());
+    for (MLineSegmentData& s : v.segments)
+      out.segments.push_back({std::move(s.parameters), std::move(s.area_fill_parameters)});
+    mline->vertices.push_back(std::move(out));
+  }
+  mline->justification = body.justification == 0 ? 0 : body.justification == 2 ? 2 : 1;
+  mline->flags = static_cast<std::uint16_t>(body.open_closed & 0xF);
+  mline->style_element_count = body.lines_in_style;
+  mline->style_handle = nonzero(body.style_handle);
+  mline->common = std::move(in.common);
+  push_shared_entity(in.chunk.entities, std::move(mline));
+}
+
+bool decode_complex_entity_arm(EntityArmInput& in) {
+  switch (static_cast<std::uint16_t>(in.type_code)) {
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+      return decode_dimension_entity_arm(in);
+    case 34:
+      decode_viewport_arm(in);
+      return true;
+    case 45:
+      decode_leader_arm(in);
+      return true;
+    case 47:
+      decode_mline_arm(in);
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace drevanto::io::dwg

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms.hpp"
 #include "io/dwg/dwg_document_builder/standard_objects.hpp"
@@ -11,6 +13,75 @@ bool is_entity_type_code(std::int16_t type_code, const ClassMaps& classes) {
   if (type_code > 499) return !classes.entity_class_numbers.empty() && classes.entity_class_numbers.contains(type_code);
   const auto u = static_cast<std::uint16_t>(type_code);
   return (u >= 1 && u <= 41) || (u >= 43 && u <= 47) || u == 74 || u == 77 || u == 78 || u == 498 || u >= 0xFFE4;
+}
+
+namespace {
+
+// The DWG line-weight index: 0..23 the standard weights, 28/29 by layer, 30 by block, else default.
+LineWeight line_weight_from_index(std::uint8_t index) {
+  if (index < kDwgLineWeights.size()) return LineWeight::value(kDwgLineWeights[index]);
+  if (index == 28 || index == 29) return LineWeight::by_layer();
+  if (index == 30) return LineWeight::by_block();
+  return LineWeight::default_weight();
+}
+
+std::string name_or(const std::unordered_map<Handle, std::string>* map, Handle h, std::string_view fallback) {
+  if (map != nullptr)
+    if (auto it = map->find(h); it != map->end()) return it->second;
+  return std::string(fallback);
+}
+
+std::optional<Handle> nonzero(Handle h) { return h != 0 ? std::optional<Handle>(h) : std::nullopt; }
+
+}  // namespace
+
+entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCommonData& data,
+                                               const DwgMergedReader& stream, const DecodedChunk& chunk,
+                                               const TableNames* names) {
+  entities::EntityCommon c;
+  c.handle = handle;
+  switch (data.entity_mode) {
+    case entities::kSpacePaper: c.owner = chunk.paper_space_block; break;
+    case entities::kSpaceModel: c.owner = chunk.model_space_block; break;
+    default: c.owner = data.owner_handle; break;
+  }
+  c.layer_handle = nonzero(data.layer_handle);
+  c.layer = name_or(names ? &names->layer_names : nullptr, data.layer_handle, "0");
+  c.linetype_handle = nonzero(data.linetype_handle);
+  switch (data.linetype_flags) {
+    case 1: c.linetype = "ByBlock"; break;
+    case 2: c.linetype = "Continuous"; break;
+    case 3: c.linetype = name_or(names ? &names->linetype_names : nullptr, data.linetype_handle, ""); break;
+    default: break;
+  }
+  c.color = data.color;
+  c.color_book_handle = data.book_color_handle;
+  c.transparency = data.transparency;
+  c.linetype_scale = data.linetype_scale;
+  c.invisible = data.invisible;
+  // Releases 13 and 14 store no line weight: the entity follows its layer.
+  c.line_weight = stream.main().dwg_version() <= DwgVersion::AC12 ? LineWeight::by_layer()
+                                                               : line_weight_from_index(data.line_weight);
+  c.xdictionary_handle = data.xdictionary_handle;
+  c.reactors = data.reactors;
+  c.material_handle = data.material_handle;
+  c.material_flags = data.material_flags;
+  c.plot_style_handle = data.plot_style_handle;
+  c.plot_style_flags = data.plot_style_flags;
+  c.shadow_flags = data.shadow_flags;
+  c.full_visual_style_handle = data.full_visual_style_handle;
+  c.face_visual_style_handle = data.face_visual_style_handle;
+  c.edge_visual_style_handle = data.edge_visual_style_handle;
+  c.proxy_graphics = data.graphics;
+  c.space_given = 1;
+  c.space = data.entity_mode;
+  c.has_ds_data = data.has_ds_data;
+  auto raw = std::make_shared<entities::RawRecord>();
+  raw->data = stream.raw_merged_data();
+  raw->framing_value = static_cast<std::uint64_t>(std::max<std::int64_t>(stream.declared_handle_bits(), 0));
+  raw->version = chunk.dxf_version;
+  c.raw_record = std::move(raw);
+  return c;
 }
 
 namespace {
@@ -113,10 +184,17 @@ void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
     if (reader.dwg_version() <= DwgVersion::AC15)
       chunk.next_entity_links[handle] =
           common.next_entity_handle ? *common.next_entity_handle : (handle == UINT64_MAX ? handle : handle + 1);
-    EntityArmInput in{ctx, stream, common, {}, handle, type_code, raw_type, chunk};
-    in.common.handle = handle;
-    in.common.owner = common.owner_handle;
-    if (decode_basic_entity_arm(in) || decode_complex_entity_arm(in)) return;
+    EntityArmInput in{ctx, stream, common, entity_common_from_data(handle, common, stream, chunk, ctx.names),
+                      handle, type_code, raw_type, chunk};
+    if (decode_basic_entity_arm(in) || decode_complex_entity_arm(in)) {
+      if (!common.common.extended_data.empty()) {
+        document::RawXDataChunks raw;
+        raw.reserve(common.common.extended_data.size());
+        for (const auto& c : common.common.extended_data) raw.emplace_back(c.application_handle, c.data);
+        chunk.entity_extended_data[handle] = std::move(raw);
+      }
+      return;
+    }
     // Entity kinds without an arm yet.
     chunk.not_yet_built.emplace_back(handle, type_code);
     return;

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
+#include <variant>
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
@@ -41,6 +43,36 @@ bool is_two(std::string_view s) {
     i += len;
   }
   return first < last && s.substr(first, last - first) == "2";
+}
+
+Handle own_handle(const PendingVertex& v) {
+  return std::visit([](const auto& item) { return item.handle; }, v);
+}
+
+// Removes every pending item a failed record added: its polyline, the vertices and attributes
+// with its handle, and the SEQEND link naming it.
+void drop_pending_items(DecodedChunk& chunk, Handle h) {
+  EntityState& es = chunk.entity_state;
+  std::erase_if(es.pending_polylines, [h](const auto& p) { return p.first == h; });
+  for (auto it = es.pending_vertices.begin(); it != es.pending_vertices.end();) {
+    std::erase_if(it->second, [h](const PendingVertex& v) { return own_handle(v) == h; });
+    it = it->second.empty() ? es.pending_vertices.erase(it) : std::next(it);
+  }
+  std::erase_if(es.seqend_handles, [h](const auto& link) { return link.second == h; });
+  auto& attributes = chunk.attribute_state.pending_attributes;
+  for (auto it = attributes.begin(); it != attributes.end();) {
+    std::erase_if(it->second, [h](const entities::AttributeEntity& a) { return a.common.handle == h; });
+    it = it->second.empty() ? attributes.erase(it) : std::next(it);
+  }
+}
+
+template <typename Map>
+std::vector<Handle> sorted_keys(const Map& map) {
+  std::vector<Handle> keys;
+  keys.reserve(map.size());
+  for (const auto& [k, v] : map) keys.push_back(k);
+  std::sort(keys.begin(), keys.end());
+  return keys;
 }
 
 }  // namespace
@@ -146,6 +178,8 @@ void BuildRun::run_record_pass() {
       chunk.object_xdictionaries.erase(h);
       chunk.object_reactors.erase(h);
       chunk.objects_with_binary_data.erase(h);
+      chunk.entity_extended_data.erase(h);
+      drop_pending_items(chunk, h);
       std::erase_if(chunk.raw_copies, [h](const RawCopy& c) { return c.handle == h; });
       chunk.failures.push_back({"Invalid record at handle " + hex_upper(e.handle) + ", type_code=" +
                                     decimal(e.type_code) + ": " +
@@ -179,7 +213,20 @@ void BuildRun::run_record_pass() {
             "ms records=" + decimal_u(n) + " threads=" + decimal_u(thread_count));
 }
 
-void BuildRun::commit_chunk(DecodedChunk chunk, bool /*raw_all*/) {
+void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {
+  EntityState& pending = chunk.entity_state;
+  auto& attributes = chunk.attribute_state.pending_attributes;
+  if (raw_all) {
+    // Sub-entity owners, in ascending owner order so the side map's order never depends on hashing.
+    for (Handle owner : sorted_keys(pending.pending_vertices))
+      for (const PendingVertex& v : pending.pending_vertices.at(owner))
+        doc.builder_handle_links.insert_or_assign(own_handle(v), owner);
+    for (Handle owner : sorted_keys(pending.seqend_handles))
+      doc.builder_handle_links.insert_or_assign(pending.seqend_handles.at(owner), owner);
+    for (Handle owner : sorted_keys(attributes))
+      for (const entities::AttributeEntity& a : attributes.at(owner))
+        doc.builder_handle_links.insert_or_assign(a.common.handle, owner);
+  }
   for (RawCopy& copy : chunk.raw_copies) {
     auto record = std::make_shared<entities::RawRecord>();
     record->data = std::move(copy.bytes);
@@ -206,6 +253,27 @@ void BuildRun::commit_chunk(DecodedChunk chunk, bool /*raw_all*/) {
       if (kept) doc.add_entity_unlinked(std::move(kept));
     } else {
       doc.add_entity_unlinked(std::move(e));
+    }
+  }
+  for (auto& [h, chunks] : chunk.entity_extended_data) entity_raw_xdata.insert_or_assign(h, std::move(chunks));
+  for (auto& [owner, list] : pending.pending_vertices) {
+    auto& into = entity_state.pending_vertices[owner];
+    if (into.empty()) {
+      into = std::move(list);
+    } else {
+      into.insert(into.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    }
+  }
+  for (const auto& [owner, seqend] : pending.seqend_handles) entity_state.seqend_handles.insert_or_assign(owner, seqend);
+  entity_state.pending_polylines.insert(entity_state.pending_polylines.end(),
+                                        std::make_move_iterator(pending.pending_polylines.begin()),
+                                        std::make_move_iterator(pending.pending_polylines.end()));
+  for (auto& [owner, list] : attributes) {
+    auto& into = attribute_state.pending_attributes[owner];
+    if (into.empty()) {
+      into = std::move(list);
+    } else {
+      into.insert(into.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
     }
   }
   for (const auto& [h, code] : chunk.not_yet_built) {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "document/cad_document.hpp"
+#include "entities/line.hpp"
+#include "entities/view_border.hpp"
 #include "support/fixtures.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -114,6 +116,39 @@ TEST(DxfDocumentWriter, NewDocumentPassesTheChecker) {
     EXPECT_EQ(status, 0) << text;
   }
   if (std::getenv("DREVANTO_KEEP_DXF") == nullptr) std::filesystem::remove_all(dir);
+}
+
+// A kind without a record layout is left out and reported; the rest of the drawing is written
+// and nothing of the left-out record (its handle, its references) stays in the file.
+std::string hex_value(Handle h) {
+  std::string text = hex_upper(h);
+  return text.substr(2);  // without the 0x
+}
+
+TEST(DxfDocumentWriter, EntityKindsWithoutLayoutAreLeftOutAndReported) {
+  document::CadDocument doc;
+  const Handle model = doc.block_records.get("*Model_Space")->handle;
+  entities::Line line;
+  line.common.owner = model;
+  const Handle line_handle = doc.add_entity(line);
+  entities::ViewBorder border;
+  border.common.owner = model;
+  const Handle border_handle = doc.add_entity(border);
+  entities::Line after;
+  after.common.owner = model;
+  const Handle after_handle = doc.add_entity(after);
+
+  std::string out;
+  DxfTextWriter w(out);
+  DocumentWriteReport report;
+  ASSERT_TRUE(write_dxf_document(w, doc, DxfVersion::AC1032, &report));
+  ASSERT_EQ(report.unwritten_entities.size(), 1u);
+  EXPECT_EQ(report.unwritten_entities[0].first, entities::EntityType::ViewBorder);
+  EXPECT_EQ(report.unwritten_entities[0].second, 1u);
+  EXPECT_NE(out.find("\r\n  5\r\n" + hex_value(line_handle) + "\r\n"), std::string::npos);
+  EXPECT_NE(out.find("\r\n  5\r\n" + hex_value(after_handle) + "\r\n"), std::string::npos);
+  EXPECT_EQ(out.find("\r\n  5\r\n" + hex_value(border_handle) + "\r\n"), std::string::npos);
+  EXPECT_EQ(out.find("VIEWBORDER"), std::string::npos);
 }
 
 }  // namespace

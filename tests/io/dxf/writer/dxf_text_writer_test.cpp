@@ -213,3 +213,65 @@ TEST(DxfTextWriterLegacy, EscapesComeBeforeEncoding) {
 
 }  // namespace
 }  // namespace drevanto::io::dxf::writer
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+// Writes a tiny file: two records with handles, references to them and to absent ones.
+std::string write_with_references(bool track) {
+  std::string out;
+  DxfTextWriter w(out);
+  if (track) w.track_references();
+  EXPECT_TRUE(w.write_string(0, "SECTION"));
+  EXPECT_TRUE(w.write_string(9, "$HANDSEED"));
+  EXPECT_TRUE(w.write_handle(5, 0x300));  // no record: not a definition
+  EXPECT_TRUE(w.write_handle(390, 0x77));  // header reference to nothing
+  EXPECT_TRUE(w.write_string(0, "LAYER"));
+  EXPECT_TRUE(w.write_handle(5, 0x10));
+  EXPECT_TRUE(w.write_string(102, "{ACAD_REACTORS"));
+  EXPECT_TRUE(w.write_handle(330, 0xABC));  // stale reactor: kept
+  EXPECT_TRUE(w.write_string(102, "}"));
+  EXPECT_TRUE(w.write_handle(330, 0x2F));  // owner defined below
+  EXPECT_TRUE(w.write_handle(348, 0x9F));  // absent object
+  EXPECT_TRUE(w.write_string(0, "SORTENTSTABLE"));
+  EXPECT_TRUE(w.write_handle(105, 0x2F));
+  EXPECT_TRUE(w.write_handle(5, 0x300));  // a second 5 is a value, not a definition
+  EXPECT_TRUE(w.write_handle(331, 0x300));
+  EXPECT_TRUE(w.write_handle(331, 0x10));
+  EXPECT_TRUE(w.write_handle(340, 0));
+  if (track) {
+    EXPECT_EQ(w.clear_dangling_references(), 3u);
+  }
+  return out;
+}
+
+TEST(DxfTextWriterReferences, ReferencesToAbsentRecordsBecomeZero) {
+  const std::string plain = write_with_references(false);
+  const std::string mended = write_with_references(true);
+  std::string expected = plain;
+  for (const std::string_view from : {"390\r\n77\r\n", "348\r\n9F\r\n", "331\r\n300\r\n"}) {
+    const auto at = expected.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    const std::string_view code = from.substr(0, from.find('\n') + 1);
+    expected.replace(at, from.size(), std::string(code) + "0\r\n");
+  }
+  EXPECT_EQ(mended, expected);
+  EXPECT_NE(mended.find("330\r\nABC\r\n"), std::string::npos);
+  EXPECT_NE(mended.find("330\r\n2F\r\n"), std::string::npos);
+  EXPECT_NE(mended.find("331\r\n10\r\n"), std::string::npos);
+}
+
+TEST(DxfTextWriterReferences, NothingToClearLeavesTheBufferAlone) {
+  std::string out;
+  DxfTextWriter w(out);
+  w.track_references();
+  ASSERT_TRUE(w.write_string(0, "LINE"));
+  ASSERT_TRUE(w.write_handle(5, 0x20));
+  ASSERT_TRUE(w.write_handle(330, 0x20));
+  const std::string before = out;
+  EXPECT_EQ(w.clear_dangling_references(), 0u);
+  EXPECT_EQ(out, before);
+}
+
+}  // namespace
+}  // namespace drevanto::io::dxf::writer

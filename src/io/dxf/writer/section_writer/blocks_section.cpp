@@ -1,7 +1,12 @@
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
 
+#include <algorithm>
+#include <variant>
+
 #include "document/cad_document.hpp"
 #include "entities/entity.hpp"
+#include "entities/surface.hpp"
+#include "entities/viewport.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_body.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/xdata_writer.hpp"
@@ -48,18 +53,98 @@ WriteResult write_entity_list(DxfSectionWriter& s, const tables::BlockRecord& b,
   for (const Handle h : b.entity_handles) {
     const entities::Entity* e = doc.get_entity(h);
     if (e == nullptr) continue;
-    DXF_TRY(write_entity_record(s, *e, b.handle, doc));
+    const DxfTextWriter::Mark mark = s.w.mark();
+    WriteResult r = write_entity_record(s, *e, b.handle, doc);
+    if (!r && r.error().kind() == DxfError::Kind::NotImplemented) {
+      // One kind without a record layout must not cost the rest of the drawing.
+      s.w.rewind(mark);
+      ++s.unwritten_entities[static_cast<std::uint16_t>(e->kind())];
+      continue;
+    }
+    DXF_TRY(r);
   }
   return {};
 }
 
+constexpr std::string_view kLoftReferencesApp = "TALVERIN_LOFT_REFERENCES";
+constexpr std::int16_t kLastViewportId = 32767;
+
+const entities::Viewport* viewport_at(const document::CadDocument& doc, Handle h) {
+  const entities::Entity* e = doc.get_entity(h);
+  if (e == nullptr || e->kind() != entities::EntityType::Viewport) return nullptr;
+  return static_cast<const entities::Viewport*>(e);
+}
+
 }  // namespace
+
+xdata::ExtendedDataRecord loft_references_app_record() {
+  return xdata::ExtendedDataRecord{std::string(kLoftReferencesApp), {}};
+}
+
+std::vector<xdata::ExtendedDataRecord> surface_output_xdata(const entities::Surface& surface) {
+  std::vector<xdata::ExtendedDataRecord> records = surface.common.extended_data.records;
+  const auto* loft = std::get_if<entities::LoftedSurfaceParameters>(&surface.parameters);
+  if (surface.surface_kind != entities::SurfaceKind::Lofted || loft == nullptr) return records;
+
+  // Only the first record of the name is the one the references live in.
+  const auto stale = std::ranges::find(records, kLoftReferencesApp, &xdata::ExtendedDataRecord::application_name);
+  if (stale != records.end()) records.erase(stale);
+
+  const auto& sections = loft->cross_section_handles;
+  const auto& guides = loft->guide_handles;
+  if (sections.empty() && guides.empty() && !loft->path_handle) return records;
+  using xdata::XDataValue;
+  xdata::ExtendedDataRecord refs = loft_references_app_record();
+  refs.values.reserve(4 + sections.size() + guides.size() + 1);
+  refs.values.push_back(XDataValue::int16(1));
+  refs.values.push_back(XDataValue::int32(static_cast<std::int32_t>(sections.size())));
+  refs.values.push_back(XDataValue::int32(static_cast<std::int32_t>(guides.size())));
+  refs.values.push_back(XDataValue::int32(loft->path_handle ? 1 : 0));
+  for (const Handle h : sections) refs.values.push_back(XDataValue::handle(h));
+  for (const Handle h : guides) refs.values.push_back(XDataValue::handle(h));
+  if (loft->path_handle) refs.values.push_back(XDataValue::handle(*loft->path_handle));
+  records.push_back(std::move(refs));
+  return records;
+}
 
 WriteResult write_entity_record(DxfSectionWriter& s, const entities::Entity& e, Handle owner,
                                 const document::CadDocument&) {
   DXF_TRY(write_entity_body(s, e, owner));
   if (writes_own_xdata(e.kind())) return {};
+  if (e.kind() == entities::EntityType::Surface) {
+    const auto& surface = static_cast<const entities::Surface&>(e);
+    if (surface.surface_kind == entities::SurfaceKind::Lofted) return write_xdata(s.w, surface_output_xdata(surface));
+  }
   return write_xdata(s.w, e.common().extended_data.records);
+}
+
+void assign_viewport_ids(DxfSectionWriter& s, std::span<const Handle> entity_handles,
+                         const document::CadDocument& doc) {
+  std::vector<bool> used(static_cast<std::size_t>(kLastViewportId) + 1, false);
+  for (const Handle h : entity_handles) {
+    const auto* v = viewport_at(doc, h);
+    if (v == nullptr) continue;
+    const auto stored = static_cast<std::int16_t>(v->id);
+    if (stored > 0) used[static_cast<std::size_t>(stored)] = true;
+  }
+  std::int32_t candidate = 1;
+  bool exhausted = false;
+  for (const Handle h : entity_handles) {
+    const auto* v = viewport_at(doc, h);
+    if (v == nullptr || v->id != 0) continue;
+    std::int16_t given = 0;
+    if (!exhausted) {
+      while (candidate < kLastViewportId && used[static_cast<std::size_t>(candidate)]) ++candidate;
+      if (candidate == kLastViewportId) {
+        // The last candidate is given only when free; either way the ids are used up.
+        if (!used[static_cast<std::size_t>(kLastViewportId)]) given = kLastViewportId;
+        exhausted = true;
+      } else {
+        given = static_cast<std::int16_t>(candidate++);
+      }
+    }
+    s.viewport_ids.insert_or_assign(h, given);
+  }
 }
 
 WriteResult write_blocks_section(DxfSectionWriter& s, const document::CadDocument& doc) {
@@ -67,6 +152,7 @@ WriteResult write_blocks_section(DxfSectionWriter& s, const document::CadDocumen
   DXF_TRY(s.w.write_string(2, "BLOCKS"));
   for (const auto& [key, b] : doc.block_records) {
     const bool paper = b.is_paper_space();
+    if (paper) assign_viewport_ids(s, b.entity_handles, doc);
     DXF_TRY(write_block_begin(s, b, paper));
     if (!b.is_model_space() && !is_first_paper_space(b)) {
       const std::uint8_t saved = s.paper_space;
@@ -87,6 +173,7 @@ WriteResult write_entities_section(DxfSectionWriter& s, const document::CadDocum
   if (const auto* model = doc.block_records.get("*Model_Space")) DXF_TRY(write_entity_list(s, *model, doc));
   s.paper_space = 1;
   if (const auto* paper = doc.block_records.get("*Paper_Space")) {
+    assign_viewport_ids(s, paper->entity_handles, doc);
     const WriteResult r = write_entity_list(s, *paper, doc);
     s.paper_space = 0;
     DXF_TRY(r);

@@ -1,4 +1,7 @@
 #pragma once
+#include <span>
+#include <vector>
+
 #include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
 #include "io/dxf/writer/write_result.hpp"
 
@@ -7,6 +10,10 @@ class CadDocument;
 }
 namespace drevanto::entities {
 class Entity;
+struct Surface;
+}
+namespace drevanto::xdata {
+struct ExtendedDataRecord;
 }
 
 namespace drevanto::io::dxf::writer {
@@ -16,8 +23,23 @@ namespace drevanto::io::dxf::writer {
 [[nodiscard]] WriteResult write_blocks_section(DxfSectionWriter& s, const document::CadDocument& doc);
 // Model space, then "*Paper_Space" with the paper-space flag set.
 [[nodiscard]] WriteResult write_entities_section(DxfSectionWriter& s, const document::CadDocument& doc);
-// One entity with its extended data.
+// One entity with its extended data (written after the record unless the kind's own writer
+// places it; a lofted surface adds its curve references as its last record).
 [[nodiscard]] WriteResult write_entity_record(DxfSectionWriter& s, const entities::Entity& entity, Handle owner,
                                               const document::CadDocument& doc);
+
+// Numbers the VIEWPORT entities of a paper-space list that hold no id: each gets the smallest
+// id from 1 up that no viewport of the list holds, in list order, 0 once 32767 is passed. The
+// ids go to the writer's viewport-id map; stored ids are left as they are.
+void assign_viewport_ids(DxfSectionWriter& s, std::span<const Handle> entity_handles,
+                         const document::CadDocument& doc);
+
+// An empty "TALVERIN_LOFT_REFERENCES" record.
+xdata::ExtendedDataRecord loft_references_app_record();
+
+// The extended data a lofted surface is written with: its stored records without
+// "TALVERIN_LOFT_REFERENCES", then, when it refers to cross sections, guides or a path, a new
+// such record listing their counts and handles. Other surfaces keep their records unchanged.
+std::vector<xdata::ExtendedDataRecord> surface_output_xdata(const entities::Surface& surface);
 
 }  // namespace drevanto::io::dxf::writer

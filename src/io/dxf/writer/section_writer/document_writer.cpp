@@ -1,8 +1,12 @@
 #include "io/dxf/writer/section_writer/document_writer.hpp"
+
+#include <algorithm>
+
 #include "io/dxf/writer/section_writer/entities/extra_handles.hpp"
 
 #include "document/cad_document.hpp"
 #include "entities/entity.hpp"
+#include "entities/insert.hpp"
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
 #include "io/dxf/writer/section_writer/header_section.hpp"
 #include "io/dxf/writer/section_writer/objects_section.hpp"
@@ -20,6 +24,10 @@ bool is_block_bracket(const entities::Entity& e) {
   return e.kind() == entities::EntityType::Block || e.kind() == entities::EntityType::BlockEnd;
 }
 
+const entities::Insert* as_insert(const entities::Entity& e) {
+  return e.kind() == entities::EntityType::Insert ? static_cast<const entities::Insert*>(&e) : nullptr;
+}
+
 template <typename Table>
 void add_record_handles(DxfSectionWriter& s, const Table& table) {
   for (const auto& [key, record] : table) s.written_handles.insert(record.handle);
@@ -35,8 +43,13 @@ std::optional<LegacyEncoding> output_encoding(std::string_view dwg_code_page, Dx
 
 Handle compute_max_handle(const document::CadDocument& doc) {
   Handle running = doc.next_handle;
-  for (const auto& e : doc.entities)
-    if (e && !is_block_bracket(*e)) raise_above(running, e->handle());
+  for (const auto& e : doc.entities) {
+    if (!e || is_block_bracket(*e)) continue;
+    raise_above(running, e->handle());
+    if (const auto* insert = as_insert(*e)) {
+      for (const auto& a : insert->attributes) raise_above(running, a.common.handle);
+    }
+  }
   for (const auto& [handle, box] : doc.objects) raise_above(running, handle);
   for (const auto& [key, b] : doc.block_records) {
     raise_above(running, b.handle);
@@ -82,6 +95,13 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
     if (b.is_model_space()) s.model_space_record = b.handle;
   }
   for (const auto& [handle, pos] : doc.entity_index) s.written_handles.insert(handle);
+  // Attributes are written as records of their own, under their stored handles.
+  for (const auto& e : doc.entities) {
+    if (const auto* insert = e ? as_insert(*e) : nullptr) {
+      for (const auto& a : insert->attributes)
+        if (a.common.handle != 0) s.written_handles.insert(a.common.handle);
+    }
+  }
 
   add_record_handles(s, doc.layers);
   add_record_handles(s, doc.line_types);
@@ -132,7 +152,8 @@ WriteResult write_classes_section(DxfSectionWriter& s, const document::CadDocume
   return w.write_string(0, "ENDSEC");
 }
 
-WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version) {
+WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version,
+                               DocumentWriteReport* report) {
   DxfSectionWriter s = build_section_writer(w, doc, version);
   DXF_TRY(write_header_variables(w, doc.header, s.version, s.handle_seed));
   DXF_TRY(write_classes_section(s, doc));
@@ -140,6 +161,12 @@ WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& do
   DXF_TRY(write_blocks_section(s, doc));
   DXF_TRY(write_entities_section(s, doc));
   DXF_TRY(write_objects_section(s, doc));
+  if (report != nullptr) {
+    report->unwritten_entities.clear();
+    for (const auto& [kind, n] : s.unwritten_entities)
+      report->unwritten_entities.emplace_back(static_cast<entities::EntityType>(kind), n);
+    std::sort(report->unwritten_entities.begin(), report->unwritten_entities.end());
+  }
   return w.write_string(0, "EOF");
 }
 

@@ -2,7 +2,10 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "entities/entity.hpp"
 #include "io/dxf/code_page/legacy_encoding.hpp"
 #include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
@@ -18,7 +21,13 @@ namespace drevanto::io::dxf::writer {
 // The whole DXF text of `doc` in `version` (AC1009 is written as AC1012): HEADER, CLASSES,
 // TABLES, BLOCKS, ENTITIES, OBJECTS, then EOF. The first error ends the write; what was already
 // appended stays in the buffer, and the caller discards it.
-[[nodiscard]] WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version);
+// Entities whose kind has no record layout yet are left out and, when `report` is given,
+// counted there by kind in ascending kind order.
+struct DocumentWriteReport {
+  std::vector<std::pair<entities::EntityType, std::uint64_t>> unwritten_entities;
+};
+[[nodiscard]] WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version,
+                                             DocumentWriteReport* report = nullptr);
 
 // The text encoding of the output: UTF-8 (none) from AC1021 on, else the legacy code page that
 // $DWGCODEPAGE names (none when it names UTF-8).

@@ -47,6 +47,8 @@ struct DxfSectionWriter {
   Handle model_space_record = 0;
   Handle root_dictionary = 0;
   Handle default_plot_style = 0;
+  // Entities left out because their kind has no DXF record layout here yet, by kind number.
+  std::unordered_map<std::uint16_t, std::uint64_t> unwritten_entities;
   // 1 while a paper-space entity list is written.
   std::uint8_t paper_space = 0;
 

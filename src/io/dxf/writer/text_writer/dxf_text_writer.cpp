@@ -1,5 +1,7 @@
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
 
+#include <unordered_set>
+
 #include <algorithm>
 
 #include "io/dxf/code_page/text_escapes.hpp"
@@ -59,6 +61,7 @@ void DxfTextWriter::append_escaped(std::string_view text, bool caret_form) {
 }
 
 WriteResult DxfTextWriter::write_string(std::int32_t code, std::string_view text) {
+  if (tracking_) note_string(code, text);
   put_code_line(code);
   if (!needs_escape(text, false)) return write_encoded_line(text);
   append_escaped(text, false);
@@ -66,6 +69,7 @@ WriteResult DxfTextWriter::write_string(std::int32_t code, std::string_view text
 }
 
 WriteResult DxfTextWriter::write_string_caret(std::int32_t code, std::string_view text) {
+  if (tracking_) note_string(code, text);
   put_code_line(code);
   if (!needs_escape(text, true)) return write_encoded_line(text);
   append_escaped(text, true);
@@ -122,7 +126,14 @@ WriteResult DxfTextWriter::write_bool(std::int32_t code, bool value) {
 }
 
 WriteResult DxfTextWriter::write_handle(std::int32_t code, Handle value) {
-  DXF_NUMBER_GROUP(format_handle(p, value));
+  char buf[2 * kNumberScratch];
+  char* p = put_crlf(format_code(buf, code));
+  char* const value_start = p;
+  char* const value_end = format_handle(p, value);
+  p = put_crlf(value_end);
+  out_.append(buf, static_cast<std::size_t>(p - buf));
+  if (tracking_) note_handle(code, value, static_cast<std::size_t>(value_end - value_start));
+  return {};
 }
 
 WriteResult DxfTextWriter::write_double(std::int32_t code, double value) {
@@ -157,6 +168,57 @@ WriteResult DxfTextWriter::write_point3(std::int32_t code, double x, double y, d
   DXF_TRY(write_double(code, x));
   DXF_TRY(write_double(code + 10, y));
   return write_double(code + 20, z);
+}
+
+void DxfTextWriter::note_string(std::int32_t code, std::string_view text) {
+  if (code == 0) {
+    // Sections and their ends hold no handle of their own; every other record's first 5 or
+    // 105 is its own handle.
+    awaiting_definition_ = text != "SECTION" && text != "ENDSEC" && text != "EOF";
+    in_reactors_ = false;
+  } else if (code == 102) {
+    in_reactors_ = text == "{ACAD_REACTORS";
+  }
+}
+
+void DxfTextWriter::note_handle(std::int32_t code, Handle value, std::size_t value_length) {
+  if (code == 5 || code == 105) {
+    if (awaiting_definition_) defined_.push_back(value);
+    awaiting_definition_ = false;
+    return;
+  }
+  const bool reference = (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code == 480 || code == 481;
+  if (!reference || value == 0 || in_reactors_) return;
+  const std::size_t offset = out_.size() - 2 - value_length;
+  references_.push_back({offset, static_cast<std::uint32_t>(value_length), value});
+}
+
+void DxfTextWriter::rewind(const Mark& m) {
+  if (m.size < out_.size()) out_.resize(m.size);
+  if (m.references < references_.size()) references_.resize(m.references);
+  if (m.definitions < defined_.size()) defined_.resize(m.definitions);
+  awaiting_definition_ = false;
+  in_reactors_ = false;
+}
+
+std::size_t DxfTextWriter::clear_dangling_references() {
+  const std::unordered_set<Handle> defined(defined_.begin(), defined_.end());
+  std::size_t cleared = 0;
+  std::string mended;
+  std::size_t copied = 0;
+  for (const ReferenceMark& r : references_) {
+    if (defined.contains(r.value)) continue;
+    if (cleared == 0) mended.reserve(out_.size());
+    mended.append(out_, copied, r.offset - copied);
+    mended.push_back('0');
+    copied = r.offset + r.length;
+    ++cleared;
+  }
+  references_.clear();
+  if (cleared == 0) return 0;
+  mended.append(out_, copied, std::string::npos);
+  out_ = std::move(mended);
+  return cleared;
 }
 
 }  // namespace drevanto::io::dxf::writer

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/dxf/code_page/legacy_encoding.hpp"
 #include "io/dxf/writer/write_result.hpp"
@@ -56,13 +57,43 @@ class DxfTextWriter {
   // The value line only: the text in the output encoding, then CR LF.
   [[nodiscard]] WriteResult write_encoded_line(std::string_view text);
 
+  // From now on, note each record's own handle and where every handle reference stands, so
+  // that references to records the file does not hold can be cleared once it is complete.
+  void track_references() { tracking_ = true; }
+  // Rewrites as 0 every noted reference, outside reactor lists, to a handle that no record of
+  // the buffer defines (an object kind the output lacks, or a stale handle of the source).
+  // Returns how many were cleared.
+  std::size_t clear_dangling_references();
+
+  // A point of the output to go back to, dropping what was written after it.
+  struct Mark {
+    std::size_t size = 0;
+    std::size_t references = 0;
+    std::size_t definitions = 0;
+  };
+  Mark mark() const { return {out_.size(), references_.size(), defined_.size()}; }
+  void rewind(const Mark& m);
+
  private:
   void put_code_line(std::int32_t code);
   void append_escaped(std::string_view text, bool caret_form);
 
   std::string& out_;
   std::optional<LegacyEncoding> encoding_;
-  std::string escape_scratch_;  // reused, so escaping allocates only while it grows
+  std::string escape_scratch_;
+
+  struct ReferenceMark {
+    std::size_t offset = 0;  // of the value text in the buffer
+    std::uint32_t length = 0;
+    Handle value = 0;
+  };
+  void note_string(std::int32_t code, std::string_view text);
+  void note_handle(std::int32_t code, Handle value, std::size_t value_length);
+  bool tracking_ = false;
+  bool awaiting_definition_ = false;
+  bool in_reactors_ = false;
+  std::vector<ReferenceMark> references_;
+  std::vector<Handle> defined_;  // reused, so escaping allocates only while it grows
 };
 
 }  // namespace drevanto::io::dxf::writer

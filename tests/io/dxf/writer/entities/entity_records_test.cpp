@@ -160,7 +160,9 @@ TEST(EntityRecords, InsertWritesItsOwnExtendedData) {
                                {"1070", "5"}}));
   ins.attributes.emplace_back();
   WriterHarness h2;
-  EXPECT_FALSE(write_entity_body(h2.s, ins, 0x1F));
+  ASSERT_TRUE(write_entity_body(h2.s, ins, 0x1F));
+  const Pairs with_attribute = trim_all(h2.pairs());
+  EXPECT_EQ(with_attribute[with_attribute.size() - 5], (std::pair<std::string, std::string>{"0", "SEQEND"}));
 }
 
 TEST(EntityRecords, RecordAddsExtendedDataAfterTheBody) {

@@ -495,3 +495,76 @@ MLineBody read_mline(DwgMergedReader& reader);
 ViewportData read_viewport(DwgMergedReader& reader, DwgVersion version);
 
 }  // namespace drevanto::io::dwg
+
+// --- Hatches and MPOLYGONs -------------------------------------------------------------------------
+// The edge, pattern-line and gradient-stop records are the entity model's own value types.
+#include <variant>
+
+#include "entities/hatch.hpp"
+
+namespace drevanto::io::dwg {
+
+// One boundary edge: line (type byte 1), circular arc (2), elliptic arc (3), spline (4). Angles as
+// stored (radians); `EllipticArcEdge::major_axis` is the major-axis end relative to the centre; a
+// non-rational spline has weight 1.0 everywhere.
+using HatchEdge = std::variant<entities::LineEdge, entities::CircularArcEdge, entities::EllipticArcEdge,
+                               entities::SplineEdge>;
+using HatchPatternLine = entities::HatchPatternLine;
+using HatchGradientColor = entities::GradientColorEntry;
+
+struct HatchBoundaryPath {
+  static constexpr std::uint32_t kPolylineFlag = 0x2;
+  static constexpr std::uint32_t kDerivedFlag = 0x4;
+
+  std::uint32_t path_flags = 0;  // as the caller read it; 2 for MPOLYGON loops
+  std::vector<HatchEdge> edges;  // edge form only
+  std::vector<entities::PolylineEdgeVertex> polyline_vertices;  // polyline form only
+  bool is_closed = false;
+  std::int32_t source_boundary_count = 0;  // handles left in the handle stream, read by the caller
+};
+
+struct HatchBody {
+  bool is_mpolygon = false;
+  std::uint16_t mpolygon_prefix = 0;
+  // Gradient block, R2004+.
+  bool is_gradient = false;
+  std::int32_t gradient_reserved = 0;
+  double gradient_angle = 0.0;
+  double gradient_shift = 0.0;
+  bool single_color_gradient = false;
+  double gradient_tint = 0.0;
+  std::vector<HatchGradientColor> gradient_colors;
+  std::string gradient_name;
+
+  double elevation = 0.0;
+  Vector3 normal;
+  std::string pattern_name;
+  bool solid_fill = false;
+  bool associative = false;  // HATCH only
+  std::vector<HatchBoundaryPath> paths;
+  std::uint16_t style = 0;  // HATCH only
+  std::uint16_t pattern_type = 0;
+  double pattern_angle = 0.0;
+  double pattern_scale = 1.0;
+  bool pattern_double = false;
+  std::vector<HatchPatternLine> pattern_lines;
+  double pixel_size = 0.0;              // HATCH with a derived loop only
+  std::vector<Vector2> seed_points;     // HATCH only
+  Color fill_color = Color::by_layer();  // MPOLYGON only
+  Vector2 offset_vector;                 // MPOLYGON only
+  std::vector<HatchBoundaryPath> degenerate_paths;  // MPOLYGON only
+};
+
+// One HATCH loop after its flag word (main stream only). `read_source_count`: the loop ends with the
+// count of its source-boundary handles (true in HATCH records).
+HatchBoundaryPath read_hatch_boundary_path_contents(DwgMergedReader& reader, DwgVersion version,
+                                                    std::uint32_t path_flags, bool read_source_count);
+// One MPOLYGON loop: a closed polyline; `extra_bit` for the degenerate loops.
+HatchBoundaryPath read_mpolygon_path(DwgMergedReader& reader, bool extra_bit);
+// The body of HATCH (type 78) and MPOLYGON (`is_mpolygon`) records, after the common entity data.
+HatchBody read_hatch_body(DwgMergedReader& reader, DwgVersion version, bool is_mpolygon);
+// The source-boundary handles that follow the body in the handle stream: per loop of `body.paths`,
+// its `source_boundary_count` handles with the null ones dropped.
+std::vector<std::vector<Handle>> read_hatch_source_boundaries(DwgMergedReader& reader, const HatchBody& body);
+
+}  // namespace drevanto::io::dwg

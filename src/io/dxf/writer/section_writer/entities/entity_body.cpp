@@ -2,10 +2,14 @@
 
 #include <string>
 
+#include "io/dxf/writer/section_writer/entities/dimension_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/hatch_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/insert_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/simple_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/spline_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/text_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/viewport_leader_entities.hpp"
 
 namespace drevanto::io::dxf::writer {
 
@@ -22,6 +26,13 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::XLine: return write_xline(s, static_cast<const entities::XLine&>(e), owner);
     case EntityType::LwPolyline: return write_lw_polyline(s, static_cast<const entities::LwPolyline&>(e), owner);
     case EntityType::Text: return write_text(s, static_cast<const entities::Text&>(e), owner);
+    case EntityType::MText: return write_mtext(s, static_cast<const entities::MText&>(e), owner);
+    case EntityType::AttributeDefinition:
+      return write_attdef(s, static_cast<const entities::AttributeDefinition&>(e), owner);
+    case EntityType::AttributeEntity:
+      return write_attrib(s, static_cast<const entities::AttributeEntity&>(e), owner);
+    case EntityType::Viewport: return write_viewport(s, static_cast<const entities::Viewport&>(e), owner);
+    case EntityType::Leader: return write_leader(s, static_cast<const entities::Leader&>(e), owner);
     case EntityType::Insert: return write_insert(s, static_cast<const entities::Insert&>(e), owner);
     case EntityType::Polyline2D: return write_polyline_2d(s, static_cast<const entities::Polyline2D&>(e), owner);
     case EntityType::Polyline3D: return write_polyline_3d(s, static_cast<const entities::Polyline3D&>(e), owner);
@@ -29,19 +40,14 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::Face3D: return write_face3d(s, static_cast<const entities::Face3D&>(e), owner);
     case EntityType::Block: return write_block(s, static_cast<const entities::Block&>(e), owner);
     case EntityType::BlockEnd: return write_block_end(s, static_cast<const entities::BlockEnd&>(e), owner);
+    case EntityType::Spline: return write_spline_entity(s, static_cast<const entities::Spline&>(e), owner);
+    case EntityType::Helix: return write_helix(s, static_cast<const entities::Helix&>(e), owner);
+    case EntityType::Dimension: return write_dimension(s, static_cast<const entities::Dimension&>(e), owner);
+    case EntityType::Hatch: return write_hatch(s, static_cast<const entities::Hatch&>(e), owner);
 
-    // Kinds whose record layouts are not written yet: failing keeps a drawing from losing them
-    // silently (their handles are already counted as defined by the output).
+    // Kinds whose record layouts are not written yet: the section writer leaves them out and
+    // reports them, so a drawing never loses them silently.
     case EntityType::Polyline:
-    case EntityType::MText:
-    case EntityType::Spline:
-    case EntityType::Helix:
-    case EntityType::Dimension:
-    case EntityType::Hatch:
-    case EntityType::Viewport:
-    case EntityType::AttributeDefinition:
-    case EntityType::AttributeEntity:
-    case EntityType::Leader:
     case EntityType::MultiLeader:
     case EntityType::MLine:
     case EntityType::Mesh:

@@ -1,19 +1,18 @@
 #include "io/dxf/writer/section_writer/entities/insert_entities.hpp"
 
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
+#include "io/dxf/writer/section_writer/entities/text_entities.hpp"
 #include "io/dxf/writer/section_writer/xdata_writer.hpp"
 
 namespace drevanto::io::dxf::writer {
 
 WriteResult write_insert(DxfSectionWriter& s, const entities::Insert& e, Handle owner) {
-  if (!e.attributes.empty()) {
-    return Unexpected(DxfError::not_implemented("DXF output of INSERT attributes"));
-  }
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_string(0, e.view_rep_handle ? "ACDBVIEWREPBLOCKREFERENCE" : "INSERT"));
   DXF_TRY(write_entity_head(s, e.common, owner));
   const bool array = e.column_count >= 2 || e.row_count >= 2 || e.is_multiple;
   DXF_TRY(w.write_string(100, array ? "AcDbMInsertBlock" : "AcDbBlockReference"));
+  if (!e.attributes.empty()) DXF_TRY(w.write_i16(66, 1));
   DXF_TRY(w.write_string(2, e.block_name));
   DXF_TRY(w.write_point3(10, e.insertion_point));
   if (e.x_scale != 1.0) DXF_TRY(w.write_double(41, e.x_scale));
@@ -29,7 +28,26 @@ WriteResult write_insert(DxfSectionWriter& s, const entities::Insert& e, Handle 
     DXF_TRY(w.write_string(100, "AcDbViewRepBlockReference"));
     DXF_TRY(w.write_handle(330, *e.view_rep_handle));
   }
-  return write_xdata(w, e.common.extended_data.records);
+  DXF_TRY(write_xdata(w, e.common.extended_data.records));
+  if (e.attributes.empty()) return {};
+
+  const Handle self = e.common.handle;
+  for (const auto& attribute : e.attributes) {
+    if (attribute.common.handle != 0) {
+      DXF_TRY(write_attrib(s, attribute, self));
+      continue;
+    }
+    // The stored attribute stays as it is; its copy carries the invented handle.
+    entities::AttributeEntity copy = attribute;
+    copy.common.handle = s.take_invented_handle();
+    DXF_TRY(write_attrib(s, copy, self));
+  }
+  DXF_TRY(w.write_string(0, "SEQEND"));
+  DXF_TRY(w.write_handle(5, s.take_invented_handle()));
+  DXF_TRY(w.write_handle(330, self));
+  DXF_TRY(w.write_string(100, "AcDbEntity"));
+  if (s.paper_space != 0) DXF_TRY(w.write_i16(67, 1));
+  return w.write_string(8, e.common.layer);
 }
 
 }  // namespace drevanto::io::dxf::writer

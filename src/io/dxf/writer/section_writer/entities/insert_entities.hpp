@@ -5,8 +5,9 @@
 
 namespace drevanto::io::dxf::writer {
 
-// One INSERT (or MINSERT / view-representation) record with its own extended data. Attributes
-// are not written yet: an insert holding some fails rather than lose them.
+// One INSERT (or MINSERT / view-representation) record with its own extended data, then its
+// attributes as ATTRIB records owned by the insert and a closing SEQEND. An attribute without a
+// handle, and the SEQEND, take invented handles in that order.
 [[nodiscard]] WriteResult write_insert(DxfSectionWriter& s, const entities::Insert& e, Handle owner);
 
 }  // namespace drevanto::io::dxf::writer
