@@ -39,16 +39,19 @@ TEST(DwgDocumentBuilder, EmptyObjectMapBuildsNothingAndSkipsNothing) {
   EXPECT_TRUE(b.report.diagnostics.empty());
   EXPECT_TRUE(b.report.notifications.empty());
   // Tables of a new document stay. The table pass drops the two default block records and the
-  // objects; the handle repairs rebuild an empty root dictionary, and the repair recreates the
-  // space records the header names and the model layout.
+  // objects; the root dictionary is rebuilt empty, and the repair recreates the space records the
+  // header names and a "Model" layout listed in a new ACAD_LAYOUT dictionary.
   const document::CadDocument fresh;
   const auto* model = b.doc.block_records.get("*Model_Space");
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->handle, fresh.header.model_space_block_record_handle);
   ASSERT_NE(b.doc.block_records.get("*Paper_Space"), nullptr);
   EXPECT_NE(b.doc.layers.get("0"), nullptr);
+  ASSERT_EQ(b.doc.objects.size(), 3u);
   const auto* root = b.doc.get_object_as<objects::Dictionary>(b.doc.header.named_objects_dictionary_handle);
   ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->entries.size(), 1u);
+  EXPECT_EQ(root->entries[0].name, "ACAD_LAYOUT");
   const auto* layout = b.doc.get_object_as<objects::Layout>(model->layout_handle);
   ASSERT_NE(layout, nullptr);
   EXPECT_EQ(layout->name, "Model");
