@@ -113,16 +113,7 @@ WriteResult write_layout(DxfSectionWriter& s, const objects::Layout& l) {
     DXF_TRY(w.write_handle(360, *l.xdictionary_handle));
     DXF_TRY(w.write_string(102, "}"));
   }
-  bool opened = false;
-  for (const Handle r : l.reactors) {
-    if (!s.written_handles.empty() && !s.written_handles.contains(r)) continue;
-    if (!opened) {
-      DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
-      opened = true;
-    }
-    DXF_TRY(w.write_handle(330, r));
-  }
-  if (opened) DXF_TRY(w.write_string(102, "}"));
+  DXF_TRY(write_admitted_reactors(s, l.reactors, true));
   DXF_TRY(w.write_handle(330, l.owner));
   DXF_TRY(w.write_string(100, "AcDbPlotSettings"));
   if (l.raw_plot_pairs) {
@@ -425,16 +416,7 @@ WriteResult write_dictionary(DxfSectionWriter& s, const objects::Dictionary& d, 
   if (reactors->empty()) {
     if (const auto* stored = doc.reactors.find(d.handle)) reactors = stored;
   }
-  bool opened = false;
-  for (const Handle r : *reactors) {
-    if (r == 0 || !s.admits(r)) continue;
-    if (!opened) {
-      DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
-      opened = true;
-    }
-    DXF_TRY(w.write_handle(330, r));
-  }
-  if (opened) DXF_TRY(w.write_string(102, "}"));
+  DXF_TRY(write_admitted_reactors(s, *reactors, false));
   const std::optional<Handle> xdict = d.xdictionary_handle ? d.xdictionary_handle : doc.extension_dictionary_handle(d.handle);
   if (xdict && *xdict != 0 && s.admits(*xdict)) {
     DXF_TRY(w.write_string(102, "{ACAD_XDICTIONARY"));

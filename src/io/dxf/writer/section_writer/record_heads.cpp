@@ -24,21 +24,25 @@ WriteResult write_table_head(DxfTextWriter& w, std::string_view table_name, std:
   return w.write_i16(70, count);
 }
 
+WriteResult write_admitted_reactors(DxfSectionWriter& s, std::span<const Handle> reactors, bool keep_zero) {
+  DxfTextWriter& w = s.w;
+  bool opened = false;
+  for (const Handle r : reactors) {
+    if ((r == 0 && !keep_zero) || !s.admits(r)) continue;
+    if (!opened) {
+      DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
+      opened = true;
+    }
+    DXF_TRY(w.write_handle(330, r));
+  }
+  if (opened) DXF_TRY(w.write_string(102, "}"));
+  return {};
+}
+
 WriteResult write_record_head(DxfSectionWriter& s, Handle handle, Handle owner, const document::CadDocument& doc) {
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_handle(5, handle));
-  if (const auto* reactors = doc.reactors.find(handle)) {
-    bool opened = false;
-    for (const Handle r : *reactors) {
-      if (r == 0 || !s.admits(r)) continue;
-      if (!opened) {
-        DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
-        opened = true;
-      }
-      DXF_TRY(w.write_handle(330, r));
-    }
-    if (opened) DXF_TRY(w.write_string(102, "}"));
-  }
+  if (const auto* reactors = doc.reactors.find(handle)) DXF_TRY(write_admitted_reactors(s, *reactors, false));
   DXF_TRY(write_xdictionary_group(s, handle, doc));
   return w.write_handle(330, owner);
 }

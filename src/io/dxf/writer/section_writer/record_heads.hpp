@@ -18,6 +18,11 @@ namespace drevanto::io::dxf::writer {
 [[nodiscard]] WriteResult write_table_head(DxfTextWriter& w, std::string_view table_name, std::int16_t count,
                                            Handle table_handle, const document::CadDocument& doc);
 
+// 102 {ACAD_REACTORS, a 330 per reactor the output holds, 102 }; nothing when none is left.
+// Zero handles are dropped unless `keep_zero` (then only the output's admission decides).
+[[nodiscard]] WriteResult write_admitted_reactors(DxfSectionWriter& s, std::span<const Handle> reactors,
+                                                  bool keep_zero);
+
 // 5 handle, the filtered reactors, the filtered extension dictionary and 330 owner.
 [[nodiscard]] WriteResult write_record_head(DxfSectionWriter& s, Handle handle, Handle owner,
                                             const document::CadDocument& doc);
