@@ -16,14 +16,6 @@ namespace drevanto::cli {
 Result<read_result::ReadOutcome> read_drawing(std::span<const std::uint8_t> bytes) {
   io::dwg::DwgReader reader(bytes);
   reader.failsafe = true;
-  // The conversion does not hand the object data to the document builder yet: until its
-  // entity arms, ownership and repair phases exist, a built document keeps default records
-  // whose handles collide with the drawing's own and refers to objects it has not built, and
-  // the DXF written from it would not load cleanly. The header variables, classes and handle
-  // map are still read from the drawing.
-  reader.object_stage = [](const io::dwg::ObjectStageInput&, document::CadDocument&) {
-    return Result<io::dwg::ObjectStageReport>(io::dwg::ObjectStageReport{});
-  };
   return reader.read();
 }
 

@@ -168,7 +168,8 @@ InProcessResult convert_in_process(const std::string& bytes) {
   document::CadDocument& doc = outcome->document;
   const cli::FixResult fixes = cli::fix_drawing(doc, std::nullopt);
   const cli::PreparedDrawing prepared = cli::prepare_drawing(doc);
-  auto dxf = cli::write_drawing(prepared, fixes);
+  io::dxf::writer::DocumentWriteReport written_report;
+  auto dxf = cli::write_drawing(prepared, fixes, &written_report);
   if (!dxf) {
     r.line = cli::failure_line(cli::prefixed(cli::kWriteFailed, dxf.error().message()));
     return r;
@@ -179,7 +180,7 @@ InProcessResult convert_in_process(const std::string& bytes) {
   counts.entities = cli::count_entities(doc);
   counts.recovered_errors = stats.recovered_errors;
   counts.skipped_records = stats.skipped_records;
-  counts.diagnostics = stats.diagnostics.size();
+  counts.diagnostics = stats.diagnostics.size() + written_report.unwritten_entities.size();
   counts.stray_dropped = fixes.stray_dropped;
   counts.bytes = dxf->size();
   r.line = cli::success_line(counts);

@@ -37,25 +37,45 @@ struct KnownDifference {
 
 constexpr KnownDifference kKnownDifferences[] = {
     // The reference writer names the model-space block record "*U" (its extended data keeps
-    // "*MODEL_SPACE" as the true name) and makes a hatch block *X15 the drawing does not list.
+    // "*MODEL_SPACE" as the true name).
     {"r14/example_r14", "blocks", "*U", "the reference names the model-space block *U"},
     {"r14/example_r14", "blocks", "*MODEL_SPACE", "the reference names the model-space block *U"},
-    {"r14/example_r14", "blocks", "*X15", "anonymous *X blocks numbered by the reference writer"},
+    // The drawings hold an ACAD_TABLE and a multileader, which we do not read yet; the reference
+    // writer puts them into model space as inserts of anonymous blocks, the table's *T14 and a
+    // block of its own with the multileader's pieces, numbered past the drawing's *X blocks
+    // (so the drawing's *X15 is the reference's *X17 in the release-13 file).
     {"r13/example_r13", "blocks", "*X15", "anonymous *X blocks numbered by the reference writer"},
     {"r13/example_r13", "blocks", "*X17", "anonymous *X blocks numbered by the reference writer"},
     {"r13/example_r13", "blocks", "*X18", "anonymous *X blocks numbered by the reference writer"},
+    {"r14/example_r14", "blocks", "*X15", "anonymous *X blocks numbered by the reference writer"},
+    {"r13/example_r13", "entities", "BLOCK *X15", "anonymous *X blocks numbered by the reference writer"},
+    {"r13/example_r13", "entities", "BLOCK *X17", "anonymous *X blocks numbered by the reference writer"},
+    {"r13/example_r13", "entities", "BLOCK *X18", "anonymous *X blocks numbered by the reference writer"},
+    {"r14/example_r14", "entities", "BLOCK *X15", "anonymous *X blocks numbered by the reference writer"},
+    {"r13/example_r13", "entities", "INSERT", "ACAD_TABLE and multileader not read; the reference inserts blocks for them"},
+    {"r14/example_r14", "entities", "INSERT", "ACAD_TABLE and multileader not read; the reference inserts blocks for them"},
     // Release-13 and 14 drawings have no layouts; the converted document keeps those of a new
     // document, with the second layout's block record.
     {"r13/*", "layouts", "*", "release 13/14 have no layouts; ours are the new document's"},
     {"r14/*", "layouts", "*", "release 13/14 have no layouts; ours are the new document's"},
     {"r13/*", "blocks", "*PAPER_SPACE0", "release 13/14 have no layouts; ours are the new document's"},
     {"r14/*", "blocks", "*PAPER_SPACE0", "release 13/14 have no layouts; ours are the new document's"},
+    // A stale paper-space viewport of the drawing names handle 50 as its owner, no record of the
+    // drawing; in our document that handle is the new document's second layout block, which
+    // takes it. The reference writer drops it.
+    {"r13/example_r13", "entities", "BLOCK *PAPER_SPACE0", "stale viewport owned by handle 50, our default layout block"},
+    {"r14/example_r14", "entities", "BLOCK *PAPER_SPACE0", "stale viewport owned by handle 50, our default layout block"},
+    // A plain 2D polyline (no vertex flags, no curve) goes out in the LWPOLYLINE form; the
+    // reference writer kept the POLYLINE form for these two block members.
+    {"r2000/PolyLine2D", "entities", "BLOCK _ARCHTICK", "2D polyline written in the LWPOLYLINE form"},
+    {"r2000/PolyLine2D", "entities", "BLOCK _DOT", "2D polyline written in the LWPOLYLINE form"},
     // The annotative decomposition layer (handle 9EC) does not reach our LAYER table.
     {"r2018/Leader", "layers", "0 @ 1", "layer \"0 @ 1\" of the drawing missing from our LAYER table"},
 };
 
 // Causes found without the table.
 constexpr std::string_view kKindNotConverted = "entity kind not converted yet (none in our file)";
+constexpr std::string_view kKindLeftOut = "entity kind left out by the DXF writer (named on standard error)";
 constexpr std::string_view kTablesNotBuilt = "table records of the drawing not converted yet (only the defaults written)";
 
 bool env_set(const char* name) {
@@ -115,7 +135,38 @@ bool only_defaults(std::string_view aspect, const std::map<std::string, std::siz
   return true;
 }
 
-std::vector<Difference> compare(const DxfScan& ours, const DxfScan& ref) {
+// The DXF record names of the entity kinds the conversion named on standard error as left out
+// ("DXF output of entity kind K is not supported: N left out").
+std::set<std::string> left_out_records(std::string_view err) {
+  static const std::map<std::string_view, std::vector<std::string>> records = {
+      {"PolyfaceMesh", {"POLYLINE", "VERTEX", "SEQEND"}},
+      {"PolygonMesh", {"POLYLINE", "VERTEX", "SEQEND"}},
+      {"MLine", {"MLINE"}},
+      {"MultiLeader", {"MULTILEADER"}},
+      {"Mesh", {"MESH"}},
+      {"RasterImage", {"IMAGE"}},
+      {"Solid3D", {"3DSOLID"}},
+      {"Region", {"REGION"}},
+      {"Body", {"BODY"}},
+      {"Table", {"ACAD_TABLE"}},
+      {"Tolerance", {"TOLERANCE"}},
+      {"Wipeout", {"WIPEOUT"}},
+      {"Shape", {"SHAPE"}},
+      {"Ole2Frame", {"OLE2FRAME"}},
+  };
+  constexpr std::string_view kPrefix = "DXF output of entity kind ";
+  std::set<std::string> out;
+  for (std::size_t at = err.find(kPrefix); at != std::string_view::npos; at = err.find(kPrefix, at + 1)) {
+    const std::size_t begin = at + kPrefix.size();
+    const std::size_t end = err.find(' ', begin);
+    if (end == std::string_view::npos) break;
+    if (const auto it = records.find(err.substr(begin, end - begin)); it != records.end())
+      out.insert(it->second.begin(), it->second.end());
+  }
+  return out;
+}
+
+std::vector<Difference> compare(const DxfScan& ours, const DxfScan& ref, const std::set<std::string>& left_out) {
   std::vector<Difference> out;
   auto table = [](const DxfScan& s, const char* name) {
     const auto it = s.table_names.find(name);
@@ -157,7 +208,10 @@ std::vector<Difference> compare(const DxfScan& ours, const DxfScan& ref) {
       const std::size_t b = rk.contains(k) ? rk.at(k) : 0;
       if (a == b) continue;
       Difference d{"entities", c, k, a, b, {}};
-      if (our_kind_totals[k] == 0) d.cause = kKindNotConverted;
+      if (a < b && left_out.contains(k))
+        d.cause = kKindLeftOut;
+      else if (our_kind_totals[k] == 0)
+        d.cause = kKindNotConverted;
       out.push_back(std::move(d));
     }
   }
@@ -213,9 +267,10 @@ TEST_P(ReferenceComparisonTest, CountsAndNamesMatchTheReference) {
     ASSERT_TRUE(ref.ok()) << "reference: " << ref.error;
     fs::remove(out);
 
-    std::vector<Difference> diffs = compare(ours, ref);
+    std::vector<Difference> diffs = compare(ours, ref, left_out_records(run.err));
     for (auto& d : diffs) {
-      if (!d.cause.empty()) continue;
+      // A line of the table names a cause more precisely than "none in our file".
+      if (!d.cause.empty() && d.cause != kKindNotConverted) continue;
       for (const auto& known : kKnownDifferences)
         if (matches(known.drawing, id) && matches(known.aspect, d.aspect) &&
             (matches(known.item, d.item) || matches(known.item, d.container))) {

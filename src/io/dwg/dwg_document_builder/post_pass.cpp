@@ -44,6 +44,9 @@ void attach_vertices(entities::Entity& e, std::vector<PendingVertex>& items, con
         if (const auto* v = std::get_if<PendingVertex3D>(&item)) {
           entities::Vertex3D out;
           out.handle = v->handle;
+          // The writer puts each 3D vertex on its own layer, so the vertex keeps that name; one
+          // without a name takes the polyline's, as an empty layer name does not load.
+          out.layer = v->common.layer.empty() ? poly.common.layer : v->common.layer;
           out.location = v->vertex.point;
           out.flags = v->vertex.flags;
           vertices.push_back(std::move(out));

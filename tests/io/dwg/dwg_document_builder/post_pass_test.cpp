@@ -73,12 +73,15 @@ TEST(DwgPostPass, PolylinesTakeTheirVerticesByKindAndFollowTheCommittedEntities)
   state.pending_polylines.emplace_back(0x200, entity<entities::Polyline2D>(0x200));
   state.pending_polylines.emplace_back(0x300, entity<entities::PolyfaceMesh>(0x300));
   state.pending_polylines.emplace_back(0x400, entity<entities::PolygonMesh>(0x400));
-  state.pending_polylines.emplace_back(0x500, entity<entities::Polyline3D>(0x500));
+  auto p3d = std::make_shared<entities::Polyline3D>();
+  p3d->common.handle = 0x500;
+  p3d->common.layer = "Walls";
+  state.pending_polylines.emplace_back(0x500, std::move(p3d));
   state.pending_vertices[0x200] = {vertex2d(0x201, 1, 0.5), vertex3d(0x202, 2), vertex2d(0x203, 3, 0)};
   state.pending_vertices[0x300] = {vertex3d(0x301, 1, 0xC4), face(0x302, {1, 2, 3, 0}), vertex3d(0x303, 2),
                                    face(0x304, {-1, 2, 3, 4})};
   state.pending_vertices[0x400] = {vertex3d(0x401, 5, 0x40, "Mesh"), vertex2d(0x402, 6, 0)};
-  state.pending_vertices[0x500] = {vertex3d(0x501, 8, 0x20, "Other")};
+  state.pending_vertices[0x500] = {vertex3d(0x501, 8, 0x20, "Other"), vertex3d(0x502, 9, 0x20, "")};
   state.pending_vertices[0x999] = {vertex3d(0x998, 9)};  // no such polyline
   state.seqend_handles[0x300] = 0x305;
   state.seqend_handles[0x200] = 0x204;
@@ -117,9 +120,12 @@ TEST(DwgPostPass, PolylinesTakeTheirVerticesByKindAndFollowTheCommittedEntities)
   EXPECT_EQ(mesh.vertices[0].location.x, 5);
 
   const auto& p3 = get<entities::Polyline3D>(t.doc, 0x500);
-  ASSERT_EQ(p3.vertices.size(), 1u);
+  ASSERT_EQ(p3.vertices.size(), 2u);
   EXPECT_EQ(p3.vertices[0].handle, 0x501u);
   EXPECT_EQ(p3.vertices[0].flags, 0x20);
+  // A 3D vertex stays on its own layer; one without a layer name takes the polyline's.
+  EXPECT_EQ(p3.vertices[0].layer, "Other");
+  EXPECT_EQ(p3.vertices[1].layer, "Walls");
 }
 
 TEST(DwgPostPass, AVisitorThatDropsAPolylineStillCountsIt) {
