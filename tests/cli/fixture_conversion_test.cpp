@@ -2,6 +2,7 @@
 // writes a DXF file that the strict checker accepts.
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,29 +79,51 @@ std::string header_value(const std::string& dxf, const std::string& name) {
 
 TEST(FixtureConversionTest, TargetReleaseChosenWithAs) {
   DREVANTO_REQUIRE_FIXTURES();
-  const auto dwg = fixtures_dir() / "r2000" / "Line.dwg";
-  if (!std::filesystem::exists(dwg)) GTEST_SKIP() << "r2000/Line.dwg not found";
-  const auto scratch = std::filesystem::temp_directory_path() / ("vemla-as-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(scratch);
+  // TS1 holds an MTEXT "45°" in code page 1252: the degree sign is the byte B0 in the code
+  // page, C2 B0 in UTF-8.
+  struct Drawing {
+    const char* path;
+    const char* source_version;
+    const char* marker;  // text just before the degree sign, or empty
+  } drawings[] = {{"r2000/Line.dwg", "AC1015", ""}, {"r2000/TS1.dwg", "AC1015", "\\A1;45"},
+                  {"r2018/Leader.dwg", "AC1032", ""}};
   struct Case {
     const char* as;
     const char* acadver;
-  } cases[] = {{"r12", "AC1012"},   {"R14", "AC1014"},   {"2000", "AC1015"},  {"rr2004", "AC1018"},
-               {"r2007", "AC1021"}, {"r2010", "AC1024"}, {"r2013", "AC1027"}, {"r2018", "AC1032"}};
+    bool utf8;
+  } cases[] = {{"r12", "AC1012", false},   {"R14", "AC1014", false},  {"2000", "AC1015", false},
+               {"rr2004", "AC1018", false}, {"r2007", "AC1021", true}, {"r2010", "AC1024", true},
+               {"r2013", "AC1027", true},   {"r2018", "AC1032", true}};
+  const auto scratch = std::filesystem::temp_directory_path() / ("vemla-as-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(scratch);
   std::vector<std::string> outputs;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.as);
-    const auto out = scratch / (std::string(c.as) + ".dxf");
-    const ProgramRun run =
-        run_program(DREVANTO_CLI_PATH, {"--as", c.as, "-o", out.string(), dwg.string()}, scratch.string());
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    // The result line names the release read from the file, not the target.
-    EXPECT_NE(run.out.find(R"("source_version":"AC1015")"), std::string::npos) << run.out;
-    std::ifstream in(out, std::ios::binary);
-    const std::string dxf((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(header_value(dxf, "$ACADVER"), c.acadver);
-    outputs.push_back(out.string());
+  int converted = 0;
+  for (const auto& d : drawings) {
+    const auto dwg = fixtures_dir() / d.path;
+    if (!std::filesystem::exists(dwg)) continue;
+    ++converted;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(d.path) + " --as " + c.as);
+      const auto out = scratch / (dwg.parent_path().filename().string() + "-" + dwg.stem().string() + "-" + c.as + ".dxf");
+      const ProgramRun run =
+          run_program(DREVANTO_CLI_PATH, {"--as", c.as, "-o", out.string(), dwg.string()}, scratch.string());
+      ASSERT_EQ(run.status, 0) << run.out << run.err;
+      // The result line names the release read from the file, not the target.
+      EXPECT_NE(run.out.find(std::string(R"("source_version":")") + d.source_version + "\""), std::string::npos)
+          << run.out;
+      std::ifstream in(out, std::ios::binary);
+      const std::string dxf((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(header_value(dxf, "$ACADVER"), c.acadver);
+      if (*d.marker != '\0') {
+        const auto at = dxf.find(d.marker);
+        ASSERT_NE(at, std::string::npos);
+        const std::string degree = dxf.substr(at + std::strlen(d.marker), c.utf8 ? 2 : 1);
+        EXPECT_EQ(degree, c.utf8 ? std::string("\xC2\xB0") : std::string("\xB0"));
+      }
+      outputs.push_back(out.string());
+    }
   }
+  if (converted == 0) GTEST_SKIP() << "none of the drawings of this test is in the fixture folder";
   if (have_ezdxf()) {
     std::vector<std::string> args{dxf_check_tool().string()};
     args.insert(args.end(), outputs.begin(), outputs.end());
