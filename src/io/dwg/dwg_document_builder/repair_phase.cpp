@@ -140,6 +140,14 @@ void BuildRun::run_repair() {
     renumber(doc, doc.dim_styles, taken, {&hv.dimstyle_handle});
   }
 
+  // Layer "0" must exist (entities without a resolvable layer are put on it); the drawing's own
+  // can be lost to a damaged record after the table pass dropped the default one.
+  if (doc.layers.get("0") == nullptr) {
+    auto layer0 = tables::Layer::layer_0();
+    layer0.handle = doc.allocate_handle();
+    (void)doc.layers.add(std::move(layer0));
+  }
+
   // 3. The current layer's name follows its handle.
   hv.clayer.clear();
   if (const tables::Layer* layer = doc.layers.find_by_handle(hv.clayer_handle)) hv.clayer = layer->name;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <unordered_set>
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "notification/notification.hpp"
@@ -58,6 +59,7 @@ void BuildRun::run_table_pass() {
   const DwgObjectReader& reader = builder.reader_;
   const DwgVersion version = reader.dwg_version();
 
+  std::unordered_set<Handle> decoded_records;
   for (const CatalogEntry& entry : catalogue) {
     if (!is_table_code(entry.type_code)) continue;
     auto framed = reader.read_record_at(entry.offset);
@@ -94,6 +96,17 @@ void BuildRun::run_table_pass() {
       continue;
     }
     const Handle own = common.common.handle;
+    // A damaged handle map can list one record under two handles; its second decoding would put a
+    // second record on the same handle.
+    const bool is_control = entry.type_code % 2 == 0;
+    if (!is_control && !decoded_records.insert(own).second) {
+      skipped_table_records += 1;
+      report_failure("record-decode-failed",
+                     "Skipped table record at handle " + hex_upper(entry.handle) + ": its own handle " +
+                         hex_upper(own) + " was decoded already",
+                     entry.handle, entry.offset, entry.type_code);
+      continue;
+    }
     auto set_control = [&](auto& table, Handle& header_field) {
       table.handle = own;
       header_field = own;

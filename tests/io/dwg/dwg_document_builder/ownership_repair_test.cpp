@@ -277,8 +277,11 @@ TEST(DwgRepairPhase, ADamagedDrawingNeverGetsTwoRecordsOnOneHandle) {
   doc.header.model_space_block_record_handle = app;
   doc.header.paper_space_block_record_handle = 0x7E;
   doc.dim_styles.handle = 0;
+  (void)doc.layers.remove("0");  // the drawing's layer 0 did not decode
 
   t.run.run_repair();
+
+  ASSERT_NE(doc.layers.get("0"), nullptr);
 
   const auto* ms = doc.block_records.get("*Model_Space");
   ASSERT_NE(ms, nullptr);
