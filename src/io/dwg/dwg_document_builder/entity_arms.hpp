@@ -51,5 +51,6 @@ bool decode_insert_entity_arm(EntityArmInput& in);    // 4 BLOCK, 5 ENDBLK, 6 SE
 bool decode_polyline_entity_arm(EntityArmInput& in);  // 10-16, 29, 30 vertices, polylines and meshes
 // Dimensions, VIEWPORT, LEADER, MLINE, HATCH.
 bool decode_complex_entity_arm(EntityArmInput& in);
+bool decode_acis_entity_arm(EntityArmInput& in);  // 37 REGION, 38 3DSOLID, 39 BODY
 
 }  // namespace drevanto::io::dwg
