@@ -61,5 +61,89 @@ TEST(AcisArms, HistoryHandleAndReferencePointByKindAndRelease) {
   }
 }
 
+// An R2013+ entity record whose common data sets the DS-data flag: model space, no extended data,
+// no reactors, colour 1, line weight code 5.
+std::vector<std::uint8_t> ds_record(DxfVersion v, std::uint16_t code, Handle own, Handle layer,
+                                    const std::function<void(test::FieldWriter&)>& body,
+                                    const std::function<void(test::FieldWriter&)>& handles) {
+  test::RecordSpec spec;
+  spec.version = v;
+  spec.type_code = code;
+  spec.main = [&](test::FieldWriter& m, std::int64_t) {
+    m.h(own, 0);
+    m.bs(0);
+    m.b(false);
+    m.bb(2);
+    m.bl(0);
+    m.b(true);  // no extension dictionary
+    m.b(true);  // DS data
+    m.enc_index(1);
+    m.bd(1.0);
+    m.bb(0);
+    m.bb(0);
+    m.rc(0);
+    m.bb(0);
+    m.b(false);
+    m.b(false);
+    m.b(false);
+    m.bs(0);
+    m.rc(5);
+    body(m);
+  };
+  spec.handles = [&](test::FieldWriter& h) {
+    h.h(layer, 5);
+    if (handles) handles(h);
+  };
+  return test::build_record(spec);
+}
+
+TEST(AcisArms, DataStorePayloadFromR2013) {
+  const DxfVersion v = DxfVersion::AC1027;
+  const Handle own = 0x100;
+  for (const std::uint16_t code : {38, 39}) {
+    SCOPED_TRACE(code);
+    const auto bytes = ds_record(
+        v, code, own, 0x10,
+        [](test::FieldWriter& m) {
+          m.b(false);  // no wireframe; no trailing flag from R2013
+          m.bl(0);     // dropped
+          m.b(false);
+          m.bl(0);
+          m.bs(0);
+          m.bs(0);
+          for (int i = 0; i < 8; ++i) m.rc(0);
+          m.bl(0);
+        },
+        // 3DSOLID reads no history handle when its data lies in the data store; BODY reads one.
+        code == 39 ? std::function<void(test::FieldWriter&)>([](test::FieldWriter& h) { h.h(0x66, 5); }) : nullptr);
+    DwgObjectReader reader(test::shared(bytes), {{own, 0}}, v);
+    auto framed = reader.read_record_at(0);
+    ASSERT_TRUE(framed.has_value()) << framed.error().message();
+    TableNames names;
+    ClassMaps classes;
+    DecodedChunk chunk;
+    chunk.dxf_version = v;
+    DecodeContext ctx;
+    ctx.reader = &reader;
+    ctx.names = &names;
+    ctx.classes = &classes;
+    ctx.dxf_version = v;
+    decode_record(ctx, own, code, static_cast<std::int16_t>(code), framed->second, chunk);
+    const auto err = framed->second.check_error();
+    ASSERT_TRUE(err.has_value()) << err.error().message();
+    ASSERT_EQ(chunk.entities.size(), 1u);
+    const entities::Entity& e = *chunk.entities[0];
+    EXPECT_TRUE(e.common().has_ds_data);
+    const auto check = [&](const auto& s) {
+      EXPECT_TRUE(s.acis.is_sab);
+      EXPECT_EQ(s.acis.version, 2);
+      EXPECT_TRUE(s.acis.sab_data.empty());
+      EXPECT_EQ(s.history_handle, code == 39 ? std::optional<Handle>(0x66) : std::nullopt);
+    };
+    if (code == 38) check(static_cast<const entities::Solid3D&>(e));
+    else check(static_cast<const entities::Body&>(e));
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::io::dwg
