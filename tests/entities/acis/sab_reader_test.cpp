@@ -189,3 +189,32 @@ TEST(SabReader, EveryTruncationStaysWithinTheInput) {
 
 }  // namespace
 }  // namespace drevanto::entities::acis
+
+namespace drevanto::entities::acis {
+namespace {
+
+// Every single-byte change of a valid blob: both entry points agree and stay within the input.
+TEST(SabReader, MutatedBlobsAgreeAndStayWithinTheInput) {
+  std::size_t end = 0;
+  const std::vector<std::uint8_t> valid = two_records(end).bytes();
+  for (std::size_t i = 0; i < valid.size(); ++i) {
+    for (const std::uint8_t value : {std::uint8_t{0}, std::uint8_t{6}, std::uint8_t{13}, std::uint8_t{17},
+                                     std::uint8_t{0x80}, std::uint8_t{0xFF}}) {
+      std::vector<std::uint8_t> bytes = valid;
+      bytes[i] = value;
+      const auto full = SabReader::read_with_consumed(bytes);
+      const auto measured = SabReader::measure(bytes);
+      ASSERT_EQ(full.has_value(), measured.has_value()) << i;
+      if (full) {
+        EXPECT_LE(full->consumed, bytes.size());
+        EXPECT_EQ(full->consumed, *measured);
+      } else {
+        EXPECT_EQ(full.error(), measured.error());
+        EXPECT_LE(full.error().position, bytes.size());
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace drevanto::entities::acis

@@ -412,3 +412,42 @@ TEST(ModelerData, SilhouetteIdIsBllFromR2013) {
 
 }  // namespace
 }  // namespace drevanto::io::dwg
+
+namespace drevanto::io::dwg {
+namespace {
+
+// Random record data of every release and length: the reader ends on its own and keeps within
+// the record, whatever the bits say.
+TEST(ModelerData, RandomRecordDataEndsWithinTheRecord) {
+  std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  for (const DxfVersion v : test::all_releases()) {
+    SCOPED_TRACE(as_str(v));
+    const DwgVersion f = family_or(v, DwgVersion::AC15);
+    for (int round = 0; round < 300; ++round) {
+      FieldWriter m(v), h(v);
+      const int n = static_cast<int>(next() % 96);
+      // Mostly small values, so that flags, counts and sizes take many paths.
+      for (int i = 0; i < n; ++i) m.rc(static_cast<std::uint8_t>(next() % 4 == 0 ? next() : next() % 3));
+      for (int i = 0; i < 4; ++i) h.rc(static_cast<std::uint8_t>(next()));
+      DwgMergedReader r = reader_of(m, h, v);
+      r.set_handle_start_bit(static_cast<std::int64_t>(m.position_in_bits()));
+      const bool ds = (next() & 1) != 0;
+      const ModelerData d = read_acis_entity(r, f, v, ds);
+      EXPECT_LE(d.sab_data.size(), static_cast<std::size_t>(n));
+      EXPECT_LE(r.main().position_in_bits(), static_cast<std::int64_t>(m.position_in_bits()) + 64);
+      DwgMergedReader w = reader_of(m, h, v);
+      (void)read_modeler_data_window(w, f, v, static_cast<std::int64_t>(next() % (8 * n + 9)));
+      DwgMergedReader hr = reader_of(m, h, v);
+      (void)read_history_modeler_data(hr, f, v);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace drevanto::io::dwg
