@@ -10,8 +10,11 @@
 
 namespace drevanto::entities {
 
+// One material assignment of a modeler body.
 struct AcisMaterial {
-  std::uint32_t gs_marker = 0;
+  std::int32_t array_index = 0;
+  std::int32_t material_id = 0;
+  // 0 = none.
   std::uint64_t material_handle = 0;
 };
 
@@ -36,10 +39,12 @@ struct Wire {
 // The wires of one viewport's silhouette.
 struct Silhouette {
   std::int64_t viewport_id = 0;
+  // The direction from the target towards the viewer.
   Vector3 view_direction = Vector3::unit_z();
   Vector3 up_direction{0.0, 1.0, 0.0};
   Vector3 target;
   bool perspective = false;
+  bool has_wires = false;
   std::vector<Wire> wires;
 };
 

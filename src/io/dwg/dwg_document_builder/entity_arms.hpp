@@ -52,5 +52,6 @@ bool decode_polyline_entity_arm(EntityArmInput& in);  // 10-16, 29, 30 vertices,
 // Dimensions, VIEWPORT, LEADER, MLINE, HATCH.
 bool decode_complex_entity_arm(EntityArmInput& in);
 bool decode_frame_entity_arm(EntityArmInput& in);  // 43 OLEFRAME, 46 TOLERANCE, 74 OLE2FRAME
+bool decode_acis_entity_arm(EntityArmInput& in);  // 37 REGION, 38 3DSOLID, 39 BODY
 
 }  // namespace drevanto::io::dwg

@@ -16,6 +16,7 @@
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/standard_objects.hpp"
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/acis.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/frames.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/mod.hpp"
@@ -71,6 +72,14 @@ std::string fixed_kind_name(std::uint16_t code) {
   };
   const auto it = names.find(code);
   return it != names.end() ? it->second : "CODE_" + std::to_string(code);
+}
+
+// REGION, 3DSOLID and BODY: the modeler data, then the history handle where the record has one.
+bool read_acis_body(std::uint16_t code, DwgMergedReader& r, DwgVersion f, DxfVersion v, bool has_ds_data) {
+  if (code < 37 || code > 39) return false;
+  (void)read_acis_entity(r, f, v, has_ds_data);
+  if (f >= DwgVersion::AC21 && (code == 39 || (code == 38 && !has_ds_data))) (void)r.read_handle();
+  return true;
 }
 
 // Reads the body of an entity record whose kind has a reader here; false when none has.
@@ -226,7 +235,8 @@ void walk_objects(const ObjectStageInput& in, const classes::DxfClassCollection&
         const auto common = reader.read_common_entity_data(r, code);
         if (common.common.handle != handle && !r.any_error()) r.main().record_error("handle disagrees with map");
         std::string block_name;
-        covered = r.any_error() || read_entity_body(code, r, f, v, block_name);
+        covered = r.any_error() || read_acis_body(code, r, f, v, common.has_ds_data) ||
+                  read_entity_body(code, r, f, v, block_name);
         if (code == 4 && r.check_error()) out.block_entity_names[handle] = block_name;
       } else {
         const auto common = reader.read_common_non_entity_data(r, code);
