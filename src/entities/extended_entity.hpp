@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "entities/entity.hpp"
+#include "entities/proxy_entity_data.hpp"
 #include "types/geometry.hpp"
 
 namespace drevanto::entities {
@@ -40,6 +42,7 @@ struct ExtendedEntity final : EntityKind<ExtendedEntity, EntityType::ExtendedEnt
   std::vector<std::pair<std::int32_t, std::string>> dxf_pairs;
   std::vector<std::uint8_t> data;
   std::uint64_t data_bit_size = 0;
+  std::optional<ProxyEntityData> proxy;  // kind ProxyEntity
 
   std::string_view class_name() const;
 
