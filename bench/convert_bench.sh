@@ -5,14 +5,14 @@
 #
 #   bench/convert_bench.sh [PROGRAM] [COUNT]
 #
-# PROGRAM defaults to build-release/vemla-planex (configure it with -DCMAKE_BUILD_TYPE=Release),
+# PROGRAM defaults to build/release/vemla-planex (configure it with -DCMAKE_BUILD_TYPE=Release),
 # COUNT (default 6) is the number of drawings. RUNS (default 3) and DREVANTO_THREADS pass
 # through the environment, e.g. DREVANTO_THREADS=1 bench/convert_bench.sh.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
-program="${1:-$root/build-release/vemla-planex}"
+program="${1:-$root/build/release/vemla-planex}"
 count="${2:-6}"
 runs="${RUNS:-3}"
 fixtures="$root/../shared/fixtures/dwg"

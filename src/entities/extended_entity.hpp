@@ -7,6 +7,7 @@
 
 #include "entities/entity.hpp"
 #include "entities/proxy_entity_data.hpp"
+#include "entities/structured_storage.hpp"
 #include "types/geometry.hpp"
 
 namespace drevanto::entities {
@@ -32,17 +33,29 @@ enum class ExtendedEntityKind : std::uint8_t {
   Named,
 };
 
+// The data of an OLEFRAME record: its two header words and the decoded OLE data.
+struct OleFrameContent {
+  std::int16_t flags = 0;
+  std::int16_t mode = 0;
+  StructuredStoragePayload payload;
+
+  friend bool operator==(const OleFrameContent&, const OleFrameContent&) = default;
+};
+
 // A class-based entity kept with its class and data.
 struct ExtendedEntity final : EntityKind<ExtendedEntity, EntityType::ExtendedEntity> {
   EntityCommon common;
   ExtendedEntityKind extended_kind = ExtendedEntityKind::Named;
   std::uint8_t sub_kind = 0;
   std::string stored_class_name;
+  // Set for the OLEFRAME kind.
+  std::optional<OleFrameContent> ole_frame;
+  // Set for the ACAD_PROXY_ENTITY kind.
+  std::optional<ProxyEntityData> proxy;
   // The kind's values as the readers keep them: DXF pairs and raw DWG data.
   std::vector<std::pair<std::int32_t, std::string>> dxf_pairs;
   std::vector<std::uint8_t> data;
   std::uint64_t data_bit_size = 0;
-  std::optional<ProxyEntityData> proxy;  // kind ProxyEntity
 
   std::string_view class_name() const;
 

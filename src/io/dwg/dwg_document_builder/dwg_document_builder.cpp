@@ -177,7 +177,12 @@ DwgBuildReport BuildRun::finish() {
                                                               not_yet_built_by_type.end());
     std::sort(kinds.begin(), kinds.end());
     std::string text = "DWG records not yet built: " + decimal_u(not_yet_built) + " (type_code=count:";
-    for (const auto& [code, count] : kinds) text += " " + decimal(code) + "=" + decimal_u(count);
+    for (const auto& [code, count] : kinds) {
+      text += ' ';
+      text += decimal(code);
+      text += '=';
+      text += decimal_u(count);
+    }
     text += ")";
     builder.notifications_.push(NotificationKind::NotSupported, std::move(text));
   }

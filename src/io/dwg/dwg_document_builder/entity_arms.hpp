@@ -51,6 +51,7 @@ bool decode_insert_entity_arm(EntityArmInput& in);    // 4 BLOCK, 5 ENDBLK, 6 SE
 bool decode_polyline_entity_arm(EntityArmInput& in);  // 10-16, 29, 30 vertices, polylines and meshes
 // Dimensions, VIEWPORT, LEADER, MLINE, HATCH.
 bool decode_complex_entity_arm(EntityArmInput& in);
+bool decode_frame_entity_arm(EntityArmInput& in);  // 43 OLEFRAME, 46 TOLERANCE, 74 OLE2FRAME
 bool decode_proxy_entity_arm(EntityArmInput& in);  // 498 ACAD_PROXY_ENTITY
 
 }  // namespace drevanto::io::dwg

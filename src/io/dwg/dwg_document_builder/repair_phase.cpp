@@ -150,9 +150,12 @@ void BuildRun::run_repair() {
                                     std::pair{&hv.paper_space_block_record_handle, "*Paper_Space"}}) {
     const Handle h = *field;
     if (h == kNoHandle || doc.block_records.find_by_handle(h) != nullptr) continue;
-    const bool taken = doc.objects.contains(h) || h == doc.layers.handle || h == doc.line_types.handle ||
-                       h == doc.text_styles.handle || h == doc.dim_styles.handle ||
-                       doc.layers.find_by_handle(h) != nullptr || doc.entity_index.contains(h);
+    // Any table and any record counts: with the drawing's own records damaged, the defaults of
+    // a new document (an application id, say) can sit on the handle the header names.
+    bool taken = doc.objects.contains(h) || doc.entity_index.contains(h);
+    doc.visit_tables([&](const auto& table) {
+      if (!taken) taken = h == table.handle || table.find_by_handle(h) != nullptr;
+    });
     Handle t = h;
     if (taken) {
       t = doc.allocate_handle();
@@ -181,6 +184,13 @@ void BuildRun::run_repair() {
     created = true;
   }
   if (created) DwgDocumentBuilder::rebuild_block_membership(doc, nullptr, nullptr, threads());
+
+  // A table the header gives no control handle (a damaged header) gets a fresh one: a record
+  // with handle 0 does not load. The viewport-entity table is not written and keeps its value.
+  doc.visit_tables_mut([&](auto& table) {
+    if (table.handle == kNoHandle && static_cast<const void*>(&table) != &doc.vx_table_records)
+      table.handle = doc.allocate_handle();
+  });
 
   // 5. Colour-book colours.
   resolve_book_colors(doc);

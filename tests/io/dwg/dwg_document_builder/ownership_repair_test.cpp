@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "entities/all_entities.hpp"
@@ -263,6 +264,35 @@ TEST(DwgRepairPhase, AMissingModelSpaceRecordIsCreatedAndTakenHandlesAreFollowed
   // Membership was rebuilt: the entity with the old handle itself lands in model space too.
   EXPECT_EQ(ms->entity_handles, (Handles{0x7F, 0x30}));
   EXPECT_EQ(ps->entity_handles, Handles{0x31});
+}
+
+// A damaged drawing whose block records did not decode: the header's model-space handle is the
+// one a default application id of the new document holds, and a table control has no handle.
+TEST(DwgRepairPhase, ADamagedDrawingNeverGetsTwoRecordsOnOneHandle) {
+  Harness t;
+  auto& doc = t.doc;
+  doc.block_records.entries.clear();
+  doc.header.handseed = 0x900;
+  const Handle app = doc.app_ids.begin()->second.handle;
+  doc.header.model_space_block_record_handle = app;
+  doc.header.paper_space_block_record_handle = 0x7E;
+  doc.dim_styles.handle = 0;
+
+  t.run.run_repair();
+
+  const auto* ms = doc.block_records.get("*Model_Space");
+  ASSERT_NE(ms, nullptr);
+  EXPECT_NE(ms->handle, app);
+  EXPECT_EQ(doc.header.model_space_block_record_handle, ms->handle);
+  EXPECT_EQ(doc.app_ids.begin()->second.handle, app);
+  EXPECT_NE(doc.dim_styles.handle, 0u);
+  std::set<Handle> seen;
+  doc.visit_tables([&](const auto& table) {
+    if (table.handle != 0) {
+      EXPECT_TRUE(seen.insert(table.handle).second) << table.handle;
+    }
+    for (const auto& [key, record] : table) EXPECT_TRUE(seen.insert(record.handle).second) << record.handle;
+  });
 }
 
 TEST(DwgRepairPhase, NoRecordForAZeroHandle) {

@@ -17,6 +17,7 @@
 #include "io/dwg/dwg_document_builder/standard_objects.hpp"
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/frames.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/proxy.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/mod.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
@@ -111,9 +112,12 @@ bool read_entity_body(std::uint16_t code, DwgMergedReader& r, DwgVersion f, DxfV
     case 34: (void)read_viewport(r, f); return true;
     case 35: (void)read_ellipse(r); return true;
     case 36: (void)read_spline(r, v); return true;
+    case 43: (void)read_ole_frame(r, f); return true;
     case 44: (void)read_mtext(r, f, v); return true;
     case 45: (void)read_leader(r, f, v); return true;
+    case 46: (void)read_tolerance(r, f); return true;
     case 47: (void)read_mline(r); return true;
+    case 74: (void)read_ole2frame(r, f); return true;
     case 77: (void)read_lwpolyline_body(r, f, false); return true;
     case 78: {
       const HatchBody body = read_hatch_body(r, f, false);

@@ -139,6 +139,9 @@ TEST_F(DxfTextWriterTest, StringEscapes) {
       {"A\rB\nC", "A\\PB\\PC", "A^MB^JC"},
       {"\r\r\n", "\\P\\P", "^M^M^J"},
       {"tab\there", "tab\there", "tab^Ihere"},
+      // Other control characters, as a damaged record may hold them, in caret form.
+      {"a\x0F" "b", "a^Ob", "a^Ob"},
+      {"\x01\x1F\x7F", "^A^_^?", "^A^_^?"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
@@ -194,6 +197,8 @@ TEST(DxfTextWriterLegacy, UnmappableCharactersBecomeUnicodeEscapes) {
       {"double byte", LegacyEncoding::standard(StandardEncoding::ShiftJis), "\xE3\x81\x82\xEC\xB8\xB5",
        "\x82\xA0\\U+CE35"},
       {"dos 864 percent", *LegacyEncoding::oem(864), "5%", "5\\U+0025"},
+      // C1 controls have no character in a Windows code page, even where a converter maps them.
+      {"c1 control", LegacyEncoding::windows_1252(), "a\xC2\x81\xC3\xA9\xC2\x9F", "a\\U+0081\xE9\\U+009F"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -312,3 +312,40 @@ TEST(DxfObjectsWriter, XRecordEntriesByKind) {
 
 }  // namespace
 }  // namespace drevanto::io::dxf::writer
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+// A damaged record can give entries on codes DXF does not define; written, they would make the
+// file unreadable (a 0 would even end the record), so they are left out and the rest kept.
+TEST(DxfObjectsWriter, XRecordEntriesOnCodesDxfLacksAreLeftOut) {
+  document::CadDocument doc;
+  objects::XRecord x;
+  x.handle = 0x50;
+  x.owner = 0xC;
+  using K = objects::XRecordValueKind;
+  x.entries = {objects::XRecordEntry::make_text(0, "SECTION"),
+               objects::XRecordEntry::make_int(83, K::Int32, 7),
+               objects::XRecordEntry::make_int(155, K::Int64, 7),
+               objects::XRecordEntry::make_handle(-1, 0x2F),
+               objects::XRecordEntry::make_point(242, {1, 2, 3}),
+               objects::XRecordEntry::make_point(220, {1, 2, 3}),  // 240 is not a code
+               objects::XRecordEntry::make_text(103, "x"),
+               objects::XRecordEntry::make_int(90, K::Int32, 5),
+               objects::XRecordEntry::make_point(210, {0, 0, 1})};
+  doc.insert_object(x);
+  const auto recs = records_named(write_with(doc, DxfVersion::AC1032, write_objects_section), "XRECORD");
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0], (std::vector<Pair>{{0, "XRECORD"},
+                                        {5, "50"},
+                                        {330, "C"},
+                                        {100, "AcDbXrecord"},
+                                        {280, "0"},
+                                        {90, "5"},
+                                        {210, "0.0"},
+                                        {220, "0.0"},
+                                        {230, "1.0"}}));
+}
+
+}  // namespace
+}  // namespace drevanto::io::dxf::writer

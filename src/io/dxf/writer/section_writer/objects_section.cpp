@@ -167,11 +167,28 @@ WriteResult write_xrecord_entry(DxfTextWriter& w, const objects::XRecordEntry& e
   return {};
 }
 
+// Whether DXF defines the group code at all (1 to 1071; 0 would end the record).
+bool dxf_defines_code(std::int32_t c) {
+  return (c >= 1 && c <= 79) || (c >= 90 && c <= 102) || c == 105 || (c >= 110 && c <= 149) ||
+         (c >= 160 && c <= 179) || (c >= 210 && c <= 239) ||
+         (c >= 270 && c <= 481) || c == 999 || (c >= 1000 && c <= 1071);
+}
+
+// An entry the file can hold: the DWG record accepts codes DXF does not define (80-89, 150-159,
+// 240-269, negative ones, a point whose second and third codes fall outside), which only a
+// damaged record has and which would make the file unreadable; such entries are left out.
+bool writable_xrecord_entry(const objects::XRecordEntry& e) {
+  if (!dxf_defines_code(e.code)) return false;
+  if (e.kind == objects::XRecordValueKind::Point) return dxf_defines_code(e.code + 10) && dxf_defines_code(e.code + 20);
+  return true;
+}
+
 WriteResult write_xrecord(DxfSectionWriter& s, const objects::XRecord& x) {
   DXF_TRY(own_reactors_head(s.w, "XRECORD", x, true));
   DXF_TRY(s.w.write_string(100, "AcDbXrecord"));
   DXF_TRY(s.w.write_byte(280, x.cloning_flags));
-  for (const auto& e : x.entries) DXF_TRY(write_xrecord_entry(s.w, e));
+  for (const auto& e : x.entries)
+    if (writable_xrecord_entry(e)) DXF_TRY(write_xrecord_entry(s.w, e));
   return {};
 }
 

@@ -16,10 +16,17 @@ inline char* put_crlf(char* p) {
   return p + 2;
 }
 
-// The text needs escaping when it holds a caret, CR or LF (the caret form also tab).
+// A control character other than tab, CR and LF, which no DXF value may hold as it is.
+constexpr bool is_other_control(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u < 0x20 && c != '\t' && c != '\r' && c != '\n') || u == 0x7F;
+}
+
+// The text needs escaping when it holds a caret, CR, LF or another control character (the caret
+// form also tab).
 bool needs_escape(std::string_view text, bool caret_form) {
   for (const char c : text)
-    if (c == '^' || c == '\r' || c == '\n' || (caret_form && c == '\t')) return true;
+    if (c == '^' || c == '\r' || c == '\n' || is_other_control(c) || (caret_form && c == '\t')) return true;
   return false;
 }
 
@@ -41,10 +48,44 @@ void escape_into(std::string& dst, std::string_view s, bool caret_form) {
       if (pair) ++i;
     } else if (caret_form && c == '\t') {
       dst.append("^I");
+    } else if (is_other_control(c)) {
+      // Text from a damaged record can hold any byte: a raw control character would make the
+      // file unreadable, so it goes out in caret form (NUL as "^@", DEL as "^?").
+      dst.push_back('^');
+      dst.push_back(static_cast<char>(static_cast<unsigned char>(c) ^ 0x40));
     } else {
       dst.push_back(c);
     }
   }
+}
+
+// C1 control characters (U+0080 to U+009F, UTF-8 C2 80 to C2 9F) have no character in the
+// Windows code pages, though a converter may pass them through as raw bytes that readers then
+// reject; they go out as "\U+00XX" escapes, as unmappable characters do.
+bool has_c1_control(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) == 0xC2 && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80)
+      return true;
+  return false;
+}
+
+std::string escape_c1_controls(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (b == 0xC2 && (next & 0xE0) == 0x80) {
+      out.append("\\U+00");
+      out.push_back(kHex[next >> 4]);
+      out.push_back(kHex[next & 0xF]);
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -90,7 +131,11 @@ bool ascii_passes_unchanged(const LegacyEncoding& e, std::string_view text) {
 
 WriteResult DxfTextWriter::write_encoded_line(std::string_view text) {
   if (encoding_ && !ascii_passes_unchanged(*encoding_, text)) {
-    out_.append(encode_with_cif_escapes(*encoding_, text));
+    if (has_c1_control(text)) {
+      out_.append(encode_with_cif_escapes(*encoding_, escape_c1_controls(text)));
+    } else {
+      out_.append(encode_with_cif_escapes(*encoding_, text));
+    }
   } else {
     out_.append(text);
   }
