@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "entities/entity.hpp"
+#include "entities/proxy_entity_data.hpp"
 #include "entities/structured_storage.hpp"
 #include "types/geometry.hpp"
 
@@ -49,6 +50,8 @@ struct ExtendedEntity final : EntityKind<ExtendedEntity, EntityType::ExtendedEnt
   std::string stored_class_name;
   // Set for the OLEFRAME kind.
   std::optional<OleFrameContent> ole_frame;
+  // Set for the ACAD_PROXY_ENTITY kind.
+  std::optional<ProxyEntityData> proxy;
   // The kind's values as the readers keep them: DXF pairs and raw DWG data.
   std::vector<std::pair<std::int32_t, std::string>> dxf_pairs;
   std::vector<std::uint8_t> data;

@@ -53,5 +53,6 @@ bool decode_polyline_entity_arm(EntityArmInput& in);  // 10-16, 29, 30 vertices,
 bool decode_complex_entity_arm(EntityArmInput& in);
 bool decode_frame_entity_arm(EntityArmInput& in);  // 43 OLEFRAME, 46 TOLERANCE, 74 OLE2FRAME
 bool decode_acis_entity_arm(EntityArmInput& in);  // 37 REGION, 38 3DSOLID, 39 BODY
+bool decode_proxy_entity_arm(EntityArmInput& in);  // 498 ACAD_PROXY_ENTITY
 
 }  // namespace drevanto::io::dwg

@@ -19,6 +19,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/entities/acis.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/frames.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/proxy.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/mod.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/tables/table_records.hpp"
@@ -132,6 +133,7 @@ bool read_entity_body(std::uint16_t code, DwgMergedReader& r, DwgVersion f, DxfV
       (void)read_hatch_source_boundaries(r, body);
       return true;
     }
+    case 498: (void)read_proxy_entity(r, f, v, {}, r.record_handle()); return true;
     case 0xFFE4: (void)read_hatch_body(r, f, true); return true;
     case 0xFFED: (void)read_dimension_large_radial(r, f); return true;
     case 0xFFEE: (void)read_dimension_arc(r, f); return true;
