@@ -1,5 +1,6 @@
 // Repair: settles what the drawing left inconsistent with the defaults of a new document before
 // the document is written. Reports nothing.
+#include <algorithm>
 #include <initializer_list>
 #include <unordered_set>
 
@@ -152,18 +153,23 @@ void BuildRun::run_repair() {
   hv.clayer.clear();
   if (const tables::Layer* layer = doc.layers.find_by_handle(hv.clayer_handle)) hv.clayer = layer->name;
 
+  // Any table and any record counts: with the drawing's own records damaged, the defaults of a
+  // new document (an application id, say) can sit on a handle the header or a layout names.
+  auto handle_taken = [&](Handle h) {
+    bool taken = doc.objects.contains(h) || doc.entity_index.contains(h);
+    doc.visit_tables([&](const auto& table) {
+      if (!taken) taken = h == table.handle || table.find_by_handle(h) != nullptr;
+    });
+    return taken;
+  };
+
   // 4. Model-space and paper-space block records the header names but the drawing lacks.
   bool created = false;
   for (const auto& [field, name] : {std::pair{&hv.model_space_block_record_handle, "*Model_Space"},
                                     std::pair{&hv.paper_space_block_record_handle, "*Paper_Space"}}) {
     const Handle h = *field;
     if (h == kNoHandle || doc.block_records.find_by_handle(h) != nullptr) continue;
-    // Any table and any record counts: with the drawing's own records damaged, the defaults of
-    // a new document (an application id, say) can sit on the handle the header names.
-    bool taken = doc.objects.contains(h) || doc.entity_index.contains(h);
-    doc.visit_tables([&](const auto& table) {
-      if (!taken) taken = h == table.handle || table.find_by_handle(h) != nullptr;
-    });
+    const bool taken = handle_taken(h);
     Handle t = h;
     if (taken) {
       t = doc.allocate_handle();
@@ -188,6 +194,37 @@ void BuildRun::run_repair() {
         break;
       }
     // A record of the same name already there keeps its place; the new one is dropped.
+    (void)doc.block_records.add(std::move(record));
+    created = true;
+  }
+
+  // A layout whose block record the drawing lists but lost (a damaged record) gets an empty
+  // paper-space block record of its own: a layout naming no block record does not load. The
+  // model layout follows the model-space record instead.
+  for (auto& [oh, box] : doc.objects) {
+    auto* layout = box.as<objects::Layout>();
+    if (layout == nullptr || doc.block_records.find_by_handle(layout->block_record_handle) != nullptr ||
+        !std::binary_search(handles.begin(), handles.end(), layout->block_record_handle))
+      continue;
+    if (layout->name.size() == 5 && eq_ignore_ascii_case(layout->name, "Model")) {
+      if (const tables::BlockRecord* ms = doc.block_records.find_by_handle(hv.model_space_block_record_handle)) {
+        layout->block_record_handle = ms->handle;
+        continue;
+      }
+    }
+    const Handle h = layout->block_record_handle;
+    const Handle t = handle_taken(h) ? doc.allocate_handle() : h;
+    std::string name;
+    for (std::uint64_t n = 0;; ++n) {
+      name = "*Paper_Space" + decimal_u(n);
+      if (doc.block_records.get(name) == nullptr) break;
+    }
+    tables::BlockRecord record = tables::BlockRecord::named(name);
+    record.handle = t;
+    record.block_entity_handle = doc.allocate_handle();
+    record.block_end_handle = doc.allocate_handle();
+    record.layout_handle = oh;
+    layout->block_record_handle = t;
     (void)doc.block_records.add(std::move(record));
     created = true;
   }

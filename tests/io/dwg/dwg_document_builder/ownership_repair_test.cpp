@@ -298,6 +298,50 @@ TEST(DwgRepairPhase, ADamagedDrawingNeverGetsTwoRecordsOnOneHandle) {
   });
 }
 
+// Layouts whose block records the drawing lists but did not decode: a paper-space layout gets an
+// empty block record of its own (on its handle when free, else a fresh one), the model layout
+// takes model space; a layout naming a handle the drawing never listed is left alone.
+TEST(DwgRepairPhase, LayoutsWhoseBlockRecordsAreLostGetOne) {
+  Harness t;
+  auto& doc = t.doc;
+  doc.objects.clear();
+  doc.block_records.entries.clear();
+  doc.header.handseed = 0x900;
+  doc.header.model_space_block_record_handle = 0x1F;
+  doc.header.paper_space_block_record_handle = 0x1E;
+  add_block(doc, "*Model_Space", 0x1F);
+  add_block(doc, "*Paper_Space", 0x1E);
+  add_block(doc, "*Paper_Space0", 0x60);  // the name the new record must avoid
+  auto layout = [&](Handle h, const char* name, Handle block) {
+    auto l = objects::Layout::make(name);
+    l.handle = h;
+    l.block_record_handle = block;
+    doc.insert_object(l);
+  };
+  layout(0x22, "Model", 0x77);    // lost
+  layout(0x23, "Layout2", 0x5D);  // lost, handle free
+  layout(0x24, "Layout3", 0x22);  // lost, handle taken by an object
+  layout(0x25, "Layout4", 0);
+  t.run.handles = {0x22, 0x23, 0x24, 0x25, 0x5D, 0x77};
+
+  t.run.run_repair();
+
+  EXPECT_EQ(doc.get_object_as<objects::Layout>(0x22)->block_record_handle, 0x1Fu);
+  for (const Handle h : {Handle{0x23}, Handle{0x24}}) {
+    SCOPED_TRACE(h);
+    const Handle block = doc.get_object_as<objects::Layout>(h)->block_record_handle;
+    const tables::BlockRecord* br = doc.block_records.find_by_handle(block);
+    ASSERT_NE(br, nullptr);
+    EXPECT_EQ(br->layout_handle, h);
+    EXPECT_TRUE(br->name.starts_with("*Paper_Space")) << br->name;
+  }
+  EXPECT_EQ(doc.get_object_as<objects::Layout>(0x23)->block_record_handle, 0x5Du);
+  EXPECT_NE(doc.get_object_as<objects::Layout>(0x24)->block_record_handle, 0x22u);
+  EXPECT_EQ(doc.block_records.find_by_handle(0x60)->name, "*Paper_Space0");
+  EXPECT_EQ(doc.get_object_as<objects::Layout>(0x25)->block_record_handle, 0u);
+  EXPECT_EQ(doc.block_records.size(), 5u);
+}
+
 TEST(DwgRepairPhase, NoRecordForAZeroHandle) {
   Harness t;
   t.doc.block_records.entries.clear();
