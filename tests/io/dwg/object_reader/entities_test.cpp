@@ -10,22 +10,8 @@ namespace drevanto::io::dwg {
 namespace {
 
 using test::FieldWriter;
-
-struct Streams {
-  explicit Streams(DxfVersion v) : v(v), main(v), text(v), handles(v) {}
-  DxfVersion v;
-  FieldWriter main, text, handles;
-  FieldWriter& texts() { return main.family() >= DwgVersion::AC21 ? text : main; }
-  DwgMergedReader reader() const {
-    return test::streams_reader(main, main.family() >= DwgVersion::AC21 ? &text : nullptr, handles, v);
-  }
-  DwgVersion family() const { return main.family(); }
-};
-
-std::string error_of(const DwgMergedReader& r) {
-  const auto e = r.check_error();
-  return e ? std::string() : e.error().text();
-}
+using test::Streams;
+using test::error_of;
 
 TEST(ClassTypeCodes, NamesAndAliases) {
   const std::vector<std::pair<std::string, ClassTypeCode>> cases = {

@@ -11,21 +11,8 @@ namespace drevanto::io::dwg {
 namespace {
 
 using test::FieldWriter;
-
-struct Streams {
-  explicit Streams(DxfVersion v) : v(v), main(v), text(v), handles(v) {}
-  DxfVersion v;
-  FieldWriter main, text, handles;
-  bool has_text() const { return main.family() >= DwgVersion::AC21; }
-  FieldWriter& texts() { return has_text() ? text : main; }
-  DwgMergedReader reader() const { return test::streams_reader(main, has_text() ? &text : nullptr, handles, v); }
-  DwgVersion family() const { return main.family(); }
-};
-
-std::string error_of(const DwgMergedReader& r) {
-  const auto e = r.check_error();
-  return e ? std::string() : e.error().text();
-}
+using test::Streams;
+using test::error_of;
 
 // --- The writer side, field by field in stream order ---------------------------------------------
 

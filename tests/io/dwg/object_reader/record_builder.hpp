@@ -112,6 +112,24 @@ inline DwgMergedReader streams_reader(const FieldWriter& main, const FieldWriter
   return r;
 }
 
+// The streams of one record body, written apart: texts go to the string stream from R2007 and
+// inline into the main stream before.
+struct Streams {
+  explicit Streams(DxfVersion v) : v(v), main(v), text(v), handles(v) {}
+  DxfVersion v;
+  FieldWriter main, text, handles;
+  bool has_text() const { return main.family() >= DwgVersion::AC21; }
+  FieldWriter& texts() { return has_text() ? text : main; }
+  DwgMergedReader reader() const { return streams_reader(main, has_text() ? &text : nullptr, handles, v); }
+  DwgVersion family() const { return main.family(); }
+};
+
+// The reader's first error text, empty when it has none.
+inline std::string error_of(const DwgMergedReader& r) {
+  const auto e = r.check_error();
+  return e ? std::string() : e.error().text();
+}
+
 // Appends the first `bits` bits of `src` to `dst`.
 inline void append_bits(DwgBitWriter& dst, const std::vector<std::uint8_t>& src, std::uint64_t bits) {
   for (std::uint64_t i = 0; i < bits; ++i) dst.write_bit((src[i >> 3] >> (7 - (i & 7))) & 1);

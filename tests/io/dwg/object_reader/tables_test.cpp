@@ -7,19 +7,9 @@ namespace drevanto::io::dwg {
 namespace {
 
 using test::FieldWriter;
+using test::Streams;
 
 // Writes the text into the string stream from R2007, else inline in the main stream.
-struct Streams {
-  explicit Streams(DxfVersion v) : v(v), main(v), text(v), handles(v) {}
-  DxfVersion v;
-  FieldWriter main, text, handles;
-  FieldWriter& texts() { return main.family() >= DwgVersion::AC21 ? text : main; }
-  DwgMergedReader reader() const {
-    return test::streams_reader(main, main.family() >= DwgVersion::AC21 ? &text : nullptr, handles, v);
-  }
-  DwgVersion family() const { return main.family(); }
-};
-
 void write_entry_flags(FieldWriter& m, bool dependent) {
   if (m.family() < DwgVersion::AC21) {
     m.b(false);
