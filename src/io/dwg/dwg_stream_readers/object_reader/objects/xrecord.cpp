@@ -7,6 +7,7 @@
 
 #include "io/dxf/code_page/legacy_encoding.hpp"
 #include "io/dxf/code_page/text_escapes.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/payload_bits.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -61,16 +62,6 @@ std::string decode_utf16_string(std::span<const std::uint8_t> bytes) {
   std::string out;
   append_utf16le_as_utf8(bytes, out);
   return out;
-}
-
-objects::ReferenceKind reference_kind(std::uint8_t code) {
-  switch (code) {
-    case 2: return objects::ReferenceKind::SoftOwner;
-    case 3: return objects::ReferenceKind::HardOwner;
-    case 4: return objects::ReferenceKind::SoftPointer;
-    case 5: return objects::ReferenceKind::HardPointer;
-    default: return objects::ReferenceKind::Undefined;
-  }
 }
 
 }  // namespace
