@@ -209,6 +209,20 @@ class DamagedInputTest : public ::testing::Test {
     return r;
   }
 
+  // The program's line and file are those the library makes of the same bytes, and the file's
+  // handles are sound; the file joins `outputs` for the checker.
+  void expect_library_result(const ProgramRun& r, const InProcessResult& expected, const std::string& output,
+                             std::vector<std::string>& outputs) const {
+    EXPECT_EQ(r.out, expected.line);
+    EXPECT_EQ(result_number(r.out, "diagnostics"), expected.diagnostics);
+    const std::string text = read_text_file(output);
+    EXPECT_EQ(result_number(r.out, "bytes"), text.size());
+    EXPECT_TRUE(text == expected.dxf) << "the program and the library wrote different files";
+    const auto problems = handle_problems(scan_dxf(text));
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+    outputs.push_back(output);
+  }
+
   ScratchDir scratch_;
 };
 
@@ -254,23 +268,16 @@ TEST_F(DamagedInputTest, FileOfSixBytesOrMoreThatIsNoDrawingGivesAnEmptyDocument
     const ProgramRun r = run(put("in" + std::to_string(i) + ".dwg", bytes), output);
     ASSERT_EQ(r.status, 0) << r.out;
     const InProcessResult expected = convert_in_process(bytes);
-    EXPECT_EQ(r.out, expected.line);
     EXPECT_TRUE(r.out.starts_with(R"({"ok":true,"engine":"drevanto 0.6.4","source_version":")")) << r.out;
     EXPECT_EQ(result_number(r.out, "entities"), 0u) << r.out;
     // The failure is among the diagnostics the line counts.
     EXPECT_GE(result_number(r.out, "diagnostics").value_or(0), 1u) << r.out;
-    EXPECT_EQ(result_number(r.out, "diagnostics"), expected.diagnostics);
     const auto& codes = expected.diagnostic_codes;
     if (c.header_fails) {
       EXPECT_NE(std::find(codes.begin(), codes.end(), "file-header-read-failed"), codes.end())
           << ::testing::PrintToString(codes);
     }
-    const std::string text = read_text_file(output);
-    EXPECT_EQ(result_number(r.out, "bytes"), text.size());
-    EXPECT_TRUE(text == expected.dxf) << "the program and the library wrote different files";
-    const auto problems = handle_problems(scan_dxf(text));
-    EXPECT_TRUE(problems.empty()) << joined(problems);
-    outputs.push_back(output);
+    expect_library_result(r, expected, output, outputs);
   }
   if (const auto check = run_dxf_checker(outputs, scratch_.path().string())) {
     EXPECT_EQ(check->status, 0) << check->out;
@@ -294,16 +301,9 @@ TEST_F(DamagedInputTest, DrawingTruncatedAtHalfConvertsFailSafe) {
     const ProgramRun r = run(put(stem + ".dwg", half), output);
     ASSERT_EQ(r.status, 0) << r.out;
     const InProcessResult expected = convert_in_process(half);
-    EXPECT_EQ(r.out, expected.line);
     // Half a drawing is never read without a diagnostic, and each one is counted.
     EXPECT_GE(expected.diagnostics, 1u);
-    EXPECT_EQ(result_number(r.out, "diagnostics"), expected.diagnostics);
-    const std::string text = read_text_file(output);
-    EXPECT_EQ(result_number(r.out, "bytes"), text.size());
-    EXPECT_TRUE(text == expected.dxf) << "the program and the library wrote different files";
-    const auto problems = handle_problems(scan_dxf(text));
-    EXPECT_TRUE(problems.empty()) << joined(problems);
-    outputs.push_back(output);
+    expect_library_result(r, expected, output, outputs);
   }
   if (const auto check = run_dxf_checker(outputs, scratch_.path().string())) {
     EXPECT_EQ(check->status, 0) << check->out;
