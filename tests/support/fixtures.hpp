@@ -1,6 +1,9 @@
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,20 @@ inline std::vector<std::filesystem::path> fixture_drawings(const std::string& re
     if (e.is_regular_file() && e.path().extension() == ".dwg") out.push_back(e.path());
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// The drawings of releases 13 to 2018: every fixture drawing outside the release-12 folder.
+inline std::vector<std::filesystem::path> r13_to_2018_drawings() {
+  std::vector<std::filesystem::path> out;
+  for (auto& p : fixture_drawings())
+    if (p.parent_path().filename() != "r12") out.push_back(std::move(p));
+  return out;
+}
+
+// The whole content of a file, empty when it cannot be read.
+inline std::vector<std::uint8_t> file_bytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // The reference DXF beside a drawing (NAME.reference.dxf), empty when there is none.

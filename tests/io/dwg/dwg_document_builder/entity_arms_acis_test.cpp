@@ -17,11 +17,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes file_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 const entities::AcisData* acis_of(const entities::Entity& e) {
   switch (e.kind()) {
     case entities::EntityType::Region: return &static_cast<const entities::Region&>(e).acis;
@@ -81,7 +76,7 @@ TEST(DwgAcisArmFixtures, ModelSpaceSolidsAndRegionsMatchTheReference) {
   for (const auto& path : drevanto::testing::fixture_drawings()) {
     if (path.parent_path().filename() == "r12") continue;
     SCOPED_TRACE(path.string());
-    const Bytes bytes = file_bytes(path);
+    const Bytes bytes = drevanto::testing::file_bytes(path);
     DwgReader reader(bytes);
     reader.failsafe = true;
     auto out = reader.read();
@@ -123,7 +118,7 @@ TEST(DwgAcisArmFixtures, ExampleR13SolidCarriesItsSatText) {
   DREVANTO_REQUIRE_FIXTURES();
   const auto path = drevanto::testing::fixtures_dir() / "r13" / "example_r13.dwg";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
-  const Bytes bytes = file_bytes(path);
+  const Bytes bytes = drevanto::testing::file_bytes(path);
   DwgReader reader(bytes);
   reader.failsafe = true;
   auto out = reader.read();

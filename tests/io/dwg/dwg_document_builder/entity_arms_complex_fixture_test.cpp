@@ -23,11 +23,6 @@ constexpr std::array<const char*, 5> kNames = {"DIMENSION", "LEADER", "MLINE", "
 // The type codes of the arms these records go through.
 const std::set<int> kArmCodes = {20, 21, 22, 23, 24, 25, 26, 34, 45, 47, 78};
 
-Bytes read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string trim(std::string s) {
   while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
   std::size_t i = 0;
@@ -126,7 +121,7 @@ TEST(ComplexArmFixtures, DrawingsBuildTheirDimensionsLeadersMultilinesHatchesAnd
   for (const auto& path : drevanto::testing::fixture_drawings()) {
     if (path.parent_path().filename() == "r12") continue;
     SCOPED_TRACE(path.string());
-    const Bytes bytes = read_file(path);
+    const Bytes bytes = drevanto::testing::file_bytes(path);
     DwgReader reader(bytes);
     reader.failsafe = true;
     auto out = reader.read();

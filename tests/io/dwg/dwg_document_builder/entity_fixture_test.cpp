@@ -19,18 +19,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes file_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::filesystem::path> r13_to_2018_drawings() {
-  std::vector<std::filesystem::path> out;
-  for (const auto& p : drevanto::testing::fixture_drawings())
-    if (p.parent_path().filename() != "r12") out.push_back(p);
-  return out;
-}
-
 Result<read_result::ReadOutcome> read_drawing(const Bytes& bytes, std::size_t threads = 0) {
   DwgReader reader(bytes);
   reader.failsafe = true;
@@ -199,11 +187,11 @@ TEST(DwgEntityArmFixtures, PerKindDrawingsYieldTheirEntities) {
       {"Text", {EntityType::Text, EntityType::MText}},
   };
   std::size_t checked = 0;
-  for (const auto& path : r13_to_2018_drawings()) {
+  for (const auto& path : drevanto::testing::r13_to_2018_drawings()) {
     const auto it = expected.find(path.stem().string());
     if (it == expected.end()) continue;
     SCOPED_TRACE(path.string());
-    const Bytes bytes = file_bytes(path);
+    const Bytes bytes = drevanto::testing::file_bytes(path);
     auto out = read_drawing(bytes);
     ASSERT_TRUE(out.has_value()) << out.error().message();
     std::size_t found = 0;
@@ -219,12 +207,12 @@ TEST(DwgEntityArmFixtures, PerKindDrawingsYieldTheirEntities) {
 TEST(DwgEntityArmFixtures, EntityCountsMatchTheReferenceDxf) {
   DREVANTO_REQUIRE_FIXTURES();
   std::size_t compared = 0;
-  for (const auto& path : r13_to_2018_drawings()) {
+  for (const auto& path : drevanto::testing::r13_to_2018_drawings()) {
     const auto ref = drevanto::testing::reference_dxf(path);
     if (ref.empty()) continue;
     SCOPED_TRACE(path.string());
     std::set<Handle> class_entities;
-    const Bytes bytes = file_bytes(path);
+    const Bytes bytes = drevanto::testing::file_bytes(path);
     DwgReader reader(bytes);
     reader.failsafe = true;
     reader.object_stage = [&](const ObjectStageInput& in, document::CadDocument& doc) {
@@ -252,11 +240,11 @@ TEST(DwgEntityArmFixtures, EntityCountsMatchTheReferenceDxf) {
 TEST(DwgEntityArmFixtures, EntitiesDoNotDependOnTheThreadCount) {
   DREVANTO_REQUIRE_FIXTURES();
   std::size_t compared = 0;
-  for (const auto& path : r13_to_2018_drawings()) {
+  for (const auto& path : drevanto::testing::r13_to_2018_drawings()) {
     const auto name = path.filename().string();
     if (name != "TS1.dwg" && name != "example_r14.dwg" && name != "sample_2018.dwg") continue;
     SCOPED_TRACE(path.string());
-    const Bytes bytes = file_bytes(path);
+    const Bytes bytes = drevanto::testing::file_bytes(path);
     auto digest = [](const read_result::ReadOutcome& out) {
       std::string s;
       for (const auto& e : out.document.entities) {

@@ -19,18 +19,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::filesystem::path> dwg_fixtures() {
-  std::vector<std::filesystem::path> out;
-  for (const auto& p : drevanto::testing::fixture_drawings())
-    if (p.extension() == ".dwg" && p.parent_path().filename() != "r12") out.push_back(p);
-  return out;
-}
-
 Result<read_result::ReadOutcome> read_dwg(const Bytes& bytes, std::size_t threads = 0) {
   DwgReader reader(bytes);
   reader.failsafe = true;
@@ -124,11 +112,11 @@ std::vector<std::string> sorted_names(const std::vector<DxfTableRecord>& records
 
 TEST(DwgDocumentBuilderFixtures, EveryDrawingBuildsItsTablesAndDictionaries) {
   DREVANTO_REQUIRE_FIXTURES();
-  const auto drawings = dwg_fixtures();
+  const auto drawings = drevanto::testing::r13_to_2018_drawings();
   ASSERT_FALSE(drawings.empty());
   for (const auto& path : drawings) {
     SCOPED_TRACE(path.string());
-    const Bytes bytes = read_file(path);
+    const Bytes bytes = drevanto::testing::file_bytes(path);
     auto out = read_dwg(bytes);
     ASSERT_TRUE(out.has_value()) << out.error().message();
     const auto& doc = out->document;
@@ -160,13 +148,13 @@ TEST(DwgDocumentBuilderFixtures, EveryDrawingBuildsItsTablesAndDictionaries) {
 TEST(DwgDocumentBuilderFixtures, TableNamesMatchTheReferenceDxf) {
   DREVANTO_REQUIRE_FIXTURES();
   std::size_t compared = 0;
-  for (const auto& path : dwg_fixtures()) {
+  for (const auto& path : drevanto::testing::r13_to_2018_drawings()) {
     const auto ref_path = drevanto::testing::reference_dxf(path);
     if (ref_path.empty()) continue;
     SCOPED_TRACE(path.string());
     const auto ref = reference_tables(ref_path);
     if (!ref.contains("LAYER")) continue;
-    const Bytes bytes = read_file(path);
+    const Bytes bytes = drevanto::testing::file_bytes(path);
     auto out = read_dwg(bytes);
     ASSERT_TRUE(out.has_value()) << out.error().message();
     const auto& doc = out->document;
@@ -227,12 +215,12 @@ std::string digest(const read_result::ReadOutcome& out) {
 TEST(DwgDocumentBuilderFixtures, OneThreadAndEightThreadsBuildTheSameDocument) {
   DREVANTO_REQUIRE_FIXTURES();
   std::size_t compared = 0;
-  for (const auto& path : dwg_fixtures()) {
+  for (const auto& path : drevanto::testing::r13_to_2018_drawings()) {
     if (path.filename() != "TS1.dwg" && path.filename() != "example_r13.dwg" &&
         path.filename() != "example_2018.dwg")
       continue;
     SCOPED_TRACE(path.string());
-    const Bytes bytes = read_file(path);
+    const Bytes bytes = drevanto::testing::file_bytes(path);
     auto one = read_dwg(bytes, 1);
     auto eight = read_dwg(bytes, 8);
     ASSERT_TRUE(one.has_value());
@@ -246,10 +234,10 @@ TEST(DwgDocumentBuilderFixtures, OneThreadAndEightThreadsBuildTheSameDocument) {
 TEST(DwgDocumentBuilderFixtures, DamagedObjectDataStillBuildsAPartialDocument) {
   DREVANTO_REQUIRE_FIXTURES();
   std::filesystem::path pick;
-  for (const auto& path : dwg_fixtures())
+  for (const auto& path : drevanto::testing::r13_to_2018_drawings())
     if (path.filename() == "TS1.dwg") pick = path;
   if (pick.empty()) GTEST_SKIP() << "TS1.dwg not among the fixtures";
-  const Bytes bytes = read_file(pick);
+  const Bytes bytes = drevanto::testing::file_bytes(pick);
   // Wipe a stretch in the middle of the object data itself.
   DwgReader reader(bytes);
   reader.failsafe = true;

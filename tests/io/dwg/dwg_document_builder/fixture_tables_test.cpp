@@ -19,18 +19,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::filesystem::path> dwg_fixtures() {
-  std::vector<std::filesystem::path> out;
-  for (const auto& p : drevanto::testing::fixture_drawings())
-    if (p.parent_path().filename() != "r12") out.push_back(p);
-  return out;
-}
-
 struct RefRecord {
   std::string name;
   Handle handle = kNoHandle;
@@ -172,13 +160,13 @@ TEST(DwgBuiltTables, NamesAndLayerPropertiesMatchTheReferenceDxf) {
   DREVANTO_REQUIRE_FIXTURES();
   const document::CadDocument fresh;
   std::size_t compared = 0;
-  for (const auto& path : dwg_fixtures()) {
+  for (const auto& path : drevanto::testing::r13_to_2018_drawings()) {
     const auto ref_path = drevanto::testing::reference_dxf(path);
     if (ref_path.empty()) continue;
     SCOPED_TRACE(path.string());
     const auto ref = reference_tables(ref_path);
     std::set<Handle> handles;
-    const Bytes bytes = read_file(path);
+    const Bytes bytes = drevanto::testing::file_bytes(path);
     auto out = read_dwg(bytes, handles);
     ASSERT_TRUE(out.has_value()) << out.error().message();
     const auto& doc = out->document;
@@ -225,10 +213,10 @@ TEST(DwgBuiltTables, NamesAndLayerPropertiesMatchTheReferenceDxf) {
 
 TEST(DwgBuiltTables, HandlesAreUniqueAndEveryEntityIsListedByItsBlockRecord) {
   DREVANTO_REQUIRE_FIXTURES();
-  for (const auto& path : dwg_fixtures()) {
+  for (const auto& path : drevanto::testing::r13_to_2018_drawings()) {
     SCOPED_TRACE(path.string());
     std::set<Handle> handles;
-    const Bytes bytes = read_file(path);
+    const Bytes bytes = drevanto::testing::file_bytes(path);
     auto out = read_dwg(bytes, handles);
     ASSERT_TRUE(out.has_value()) << out.error().message();
     const auto& doc = out->document;

@@ -15,11 +15,6 @@
 namespace drevanto::io::dwg {
 namespace {
 
-std::vector<std::uint8_t> file_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Records named `name` in the reference DXF (ENTITIES and BLOCKS alike).
 std::size_t reference_count(const std::filesystem::path& dxf, const std::string& name) {
   std::ifstream in(dxf, std::ios::binary);
@@ -53,7 +48,7 @@ struct Drawing {
 std::optional<Drawing> read_fixture(const std::string& relative) {
   const auto path = drevanto::testing::fixtures_dir() / relative;
   if (!std::filesystem::exists(path)) return std::nullopt;
-  const std::vector<std::uint8_t> bytes = file_bytes(path);
+  const std::vector<std::uint8_t> bytes = drevanto::testing::file_bytes(path);
   DwgReader reader(bytes);
   reader.failsafe = true;
   auto read = reader.read();

@@ -16,11 +16,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 struct ReferenceRecord {
   std::string type;
   std::vector<std::string> applications;  // the 1001 names, in order
@@ -123,7 +118,7 @@ TEST(ExtendedDataFixtures, ApplicationNamesMatchTheReferenceDxf) {
     if (ref_path.empty()) continue;
     SCOPED_TRACE(path.string());
     const auto ref = reference_xdata(ref_path);
-    const Bytes bytes = read_file(path);
+    const Bytes bytes = drevanto::testing::file_bytes(path);
     DwgReader reader(bytes);
     reader.failsafe = true;
     auto out = reader.read();
@@ -179,7 +174,7 @@ TEST(ExtendedDataFixtures, TextStyleFontFamiliesMatchTheReferenceDxf) {
     if (ref_path.empty()) continue;
     SCOPED_TRACE(path.string());
     const auto ref = reference_xdata(ref_path);
-    const Bytes bytes = read_file(path);
+    const Bytes bytes = drevanto::testing::file_bytes(path);
     DwgReader reader(bytes);
     reader.failsafe = true;
     auto out = reader.read();
