@@ -54,5 +54,8 @@ bool decode_complex_entity_arm(EntityArmInput& in);
 bool decode_frame_entity_arm(EntityArmInput& in);  // 43 OLEFRAME, 46 TOLERANCE, 74 OLE2FRAME
 bool decode_acis_entity_arm(EntityArmInput& in);  // 37 REGION, 38 3DSOLID, 39 BODY
 bool decode_proxy_entity_arm(EntityArmInput& in);  // 498 ACAD_PROXY_ENTITY
+// Own codes of class-based kinds (see dxf_name_to_type_code).
+bool decode_extended_class_entity_arm(EntityArmInput& in);  // 0xFFE5-0xFFEB: point clouds .. SECTIONOBJECT
+bool decode_raster_mesh_entity_arm(EntityArmInput& in);     // 0xFFF2-0xFFF4 underlays, 0xFFFC, 0xFFFE, 0xFFFF
 
 }  // namespace drevanto::io::dwg

@@ -190,7 +190,8 @@ void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
     EntityArmInput in{ctx, stream, common, entity_common_from_data(handle, common, stream, chunk, ctx.names),
                       handle, type_code, raw_type, chunk};
     if (decode_basic_entity_arm(in) || decode_complex_entity_arm(in) || decode_frame_entity_arm(in) ||
-        decode_acis_entity_arm(in) || decode_proxy_entity_arm(in))
+        decode_acis_entity_arm(in) || decode_proxy_entity_arm(in) ||
+        decode_extended_class_entity_arm(in) || decode_raster_mesh_entity_arm(in))
       return;
     // Entity kinds without an arm yet.
     chunk.not_yet_built.emplace_back(handle, type_code);
