@@ -58,4 +58,15 @@ bool decode_proxy_entity_arm(EntityArmInput& in);  // 498 ACAD_PROXY_ENTITY
 bool decode_extended_class_entity_arm(EntityArmInput& in);  // 0xFFE5-0xFFEB: point clouds .. SECTIONOBJECT
 bool decode_raster_mesh_entity_arm(EntityArmInput& in);     // 0xFFF2-0xFFF4 underlays, 0xFFFC, 0xFFFE, 0xFFFF
 
+// The branches of the class-name route that build an ExtendedEntity. False: nothing was built
+// and the record takes the raw fallback.
+enum class ClassEntityRoute : std::uint8_t {
+  Generic,                     // kind 14, the class's own DXF name and its remaining bits
+  Format,                      // "mcsDbObjectFormat", kind 11
+  LayoutPrintConfig,           // "CAcLayoutPrintConfig", kind 10
+  DynamicBlock,                // the dynamic-block parameter and grip entities without data
+  AngularConstraintParameter,  // "AcDbBlockAngularConstraintParameterEntity"
+};
+bool decode_class_route_extended_arm(EntityArmInput& in, ClassEntityRoute route);
+
 }  // namespace drevanto::io::dwg
