@@ -1,6 +1,7 @@
 #include "entities/extended_entity.hpp"
 
 #include <array>
+#include <cstddef>
 
 namespace drevanto::entities {
 
@@ -14,7 +15,27 @@ constexpr std::array<std::string_view, 15> kDynamicBlockNames = {
     "FLIPGRIPENTITY",           "LINEARGRIPENTITY",         "POLARGRIPENTITY",
     "ROTATIONGRIPENTITY",       "VISIBILITYGRIPENTITY",     "XYGRIPENTITY"};
 
+// The sub-kind of the angular constraint parameter entity, which carries data of its own.
+constexpr std::uint8_t kAngularConstraintSubKind = 8;
+
 }  // namespace
+
+std::optional<std::uint8_t> DynamicBlockData::empty_entity_from_dxf_name(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  for (std::size_t k = 0; k < kDynamicBlockNames.size(); ++k) {
+    if (k == kAngularConstraintSubKind) continue;
+    const std::string_view candidate = kDynamicBlockNames[k];
+    if (candidate.size() != name.size()) continue;
+    bool equal = true;
+    for (std::size_t i = 0; i < name.size() && equal; ++i) {
+      const char c = name[i];
+      const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      equal = upper == candidate[i];
+    }
+    if (equal) return static_cast<std::uint8_t>(k);
+  }
+  return std::nullopt;
+}
 
 std::string_view ExtendedEntity::class_name() const {
   switch (extended_kind) {

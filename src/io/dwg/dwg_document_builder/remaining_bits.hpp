@@ -1,0 +1,20 @@
+#pragma once
+// The undecoded rest of a record: what a class entity without a reader keeps of its body.
+#include <utility>
+#include <vector>
+
+#include "io/dwg/dwg_stream_readers/merged_reader.hpp"
+#include "objects/proxy_payload.hpp"
+#include "objects/xrecord.hpp"
+#include "types/handle.hpp"
+
+namespace drevanto::io::dwg {
+
+// The main-stream bits from the current position to the end of the record's main data, most
+// significant bit first, then the handle references that follow in the handle stream (made
+// absolute against `record_handle`) up to the first null one. A stream already in error gives an
+// empty payload and no references.
+std::pair<objects::ProxyPayload, std::vector<objects::ObjectReference>> extract_remaining_bits(
+    DwgMergedReader& reader, Handle record_handle);
+
+}  // namespace drevanto::io::dwg
