@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -438,6 +439,86 @@ TEST(ExtendedBodies, LayoutPrintConfigReadsTwoWordsOnly) {
   EXPECT_EQ(d.config_word1, 3);
   EXPECT_EQ(d.config_word2, -2);
   EXPECT_EQ(r.main_remaining_bits(), 66);
+}
+
+TEST(ExtendedBodies, EveryTruncationFailsSoft) {
+  using Writer = std::function<void(Streams&)>;
+  using Reader = std::function<void(DwgMergedReader&)>;
+  // Texts inline, so that every cut of the main stream cuts them too; the point cloud still reads
+  // its R2013 part.
+  const DxfVersion v = DxfVersion::AC1018;
+  const struct {
+    const char* name;
+    Writer write;
+    Reader read;
+  } cases[] = {
+      {"rtext",
+       [](Streams& s) {
+         s.main.bd3({1, 2, 3});
+         s.main.bd3({0, 0, 1});
+         s.main.bd(1);
+         s.main.bd(2);
+         s.main.bs(3);
+         s.texts().t("text");
+       },
+       [](DwgMergedReader& r) { (void)read_remote_text(r); }},
+      {"arc-aligned text",
+       [](Streams& s) { write_arc_text(s, {"1", "2", "3", "4", "5", "6"}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}); },
+       [](DwgMergedReader& r) { (void)read_arc_aligned_text(r); }},
+      {"point cloud",
+       [](Streams& s) {
+         write_cloud_head(s, {});
+         write_cloud_extents_and_ucs(s);
+         s.main.b(true);
+         s.main.bs(1);
+         for (int i = 0; i < 4; ++i) s.main.bd(i);
+         s.main.b(true);
+         s.main.bl(1);
+         s.main.b(false);
+         s.main.bs(3);
+         s.main.bl(2);
+         s.main.rd2({0, 0});
+         s.main.rd2({1, 1});
+       },
+       [](DwgMergedReader& r) { (void)read_point_cloud(r, DwgVersion::AC18, DxfVersion::AC1027); }},
+      {"section object",
+       [](Streams& s) {
+         s.main.bl(1);
+         s.main.bl(1);
+         s.texts().t("S");
+         s.main.bd3({0, 0, 1});
+         s.main.bd(1);
+         s.main.bd(2);
+         s.main.bs(3);
+         s.main.cmc_index(4);
+         s.main.bl(2);
+         s.main.bd3({1, 1, 1});
+         s.main.bd3({2, 2, 2});
+         s.main.bl(0);
+       },
+       [](DwgMergedReader& r) { (void)read_section_object(r); }},
+      {"coordination model",
+       [](Streams& s) {
+         s.main.bs(1);
+         for (int i = 0; i < 17; ++i) s.main.bd(i);
+       },
+       [](DwgMergedReader& r) { (void)read_coordination_model(r); }},
+  };
+  for (const auto& c : cases) {
+    Streams full(v);
+    c.write(full);
+    full.handles.h(0x20, 5);
+    full.handles.h(0x21, 5);
+    const auto bits = full.main.position_in_bits();
+    for (std::uint64_t cut = 0; cut < bits; cut += 5) {
+      SCOPED_TRACE(std::string(c.name) + " cut at bit " + std::to_string(cut));
+      Streams s(v);
+      test::append_bits(s.main, full.main.bytes(), cut);
+      DwgMergedReader r = s.reader();
+      c.read(r);
+      EXPECT_NE(error_of(r), "");
+    }
+  }
 }
 
 }  // namespace
