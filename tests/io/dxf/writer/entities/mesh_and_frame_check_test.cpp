@@ -17,8 +17,8 @@
 namespace drevanto::io::dxf::writer {
 namespace {
 
-// One entity of each kind whose layout sits in the polyline, multiline and single-record
-// writers, in model space of a new document.
+// One entity of each kind whose layout sits in the polyline, multiline, single-record and
+// view-symbol writers, in model space of a new document.
 document::CadDocument document_with_kinds() {
   document::CadDocument doc;
   const Handle ms = doc.block_records.get("*Model_Space")->handle;
@@ -91,7 +91,17 @@ document::CadDocument document_with_kinds() {
   entities::Light light;
   light.name = "Lamp";
   light.position = {1, 1, 5};
+  light.photometric_section = true;
+  light.photometric = entities::PhotometricLight{};
+  light.photometric->web_file = "lamp.ies";
   add(light);
+
+  entities::SectionSymbol section;
+  section.points = {{"A", {0, 0, 0}, 0.0, {0, 1, 0}, 0}, {"A", {4, 0, 0}, 0.0, {0, 1, 0}, 0}};
+  section.point_count = 2;
+  add(section);
+  add(entities::ViewBorder{});
+  add(entities::Seqend{});
   return doc;
 }
 
@@ -112,7 +122,8 @@ TEST(MeshAndFrameRecords, DocumentWritesEveryKindInEveryRelease) {
     const WriteResult r = write_dxf_document(w, doc, v, &report);
     ASSERT_TRUE(r) << r.error().message();
     EXPECT_TRUE(report.unwritten_entities.empty());
-    for (const char* name : {"POLYLINE", "VERTEX", "SEQEND", "MLINE", "TOLERANCE", "SHAPE", "OLE2FRAME", "LIGHT"})
+    for (const char* name : {"POLYLINE", "VERTEX", "SEQEND", "MLINE", "TOLERANCE", "SHAPE", "OLE2FRAME", "LIGHT",
+                             "SECTIONLINE", "DRAWINGVIEW"})
       EXPECT_NE(out.find("\r\n" + std::string(name) + "\r\n"), std::string::npos) << name;
   }
 }
@@ -140,6 +151,11 @@ TEST(MeshAndFrameRecords, DocumentPassesTheChecker) {
     const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
     EXPECT_EQ(status, 0) << text;
     EXPECT_NE(text.find("\"audit_fixes\": 0,"), std::string::npos) << text;
+    // Every record reaches the loaded drawing: the three meshes as POLYLINE, the stand-alone SEQEND too.
+    EXPECT_NE(text.find("\"by_type\": {\"DRAWINGVIEW\": 1, \"LIGHT\": 1, \"MLINE\": 1, \"OLE2FRAME\": 1, "
+                        "\"POLYLINE\": 3, \"SECTIONLINE\": 1, \"SEQEND\": 1, \"SHAPE\": 1, \"TOLERANCE\": 1}"),
+              std::string::npos)
+        << text;
   }
   if (std::getenv("DREVANTO_KEEP_DXF") == nullptr) std::filesystem::remove_all(dir);
 }

@@ -239,8 +239,9 @@ TEST(SingleRecordKinds, LightEndsByItsPhotometricState) {
       {"no extension", false, std::nullopt, {}},
       {"no extension, data ignored", false, web, {}},
       {"extension without data", true, std::nullopt, groups("295=0")},
+      // The web rotation is three reals: its z never goes on 63, an integer group.
       {"extension with data", true, web,
-       groups("295=1 290=1 300=w.ies 70=20 40=1.0 41=2.0 71=21 42=3.0 72=22 43=4.0 53=5.0 63=6.0 73=23 "
+       groups("295=1 290=1 300=w.ies 70=20 40=1.0 41=2.0 71=21 42=3.0 72=22 43=4.0 53=5.0 44=6.0 73=23 "
               "46=7.0 47=8.0 48=9.0 74=24 75=25 76=26 49=10.0 50=11.0 51=12.0 52=13.0 53=14.0 54=15.0 77=27")},
   };
   for (const Case& c : cases) {

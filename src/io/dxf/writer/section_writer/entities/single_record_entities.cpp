@@ -33,7 +33,12 @@ WriteResult write_photometric(DxfTextWriter& w, const entities::PhotometricLight
   DXF_TRY(w.write_i16(71, p.ints[1]));
   DXF_TRY(w.write_double(42, p.reals[2]));
   DXF_TRY(w.write_i16(72, p.ints[2]));
-  DXF_TRY(w.write_point3(43, p.web_rotation));
+  // The web rotation's x and y go on 43 and 53. Its z cannot go on 63: that group holds a 16-bit
+  // integer, and a real there makes readers reject the record; 44 is a real group this record
+  // does not use otherwise.
+  DXF_TRY(w.write_double(43, p.web_rotation.x));
+  DXF_TRY(w.write_double(53, p.web_rotation.y));
+  DXF_TRY(w.write_double(44, p.web_rotation.z));
   DXF_TRY(w.write_i16(73, p.ints[3]));
   DXF_TRY(w.write_double(46, p.web_flux.x));
   DXF_TRY(w.write_double(47, p.web_flux.y));
