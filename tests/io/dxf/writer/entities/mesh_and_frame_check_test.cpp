@@ -11,6 +11,7 @@
 #include "document/cad_document.hpp"
 #include "entities/all_entities.hpp"
 #include "objects/styles.hpp"
+#include "geometry_test_support.hpp"
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "support/fixtures.hpp"
 
@@ -158,6 +159,51 @@ TEST(MeshAndFrameRecords, DocumentPassesTheChecker) {
         << text;
   }
   if (std::getenv("DREVANTO_KEEP_DXF") == nullptr) std::filesystem::remove_all(dir);
+}
+
+// The handles these kinds carry in their own groups name other records; a record the file does
+// not hold must not be pointed at, while a record it holds keeps its reference.
+TEST(MeshAndFrameRecords, ReferencesToRecordsOutsideTheFileBecomeZero) {
+  document::CadDocument doc;
+  const Handle ms = doc.block_records.get("*Model_Space")->handle;
+  entities::SectionSymbol section;
+  section.common.owner = ms;
+  section.style_handle = 0xBEE1;
+  section.owner_view_handle = 0xBEE2;
+  const Handle section_handle = doc.add_entity(section);
+  entities::ViewBorder border;
+  border.common.owner = ms;
+  border.view_rep_handle = section_handle;  // held by the file: kept
+  border.viewport_handle = 0xBEE3;
+  const Handle border_handle = doc.add_entity(border);
+  entities::MLine mline;
+  mline.common.owner = ms;
+  mline.style_handle = 0xBEE4;
+  const Handle mline_handle = doc.add_entity(mline);
+
+  std::string out;
+  DxfTextWriter w(out);
+  w.track_references();  // as the conversion does
+  ASSERT_TRUE(write_dxf_document(w, doc, DxfVersion::AC1032));
+  w.clear_dangling_references();
+  const testing::Pairs p = testing::trimmed_pairs(out);
+  // The groups of the record with handle h from its subclass marker `marker` on, up to the next record.
+  auto body = [&](Handle h, std::string_view marker) {
+    testing::Pairs record;
+    const std::string hex = hex_upper(h).substr(2);
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+      if (p[i].first != "0" || p[i + 1] != std::pair<std::string, std::string>{"5", hex}) continue;
+      for (std::size_t j = i + 1; j < p.size() && p[j].first != "0"; ++j) record.push_back(p[j]);
+    }
+    return testing::from_marker(record, marker);
+  };
+  const testing::Pairs s = body(section_handle, "AcDbViewSymbol");
+  EXPECT_EQ(testing::value_of(s, "340"), "0");
+  EXPECT_EQ(testing::value_of(s, "330"), "0");
+  const testing::Pairs b = body(border_handle, "AcDbViewBorder");
+  EXPECT_EQ(testing::value_of(b, "330"), hex_upper(section_handle).substr(2));
+  EXPECT_EQ(testing::value_of(b, "340"), "0");
+  EXPECT_EQ(testing::value_of(body(mline_handle, "AcDbMline"), "340"), "0");
 }
 
 }  // namespace
