@@ -139,9 +139,6 @@ bool only_defaults(std::string_view aspect, const std::map<std::string, std::siz
 // ("DXF output of entity kind K is not supported: N left out").
 std::set<std::string> left_out_records(std::string_view err) {
   static const std::map<std::string_view, std::vector<std::string>> records = {
-      {"PolyfaceMesh", {"POLYLINE", "VERTEX", "SEQEND"}},
-      {"PolygonMesh", {"POLYLINE", "VERTEX", "SEQEND"}},
-      {"MLine", {"MLINE"}},
       {"MultiLeader", {"MULTILEADER"}},
       {"Mesh", {"MESH"}},
       {"RasterImage", {"IMAGE"}},
@@ -149,10 +146,7 @@ std::set<std::string> left_out_records(std::string_view err) {
       {"Region", {"REGION"}},
       {"Body", {"BODY"}},
       {"Table", {"ACAD_TABLE"}},
-      {"Tolerance", {"TOLERANCE"}},
       {"Wipeout", {"WIPEOUT"}},
-      {"Shape", {"SHAPE"}},
-      {"Ole2Frame", {"OLE2FRAME"}},
   };
   constexpr std::string_view kPrefix = "DXF output of entity kind ";
   std::set<std::string> out;

@@ -6,10 +6,13 @@
 #include "io/dxf/writer/section_writer/entities/extended_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/hatch_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/insert_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/mline_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/simple_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/single_record_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/spline_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/text_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/view_symbol_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/viewport_leader_entities.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -47,12 +50,24 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::Hatch: return write_hatch(s, static_cast<const entities::Hatch&>(e), owner);
     case EntityType::ExtendedEntity:
       return write_extended_entity(s, static_cast<const entities::ExtendedEntity&>(e), owner);
+    case EntityType::Polyline: return write_polyline(s, static_cast<const entities::Polyline&>(e), owner);
+    case EntityType::PolyfaceMesh:
+      return write_polyface_mesh(s, static_cast<const entities::PolyfaceMesh&>(e), owner);
+    case EntityType::PolygonMesh:
+      return write_polygon_mesh(s, static_cast<const entities::PolygonMesh&>(e), owner);
+    case EntityType::MLine: return write_mline(s, static_cast<const entities::MLine&>(e), owner);
+    case EntityType::Tolerance: return write_tolerance(s, static_cast<const entities::Tolerance&>(e), owner);
+    case EntityType::Shape: return write_shape(s, static_cast<const entities::Shape&>(e), owner);
+    case EntityType::Seqend: return write_seqend_entity(s, static_cast<const entities::Seqend&>(e), owner);
+    case EntityType::Ole2Frame: return write_ole2_frame(s, static_cast<const entities::Ole2Frame&>(e), owner);
+    case EntityType::Light: return write_light(s, static_cast<const entities::Light&>(e), owner);
+    case EntityType::SectionSymbol:
+      return write_section_symbol(s, static_cast<const entities::SectionSymbol&>(e), owner);
+    case EntityType::ViewBorder: return write_view_border(s, static_cast<const entities::ViewBorder&>(e), owner);
 
     // Kinds whose record layouts are not written yet: the section writer leaves them out and
     // reports them, so a drawing never loses them silently.
-    case EntityType::Polyline:
     case EntityType::MultiLeader:
-    case EntityType::MLine:
     case EntityType::Mesh:
     case EntityType::RasterImage:
     case EntityType::Solid3D:
@@ -60,17 +75,8 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::Body:
     case EntityType::Surface:
     case EntityType::Table:
-    case EntityType::Tolerance:
-    case EntityType::PolyfaceMesh:
     case EntityType::Wipeout:
-    case EntityType::Shape:
     case EntityType::Underlay:
-    case EntityType::Seqend:
-    case EntityType::Ole2Frame:
-    case EntityType::PolygonMesh:
-    case EntityType::Light:
-    case EntityType::SectionSymbol:
-    case EntityType::ViewBorder:
     case EntityType::UnknownEntity:
       break;
   }

@@ -44,7 +44,7 @@ std::size_t count_entity_extra_handles(const document::CadDocument& doc, DxfVers
       }
       case EntityType::PolyfaceMesh: {
         const auto& m = static_cast<const entities::PolyfaceMesh&>(e);
-        n += count_without_handle(m.vertices) + count_without_handle(m.faces) + (m.seqend_handle ? 0 : 1);
+        n += count_without_handle(m.vertices) + count_without_handle(m.faces) + (polyface_seqend_handle(m) != 0 ? 0 : 1);
         break;
       }
       case EntityType::PolygonMesh:

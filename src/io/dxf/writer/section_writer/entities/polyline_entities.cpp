@@ -6,27 +6,41 @@
 namespace drevanto::io::dxf::writer {
 namespace {
 
-WriteResult write_vertex_head(DxfSectionWriter& s, Handle handle, const entities::EntityCommon& poly,
-                              std::string_view layer, std::string_view subclass) {
+// The groups every VERTEX sub-record starts with. `color` is the polyline's colour for the kinds
+// whose vertices repeat it (62 only when it is not by layer); null for polyface vertices.
+WriteResult write_vertex_head(DxfSectionWriter& s, Handle handle, Handle polyline, std::string_view layer,
+                              const Color* color, std::string_view subclass) {
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_string(0, "VERTEX"));
   DXF_TRY(w.write_handle(5, handle));
-  DXF_TRY(w.write_handle(330, poly.handle));
+  DXF_TRY(w.write_handle(330, polyline));
   DXF_TRY(w.write_string(100, "AcDbEntity"));
   DXF_TRY(w.write_string(8, layer));
-  if (poly.color.kind() != Color::Kind::ByLayer) DXF_TRY(w.write_aci_color(62, poly.color));
+  if (color != nullptr && color->kind() != Color::Kind::ByLayer) DXF_TRY(w.write_aci_color(62, *color));
   DXF_TRY(w.write_string(100, "AcDbVertex"));
   return w.write_string(100, subclass);
 }
 
-WriteResult write_seqend(DxfSectionWriter& s, const entities::EntityCommon& poly) {
+WriteResult write_vertex_head(DxfSectionWriter& s, Handle handle, const entities::EntityCommon& poly,
+                              std::string_view layer, std::string_view subclass) {
+  return write_vertex_head(s, handle, poly.handle, layer, &poly.color, subclass);
+}
+
+// A sub-record's own handle, or the next invented one when it holds none.
+Handle own_or_invented(DxfSectionWriter& s, Handle own) { return own != 0 ? own : s.take_invented_handle(); }
+
+WriteResult write_seqend(DxfSectionWriter& s, const entities::EntityCommon& poly, Handle handle) {
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_string(0, "SEQEND"));
-  DXF_TRY(w.write_handle(5, s.take_invented_handle()));
+  DXF_TRY(w.write_handle(5, handle));
   DXF_TRY(w.write_handle(330, poly.handle));
   DXF_TRY(w.write_string(100, "AcDbEntity"));
   if (s.paper_space != 0) DXF_TRY(w.write_i16(67, 1));
   return w.write_string(8, poly.layer);
+}
+
+WriteResult write_seqend(DxfSectionWriter& s, const entities::EntityCommon& poly) {
+  return write_seqend(s, poly, s.take_invented_handle());
 }
 
 WriteResult write_polyline_head(DxfSectionWriter& s, const entities::EntityCommon& c, Handle owner,
@@ -126,6 +140,77 @@ WriteResult write_lw_polyline(DxfSectionWriter& s, const entities::LwPolyline& e
     if (v.id != 0) DXF_TRY(w.write_i32(91, v.id));
   }
   return write_extrusion(w, e.normal);
+}
+
+
+WriteResult write_polyline(DxfSectionWriter& s, const entities::Polyline& e, Handle owner) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(write_polyline_head(s, e.common, owner, "AcDb3dPolyline", 0.0, static_cast<std::int16_t>((e.closed ? 1 : 0) | 8)));
+  DXF_TRY(write_xdata(w, e.common.extended_data.records));
+  for (const entities::PolylineVertex& v : e.vertices) {
+    DXF_TRY(write_vertex_head(s, s.take_invented_handle(), e.common, e.common.layer, "AcDb3dPolylineVertex"));
+    DXF_TRY(w.write_point3(10, v.location));
+    DXF_TRY(w.write_i16(70, 32));
+  }
+  return write_seqend(s, e.common);
+}
+
+Handle polyface_seqend_handle(const entities::PolyfaceMesh& e) {
+  return e.seqend_handle.value_or(0);
+}
+
+WriteResult write_polyface_mesh(DxfSectionWriter& s, const entities::PolyfaceMesh& e, Handle owner) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(write_polyline_head(s, e.common, owner, "AcDbPolyFaceMesh", e.elevation, static_cast<std::int16_t>(e.flags)));
+  DXF_TRY(w.write_i16(71, static_cast<std::int16_t>(e.vertices.size())));
+  DXF_TRY(w.write_i16(72, static_cast<std::int16_t>(e.faces.size())));
+  DXF_TRY(write_xdata(w, e.common.extended_data.records));
+  for (const entities::PolyfaceVertex& v : e.vertices) {
+    const Handle h = own_or_invented(s, v.common.handle);
+    DXF_TRY(write_vertex_head(s, h, e.common.handle, v.common.layer, nullptr, "AcDbPolyFaceMeshVertex"));
+    DXF_TRY(w.write_point3(10, v.location));
+    DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(v.flags | 192)));
+  }
+  for (const entities::PolyfaceFace& f : e.faces) {
+    DXF_TRY(w.write_string(0, "VERTEX"));
+    DXF_TRY(w.write_handle(5, own_or_invented(s, f.common.handle)));
+    DXF_TRY(w.write_handle(330, e.common.handle));
+    DXF_TRY(w.write_string(100, "AcDbEntity"));
+    DXF_TRY(w.write_string(8, f.common.layer));
+    // The face's own colour, not its common data's; a true colour goes out as 420 alone.
+    if (f.color) {
+      if (f.color->is_true_color())
+        DXF_TRY(w.write_i32(420, static_cast<std::int32_t>(f.color->true_color_value())));
+      else
+        DXF_TRY(w.write_aci_color(62, *f.color));
+    }
+    DXF_TRY(w.write_string(100, "AcDbFaceRecord"));
+    DXF_TRY(w.write_point3(10, 0.0, 0.0, 0.0));
+    DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(f.flags | 128)));
+    DXF_TRY(w.write_i16(71, f.vertex_indices[0]));
+    DXF_TRY(w.write_i16(72, f.vertex_indices[1]));
+    DXF_TRY(w.write_i16(73, f.vertex_indices[2]));
+    if (f.vertex_indices[3] != 0) DXF_TRY(w.write_i16(74, f.vertex_indices[3]));
+  }
+  return write_seqend(s, e.common, own_or_invented(s, polyface_seqend_handle(e)));
+}
+
+WriteResult write_polygon_mesh(DxfSectionWriter& s, const entities::PolygonMesh& e, Handle owner) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(write_polyline_head(s, e.common, owner, "AcDbPolygonMesh", 0.0, static_cast<std::int16_t>(e.flags | 16)));
+  DXF_TRY(w.write_i16(71, e.m_vertex_count));
+  DXF_TRY(w.write_i16(72, e.n_vertex_count));
+  DXF_TRY(w.write_i16(73, e.m_density));
+  DXF_TRY(w.write_i16(74, e.n_density));
+  DXF_TRY(w.write_i16(75, static_cast<std::int16_t>(e.smooth_type)));
+  DXF_TRY(write_extrusion(w, e.normal));
+  DXF_TRY(write_xdata(w, e.common.extended_data.records));
+  for (const entities::PolygonMeshVertex& v : e.vertices) {
+    DXF_TRY(write_vertex_head(s, own_or_invented(s, v.common.handle), e.common, v.common.layer, "AcDbPolygonMeshVertex"));
+    DXF_TRY(w.write_point3(10, v.location));
+    if (v.flags != 0) DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(v.flags)));
+  }
+  return write_seqend(s, e.common);
 }
 
 }  // namespace drevanto::io::dxf::writer

@@ -1,5 +1,8 @@
 #pragma once
 #include "entities/lw_polyline.hpp"
+#include "entities/polyface_mesh.hpp"
+#include "entities/polygon_mesh.hpp"
+#include "entities/polyline.hpp"
 #include "entities/polyline_2d.hpp"
 #include "entities/polyline_3d.hpp"
 #include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
@@ -17,5 +20,16 @@ bool polyline2d_as_lw(const entities::Polyline2D& e, DxfVersion target);
 // polyline always as POLYLINE. Both write their extended data after the main record.
 [[nodiscard]] WriteResult write_polyline_2d(DxfSectionWriter& s, const entities::Polyline2D& e, Handle owner);
 [[nodiscard]] WriteResult write_polyline_3d(DxfSectionWriter& s, const entities::Polyline3D& e, Handle owner);
+
+// The plain polyline as a 3D POLYLINE whose vertices and SEQEND take invented handles.
+[[nodiscard]] WriteResult write_polyline(DxfSectionWriter& s, const entities::Polyline& e, Handle owner);
+
+// The meshes as POLYLINE with their VERTEX sub-records (own handle, else an invented one) and a
+// SEQEND; each writes its extended data before the first VERTEX.
+[[nodiscard]] WriteResult write_polyface_mesh(DxfSectionWriter& s, const entities::PolyfaceMesh& e, Handle owner);
+[[nodiscard]] WriteResult write_polygon_mesh(DxfSectionWriter& s, const entities::PolygonMesh& e, Handle owner);
+
+// The SEQEND handle a polyface keeps from its source, 0 when it has none (then one is invented).
+Handle polyface_seqend_handle(const entities::PolyfaceMesh& e);
 
 }  // namespace drevanto::io::dxf::writer
