@@ -271,6 +271,8 @@ struct ExtendedEntity final : EntityKind<ExtendedEntity, EntityType::ExtendedEnt
   std::optional<OleFrameContent> ole_frame;
   // Set for the ACAD_PROXY_ENTITY kind.
   std::optional<ProxyEntityData> proxy;
+  // Set for the CAMERA kind: the view the camera belongs to.
+  Handle camera_view_handle = 0;
   // The kind's values as the readers keep them: DXF pairs and raw DWG data.
   std::vector<std::pair<std::int32_t, std::string>> dxf_pairs;
   std::vector<std::uint8_t> data;

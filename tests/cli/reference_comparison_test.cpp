@@ -54,6 +54,10 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"r14/example_r14", "entities", "BLOCK *X15", "anonymous *X blocks numbered by the reference writer"},
     {"r13/example_r13", "entities", "INSERT", "ACAD_TABLE and multileader not read; the reference inserts blocks for them"},
     {"r14/example_r14", "entities", "INSERT", "ACAD_TABLE and multileader not read; the reference inserts blocks for them"},
+    // The drawings hold an arc-length dimension (a class-based kind, read since the class route
+    // was built); the reference, a release 13/14 DXF file, writes no ARC_DIMENSION record.
+    {"r13/example_r13", "entities", "ARC_DIMENSION", "arc-length dimension, no record of its own in the reference"},
+    {"r14/example_r14", "entities", "ARC_DIMENSION", "arc-length dimension, no record of its own in the reference"},
     // Release-13 and 14 drawings have no layouts; the converted document keeps those of a new
     // document, with the second layout's block record.
     {"r13/*", "layouts", "*", "release 13/14 have no layouts; ours are the new document's"},

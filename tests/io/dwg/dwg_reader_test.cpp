@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "read_result/read_diagnostic.hpp"
 #include "support/fixtures.hpp"
 
 namespace drevanto::io::dwg {
@@ -212,7 +213,21 @@ TEST(DwgReaderFixtures, EveryDrawingReadsCleanlyAndMatchesItsReference) {
     ASSERT_TRUE(out.has_value()) << out.error().message();
     const auto& s = out->stats;
     EXPECT_EQ(s.source_version, std::string(file.begin(), file.begin() + 6).replace(0, 2, "AC"));
-    for (const auto& d : s.diagnostics) ADD_FAILURE() << d.code << ": " << d.message;
+    // Nothing fails; records of kinds without a builder arm yet are each reported (with the
+    // list's cap entry once there are many) and counted as skipped.
+    std::uint64_t not_built = 0;
+    for (const auto& d : s.diagnostics) {
+      if (d.code == "kind-not-built") {
+        ++not_built;
+        EXPECT_TRUE(d.handle.has_value()) << d.message;
+      } else if (d.code != read_result::kLimitCode) {
+        ADD_FAILURE() << d.code << ": " << d.message;
+      }
+    }
+    EXPECT_GE(s.skipped_records, not_built);
+    if (s.diagnostics.size() < read_result::kDiagnosticListCap) {
+      EXPECT_EQ(s.skipped_records, not_built);
+    }
     EXPECT_TRUE(s.header_read);
     EXPECT_EQ(s.sections_read, 2u);
     EXPECT_GT(s.handle_count, 10u);

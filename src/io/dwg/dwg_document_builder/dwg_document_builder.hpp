@@ -19,7 +19,8 @@ struct DwgBuildReport {
   std::vector<read_result::ReadDiagnostic> diagnostics;
   std::uint64_t records_processed = 0;
   std::uint64_t records_skipped = 0;
-  // Records decoded cleanly whose kind has no builder arm yet: counted, not kept.
+  // Records decoded cleanly whose kind has no builder arm yet: not kept, each one counted among
+  // `records_skipped` with a "kind-not-built" diagnostic.
   std::uint64_t records_not_yet_built = 0;
 };
 

@@ -116,6 +116,35 @@ bool decode_dimension_entity_arm(EntityArmInput& in) {
       finish(in, std::move(d), body.common);
       return true;
     }
+    case 0xFFED: {  // LARGE_RADIAL_DIMENSION
+      auto body = read_dimension_large_radial(r, family);
+      auto d = std::make_shared<DimensionLargeRadial>();
+      d->definition_point = body.definition_point;
+      d->base.definition_point = body.definition_point;
+      d->chord_point = body.second_point;
+      d->jog_angle = body.length;
+      d->jog_point = body.third_point;
+      d->override_center = body.fourth_point;
+      finish(in, std::move(d), body.common);
+      return true;
+    }
+    case 0xFFEE: {  // ARC_DIMENSION
+      auto body = read_dimension_arc(r, family);
+      auto d = std::make_shared<DimensionArcLength>();
+      d->definition_point = body.point_10;
+      d->base.definition_point = body.point_10;
+      d->first_point = body.point_13;
+      d->second_point = body.point_14;
+      d->arc_center = body.point_15;
+      d->is_partial = body.flag_70;
+      d->start_angle = body.parameter_40;
+      d->end_angle = body.parameter_41;
+      d->has_leader = body.flag_71;
+      d->first_leader_point = body.point_16;
+      d->second_leader_point = body.point_17;
+      finish(in, std::move(d), body.common);
+      return true;
+    }
     default:
       return false;
   }

@@ -11,7 +11,8 @@ namespace drevanto::io::dwg {
 void apply_common_dimension_data(entities::DimensionBase& base, const DimensionCommonBody& data,
                                  const TableNames* names);
 
-// Codes 20 to 26; false for any other code.
+// Codes 20 to 26 and the own codes of LARGE_RADIAL_DIMENSION (0xFFED) and ARC_DIMENSION (0xFFEE);
+// false for any other code.
 bool decode_dimension_entity_arm(EntityArmInput& in);
 
 }  // namespace drevanto::io::dwg

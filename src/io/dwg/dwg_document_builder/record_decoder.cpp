@@ -2,6 +2,7 @@
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms.hpp"
+#include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
 #include "io/dwg/dwg_document_builder/standard_objects.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
 #include "objects/dictionary.hpp"
@@ -190,11 +191,16 @@ void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
     EntityArmInput in{ctx, stream, common, entity_common_from_data(handle, common, stream, chunk, ctx.names),
                       handle, type_code, raw_type, chunk};
     if (decode_basic_entity_arm(in) || decode_complex_entity_arm(in) || decode_frame_entity_arm(in) ||
-        decode_acis_entity_arm(in) || decode_proxy_entity_arm(in) ||
+        decode_acis_entity_arm(in) || decode_proxy_entity_arm(in) || decode_own_code_entity_arm(in) ||
         decode_extended_class_entity_arm(in) || decode_raster_mesh_entity_arm(in))
       return;
-    // Entity kinds without an arm yet.
-    chunk.not_yet_built.emplace_back(handle, type_code);
+    // Own codes without an arm yet are counted; class numbers and code 9 take the class-name route,
+    // which keeps whatever it does not recognise as raw data.
+    if (static_cast<std::uint16_t>(type_code) >= own_entity_codes::kFirstOwnCode) {
+      chunk.not_yet_built.emplace_back(handle, type_code);
+      return;
+    }
+    decode_class_name_route(in);
     return;
   }
   const auto common = reader.read_common_non_entity_data(stream, static_cast<std::uint16_t>(type_code));

@@ -75,6 +75,32 @@ std::vector<Handle> sorted_keys(const Map& map) {
   return keys;
 }
 
+// One diagnostic for a cleanly read record that has no arm yet: its handle, its stored type code
+// and, for a class-based record, the class's DXF name.
+void report_not_built(const std::vector<CatalogEntry>& catalogue, const ClassMaps& classes,
+                      std::vector<read_result::ReadDiagnostic>& diagnostics, Handle handle, std::int16_t type_code) {
+  // The catalogue is in handle order; its entry gives the stored code, a class number for
+  // class-based kinds, and with it the class's DXF name.
+  const auto it = std::lower_bound(catalogue.begin(), catalogue.end(), handle,
+                                   [](const CatalogEntry& e, Handle h) { return e.handle < h; });
+  const bool found = it != catalogue.end() && it->handle == handle;
+  const std::int16_t stored = found ? it->raw_type : type_code;
+  std::string message = "DWG record not built at handle " + hex_upper(handle) + ": type_code=" + decimal(stored);
+  if (const auto name = classes.class_dxf_names.find(stored); name != classes.class_dxf_names.end() &&
+                                                              !name->second.empty())
+    message += " (" + name->second + ")";
+  auto diag = read_result::ReadDiagnostic::make("kind-not-built", read_result::ReadStage::ObjectRecords,
+                                                std::move(message));
+  diag.handle = handle;
+  if (found) {
+    diag.offset = it->offset;
+    diag.offset_unit = "object-section-byte";
+  }
+  diag.section = "AcDb:AcDbObjects";
+  diag.context = decimal(type_code);
+  read_result::push_read_diagnostic(diagnostics, std::move(diag));
+}
+
 }  // namespace
 
 void BuildRun::run_record_pass() {
@@ -277,6 +303,8 @@ void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {
   for (const auto& [h, code] : chunk.not_yet_built) {
     not_yet_built = sat_add(not_yet_built, 1);
     not_yet_built_by_type[code] += 1;
+    skipped_entity_records += 1;
+    report_not_built(catalogue, classes, diagnostics, h, code);
   }
   for (RecordFailure& f : chunk.failures) {
     skipped_entity_records += 1;

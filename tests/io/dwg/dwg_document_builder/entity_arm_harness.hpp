@@ -1,6 +1,7 @@
 #pragma once
 // Builds one entity record with the bit writers and runs it through the record decoder.
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -111,9 +112,11 @@ struct ArmHarness {
   Handle paper_space = 0x1E;
   DecodedChunk chunk;
   std::vector<std::uint8_t> last_bytes;
+  bool lighting_units = false;  // the drawing's LIGHTINGUNITS is "2"
 
   // The first stream error of the record, empty when it decoded cleanly.
-  std::string decode(const EntityRecord& rec, std::int16_t type_code = -1) {
+  // `type_code` is the dispatch code (an own code is negative), the stored type when not given.
+  std::string decode(const EntityRecord& rec, std::optional<std::int16_t> type_code = std::nullopt) {
     last_bytes = entity_record_bytes(rec);
     DwgObjectReader reader(shared(last_bytes), {{rec.handle, 0}}, rec.version);
     auto framed = reader.read_record_at(0);
@@ -128,7 +131,8 @@ struct ArmHarness {
     ctx.model_space_block = model_space;
     ctx.paper_space_block = paper_space;
     ctx.dxf_version = rec.version;
-    const std::int16_t code = type_code >= 0 ? type_code : static_cast<std::int16_t>(rec.stored_type);
+    ctx.international_lighting_units = lighting_units;
+    const std::int16_t code = type_code.value_or(static_cast<std::int16_t>(rec.stored_type));
     decode_record(ctx, rec.handle, rec.stored_type, code, framed->second, chunk);
     const auto err = framed->second.check_error();
     return err ? std::string() : err.error().message();

@@ -140,8 +140,14 @@ TEST(DwgDocumentBuilderFixtures, EveryDrawingBuildsItsTablesAndDictionaries) {
         EXPECT_NE(doc.get_object_as<objects::Dictionary>(entry.handle), nullptr);
       }
     }
-    // Every skipped record is reported.
-    EXPECT_LE(out->stats.skipped_records, out->stats.diagnostics.size() + 1000);
+    // Every skipped record is reported, until the diagnostic list reaches its cap.
+    const auto& diagnostics = out->stats.diagnostics;
+    if (diagnostics.size() < read_result::kDiagnosticListCap) {
+      EXPECT_LE(out->stats.skipped_records, diagnostics.size());
+    } else {
+      EXPECT_TRUE(std::any_of(diagnostics.begin(), diagnostics.end(),
+                              [](const auto& d) { return d.code == read_result::kLimitCode; }));
+    }
   }
 }
 
