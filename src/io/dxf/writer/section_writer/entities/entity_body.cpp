@@ -6,6 +6,7 @@
 #include "io/dxf/writer/section_writer/entities/hatch_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/insert_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/raster_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/simple_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/spline_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/text_entities.hpp"
@@ -44,14 +45,17 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::Helix: return write_helix(s, static_cast<const entities::Helix&>(e), owner);
     case EntityType::Dimension: return write_dimension(s, static_cast<const entities::Dimension&>(e), owner);
     case EntityType::Hatch: return write_hatch(s, static_cast<const entities::Hatch&>(e), owner);
+    case EntityType::Mesh: return write_mesh(s, static_cast<const entities::Mesh&>(e), owner);
+    case EntityType::RasterImage:
+      return write_raster_image(s, static_cast<const entities::RasterImage&>(e), owner);
+    case EntityType::Wipeout: return write_wipeout(s, static_cast<const entities::Wipeout&>(e), owner);
+    case EntityType::Underlay: return write_underlay(s, static_cast<const entities::Underlay&>(e), owner);
 
     // Kinds whose record layouts are not written yet: the section writer leaves them out and
     // reports them, so a drawing never loses them silently.
     case EntityType::Polyline:
     case EntityType::MultiLeader:
     case EntityType::MLine:
-    case EntityType::Mesh:
-    case EntityType::RasterImage:
     case EntityType::Solid3D:
     case EntityType::Region:
     case EntityType::Body:
@@ -59,9 +63,7 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::Table:
     case EntityType::Tolerance:
     case EntityType::PolyfaceMesh:
-    case EntityType::Wipeout:
     case EntityType::Shape:
-    case EntityType::Underlay:
     case EntityType::Seqend:
     case EntityType::Ole2Frame:
     case EntityType::PolygonMesh:
