@@ -6,6 +6,8 @@
 
 #include "document/cad_document.hpp"
 #include "io/dxf/writer/entities/geometry_test_support.hpp"
+#include "io/dxf/writer/section_writer/document_writer.hpp"
+#include "io/dxf/writer/section_writer/objects_section.hpp"
 #include "io/dxf/writer/section_writer/raster_objects.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -124,6 +126,63 @@ TEST(RasterObjects, BookColorNamesOnlyWhenGiven) {
   c.color_name = "3020";
   EXPECT_EQ(written([&](DxfSectionWriter& s) { return write_book_color(s, c); }),
             groups("0=DBCOLOR 5=B0 330=B1 100=AcDbColor 62=1 420=16711680 430=RAL$3020"));
+}
+
+// The pairs of the record opening with (0, name) up to the next 0 group; empty when none.
+Pairs record_named(const Pairs& p, const std::string& name) {
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (p[i] != std::pair<std::string, std::string>{"0", name}) continue;
+    Pairs rec{p[i]};
+    for (std::size_t j = i + 1; j < p.size() && p[j].first != "0"; ++j) rec.push_back(p[j]);
+    return rec;
+  }
+  return {};
+}
+
+// Through the OBJECTS section: each kind reaches its layout, the common tail adds the stored
+// extended data except to underlay definitions, which write their own mark.
+TEST(RasterObjects, ObjectsSectionWritesEveryKindAndKeepsUnderlayExtendedDataOut) {
+  document::CadDocument doc;
+  objects::ImageDefinition def;
+  def.handle = 0x5000;
+  def.owner = doc.header.named_objects_dictionary_handle;
+  def.file_path = "a.png";
+  doc.insert_object(def);
+  objects::UnderlayDefinition pdf;
+  pdf.handle = 0x5001;
+  pdf.owner = doc.header.named_objects_dictionary_handle;
+  pdf.unloaded = true;
+  doc.insert_object(pdf);
+  objects::ImageDefinitionReactor reactor;
+  reactor.handle = 0x5002;
+  doc.insert_object(reactor);
+  objects::RasterVariables rv;
+  rv.handle = 0x5003;
+  doc.insert_object(rv);
+  objects::WipeoutVariables wv;
+  wv.handle = 0x5004;
+  doc.insert_object(wv);
+  objects::BookColor color;
+  color.handle = 0x5005;
+  doc.insert_object(color);
+  for (const Handle h : {Handle{0x5000}, Handle{0x5001}})
+    doc.extended_data.insert_or_assign(h, xdata::ExtendedData{{{"APP", {}}}, {}});
+
+  std::string out;
+  DxfTextWriter w(out);
+  DxfSectionWriter s = build_section_writer(w, doc, DxfVersion::AC1032);
+  ASSERT_TRUE(write_objects_section(s, doc));
+  const Pairs p = trimmed_pairs(out);
+  for (const char* name : {"IMAGEDEF_REACTOR", "RASTERVARIABLES", "WIPEOUTVARIABLES", "DBCOLOR"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(record_named(p, name).empty());
+  }
+  const Pairs image = record_named(p, "IMAGEDEF");
+  ASSERT_FALSE(image.empty());
+  EXPECT_EQ(image.back(), (std::pair<std::string, std::string>{"1001", "APP"}));
+  const Pairs underlay = record_named(p, "PDFDEFINITION");
+  ASSERT_GE(underlay.size(), 2u);
+  EXPECT_EQ(Pairs(underlay.end() - 2, underlay.end()), groups("1001=ACAD 1000=NOLOAD"));
 }
 
 }  // namespace
