@@ -25,6 +25,8 @@ struct Mesh final : EntityKind<Mesh, EntityType::Mesh> {
   std::vector<MeshFace> faces;
   std::vector<MeshEdge> edges;
   std::int32_t subdivision_level = 0;
+  // The DWG record's last count, kept as read.
+  std::int32_t trailing_count = 0;
   std::uint16_t version = 2;
   bool blend_crease = true;
 

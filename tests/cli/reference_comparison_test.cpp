@@ -144,13 +144,10 @@ bool only_defaults(std::string_view aspect, const std::map<std::string, std::siz
 std::set<std::string> left_out_records(std::string_view err) {
   static const std::map<std::string_view, std::vector<std::string>> records = {
       {"MultiLeader", {"MULTILEADER"}},
-      {"Mesh", {"MESH"}},
-      {"RasterImage", {"IMAGE"}},
       {"Solid3D", {"3DSOLID"}},
       {"Region", {"REGION"}},
       {"Body", {"BODY"}},
       {"Table", {"ACAD_TABLE"}},
-      {"Wipeout", {"WIPEOUT"}},
   };
   constexpr std::string_view kPrefix = "DXF output of entity kind ";
   std::set<std::string> out;

@@ -20,6 +20,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/frames.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/proxy.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/raster_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/mod.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/tables/table_records.hpp"
@@ -139,6 +140,12 @@ bool read_entity_body(std::uint16_t code, DwgMergedReader& r, DwgVersion f, DxfV
     case 0xFFEE: (void)read_dimension_arc(r, f); return true;
     case 0xFFEF: (void)read_light(r, false); return true;
     case 0xFFF1: (void)read_spline(r, v); return true;  // HELIX: its spline part
+    case 0xFFF2:
+    case 0xFFF3:
+    case 0xFFF4: (void)read_underlay(r); return true;
+    case 0xFFFC:
+    case 0xFFFF: (void)read_raster_image(r, f); return true;
+    case 0xFFFE: (void)read_mesh(r); return true;
     default: return false;
   }
 }
@@ -368,7 +375,8 @@ bool body_continues_in_builder(const std::string& kind) { return kind == "HELIX"
 bool is_per_kind_drawing(const std::string& stem) {
   static const std::set<std::string> stems = {"Line",     "Arc",        "circle",     "Ellipse", "Point",
                                               "Polyline", "PolyLine2D", "PolyLine3D", "Text",    "Spline",
-                                              "Leader",   "Multiline",  "HatchG",     "Donut",   "Polygon"};
+                                              "Leader",   "Multiline",  "HatchG",     "Donut",   "Polygon",
+                                              "Underlay"};
   return stems.contains(stem);
 }
 

@@ -5,6 +5,7 @@
 
 #include "document/cad_document.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
+#include "io/dxf/writer/section_writer/raster_objects.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
 #include "io/dxf/writer/section_writer/xdata_writer.hpp"
 #include "objects/all.hpp"
@@ -376,14 +377,20 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::DictionaryWithDefault:
       return write_dictionary_with_default(s, static_cast<const objects::DictionaryWithDefault&>(o), doc);
     case ObjectType::UnderlayDefinition:
+      return write_underlay_definition(s, static_cast<const objects::UnderlayDefinition&>(o), doc);
     case ObjectType::SortEntitiesTable:
+      return write_sort_entities_table(s, static_cast<const objects::SortEntitiesTable&>(o));
+    case ObjectType::ImageDefinition:
+      return write_image_definition(s, static_cast<const objects::ImageDefinition&>(o));
+    case ObjectType::ImageDefinitionReactor:
+      return write_image_definition_reactor(s, static_cast<const objects::ImageDefinitionReactor&>(o));
+    case ObjectType::RasterVariables:
+      return write_raster_variables(s, static_cast<const objects::RasterVariables&>(o));
+    case ObjectType::BookColor: return write_book_color(s, static_cast<const objects::BookColor&>(o));
+    case ObjectType::WipeoutVariables:
+      return write_wipeout_variables(s, static_cast<const objects::WipeoutVariables&>(o));
     case ObjectType::BlockVisibilityParameter:
     case ObjectType::Group:
-    case ObjectType::ImageDefinition:
-    case ObjectType::ImageDefinitionReactor:
-    case ObjectType::RasterVariables:
-    case ObjectType::BookColor:
-    case ObjectType::WipeoutVariables:
     case ObjectType::DataObject:
     case ObjectType::ProxyObject:
       break;

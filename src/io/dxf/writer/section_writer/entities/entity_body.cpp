@@ -8,6 +8,7 @@
 #include "io/dxf/writer/section_writer/entities/insert_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/mline_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/raster_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/simple_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/single_record_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/spline_entities.hpp"
@@ -64,19 +65,20 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::SectionSymbol:
       return write_section_symbol(s, static_cast<const entities::SectionSymbol&>(e), owner);
     case EntityType::ViewBorder: return write_view_border(s, static_cast<const entities::ViewBorder&>(e), owner);
+    case EntityType::Mesh: return write_mesh(s, static_cast<const entities::Mesh&>(e), owner);
+    case EntityType::RasterImage:
+      return write_raster_image(s, static_cast<const entities::RasterImage&>(e), owner);
+    case EntityType::Wipeout: return write_wipeout(s, static_cast<const entities::Wipeout&>(e), owner);
+    case EntityType::Underlay: return write_underlay(s, static_cast<const entities::Underlay&>(e), owner);
 
     // Kinds whose record layouts are not written yet: the section writer leaves them out and
     // reports them, so a drawing never loses them silently.
     case EntityType::MultiLeader:
-    case EntityType::Mesh:
-    case EntityType::RasterImage:
     case EntityType::Solid3D:
     case EntityType::Region:
     case EntityType::Body:
     case EntityType::Surface:
     case EntityType::Table:
-    case EntityType::Wipeout:
-    case EntityType::Underlay:
     case EntityType::UnknownEntity:
       break;
   }

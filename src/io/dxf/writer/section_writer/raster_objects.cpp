@@ -1,0 +1,128 @@
+#include "io/dxf/writer/section_writer/raster_objects.hpp"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "io/dxf/writer/section_writer/record_heads.hpp"
+#include "objects/color_book.hpp"
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+WriteResult plain_head(DxfTextWriter& w, std::string_view name, const objects::Object& o) {
+  DXF_TRY(w.write_string(0, name));
+  DXF_TRY(w.write_handle(5, o.handle));
+  return w.write_handle(330, o.owner);
+}
+
+std::string_view underlay_definition_name(objects::UnderlayDefinition::Format f) {
+  switch (f) {
+    case objects::UnderlayDefinition::Format::Pdf: return "PDFDEFINITION";
+    case objects::UnderlayDefinition::Format::Dwf: return "DWFDEFINITION";
+    case objects::UnderlayDefinition::Format::Dgn: return "DGNDEFINITION";
+  }
+  return "PDFDEFINITION";
+}
+
+std::optional<std::string_view> non_empty(const std::string& s) {
+  return s.empty() ? std::nullopt : std::optional<std::string_view>(s);
+}
+
+}  // namespace
+
+WriteResult write_image_definition(DxfSectionWriter& s, const objects::ImageDefinition& d) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(plain_head(w, "IMAGEDEF", d));
+  DXF_TRY(w.write_string(100, "AcDbRasterImageDef"));
+  DXF_TRY(w.write_i32(90, d.class_version));
+  DXF_TRY(w.write_string(1, d.file_path));
+  DXF_TRY(w.write_double(10, static_cast<double>(d.width_pixels)));
+  DXF_TRY(w.write_double(20, static_cast<double>(d.height_pixels)));
+  DXF_TRY(w.write_double(11, d.pixel_size.x));
+  DXF_TRY(w.write_double(21, d.pixel_size.y));
+  DXF_TRY(w.write_byte(280, d.loaded ? 1 : 0));
+  return w.write_byte(281, d.resolution_units);
+}
+
+WriteResult write_underlay_definition(DxfSectionWriter& s, const objects::UnderlayDefinition& d,
+                                      const document::CadDocument& doc) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(w.write_string(0, underlay_definition_name(d.format)));
+  DXF_TRY(w.write_handle(5, d.handle));
+  const std::vector<Handle>* reactors = &d.reactors;
+  if (reactors->empty()) {
+    if (const auto* stored = doc.reactors.find(d.handle)) reactors = stored;
+  }
+  DXF_TRY(write_admitted_reactors(s, *reactors, false));
+  DXF_TRY(w.write_handle(330, d.owner));
+  DXF_TRY(w.write_string(100, "AcDbUnderlayDefinition"));
+  DXF_TRY(w.write_string(1, d.file_name));
+  DXF_TRY(w.write_string(2, d.name));
+  if (!d.unloaded) return {};
+  DXF_TRY(w.write_string(1001, "ACAD"));
+  return w.write_string(1000, "NOLOAD");
+}
+
+WriteResult write_image_definition_reactor(DxfSectionWriter& s, const objects::ImageDefinitionReactor& r) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(plain_head(w, "IMAGEDEF_REACTOR", r));
+  DXF_TRY(w.write_string(100, "AcDbRasterImageDefReactor"));
+  DXF_TRY(w.write_i32(90, 2));
+  // A DWG reactor does not store its image apart: the image is its owner.
+  return w.write_handle(330, r.image_handle != kNoHandle ? r.image_handle : r.owner);
+}
+
+WriteResult write_raster_variables(DxfSectionWriter& s, const objects::RasterVariables& v) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(plain_head(w, "RASTERVARIABLES", v));
+  DXF_TRY(w.write_string(100, "AcDbRasterVariables"));
+  DXF_TRY(w.write_i32(90, v.class_version));
+  DXF_TRY(w.write_i16(70, v.display_frame));
+  DXF_TRY(w.write_i16(71, v.display_quality));
+  return w.write_i16(72, v.units);
+}
+
+WriteResult write_wipeout_variables(DxfSectionWriter& s, const objects::WipeoutVariables& v) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(plain_head(w, "WIPEOUTVARIABLES", v));
+  DXF_TRY(w.write_string(100, "AcDbWipeoutVariables"));
+  return w.write_i16(70, v.display_frame);
+}
+
+WriteResult write_sort_entities_table(DxfSectionWriter& s, const objects::SortEntitiesTable& t) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(plain_head(w, "SORTENTSTABLE", t));
+  DXF_TRY(w.write_string(100, "AcDbSortentsTable"));
+  DXF_TRY(w.write_handle(330, t.block_owner_handle));
+  const auto& entries = t.entries();
+  // Position k in the order of the stored sort handles (ties in stored order) gets base + k.
+  std::vector<std::size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return entries[a].sort < entries[b].sort; });
+  const Handle base = s.next_invented_handle;
+  std::vector<Handle> renumbered(entries.size());
+  for (std::size_t k = 0; k < order.size(); ++k) renumbered[order[k]] = base + k;
+  s.next_invented_handle = base + entries.size();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    DXF_TRY(w.write_handle(331, entries[i].entity));
+    DXF_TRY(w.write_handle(5, renumbered[i]));
+  }
+  return {};
+}
+
+WriteResult write_book_color(DxfSectionWriter& s, const objects::BookColor& c) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(plain_head(w, "DBCOLOR", c));
+  DXF_TRY(w.write_string(100, "AcDbColor"));
+  DXF_TRY(w.write_i16(62, c.color.approximate_index()));
+  if (c.color.is_true_color()) DXF_TRY(w.write_i32(420, static_cast<std::int32_t>(c.color.true_color_value())));
+  if (const auto joined = objects::join_color_book_name(non_empty(c.book_name), non_empty(c.color_name)))
+    DXF_TRY(w.write_string(430, *joined));
+  return {};
+}
+
+}  // namespace drevanto::io::dxf::writer
