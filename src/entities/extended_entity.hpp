@@ -8,6 +8,7 @@
 #include "entities/entity.hpp"
 #include "entities/proxy_entity_data.hpp"
 #include "entities/structured_storage.hpp"
+#include "objects/registered_class_envelope.hpp"
 #include "types/geometry.hpp"
 
 namespace drevanto::entities {
@@ -52,6 +53,9 @@ struct ExtendedEntity final : EntityKind<ExtendedEntity, EntityType::ExtendedEnt
   std::optional<OleFrameContent> ole_frame;
   // Set for the ACAD_PROXY_ENTITY kind.
   std::optional<ProxyEntityData> proxy;
+  // Set for a registered-class record (kind Named, `stored_class_name` its DXF name) rebuilt
+  // from a proxy that carried this library's envelope.
+  std::optional<objects::RegisteredClassRecord> registered_class;
   // The kind's values as the readers keep them: DXF pairs and raw DWG data.
   std::vector<std::pair<std::int32_t, std::string>> dxf_pairs;
   std::vector<std::uint8_t> data;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/cad_document.hpp"
+#include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
 #include "io/dxf/writer/section_writer/xdata_writer.hpp"
@@ -375,6 +376,7 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::Placeholder: return write_placeholder(s, static_cast<const objects::Placeholder&>(o));
     case ObjectType::DictionaryWithDefault:
       return write_dictionary_with_default(s, static_cast<const objects::DictionaryWithDefault&>(o), doc);
+    case ObjectType::ProxyObject: return write_proxy_object(s, static_cast<const objects::ProxyObject&>(o));
     case ObjectType::UnderlayDefinition:
     case ObjectType::SortEntitiesTable:
     case ObjectType::BlockVisibilityParameter:
@@ -385,7 +387,6 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::BookColor:
     case ObjectType::WipeoutVariables:
     case ObjectType::DataObject:
-    case ObjectType::ProxyObject:
       break;
   }
   written = false;

@@ -6,6 +6,7 @@
 #include "io/dxf/writer/section_writer/entities/hatch_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/insert_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/simple_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/spline_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/text_entities.hpp"
@@ -44,6 +45,8 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::Helix: return write_helix(s, static_cast<const entities::Helix&>(e), owner);
     case EntityType::Dimension: return write_dimension(s, static_cast<const entities::Dimension&>(e), owner);
     case EntityType::Hatch: return write_hatch(s, static_cast<const entities::Hatch&>(e), owner);
+    case EntityType::UnknownEntity:
+      return write_unknown_entity(s, static_cast<const entities::UnknownEntity&>(e), owner);
 
     // Kinds whose record layouts are not written yet: the section writer leaves them out and
     // reports them, so a drawing never loses them silently.
@@ -69,7 +72,6 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::SectionSymbol:
     case EntityType::ViewBorder:
     case EntityType::ExtendedEntity:
-    case EntityType::UnknownEntity:
       break;
   }
   return Unexpected(DxfError::not_implemented("DXF output of entity kind " +
