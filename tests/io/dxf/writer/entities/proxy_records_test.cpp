@@ -5,8 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "document/cad_document.hpp"
 #include "entities/unknown_entity.hpp"
 #include "entity_test_support.hpp"
+#include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_body.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "objects/registered_class_envelope.hpp"
@@ -291,6 +293,41 @@ TEST(RawGroupWriter, FormatRecordIsItsGroupsWithoutAHead) {
   ASSERT_TRUE(write_raw_group_record(h.text, "Format", groups));
   EXPECT_EQ(h.pairs(), (Pairs{{"0", "Format"}, {"5", "2B"}, {"330", "1F"}, {"100", "AcDbEntity"}, {"8", "0"},
                               {"1", "x\\Py"}}));
+}
+
+// In a whole document: the unknown entity kept as DWG bits is left out and reported by kind, the
+// one kept as DXF groups is written, and a proxy object lands in OBJECTS.
+TEST(RawGroupWriter, DocumentLeavesOutOnlyTheRawDwgUnknownEntity) {
+  document::CadDocument doc;
+  const Handle model = doc.block_records.get("*Model_Space")->handle;
+  entities::UnknownEntity raw = entities::UnknownEntity::make("DWG_TYPE_77");
+  raw.common.owner = model;
+  raw.raw_data = Bytes{1, 2, 3};
+  const Handle raw_handle = doc.add_entity(raw);
+  entities::UnknownEntity kept = entities::UnknownEntity::make("ZOMBIE");
+  kept.common.owner = model;
+  kept.raw_pairs = std::vector<std::pair<std::int32_t, std::string>>{{100, "AcDbZombie"}, {1, "kept"}};
+  const Handle kept_handle = doc.add_entity(kept);
+  objects::ProxyObject proxy;
+  proxy.handle = doc.allocate_handle();
+  proxy.class_id = 600;
+  const Handle proxy_handle = proxy.handle;
+  doc.insert_object(objects::ObjectBox(std::move(proxy)));
+
+  std::string out;
+  DxfTextWriter w(out);
+  DocumentWriteReport report;
+  ASSERT_TRUE(write_dxf_document(w, doc, DxfVersion::AC1027, &report));
+  ASSERT_EQ(report.unwritten_entities.size(), 1u);
+  EXPECT_EQ(report.unwritten_entities[0].first, entities::EntityType::UnknownEntity);
+  EXPECT_EQ(report.unwritten_entities[0].second, 1u);
+  EXPECT_EQ(out.find("DWG_TYPE_77"), std::string::npos);
+  EXPECT_EQ(out.find("\r\n  5\r\n" + hex_upper(raw_handle).substr(2) + "\r\n"), std::string::npos);
+  EXPECT_NE(out.find("  0\r\nZOMBIE\r\n  5\r\n" + hex_upper(kept_handle).substr(2) + "\r\n"), std::string::npos);
+  const std::size_t objects_at = out.find("\r\nOBJECTS\r\n");
+  ASSERT_NE(objects_at, std::string::npos);
+  EXPECT_NE(out.find("  0\r\nACAD_PROXY_OBJECT\r\n  5\r\n" + hex_upper(proxy_handle).substr(2) + "\r\n", objects_at),
+            std::string::npos);
 }
 
 }  // namespace
