@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "entities/proxy_entity_data.hpp"
-#include "objects/registered_class_envelope.hpp"
 #include "io/dwg/dwg_stream_readers/merged_reader.hpp"
 #include "io/dwg/dwg_version/dwg_version.hpp"
+#include "objects/registered_class_envelope.hpp"
 #include "types/dxf_version.hpp"
 #include "types/handle.hpp"
 
