@@ -16,6 +16,7 @@
 #include "objects/xrecord.hpp"
 #include "types/color.hpp"
 #include "types/dxf_version.hpp"
+#include "objects/registered_class_envelope.hpp"
 #include "types/geometry.hpp"
 #include "types/handle.hpp"
 
@@ -273,6 +274,9 @@ struct ExtendedEntity final : EntityKind<ExtendedEntity, EntityType::ExtendedEnt
   std::optional<ProxyEntityData> proxy;
   // Set for the CAMERA kind: the view the camera belongs to.
   Handle camera_view_handle = 0;
+  // Set for a registered-class record (kind Named, `stored_class_name` its DXF name) rebuilt
+  // from a proxy that carried this library's envelope.
+  std::optional<objects::RegisteredClassRecord> registered_class;
   // The kind's values as the readers keep them: DXF pairs and raw DWG data.
   std::vector<std::pair<std::int32_t, std::string>> dxf_pairs;
   std::vector<std::uint8_t> data;

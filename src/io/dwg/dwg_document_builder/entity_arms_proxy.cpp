@@ -1,5 +1,6 @@
 #include <memory>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "entities/extended_entity.hpp"
@@ -18,10 +19,18 @@ bool decode_proxy_entity_arm(EntityArmInput& in) {
   std::vector<std::uint8_t> graphics;
   if (in.data.graphics) graphics = *in.data.graphics;
   auto entity = std::make_shared<entities::ExtendedEntity>();
-  entity->proxy = read_proxy_entity(in.stream, reader.dwg_version(), reader.dxf_version(), std::move(graphics),
-                                    in.handle);
+  ProxyEntityRecord record = read_proxy_entity_record(in.stream, reader.dwg_version(), reader.dxf_version(),
+                                                      std::move(graphics), in.handle);
+  if (auto* rc = std::get_if<objects::RegisteredClassRecord>(&record)) {
+    // Our own class entity written out as a proxy: it comes back under its own name.
+    entity->extended_kind = entities::ExtendedEntityKind::Named;
+    entity->stored_class_name = rc->dxf_name;
+    entity->registered_class = std::move(*rc);
+  } else {
+    entity->extended_kind = entities::ExtendedEntityKind::ProxyEntity;
+    entity->proxy = std::move(std::get<entities::ProxyEntityData>(record));
+  }
   entity->common = std::move(in.common);
-  entity->extended_kind = entities::ExtendedEntityKind::ProxyEntity;
   push_shared_entity(in.chunk.entities, std::move(entity));
   return true;
 }

@@ -53,7 +53,9 @@ void write_common_with_graphics(FieldWriter& m, std::int64_t s, DxfVersion v, co
   m.rc(5);
 }
 
-std::vector<std::uint8_t> proxy_record(DxfVersion v, const std::vector<std::uint8_t>& graphics) {
+// `data`, when given, replaces the 11 entity data bits by those bytes.
+std::vector<std::uint8_t> proxy_record(DxfVersion v, const std::vector<std::uint8_t>& graphics,
+                                       const std::vector<std::uint8_t>* data = nullptr) {
   const bool string_stream = family_or(v, DwgVersion::AC15) >= DwgVersion::AC21;
   test::RecordSpec spec;
   spec.version = v;
@@ -65,7 +67,11 @@ std::vector<std::uint8_t> proxy_record(DxfVersion v, const std::vector<std::uint
     m.bl(0x15);
     if (v >= DxfVersion::AC1032) m.bl(0);
     if (m.family() >= DwgVersion::AC15) m.b(false);
-    for (int i = 0; i < 11; ++i) m.b(i % 3 == 0);
+    if (data != nullptr) {
+      for (const std::uint8_t b : *data) m.rc(b);
+    } else {
+      for (int i = 0; i < 11; ++i) m.b(i % 3 == 0);
+    }
   };
   if (string_stream) spec.text = [](FieldWriter& t) { t.t("X"); };
   spec.handles = [](FieldWriter& h) {
@@ -152,6 +158,49 @@ TEST(ProxyEntityArm, OtherCodesAreLeftToTheirArms) {
     EXPECT_FALSE(decode_proxy_entity_arm(in)) << code;
   }
   EXPECT_TRUE(chunk.entities.empty());
+}
+
+// A proxy this library wrote for one of its class entities comes back as that class entity, under
+// its own name, with the proxy's references.
+TEST(ProxyEntityArm, EnvelopeRecordBecomesTheRegisteredClassEntity) {
+  const std::vector<objects::SemanticProperty> props = {
+      {"AcDbMyThing", 90, objects::SemanticPropertyValue(std::in_place_index<4>, std::int32_t{7})}};
+  const std::vector<std::uint8_t> envelope =
+      objects::encode_registered_class_envelope("MYTHING", "AcDbMyThing", props,
+                                                objects::ProxyPayload::from_whole_bytes(std::vector<std::uint8_t>{1, 2}))
+          .data();
+  for (const DxfVersion v : {DxfVersion::AC1014, DxfVersion::AC1018, DxfVersion::AC1024, DxfVersion::AC1032}) {
+    SCOPED_TRACE(as_str(v));
+    const ArmRun run = decode(proxy_record(v, {}, &envelope), v);
+    ASSERT_EQ(run.error, "");
+    ASSERT_EQ(run.chunk.entities.size(), 1u);
+    const auto& e = static_cast<const entities::ExtendedEntity&>(*run.chunk.entities[0]);
+    EXPECT_EQ(e.extended_kind, entities::ExtendedEntityKind::Named);
+    EXPECT_EQ(e.class_name(), "MYTHING");
+    EXPECT_FALSE(e.proxy.has_value());
+    ASSERT_TRUE(e.registered_class.has_value());
+    EXPECT_EQ(e.registered_class->class_name, "AcDbMyThing");
+    EXPECT_EQ(e.registered_class->properties, props);
+    EXPECT_EQ(e.registered_class->payload.data(), (std::vector<std::uint8_t>{1, 2}));
+    ASSERT_EQ(e.registered_class->references.size(), 1u);
+    EXPECT_EQ(e.registered_class->references[0].handle, 0xD8u);
+    EXPECT_EQ(e.common.handle, kOwn);
+    EXPECT_EQ(e.common.layer, "Walls");
+  }
+}
+
+TEST(ProxyEntityArm, DamagedEnvelopeStaysAProxy) {
+  std::vector<std::uint8_t> envelope =
+      objects::encode_registered_class_envelope("MYTHING", "AcDbMyThing", {}, objects::ProxyPayload{}).data();
+  envelope.push_back(0);
+  const ArmRun run = decode(proxy_record(DxfVersion::AC1018, {}, &envelope), DxfVersion::AC1018);
+  ASSERT_EQ(run.error, "");
+  ASSERT_EQ(run.chunk.entities.size(), 1u);
+  const auto& e = static_cast<const entities::ExtendedEntity&>(*run.chunk.entities[0]);
+  EXPECT_EQ(e.extended_kind, entities::ExtendedEntityKind::ProxyEntity);
+  EXPECT_FALSE(e.registered_class.has_value());
+  ASSERT_TRUE(e.proxy.has_value());
+  EXPECT_EQ(e.proxy->data_payload.data(), envelope);
 }
 
 }  // namespace

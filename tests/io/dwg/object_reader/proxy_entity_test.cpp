@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "io/dwg/dwg_stream_readers/object_reader/entities/proxy.hpp"
@@ -256,6 +257,103 @@ TEST(ProxyEntityReader, FlippedBitsStayWithinTheRecord) {
       EXPECT_LE(d.data.string_payload.bit_count, record_bits);
       EXPECT_LE(d.data.object_references.size(), bytes.size());
     }
+  }
+}
+
+std::vector<bool> bits_of(const std::vector<std::uint8_t>& bytes) {
+  std::vector<bool> out;
+  for (const std::uint8_t b : bytes)
+    for (int i = 7; i >= 0; --i) out.push_back(((b >> i) & 1) != 0);
+  return out;
+}
+
+std::vector<objects::SemanticProperty> class_properties() {
+  return {{"AcDbMyThing", 1, objects::SemanticPropertyValue(std::in_place_index<0>, "label")},
+          {"AcDbMyThing", 40, objects::SemanticPropertyValue(std::in_place_index<6>, 2.5)}};
+}
+
+// The entity data bits of a proxy record holding the envelope of a class entity.
+std::vector<std::uint8_t> envelope_bytes() {
+  const objects::ProxyPayload raw = objects::ProxyPayload::from_bytes(std::vector<std::uint8_t>{0xDE, 0xA0}, 11, true);
+  return objects::encode_registered_class_envelope("MYTHING", "AcDbMyThing", class_properties(), raw).data();
+}
+
+ProxyEntityRecord decode_record_of(const std::vector<std::uint8_t>& bytes, DxfVersion v, std::string& error) {
+  DwgObjectReader reader(test::shared(bytes), {{kOwn, 0}}, v);
+  auto framed = reader.read_record_at(0);
+  if (!framed) {
+    error = "framing: " + framed.error().message();
+    return {};
+  }
+  DwgMergedReader& r = framed->second;
+  (void)reader.read_common_entity_data(r, 498);
+  ProxyEntityRecord out = read_proxy_entity_record(r, reader.dwg_version(), v, {}, r.record_handle());
+  if (auto e = r.check_error(); !e) error = e.error().message();
+  return out;
+}
+
+TEST(ProxyEntityReader, EnvelopeInTheEntityDataGivesTheRegisteredClass) {
+  for (const DxfVersion v : test::all_releases()) {
+    SCOPED_TRACE(as_str(v));
+    ProxySpec p;
+    p.class_id = 499;
+    p.data = bits_of(envelope_bytes());
+    p.string_bits = pattern(10);
+    const auto bytes = proxy_record(v, p, [](FieldWriter& h) {
+      h.h(0x11, 2);
+      h.h(0x1F, 5);
+    });
+    std::string error;
+    const ProxyEntityRecord r = decode_record_of(bytes, v, error);
+    ASSERT_EQ(error, "");
+    const auto* rc = std::get_if<objects::RegisteredClassRecord>(&r);
+    ASSERT_NE(rc, nullptr);
+    EXPECT_EQ(rc->dxf_name, "MYTHING");
+    EXPECT_EQ(rc->class_name, "AcDbMyThing");
+    EXPECT_EQ(rc->properties, class_properties());
+    EXPECT_EQ(rc->payload.bit_count, 11u);
+    EXPECT_TRUE(rc->payload.bit_count_given);
+    EXPECT_EQ(rc->payload.data(), (std::vector<std::uint8_t>{0xDE, 0xA0}));
+    const std::vector<objects::ObjectReference> refs = {{0x11, ReferenceKind::SoftOwner},
+                                                        {0x1F, ReferenceKind::HardPointer}};
+    EXPECT_EQ(rc->references, refs);
+  }
+}
+
+// Data that only looks like an envelope (cut, grown by a byte, a bad marker or version)
+// stays a proxy with its bits exactly as read.
+TEST(ProxyEntityReader, InvalidEnvelopeStaysPlainProxyData) {
+  const std::vector<std::uint8_t> good = envelope_bytes();
+  struct Case {
+    const char* name;
+    std::vector<bool> bits;
+  };
+  std::vector<std::uint8_t> longer = good;
+  longer.push_back(0);
+  std::vector<std::uint8_t> version = good;
+  version[26] = 2;
+  std::vector<std::uint8_t> marker = good;
+  marker[25] = 1;  // the marker's NUL
+  const Case cases[] = {
+      {"cut in the properties", bits_of(std::vector<std::uint8_t>(good.begin(), good.end() - 3))},
+      {"trailing byte", bits_of(longer)},
+      {"marker NUL", bits_of(marker)},
+      {"version 2", bits_of(version)},
+  };
+  const DxfVersion v = DxfVersion::AC1027;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProxySpec p;
+    p.data = c.bits;
+    std::string error;
+    const ProxyEntityRecord r = decode_record_of(proxy_record(v, p, [](FieldWriter& h) { h.h(0x11, 2); }), v, error);
+    ASSERT_EQ(error, "");
+    const auto* proxy = std::get_if<entities::ProxyEntityData>(&r);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->class_id, 520);
+    EXPECT_EQ(proxy->data_payload.bit_count, c.bits.size());
+    EXPECT_EQ(proxy->data_payload.data(), packed(c.bits));
+    ASSERT_EQ(proxy->object_references.size(), 1u);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/cad_document.hpp"
+#include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/raster_objects.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
@@ -376,6 +377,7 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::Placeholder: return write_placeholder(s, static_cast<const objects::Placeholder&>(o));
     case ObjectType::DictionaryWithDefault:
       return write_dictionary_with_default(s, static_cast<const objects::DictionaryWithDefault&>(o), doc);
+    case ObjectType::ProxyObject: return write_proxy_object(s, static_cast<const objects::ProxyObject&>(o));
     case ObjectType::UnderlayDefinition:
       return write_underlay_definition(s, static_cast<const objects::UnderlayDefinition&>(o), doc);
     case ObjectType::SortEntitiesTable:
@@ -392,7 +394,6 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::BlockVisibilityParameter:
     case ObjectType::Group:
     case ObjectType::DataObject:
-    case ObjectType::ProxyObject:
       break;
   }
   written = false;

@@ -73,4 +73,15 @@ entities::ProxyEntityData read_proxy_entity(DwgMergedReader& reader, DwgVersion 
   return out;
 }
 
+ProxyEntityRecord read_proxy_entity_record(DwgMergedReader& reader, DwgVersion family, DxfVersion release,
+                                           std::vector<std::uint8_t> graphics, Handle base) {
+  entities::ProxyEntityData proxy = read_proxy_entity(reader, family, release, std::move(graphics), base);
+  auto envelope = objects::decode_registered_class_envelope(proxy.data_payload);
+  if (!envelope) return proxy;
+  // The envelope holds no references of its own; the proxy's are the record's.
+  return objects::RegisteredClassRecord{std::move(envelope->dxf_name), std::move(envelope->class_name),
+                                        std::move(envelope->payload), std::move(envelope->properties),
+                                        std::move(proxy.object_references)};
+}
+
 }  // namespace drevanto::io::dwg

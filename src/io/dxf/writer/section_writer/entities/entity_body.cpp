@@ -9,6 +9,7 @@
 #include "io/dxf/writer/section_writer/entities/mline_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/raster_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/simple_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/single_record_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/spline_entities.hpp"
@@ -70,6 +71,8 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
       return write_raster_image(s, static_cast<const entities::RasterImage&>(e), owner);
     case EntityType::Wipeout: return write_wipeout(s, static_cast<const entities::Wipeout&>(e), owner);
     case EntityType::Underlay: return write_underlay(s, static_cast<const entities::Underlay&>(e), owner);
+    case EntityType::UnknownEntity:
+      return write_unknown_entity(s, static_cast<const entities::UnknownEntity&>(e), owner);
 
     // Kinds whose record layouts are not written yet: the section writer leaves them out and
     // reports them, so a drawing never loses them silently.
@@ -79,7 +82,6 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::Body:
     case EntityType::Surface:
     case EntityType::Table:
-    case EntityType::UnknownEntity:
       break;
   }
   return Unexpected(DxfError::not_implemented("DXF output of entity kind " +

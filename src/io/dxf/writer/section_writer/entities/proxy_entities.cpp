@@ -1,0 +1,181 @@
+#include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "io/dxf/writer/section_writer/entities/entity_head.hpp"
+#include "io/dxf/writer/section_writer/record_heads.hpp"
+#include "objects/registered_class_envelope.hpp"
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+constexpr std::size_t kBinaryPiece = 127;
+constexpr std::int32_t kProxyEntityClassId = 498;
+constexpr std::int32_t kProxyObjectClassId = 499;
+// Drawing-format versions above this one carry the object data's own bit count.
+constexpr std::int32_t kLastFormatWithoutObjectBits = 26;
+
+bool at_least(DxfVersion target, DxfVersion v) { return target != DxfVersion::Unknown && target >= v; }
+
+WriteResult write_pieces(DxfTextWriter& w, std::span<const std::uint8_t> bytes) {
+  for (std::size_t at = 0; at < bytes.size(); at += kBinaryPiece) {
+    DXF_TRY(w.write_binary(310, bytes.subspan(at, std::min(kBinaryPiece, bytes.size() - at))));
+  }
+  return {};
+}
+
+// The group code of a reference by its kind: undefined, soft owner, hard owner, soft pointer,
+// hard pointer.
+constexpr std::array<std::int32_t, 5> kReferenceCodes = {330, 350, 360, 330, 340};
+
+std::int32_t reference_code(objects::ReferenceKind kind) {
+  const auto k = static_cast<std::size_t>(kind);
+  return k < kReferenceCodes.size() ? kReferenceCodes[k] : kReferenceCodes[0];
+}
+
+// The head with the common data's graphics taken out: a proxy writes its graphics itself.
+WriteResult write_head_without_graphics(DxfSectionWriter& s, const entities::EntityCommon& common, Handle owner) {
+  if (!common.proxy_graphics) return write_entity_head(s, common, owner);
+  entities::EntityCommon head = common;
+  head.proxy_graphics.reset();
+  return write_entity_head(s, head, owner);
+}
+
+std::span<const std::uint8_t> common_graphics(const entities::EntityCommon& common) {
+  if (!common.proxy_graphics) return {};
+  return *common.proxy_graphics;
+}
+
+}  // namespace
+
+WriteResult write_proxy_payload(DxfTextWriter& w, DxfVersion target, const ProxyPayloadGroups& g) {
+  static const objects::ProxyPayload kEmpty;
+  const objects::ProxyPayload& entity_data = g.entity_data != nullptr ? *g.entity_data : kEmpty;
+  const objects::ProxyPayload& object_data = g.object_data != nullptr ? *g.object_data : kEmpty;
+  const bool from_2007 = at_least(target, DxfVersion::AC1021);
+  const bool from_2010 = at_least(target, DxfVersion::AC1024);
+
+  DXF_TRY(w.write_i32(90, g.class_id));
+  DXF_TRY(w.write_i32(91, static_cast<std::int32_t>(g.application_class_id)));
+  if (at_least(target, DxfVersion::AC1032)) {
+    DXF_TRY(w.write_i32(71, static_cast<std::int32_t>(g.drawing_version)));
+    DXF_TRY(w.write_i32(97, static_cast<std::int32_t>(g.maintenance_version)));
+  } else {
+    DXF_TRY(w.write_i32(95, static_cast<std::int32_t>((g.maintenance_version << 16) | (g.drawing_version & 0xFFFF))));
+  }
+  DXF_TRY(w.write_bool(70, g.data_format));
+  if (g.graphics) {
+    if (from_2010) {
+      DXF_TRY(w.write_i64(160, static_cast<std::int64_t>(g.graphics->size())));
+    } else {
+      DXF_TRY(w.write_i32(92, static_cast<std::int32_t>(g.graphics->size())));
+    }
+    DXF_TRY(write_pieces(w, *g.graphics));
+  }
+  if (static_cast<std::int32_t>(g.drawing_version) > kLastFormatWithoutObjectBits && from_2007) {
+    if (from_2010) {
+      DXF_TRY(w.write_i64(162, object_data.bit_count));
+    } else {
+      DXF_TRY(w.write_i32(96, static_cast<std::int32_t>(object_data.bit_count)));
+    }
+  }
+  if (from_2010) {
+    DXF_TRY(w.write_i64(161, entity_data.bit_count));
+  } else {
+    DXF_TRY(w.write_i32(93, static_cast<std::int32_t>(entity_data.bit_count)));
+  }
+  // The object data follows the entity data in the same binary run; its bit count (96/162)
+  // tells a reader where it starts from the end.
+  std::vector<std::uint8_t> joined = entity_data.data();
+  const std::vector<std::uint8_t> object_bytes = object_data.data();
+  joined.insert(joined.end(), object_bytes.begin(), object_bytes.end());
+  DXF_TRY(write_pieces(w, joined));
+  for (const objects::ObjectReference& r : g.references) DXF_TRY(w.write_handle(reference_code(r.kind), r.handle));
+  return w.write_i32(94, 0);
+}
+
+WriteResult write_proxy_entity(DxfSectionWriter& s, const entities::EntityCommon& common,
+                               const entities::ProxyEntityData& proxy, Handle owner) {
+  DXF_TRY(s.w.write_string(0, "ACAD_PROXY_ENTITY"));
+  DXF_TRY(write_head_without_graphics(s, common, owner));
+  DXF_TRY(s.w.write_string(100, "AcDbProxyEntity"));
+  // The proxy's own graphics win; the common data's stand in when it has none.
+  const std::vector<std::uint8_t> own = proxy.graphics_payload.data();
+  ProxyPayloadGroups g;
+  g.class_id = kProxyEntityClassId;
+  g.application_class_id = static_cast<std::uint32_t>(proxy.class_id);
+  g.drawing_version = static_cast<std::uint32_t>(proxy.drawing_version);
+  g.maintenance_version = static_cast<std::uint32_t>(proxy.maintenance_version);
+  g.data_format = proxy.source_data_format;
+  g.graphics = own.empty() ? common_graphics(common) : std::span<const std::uint8_t>(own);
+  g.entity_data = &proxy.data_payload;
+  g.object_data = &proxy.string_payload;
+  g.references = proxy.object_references;
+  return write_proxy_payload(s.w, s.version, g);
+}
+
+WriteResult write_registered_class_entity(DxfSectionWriter& s, const entities::EntityCommon& common,
+                                          std::string_view record_name, std::string_view class_name,
+                                          const objects::ProxyPayload& raw_data,
+                                          std::span<const objects::SemanticProperty> properties,
+                                          std::span<const objects::ObjectReference> references, Handle owner) {
+  DXF_TRY(s.w.write_string(0, "ACAD_PROXY_ENTITY"));
+  DXF_TRY(write_head_without_graphics(s, common, owner));
+  DXF_TRY(s.w.write_string(100, "AcDbProxyEntity"));
+  const objects::ProxyPayload envelope =
+      objects::encode_registered_class_envelope(record_name, class_name, properties, raw_data);
+  const objects::ProxyPayload none;
+  ProxyPayloadGroups g;
+  g.class_id = kProxyEntityClassId;
+  g.application_class_id = kProxyObjectClassId;
+  g.graphics = common_graphics(common);
+  g.entity_data = &envelope;
+  g.object_data = &none;
+  g.references = references;
+  return write_proxy_payload(s.w, s.version, g);
+}
+
+WriteResult write_raw_group_record(DxfTextWriter& w, std::string_view record_name,
+                                   std::span<const std::pair<std::int32_t, std::string>> groups) {
+  DXF_TRY(w.write_string(0, record_name));
+  for (const auto& [code, text] : groups) DXF_TRY(w.write_string(code, text));
+  return {};
+}
+
+WriteResult write_unknown_entity(DxfSectionWriter& s, const entities::UnknownEntity& e, Handle owner) {
+  if (!e.raw_pairs) {
+    return Unexpected(DxfError::not_implemented("DXF output of entity kind " + e.dxf_name + " kept as raw DWG data"));
+  }
+  DXF_TRY(s.w.write_string(0, e.dxf_name));
+  DXF_TRY(write_entity_head(s, e.common, owner));
+  for (const auto& [code, text] : *e.raw_pairs) DXF_TRY(s.w.write_string(code, text));
+  return {};
+}
+
+WriteResult write_proxy_object(DxfSectionWriter& s, const objects::ProxyObject& o) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(w.write_string(0, "ACAD_PROXY_OBJECT"));
+  DXF_TRY(w.write_handle(5, o.handle));
+  DXF_TRY(write_admitted_reactors(s, o.reactors, false));
+  if (o.xdictionary_handle && *o.xdictionary_handle != 0 && s.admits(*o.xdictionary_handle)) {
+    DXF_TRY(w.write_string(102, "{ACAD_XDICTIONARY"));
+    DXF_TRY(w.write_handle(360, *o.xdictionary_handle));
+    DXF_TRY(w.write_string(102, "}"));
+  }
+  DXF_TRY(w.write_handle(330, o.owner));
+  DXF_TRY(w.write_string(100, "AcDbProxyObject"));
+  ProxyPayloadGroups g;
+  g.class_id = kProxyObjectClassId;
+  g.application_class_id = static_cast<std::uint32_t>(o.class_id);
+  g.drawing_version = static_cast<std::uint32_t>(o.dwg_version);
+  g.maintenance_version = static_cast<std::uint32_t>(o.maintenance_version);
+  g.data_format = o.original_data_is_dxf;
+  g.entity_data = &o.data;
+  g.object_data = &o.string_data;
+  g.references = o.references;
+  return write_proxy_payload(w, s.version, g);
+}
+
+}  // namespace drevanto::io::dxf::writer
