@@ -17,6 +17,7 @@
 #include "types/color.hpp"
 #include "types/dxf_version.hpp"
 #include "objects/registered_class_envelope.hpp"
+#include "objects/semantic_property.hpp"
 #include "types/geometry.hpp"
 #include "types/handle.hpp"
 
@@ -236,14 +237,7 @@ struct SequenceData {
 };
 
 // One kept group of a class entity: a value carried from the source without a modelled field.
-struct KeptGroup {
-  std::string marker;  // subclass marker, may be empty
-  std::int32_t code = 0;
-  std::variant<std::string, bool, std::uint8_t, std::int16_t, std::int32_t, std::int64_t, double, Handle,
-               std::vector<std::uint8_t>>
-      value;
-  friend bool operator==(const KeptGroup&, const KeptGroup&) = default;
-};
+using KeptGroup = objects::SemanticProperty;
 
 // An entity of a registered class without a model of its own: its names, kept groups and, from
 // DWG, the bits its common data left undecoded with the handles that follow them.

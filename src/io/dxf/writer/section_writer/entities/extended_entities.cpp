@@ -10,6 +10,7 @@
 
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 #include "io/dxf/writer/section_writer/entities/kept_groups.hpp"
+#include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 
 namespace drevanto::io::dxf::writer {
 
@@ -290,13 +291,26 @@ WriteResult write_extended_entity(DxfSectionWriter& s, const ExtendedEntity& e, 
   DxfTextWriter& w = s.w;
   // A Format record read from DXF carries its own groups, head included.
   if (e.extended_kind == ExtendedEntityKind::Format && !e.dxf_pairs.empty()) {
-    DXF_TRY(w.write_string(0, "Format"));
-    for (const auto& [code, text] : e.dxf_pairs) DXF_TRY(w.write_string(code, text));
-    return {};
+    return write_raw_group_record(w, "Format", e.dxf_pairs);
   }
-  const bool class_bits = e.extended_kind == ExtendedEntityKind::Named && e.class_entity &&
-                          e.class_entity->payload.bit_count != 0;
-  if (class_bits || e.extended_kind == ExtendedEntityKind::ProxyEntity) return Unexpected(proxy_form_not_written(e));
+  if (e.extended_kind == ExtendedEntityKind::ProxyEntity) {
+    if (!e.proxy) return Unexpected(proxy_form_not_written(e));
+    return write_proxy_entity(s, e.common, *e.proxy, owner);
+  }
+  // A class entity holding raw record bits goes out as a proxy carrying its envelope, so a later
+  // read restores it; without bits its kept groups are written below.
+  if (e.extended_kind == ExtendedEntityKind::Named) {
+    if (e.registered_class && e.registered_class->payload.bit_count != 0) {
+      const auto& rc = *e.registered_class;
+      return write_registered_class_entity(s, e.common, e.stored_class_name, rc.class_name, rc.payload, rc.properties,
+                                           rc.references, owner);
+    }
+    if (e.class_entity && e.class_entity->payload.bit_count != 0) {
+      const auto& ce = *e.class_entity;
+      return write_registered_class_entity(s, e.common, e.stored_class_name, ce.defining_class_name, ce.payload,
+                                           ce.kept_groups, ce.references, owner);
+    }
+  }
   if (e.extended_kind == ExtendedEntityKind::DynamicBlockEntity && e.sub_kind == kAngularConstraintSubKind)
     return Unexpected(DxfError::not_implemented("DXF output of entity kind " + std::string(e.class_name())));
   DXF_TRY(w.write_string(0, e.class_name()));

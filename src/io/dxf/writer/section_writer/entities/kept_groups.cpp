@@ -35,9 +35,9 @@ WriteResult write_group_value(DxfTextWriter& w, std::int32_t code, const entitie
 WriteResult write_extra_groups(DxfTextWriter& w, std::span<const entities::KeptGroup> groups) {
   std::string_view previous;
   for (const entities::KeptGroup& g : groups) {
-    if (g.marker != previous) {
-      if (!g.marker.empty()) DXF_TRY(w.write_string(100, g.marker));
-      previous = g.marker;
+    if (g.subclass != previous) {
+      if (!g.subclass.empty()) DXF_TRY(w.write_string(100, g.subclass));
+      previous = g.subclass;
     }
     DXF_TRY(write_group_value(w, g.code, g));
   }
