@@ -50,6 +50,24 @@ std::int64_t handle_remaining_bits(const DwgMergedReader& r) {
   return handles != nullptr ? handles->remaining_bits() : r.main_remaining_bits();
 }
 
+std::int64_t items_that_fit(const DwgMergedReader& r, ItemBits least) {
+  const bool has_text = r.text_reader() != nullptr;
+  const bool has_handles = r.handle_reader() != nullptr;
+  std::int64_t main_bits = std::max<std::int64_t>(least.main, 0);
+  if (!has_text) main_bits = saturating_add(main_bits, std::max<std::int64_t>(least.text, 0));
+  if (!has_handles) main_bits = saturating_add(main_bits, std::max<std::int64_t>(least.handle, 0));
+  const std::int64_t bits[] = {main_bits, has_text ? least.text : 0, has_handles ? least.handle : 0};
+  const std::int64_t remaining[] = {r.main_remaining_bits(), text_remaining_bits(r), handle_remaining_bits(r)};
+  std::int64_t fit = std::numeric_limits<std::int64_t>::max();
+  bool sized = false;
+  for (int i = 0; i < 3; ++i) {
+    if (bits[i] <= 0) continue;
+    sized = true;
+    fit = std::min(fit, remaining[i] / bits[i]);
+  }
+  return sized ? fit : 0;
+}
+
 std::int64_t validate_list_count(DwgMergedReader& r, std::int64_t count, ItemBits least) {
   if (r.validate_array_count(count) != count || r.any_error()) return 0;
   if (count == 0) return 0;

@@ -35,4 +35,8 @@ std::int64_t handle_remaining_bits(const DwgMergedReader& r);
 // sized by it costs at most what the record holds, and nested lists add up rather than multiply.
 std::int64_t validate_list_count(DwgMergedReader& r, std::int64_t count, ItemBits least);
 
+// How many items of `least` size the streams still hold, for readers that keep a count the record
+// may not hold and stop at the first error: they reserve no more than this. 0 for items of no size.
+std::int64_t items_that_fit(const DwgMergedReader& r, ItemBits least);
+
 }  // namespace drevanto::io::dwg
