@@ -21,6 +21,12 @@ void report_unwritten_entities(std::string_view kind, std::uint64_t n) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+void report_left_out_entity(const io::dxf::writer::DocumentWriteReport::LeftOutEntity& left) {
+  const std::string line = "DXF output of entity " + hex_upper(left.handle) + " (" +
+                           std::string(entities::entity_type_label(left.kind)) + ") left out: " + left.reason + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 int fail(std::string_view message) {
   print_error_json(message);
   return 1;
@@ -61,7 +67,8 @@ int run(std::span<const std::string> args) {
   counts.entities = count_entities(doc);  // the fixed document, not the prepared copy
   counts.recovered_errors = stats.recovered_errors;
   counts.skipped_records = stats.skipped_records;
-  counts.diagnostics = stats.diagnostics.size() + written_report.unwritten_entities.size();
+  counts.diagnostics = stats.diagnostics.size() + written_report.unwritten_entities.size() +
+                       written_report.left_out_entities.size();
   counts.stray_dropped = fixes.stray_dropped;
   counts.bytes = dxf->size();
 
@@ -72,6 +79,7 @@ int run(std::span<const std::string> args) {
   // Standard output holds only the JSON line; what was left out goes to standard error.
   for (const auto& [kind, n] : written_report.unwritten_entities)
     report_unwritten_entities(entities::entity_type_label(kind), n);
+  for (const auto& left : written_report.left_out_entities) report_left_out_entity(left);
   print_success_json(counts);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/dwg/dwg_stream_readers/merged_reader.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/list_count.hpp"
 #include "types/color.hpp"
 #include "types/geometry.hpp"
 #include "types/handle.hpp"
@@ -35,5 +36,24 @@ inline Handle h(DwgMergedReader& r) { return r.read_handle(); }
 
 // A count checked against the bits left in all of the record's streams (0 when rejected).
 inline std::int64_t array_count(DwgMergedReader& r, std::int64_t count) { return r.validate_array_count(count); }
+
+// The shortest encoding of each field, in bits, for bounding a list by what its streams still hold.
+namespace least {
+inline constexpr std::int64_t kB = 1;
+inline constexpr std::int64_t kBS = 2;    // code 2 or 3, no payload
+inline constexpr std::int64_t kBL = 2;
+inline constexpr std::int64_t kBD = 2;
+inline constexpr std::int64_t kBD2 = 2 * kBD;
+inline constexpr std::int64_t kBD3 = 3 * kBD;
+inline constexpr std::int64_t kRC = 8;
+inline constexpr std::int64_t kH = 8;     // the code and counter byte
+inline constexpr std::int64_t kT = kBS;   // the length of an empty text
+}  // namespace least
+
+// A count checked like `array_count`, then against the least size of one item in each stream it
+// spans (0 when rejected); call it where the list starts, after the fields between count and list.
+inline std::int64_t list_count(DwgMergedReader& r, std::int64_t count, ItemBits least_bits) {
+  return validate_list_count(r, count, least_bits);
+}
 
 }  // namespace drevanto::io::dwg::fields

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
+
 namespace drevanto::io::dwg {
 
 namespace {
@@ -292,7 +294,8 @@ DwgEntityCommonData DwgObjectReader::read_common_entity_data(DwgMergedReader& re
 
   out.entity_mode = main.read_2bits();
   if (out.entity_mode == 0) out.owner_handle = reader.read_handle();
-  const std::int64_t reactor_count = reader.validate_array_count(static_cast<std::int64_t>(main.read_bit_long()));
+  const std::int64_t reactor_count =
+      validate_list_count(reader, static_cast<std::int64_t>(main.read_bit_long()), {.handle = fields::least::kH});
   out.reactors.reserve(static_cast<std::size_t>(reactor_count));
   for (std::int64_t i = 0; i < reactor_count && !reader.any_error(); ++i) out.reactors.push_back(reader.read_handle());
   bool xdict_missing = false;
@@ -357,11 +360,12 @@ DwgObjectCommonData DwgObjectReader::read_common_non_entity_data(DwgMergedReader
   out.common = read_common_data(reader, type_code);
   DwgBitReader& main = reader.main();
   if (dwg_version_ <= DwgVersion::AC12) reader.reposition_handle_reader(main.read_raw_long());
-  const std::int64_t reactor_count = reader.validate_array_count(static_cast<std::int64_t>(main.read_bit_long()));
+  std::int64_t reactor_count = reader.validate_array_count(static_cast<std::int64_t>(main.read_bit_long()));
   bool xdict_missing = false;
   if (dwg_version_ >= DwgVersion::AC18) xdict_missing = main.read_bit();
   if (dxf_version_ >= DxfVersion::AC1027) out.has_ds_data = main.read_bit();
   out.owner_handle = reader.read_handle();
+  reactor_count = validate_list_count(reader, reactor_count, {.handle = fields::least::kH});
   out.reactors.reserve(static_cast<std::size_t>(reactor_count));
   for (std::int64_t i = 0; i < reactor_count && !reader.any_error(); ++i) out.reactors.push_back(reader.read_handle());
   if (dwg_version_ < DwgVersion::AC18) {

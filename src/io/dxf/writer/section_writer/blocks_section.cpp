@@ -61,6 +61,12 @@ WriteResult write_entity_list(DxfSectionWriter& s, const tables::BlockRecord& b,
       ++s.unwritten_entities[static_cast<std::uint16_t>(e->kind())];
       continue;
     }
+    if (!r && r.error().kind() == DxfError::Kind::InvalidFormat) {
+      // A value this record cannot carry costs only the record, never a corrupt file.
+      s.w.rewind(mark);
+      s.left_out_entities.push_back({e->handle(), static_cast<std::uint16_t>(e->kind()), r.error().text()});
+      continue;
+    }
     DXF_TRY(r);
   }
   return {};

@@ -166,6 +166,9 @@ WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& do
     for (const auto& [kind, n] : s.unwritten_entities)
       report->unwritten_entities.emplace_back(static_cast<entities::EntityType>(kind), n);
     std::sort(report->unwritten_entities.begin(), report->unwritten_entities.end());
+    report->left_out_entities.clear();
+    for (auto& left : s.left_out_entities)
+      report->left_out_entities.push_back({left.handle, static_cast<entities::EntityType>(left.kind), std::move(left.reason)});
   }
   return w.write_string(0, "EOF");
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -23,8 +24,15 @@ namespace drevanto::io::dxf::writer {
 // appended stays in the buffer, and the caller discards it.
 // Entities whose kind has no record layout yet are left out and, when `report` is given,
 // counted there by kind in ascending kind order.
+// Entities whose values do not fit their groups are left out one by one, listed in writing order.
 struct DocumentWriteReport {
   std::vector<std::pair<entities::EntityType, std::uint64_t>> unwritten_entities;
+  struct LeftOutEntity {
+    Handle handle = 0;
+    entities::EntityType kind = entities::EntityType::UnknownEntity;
+    std::string reason;
+  };
+  std::vector<LeftOutEntity> left_out_entities;
 };
 [[nodiscard]] WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version,
                                              DocumentWriteReport* report = nullptr);

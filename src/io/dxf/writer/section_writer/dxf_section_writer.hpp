@@ -49,6 +49,14 @@ struct DxfSectionWriter {
   Handle default_plot_style = 0;
   // Entities left out because their kind has no DXF record layout here yet, by kind number.
   std::unordered_map<std::uint16_t, std::uint64_t> unwritten_entities;
+  // Entities left out because a value of theirs does not fit its group (a list too long for its
+  // 16-bit count): handle, kind number and why, in writing order.
+  struct LeftOutEntity {
+    Handle handle = 0;
+    std::uint16_t kind = 0;
+    std::string reason;
+  };
+  std::vector<LeftOutEntity> left_out_entities;
   // 1 while a paper-space entity list is written.
   std::uint8_t paper_space = 0;
 

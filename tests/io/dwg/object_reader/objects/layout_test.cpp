@@ -137,5 +137,21 @@ TEST(LayoutReader, ViewportCountBeyondTheRecordReadsNoViewports) {
   EXPECT_NE(err.error().message().find("Invalid DWG array count 1000000:"), std::string::npos);
 }
 
+// A count the record holds at one bit per viewport, but with no handle for each: refused before the
+// list is reserved.
+TEST(LayoutReader, ViewportCountBeyondTheHandleStreamReadsNoViewports) {
+  BodyBuilder b(DxfVersion::AC1018);
+  write_layout(b, 40, false);
+  for (int i = 0; i < 100; ++i) b.rc(0);
+  auto reader = b.reader();
+  const LayoutRecord l = read_layout(reader, DwgVersion::AC18);
+  EXPECT_TRUE(l.viewport_handles.empty());
+  EXPECT_EQ(l.viewport_handles.capacity(), 0u);
+  const auto err = reader.check_error();
+  ASSERT_FALSE(err.has_value());
+  EXPECT_NE(err.error().message().find("Invalid DWG count 40: needs 8 handle bits per item, 0 remain"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace drevanto::io::dwg

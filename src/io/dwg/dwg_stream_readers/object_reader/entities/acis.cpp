@@ -23,8 +23,8 @@ constexpr std::int64_t kMinMaterialBits = 12;    // BL, BL, handle
 
 template <typename T>
 void reserve_bounded(DwgMergedReader& r, std::vector<T>& v, std::int64_t count, std::int64_t min_bits) {
-  const std::int64_t fit = r.main_remaining_bits() / min_bits;
-  v.reserve(static_cast<std::size_t>(std::min(count, fit)));
+  if (count <= 0) return;
+  v.reserve(static_cast<std::size_t>(std::min(count, items_that_fit(r, {.main = min_bits}))));
 }
 
 std::vector<entities::Wire> read_wires(DwgMergedReader& r) {

@@ -20,14 +20,14 @@ constexpr std::int64_t kMinDashBits = 2;           // BD
 constexpr std::int64_t kMinHandleBits = 8;
 
 template <typename T>
-void reserve_bounded(std::vector<T>& v, std::int64_t count, std::int64_t available_bits, std::int64_t min_bits) {
+void reserve_bounded(DwgMergedReader& r, std::vector<T>& v, std::int64_t count, ItemBits least) {
   if (count <= 0) return;
-  v.reserve(static_cast<std::size_t>(std::min(count, available_bits / min_bits)));
+  v.reserve(static_cast<std::size_t>(std::min(count, items_that_fit(r, least))));
 }
 
 template <typename T>
 void reserve_main(DwgMergedReader& r, std::vector<T>& v, std::int64_t count, std::int64_t min_bits) {
-  reserve_bounded(v, count, r.main_remaining_bits(), min_bits);
+  reserve_bounded(r, v, count, {.main = min_bits});
 }
 
 // A BS count of the pattern data: signed 16 bits, nothing for zero or negative; a positive count
@@ -238,8 +238,7 @@ std::vector<std::vector<Handle>> read_hatch_source_boundaries(DwgMergedReader& r
     std::vector<Handle>& handles = out.emplace_back();
     const std::int64_t count = path.source_boundary_count;
     // Bounded by the bits of whichever stream the handles come from.
-    const DwgBitReader& source = r.handle_source();
-    reserve_bounded(handles, count, source.has_error() ? 0 : source.remaining_bits(), kMinHandleBits);
+    reserve_bounded(r, handles, count, {.handle = kMinHandleBits});
     for (std::int64_t i = 0; i < count && !r.any_error(); ++i) {
       const Handle h = r.read_handle();
       if (h != 0) handles.push_back(h);

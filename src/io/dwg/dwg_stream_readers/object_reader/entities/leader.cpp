@@ -10,7 +10,7 @@ LeaderBody read_leader(DwgMergedReader& r, DwgVersion version, DxfVersion dxf_ve
   out.leading_bit = b(r);
   out.annotation_type = static_cast<std::uint16_t>(bs(r));
   out.path_type = static_cast<std::uint16_t>(bs(r));
-  const std::int64_t count = array_count(r, bl(r));
+  const std::int64_t count = list_count(r, bl(r), {.main = least::kBD3});
   out.points.reserve(static_cast<std::size_t>(count));
   for (std::int64_t i = 0; i < count && !r.any_error(); ++i) out.points.push_back(bd3(r));
   out.origin = bd3(r);

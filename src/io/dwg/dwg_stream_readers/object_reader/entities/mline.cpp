@@ -12,7 +12,10 @@ MLineBody read_mline(DwgMergedReader& r) {
   out.normal = bd3(r);
   out.open_closed = static_cast<std::uint16_t>(bs(r));
   out.lines_in_style = rc(r);
-  const std::int64_t vertex_count = array_count(r, bs(r));
+  // A vertex holds three 3BD and, per line of the style, two BS counts: the per-line lists then
+  // cost what they read, never vertex count times line count of reservations.
+  const std::int64_t vertex_bits = 3 * least::kBD3 + out.lines_in_style * 2 * least::kBS;
+  const std::int64_t vertex_count = list_count(r, bs(r), {.main = vertex_bits});
   out.vertex_count = static_cast<std::int16_t>(vertex_count);
   out.vertices.reserve(static_cast<std::size_t>(vertex_count));
   for (std::int64_t i = 0; i < vertex_count && !r.any_error(); ++i) {
@@ -23,10 +26,10 @@ MLineBody read_mline(DwgMergedReader& r) {
     v.segments.reserve(out.lines_in_style);
     for (unsigned line = 0; line < out.lines_in_style && !r.any_error(); ++line) {
       MLineSegmentData seg;
-      const std::int64_t params = array_count(r, bs(r));
+      const std::int64_t params = list_count(r, bs(r), {.main = least::kBD});
       seg.parameters.reserve(static_cast<std::size_t>(params));
       for (std::int64_t k = 0; k < params && !r.any_error(); ++k) seg.parameters.push_back(bd(r));
-      const std::int64_t fills = array_count(r, bs(r));
+      const std::int64_t fills = list_count(r, bs(r), {.main = least::kBD});
       seg.area_fill_parameters.reserve(static_cast<std::size_t>(fills));
       for (std::int64_t k = 0; k < fills && !r.any_error(); ++k) seg.area_fill_parameters.push_back(bd(r));
       v.segments.push_back(std::move(seg));

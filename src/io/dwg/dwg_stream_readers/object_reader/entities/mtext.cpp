@@ -37,8 +37,10 @@ void read_column_block(DwgMergedReader& r, MTextBody& out) {
   out.column_auto_height = b(r);
   out.column_flow_reversed = b(r);
   if (out.column_count > 0 && out.column_type == 2 && !out.column_auto_height) {
-    out.column_heights.reserve(static_cast<std::size_t>(out.column_count));
-    for (std::int32_t i = 0; i < out.column_count && !r.any_error(); ++i) out.column_heights.push_back(bd(r));
+    // Only read heights must fit: the count alone also serves the other column types.
+    const std::int64_t heights = list_count(r, out.column_count, {.main = least::kBD});
+    out.column_heights.reserve(static_cast<std::size_t>(heights));
+    for (std::int64_t i = 0; i < heights && !r.any_error(); ++i) out.column_heights.push_back(bd(r));
   }
 }
 
@@ -73,7 +75,7 @@ MTextBody read_embedded_mtext(DwgMergedReader& r, DxfVersion dxf_version) {
   MTextBody out;
   // The embedded object's own entity header, read and dropped.
   if (bb(r) == 0) (void)h(r);
-  const std::int64_t reactors = array_count(r, bl(r));
+  const std::int64_t reactors = list_count(r, bl(r), {.handle = least::kH});
   for (std::int64_t i = 0; i < reactors && !r.any_error(); ++i) (void)h(r);
   if (!b(r)) (void)h(r);
   (void)b(r);

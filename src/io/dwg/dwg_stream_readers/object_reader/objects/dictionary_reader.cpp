@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
+
 namespace drevanto::io::dwg {
 
 std::string truncate_entry_name(std::string name) {
@@ -15,6 +17,8 @@ namespace {
 
 std::vector<DictionaryEntryData> read_entries(DwgMergedReader& reader, std::int64_t count) {
   std::vector<DictionaryEntryData> entries;
+  // Checked where the entries start: the flag fields after the count are already read.
+  count = validate_list_count(reader, count, {.text = fields::least::kT, .handle = fields::least::kH});
   entries.reserve(static_cast<std::size_t>(count));
   for (std::int64_t i = 0; i < count; ++i) {
     DictionaryEntryData entry;

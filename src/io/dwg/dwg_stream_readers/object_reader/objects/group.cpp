@@ -1,4 +1,5 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/group.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -7,7 +8,7 @@ GroupData read_group(DwgMergedReader& reader) {
   out.description = reader.read_variable_text();
   out.unnamed = reader.read_bit_short();
   out.selectable = reader.read_bit_short() != 0;
-  const std::int64_t count = reader.read_array_count();
+  const std::int64_t count = validate_list_count(reader, reader.main().read_bit_long(), {.handle = fields::least::kH});
   out.entity_handles.reserve(static_cast<std::size_t>(count));
   for (std::int64_t i = 0; i < count && !reader.any_error(); ++i) out.entity_handles.push_back(reader.read_handle());
   return out;

@@ -1,4 +1,5 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/layout.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -27,9 +28,9 @@ LayoutRecord read_layout(DwgMergedReader& reader, DwgVersion family) {
   out.base_ucs_handle = reader.read_handle();
   out.named_ucs_handle = reader.read_handle();
   if (out.viewport_count > 0) {
-    out.viewport_handles.reserve(static_cast<std::size_t>(out.viewport_count));
-    for (std::int32_t i = 0; i < out.viewport_count && !reader.any_error(); ++i)
-      out.viewport_handles.push_back(reader.read_handle());
+    const std::int64_t count = validate_list_count(reader, out.viewport_count, {.handle = fields::least::kH});
+    out.viewport_handles.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count && !reader.any_error(); ++i) out.viewport_handles.push_back(reader.read_handle());
   }
   return out;
 }

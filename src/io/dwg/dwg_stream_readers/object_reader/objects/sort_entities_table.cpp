@@ -1,10 +1,13 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/sort_entities_table.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
 
 namespace drevanto::io::dwg {
 
 SortEntitiesTableData read_sort_entities_table(DwgMergedReader& reader) {
   SortEntitiesTableData out;
-  const std::int64_t count = reader.read_array_count();
+  // Every entry is a main-stream sort handle and an entity handle in the handle stream.
+  const std::int64_t count =
+      validate_list_count(reader, reader.main().read_bit_long(), {.main = fields::least::kH, .handle = fields::least::kH});
   // The sort handles sit in the main stream; the entity handles follow the owner in the handle stream.
   out.entries.reserve(static_cast<std::size_t>(count));
   for (std::int64_t i = 0; i < count && !reader.any_error(); ++i) out.entries.push_back({kNoHandle, reader.read_main_handle()});

@@ -6,7 +6,7 @@ namespace drevanto::io::dwg {
 BlockControlBody read_block_control(DwgMergedReader& r) {
   using namespace fields;
   BlockControlBody out;
-  const std::int64_t count = array_count(r, bl(r));
+  const std::int64_t count = list_count(r, bl(r), {.handle = least::kH});
   out.entry_count = static_cast<std::int32_t>(count);
   out.entries.reserve(static_cast<std::size_t>(count));
   for (std::int64_t i = 0; i < count && !r.any_error(); ++i) out.entries.push_back(h(r));

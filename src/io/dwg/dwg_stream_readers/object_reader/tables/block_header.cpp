@@ -42,8 +42,9 @@ BlockHeaderBody read_block_header(DwgMergedReader& r, DwgVersion version) {
     out.last_entity_handle = h(r);
   }
   if (out.owned_object_count) {
-    out.owned_entity_handles.reserve(static_cast<std::size_t>(*out.owned_object_count));
-    for (std::int32_t i = 0; i < *out.owned_object_count && !r.any_error(); ++i) out.owned_entity_handles.push_back(h(r));
+    const std::int64_t owned = list_count(r, *out.owned_object_count, {.handle = least::kH});
+    out.owned_entity_handles.reserve(static_cast<std::size_t>(owned));
+    for (std::int64_t i = 0; i < owned && !r.any_error(); ++i) out.owned_entity_handles.push_back(h(r));
   }
   out.endblk_handle = h(r);
   if (r2000_plus) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <variant>
 
+#include "io/dxf/writer/section_writer/entities/count_groups.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -14,9 +15,8 @@ using entities::BoundaryPath;
 // Bulges at or below this magnitude count as straight segments.
 constexpr double kBulgeEpsilon = 1e-10;
 
-// Counts go out as the format's integer width; longer lists are still written whole.
+// Counts go out as the format's integer width; the 16-bit ones go through write_count16.
 std::int32_t count32(std::size_t n) { return static_cast<std::int32_t>(n); }
-std::int16_t count16(std::size_t n) { return static_cast<std::int16_t>(n); }
 
 std::int32_t rgb_value(const Color& c) {
   const Rgb rgb = c.rgb();
@@ -85,14 +85,14 @@ WriteResult write_pattern(DxfTextWriter& w, const entities::Hatch& e) {
   DXF_TRY(w.write_double(52, e.pattern_angle * kRadToDeg));
   DXF_TRY(w.write_double(41, e.pattern_scale));
   DXF_TRY(w.write_i16(77, e.pattern_double ? 1 : 0));
-  DXF_TRY(w.write_i16(78, count16(e.pattern_lines.size())));
+  DXF_TRY(write_count16(w, 78, e.pattern_lines.size(), "pattern lines"));
   for (const entities::HatchPatternLine& line : e.pattern_lines) {
     DXF_TRY(w.write_double(53, line.angle * kRadToDeg));
     DXF_TRY(w.write_double(43, line.base_point.x));
     DXF_TRY(w.write_double(44, line.base_point.y));
     DXF_TRY(w.write_double(45, line.offset.x));
     DXF_TRY(w.write_double(46, line.offset.y));
-    DXF_TRY(w.write_i16(79, count16(line.dash_lengths.size())));
+    DXF_TRY(write_count16(w, 79, line.dash_lengths.size(), "dashes"));
     for (const double d : line.dash_lengths) DXF_TRY(w.write_double(49, d));
   }
   return {};

@@ -1,5 +1,6 @@
 #include "io/dxf/writer/section_writer/entities/insert_entities.hpp"
 
+#include "io/dxf/writer/section_writer/entities/count_groups.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 #include "io/dxf/writer/section_writer/entities/text_entities.hpp"
 #include "io/dxf/writer/section_writer/xdata_writer.hpp"
@@ -19,8 +20,8 @@ WriteResult write_insert(DxfSectionWriter& s, const entities::Insert& e, Handle 
   if (e.y_scale != 1.0) DXF_TRY(w.write_double(42, e.y_scale));
   if (e.z_scale != 1.0) DXF_TRY(w.write_double(43, e.z_scale));
   if (e.rotation != 0.0) DXF_TRY(w.write_double(50, e.rotation * kRadToDeg));
-  if (e.column_count >= 2) DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(e.column_count)));
-  if (e.row_count >= 2) DXF_TRY(w.write_i16(71, static_cast<std::int16_t>(e.row_count)));
+  if (e.column_count >= 2) DXF_TRY(write_count16(w, 70, e.column_count, "columns"));
+  if (e.row_count >= 2) DXF_TRY(write_count16(w, 71, e.row_count, "rows"));
   if (e.column_spacing != 0.0) DXF_TRY(w.write_double(44, e.column_spacing));
   if (e.row_spacing != 0.0) DXF_TRY(w.write_double(45, e.row_spacing));
   DXF_TRY(write_extrusion(w, e.normal));

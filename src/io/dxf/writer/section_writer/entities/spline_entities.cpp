@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "io/dxf/writer/section_writer/entities/count_groups.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -10,9 +11,6 @@ namespace {
 // A tangent of all zero components (-0.0 included) means none was given.
 bool has_tangent(const Vector3& t) { return t.x != 0.0 || t.y != 0.0 || t.z != 0.0; }
 
-// Counts go out as i16 as the format has them; longer lists are still written whole.
-std::int16_t count16(std::size_t n) { return static_cast<std::int16_t>(n); }
-
 }  // namespace
 
 WriteResult write_spline(DxfTextWriter& w, const entities::Spline& sp) {
@@ -20,9 +18,9 @@ WriteResult write_spline(DxfTextWriter& w, const entities::Spline& sp) {
   DXF_TRY(write_extrusion(w, sp.normal));
   DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(sp.dxf_flags())));
   DXF_TRY(w.write_i16(71, static_cast<std::int16_t>(sp.degree)));
-  DXF_TRY(w.write_i16(72, count16(sp.knots.size())));
-  DXF_TRY(w.write_i16(73, count16(sp.control_points.size())));
-  DXF_TRY(w.write_i16(74, count16(sp.fit_points.size())));
+  DXF_TRY(write_count16(w, 72, sp.knots.size(), "knots"));
+  DXF_TRY(write_count16(w, 73, sp.control_points.size(), "control points"));
+  DXF_TRY(write_count16(w, 74, sp.fit_points.size(), "fit points"));
   DXF_TRY(w.write_double(42, sp.knot_tolerance));
   DXF_TRY(w.write_double(43, sp.control_point_tolerance));
   DXF_TRY(w.write_double(44, sp.fit_tolerance));

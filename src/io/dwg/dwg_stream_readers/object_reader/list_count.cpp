@@ -1,0 +1,107 @@
+#include "io/dwg/dwg_stream_readers/object_reader/list_count.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace drevanto::io::dwg {
+
+namespace {
+
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {  // both >= 0
+  return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max() : a + b;
+}
+
+void append_decimal(std::string& out, std::int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+}  // namespace
+
+std::string list_count_messages::invalid_list_count(std::int64_t count, std::int64_t bits_per_item,
+                                                    std::string_view stream, std::int64_t remaining) {
+  std::string m = "Invalid DWG count ";
+  append_decimal(m, count);
+  m += ": needs ";
+  append_decimal(m, bits_per_item);
+  m += ' ';
+  m += stream;
+  m += " bits per item, ";
+  append_decimal(m, remaining);
+  m += " remain";
+  return m;
+}
+
+std::int64_t text_remaining_bits(const DwgMergedReader& r) {
+  if (r.any_error()) return 0;
+  const DwgBitReader* text = r.text_reader();
+  if (text == nullptr) return r.main_remaining_bits();
+  // A placed string window is read at its own cursor, not at the reader's position.
+  if (text->text_position_bits() >= 0 && text->text_end_bits() >= 0)
+    return std::max<std::int64_t>(0, text->text_end_bits() - text->text_position_bits());
+  return text->remaining_bits();
+}
+
+std::int64_t handle_remaining_bits(const DwgMergedReader& r) {
+  if (r.any_error()) return 0;
+  const DwgBitReader* handles = r.handle_reader();
+  return handles != nullptr ? handles->remaining_bits() : r.main_remaining_bits();
+}
+
+std::int64_t items_that_fit(const DwgMergedReader& r, ItemBits least) {
+  const bool has_text = r.text_reader() != nullptr;
+  const bool has_handles = r.handle_reader() != nullptr;
+  std::int64_t main_bits = std::max<std::int64_t>(least.main, 0);
+  if (!has_text) main_bits = saturating_add(main_bits, std::max<std::int64_t>(least.text, 0));
+  if (!has_handles) main_bits = saturating_add(main_bits, std::max<std::int64_t>(least.handle, 0));
+  const std::int64_t bits[] = {main_bits, has_text ? least.text : 0, has_handles ? least.handle : 0};
+  const std::int64_t remaining[] = {r.main_remaining_bits(), text_remaining_bits(r), handle_remaining_bits(r)};
+  std::int64_t fit = std::numeric_limits<std::int64_t>::max();
+  bool sized = false;
+  for (int i = 0; i < 3; ++i) {
+    if (bits[i] <= 0) continue;
+    sized = true;
+    fit = std::min(fit, remaining[i] / bits[i]);
+  }
+  return sized ? fit : 0;
+}
+
+std::int64_t validate_list_count(DwgMergedReader& r, std::int64_t count, ItemBits least) {
+  if (r.validate_array_count(count) != count || r.any_error()) return 0;
+  if (count == 0) return 0;
+  const bool has_text = r.text_reader() != nullptr;
+  const bool has_handles = r.handle_reader() != nullptr;
+  // Streams that fall back to the main one add their items' bits to it.
+  std::int64_t main_bits = std::max<std::int64_t>(least.main, 0);
+  if (!has_text) main_bits = saturating_add(main_bits, std::max<std::int64_t>(least.text, 0));
+  if (!has_handles) main_bits = saturating_add(main_bits, std::max<std::int64_t>(least.handle, 0));
+  struct Need {
+    std::int64_t bits;
+    std::string_view stream;
+    std::int64_t remaining;
+  };
+  const Need needs[] = {
+      {main_bits, "main", r.main_remaining_bits()},
+      {has_text ? least.text : 0, "text", text_remaining_bits(r)},
+      {has_handles ? least.handle : 0, "handle", handle_remaining_bits(r)},
+  };
+  bool sized = false;
+  for (const Need& n : needs) {
+    if (n.bits <= 0) continue;
+    sized = true;
+    if (count > n.remaining / n.bits) {
+      r.main().record_error(list_count_messages::invalid_list_count(count, n.bits, n.stream, n.remaining));
+      return 0;
+    }
+  }
+  // Items of no size could be counted without end; no list is made of them.
+  if (!sized) {
+    r.main().record_error(list_count_messages::invalid_list_count(count, 0, "main", r.main_remaining_bits()));
+    return 0;
+  }
+  return count;
+}
+
+}  // namespace drevanto::io::dwg

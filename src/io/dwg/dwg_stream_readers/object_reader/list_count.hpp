@@ -1,0 +1,42 @@
+#pragma once
+// The one guard every record reader runs on a list count before it reserves the list.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "io/dwg/dwg_stream_readers/merged_reader.hpp"
+
+namespace drevanto::io::dwg {
+
+namespace list_count_messages {
+// "Invalid DWG count {}: needs {} {} bits per item, {} remain" (count, bits, stream, bits left)
+std::string invalid_list_count(std::int64_t count, std::int64_t bits_per_item, std::string_view stream,
+                               std::int64_t remaining);
+}  // namespace list_count_messages
+
+// The least size in bits of one list item in each stream it spans. Text bits count against the main
+// stream when the record has no text stream, handle bits when it has no handle stream.
+struct ItemBits {
+  std::int64_t main = 0;
+  std::int64_t text = 0;
+  std::int64_t handle = 0;
+};
+
+// Bits left in the text stream (its string window when placed; the main stream's when the record
+// has none) and in the handle stream (the main stream's when the record has none); 0 once any
+// stream failed.
+std::int64_t text_remaining_bits(const DwgMergedReader& r);
+std::int64_t handle_remaining_bits(const DwgMergedReader& r);
+
+// The count of a list about to be read: it must pass `validate_array_count`, then every stream the
+// items span must have bits left for that many items at their least size; else 0, with
+// "Invalid DWG count {}: needs {} {} bits per item, {} remain" naming the first stream too short.
+// Called where the list starts, so the fields between count and list are already spent; a list
+// sized by it costs at most what the record holds, and nested lists add up rather than multiply.
+std::int64_t validate_list_count(DwgMergedReader& r, std::int64_t count, ItemBits least);
+
+// How many items of `least` size the streams still hold, for readers that keep a count the record
+// may not hold and stop at the first error: they reserve no more than this. 0 for items of no size.
+std::int64_t items_that_fit(const DwgMergedReader& r, ItemBits least);
+
+}  // namespace drevanto::io::dwg
