@@ -8,6 +8,7 @@
 #include "cli/json_line.hpp"
 #include "cli/messages.hpp"
 #include "cli/pipeline.hpp"
+#include "error/error.hpp"
 #include "platform/file.hpp"
 #include "platform/memory_guard.hpp"
 
@@ -18,6 +19,12 @@ namespace {
 void report_unwritten_entities(std::string_view kind, std::uint64_t n) {
   const std::string line = "DXF output of entity kind " + std::string(kind) + " is not supported: " +
                            std::to_string(n) + " left out\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void report_left_out_record(const io::dxf::writer::DxfTextWriter::LeftOutRecord& r) {
+  const std::string line = "DXF output of record " + hex_upper(r.handle) + " (" + r.name +
+                           ") is left out: its owner " + hex_upper(r.owner) + " is not in the file\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -60,8 +67,9 @@ int run(std::span<const std::string> args) {
   counts.source_version = stats.source_version;
   counts.entities = count_entities(doc);  // the fixed document, not the prepared copy
   counts.recovered_errors = stats.recovered_errors;
-  counts.skipped_records = stats.skipped_records;
-  counts.diagnostics = stats.diagnostics.size() + written_report.unwritten_entities.size();
+  counts.skipped_records = stats.skipped_records + written_report.left_out_records.size();
+  counts.diagnostics = stats.diagnostics.size() + written_report.unwritten_entities.size() +
+                       written_report.left_out_records.size();
   counts.stray_dropped = fixes.stray_dropped;
   counts.bytes = dxf->size();
 
@@ -72,6 +80,7 @@ int run(std::span<const std::string> args) {
   // Standard output holds only the JSON line; what was left out goes to standard error.
   for (const auto& [kind, n] : written_report.unwritten_entities)
     report_unwritten_entities(entities::entity_type_label(kind), n);
+  for (const auto& r : written_report.left_out_records) report_left_out_record(r);
   print_success_json(counts);
   return 0;
 }

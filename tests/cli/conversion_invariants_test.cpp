@@ -179,8 +179,9 @@ InProcessResult convert_in_process(const std::string& bytes) {
   counts.source_version = stats.source_version;
   counts.entities = cli::count_entities(doc);
   counts.recovered_errors = stats.recovered_errors;
-  counts.skipped_records = stats.skipped_records;
-  counts.diagnostics = stats.diagnostics.size() + written_report.unwritten_entities.size();
+  counts.skipped_records = stats.skipped_records + written_report.left_out_records.size();
+  counts.diagnostics = stats.diagnostics.size() + written_report.unwritten_entities.size() +
+                       written_report.left_out_records.size();
   counts.stray_dropped = fixes.stray_dropped;
   counts.bytes = dxf->size();
   r.line = cli::success_line(counts);

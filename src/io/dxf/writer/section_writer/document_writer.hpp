@@ -25,6 +25,9 @@ namespace drevanto::io::dxf::writer {
 // counted there by kind in ascending kind order.
 struct DocumentWriteReport {
   std::vector<std::pair<entities::EntityType, std::uint64_t>> unwritten_entities;
+  // Records left out once the file was complete because their owner is not in it, in file
+  // order (filled by whoever mends the references, see DxfTextWriter::clear_dangling_references).
+  std::vector<DxfTextWriter::LeftOutRecord> left_out_records;
 };
 [[nodiscard]] WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version,
                                              DocumentWriteReport* report = nullptr);
