@@ -1,12 +1,16 @@
 // End to end: every drawing of releases 13 to 2018 converts, prints its success line and
-// writes a DXF file that the strict checker accepts.
+// writes a DXF file that the checker accepts in strict mode: it loads without recovery, the
+// auditor has nothing to mend, and every layout can be drawn as it stands.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,48 @@ bool have_ezdxf() {
     return r.status == 0;
   }();
   return present;
+}
+
+// The strict checker over the files, in a few processes at once: drawing a large file costs
+// far more than starting the checker, so the files are dealt out largest first to the process
+// with the least to do. Every process must exit 0; the failing ones' reports are returned.
+std::vector<std::string> strict_check_failures(const std::vector<std::string>& files,
+                                               const std::filesystem::path& scratch) {
+  const std::size_t workers =
+      std::min<std::size_t>(files.size(), std::max(2u, std::thread::hardware_concurrency() / 2));
+  std::vector<std::string> by_size = files;
+  std::sort(by_size.begin(), by_size.end(), [](const std::string& a, const std::string& b) {
+    return std::filesystem::file_size(a) > std::filesystem::file_size(b);
+  });
+  std::vector<std::vector<std::string>> batches(workers);
+  std::vector<std::uintmax_t> load(workers, 0);
+  for (const auto& f : by_size) {
+    const std::size_t least = static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+    batches[least].push_back(f);
+    load[least] += std::filesystem::file_size(f);
+  }
+  std::vector<ProgramRun> runs(workers);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < workers; ++i) {
+    const auto own = scratch / ("check-" + std::to_string(i));
+    std::filesystem::create_directories(own);
+    threads.emplace_back([&, i, own] {
+      std::vector<std::string> args{dxf_check_tool().string(), "--strict"};
+      args.insert(args.end(), batches[i].begin(), batches[i].end());
+      runs[i] = run_program("/usr/bin/python3", args, own.string());
+    });
+  }
+  for (auto& t : threads) t.join();
+  std::vector<std::string> failures;
+  for (const auto& r : runs)
+    if (r.status != 0) failures.push_back(r.out + r.err);
+  return failures;
+}
+
+std::string joined(const std::vector<std::string>& reports) {
+  std::string s;
+  for (const auto& r : reports) s += r + "\n";
+  return s;
 }
 
 TEST_P(FixtureConversionTest, ConvertsAndPassesTheChecker) {
@@ -57,12 +103,9 @@ TEST_P(FixtureConversionTest, ConvertsAndPassesTheChecker) {
     EXPECT_EQ(std::stoull(run.out.substr(bytes_at + 8)), std::filesystem::file_size(out));
     outputs.push_back(out.string());
   }
-  // One checker run for the whole folder: its start-up costs more than a small file's check.
   if (have_ezdxf() && !outputs.empty()) {
-    std::vector<std::string> args{dxf_check_tool().string()};
-    args.insert(args.end(), outputs.begin(), outputs.end());
-    const ProgramRun check = run_program("/usr/bin/python3", args, scratch.string());
-    EXPECT_EQ(check.status, 0) << check.out;
+    const auto failures = strict_check_failures(outputs, scratch);
+    EXPECT_TRUE(failures.empty()) << joined(failures);
   }
   std::filesystem::remove_all(scratch);
   if (!have_ezdxf()) GTEST_SKIP() << "python3-ezdxf is not installed; DXF files were not checked";
@@ -124,11 +167,9 @@ TEST(FixtureConversionTest, TargetReleaseChosenWithAs) {
     }
   }
   if (converted == 0) GTEST_SKIP() << "none of the drawings of this test is in the fixture folder";
-  if (have_ezdxf()) {
-    std::vector<std::string> args{dxf_check_tool().string()};
-    args.insert(args.end(), outputs.begin(), outputs.end());
-    const ProgramRun check = run_program("/usr/bin/python3", args, scratch.string());
-    EXPECT_EQ(check.status, 0) << check.out;
+  if (have_ezdxf() && !outputs.empty()) {
+    const auto failures = strict_check_failures(outputs, scratch);
+    EXPECT_TRUE(failures.empty()) << joined(failures);
   }
   std::filesystem::remove_all(scratch);
 }
