@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,37 @@ std::string joined(const std::vector<std::string>& reports) {
   return s;
 }
 
+constexpr ReleaseFolder kReleaseFolders[] = {{"r13", "AC1012"},   {"r14", "AC1014"},   {"r2000", "AC1015"},
+                                             {"r2004", "AC1018"}, {"r2007", "AC1021"}, {"r2010", "AC1024"},
+                                             {"r2013", "AC1027"}, {"r2018", "AC1032"}};
+
+// Drawings this large get a test of their own: drawing their DXF output in the checker takes
+// minutes, and as tests of their own they run beside the folders' tests.
+constexpr std::uintmax_t kOwnTestBytes = 1u << 20;
+
+bool has_own_test(const std::filesystem::path& dwg) { return std::filesystem::file_size(dwg) >= kOwnTestBytes; }
+
+// Converts one drawing: exit 0, one success line naming the source release, the byte count of
+// the file written. Returns the output path, empty on a failure.
+std::string convert_checked(const std::filesystem::path& dwg, const std::string& acadver,
+                            const std::filesystem::path& scratch) {
+  SCOPED_TRACE(dwg.string());
+  const std::string prefix = std::string(R"({"ok":true,"engine":"drevanto 0.6.4","source_version":")") + acadver +
+                             R"(","entities":)";
+  const auto out = scratch / (dwg.stem().string() + ".dxf");
+  const ProgramRun run = run_program(DREVANTO_CLI_PATH, {"-o", out.string(), dwg.string()}, scratch.string());
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  if (run.status != 0 || run.out.empty()) return {};
+  EXPECT_EQ(run.out.rfind(prefix, 0), 0u) << run.out;
+  EXPECT_EQ(run.out.back(), '\n');
+  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "exactly one line";
+  const auto bytes_at = run.out.find(R"("bytes":)");
+  EXPECT_NE(bytes_at, std::string::npos);
+  if (bytes_at == std::string::npos) return {};
+  EXPECT_EQ(std::stoull(run.out.substr(bytes_at + 8)), std::filesystem::file_size(out));
+  return out.string();
+}
+
 TEST_P(FixtureConversionTest, ConvertsAndPassesTheChecker) {
   DREVANTO_REQUIRE_FIXTURES();
   const ReleaseFolder param = GetParam();
@@ -86,22 +118,12 @@ TEST_P(FixtureConversionTest, ConvertsAndPassesTheChecker) {
   const auto scratch = std::filesystem::temp_directory_path() /
                        ("vemla-e2e-" + std::string(param.folder) + "-" + std::to_string(::getpid()));
   std::filesystem::create_directories(scratch);
-  const std::string prefix = std::string(R"({"ok":true,"engine":"drevanto 0.6.4","source_version":")") +
-                             param.acadver + R"(","entities":)";
   std::vector<std::string> outputs;
   for (const auto& dwg : drawings) {
-    SCOPED_TRACE(dwg.string());
-    const auto out = scratch / (dwg.stem().string() + ".dxf");
-    const ProgramRun run = run_program(DREVANTO_CLI_PATH, {"-o", out.string(), dwg.string()}, scratch.string());
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(run.out.rfind(prefix, 0), 0u) << run.out;
-    ASSERT_FALSE(run.out.empty());
-    EXPECT_EQ(run.out.back(), '\n');
-    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "exactly one line";
-    const auto bytes_at = run.out.find(R"("bytes":)");
-    ASSERT_NE(bytes_at, std::string::npos);
-    EXPECT_EQ(std::stoull(run.out.substr(bytes_at + 8)), std::filesystem::file_size(out));
-    outputs.push_back(out.string());
+    if (has_own_test(dwg)) continue;
+    const std::string out = convert_checked(dwg, param.acadver, scratch);
+    if (out.empty()) continue;
+    outputs.push_back(out);
   }
   if (have_ezdxf() && !outputs.empty()) {
     const auto failures = strict_check_failures(outputs, scratch);
@@ -110,6 +132,45 @@ TEST_P(FixtureConversionTest, ConvertsAndPassesTheChecker) {
   std::filesystem::remove_all(scratch);
   if (!have_ezdxf()) GTEST_SKIP() << "python3-ezdxf is not installed; DXF files were not checked";
 }
+
+// The large drawings of the folders above, as "folder/name.dwg".
+std::vector<std::string> large_drawings() {
+  std::vector<std::string> out;
+  for (const auto& f : kReleaseFolders)
+    for (const auto& dwg : fixture_drawings(f.folder))
+      if (has_own_test(dwg)) out.push_back(std::string(f.folder) + "/" + dwg.filename().string());
+  return out;
+}
+
+class LargeFixtureConversionTest : public ::testing::TestWithParam<std::string> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LargeFixtureConversionTest);
+
+TEST_P(LargeFixtureConversionTest, ConvertsAndPassesTheChecker) {
+  DREVANTO_REQUIRE_FIXTURES();
+  const std::string folder = GetParam().substr(0, GetParam().find('/'));
+  const auto release = std::find_if(std::begin(kReleaseFolders), std::end(kReleaseFolders),
+                                    [&](const ReleaseFolder& f) { return folder == f.folder; });
+  ASSERT_NE(release, std::end(kReleaseFolders));
+  const auto scratch = std::filesystem::temp_directory_path() /
+                       ("vemla-e2e-large-" + std::filesystem::path(GetParam()).stem().string() + "-" +
+                        std::to_string(::getpid()));
+  std::filesystem::create_directories(scratch);
+  const std::string out = convert_checked(fixtures_dir() / GetParam(), release->acadver, scratch);
+  if (!out.empty() && have_ezdxf()) {
+    const auto failures = strict_check_failures({out}, scratch);
+    EXPECT_TRUE(failures.empty()) << joined(failures);
+  }
+  std::filesystem::remove_all(scratch);
+  if (!have_ezdxf()) GTEST_SKIP() << "python3-ezdxf is not installed; DXF files were not checked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, LargeFixtureConversionTest, ::testing::ValuesIn(large_drawings()),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 // The value of one header variable in DXF text (the line after its group-1 code line).
 std::string header_value(const std::string& dxf, const std::string& name) {
@@ -174,11 +235,7 @@ TEST(FixtureConversionTest, TargetReleaseChosenWithAs) {
   std::filesystem::remove_all(scratch);
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, FixtureConversionTest,
-                         ::testing::Values(ReleaseFolder{"r13", "AC1012"}, ReleaseFolder{"r14", "AC1014"},
-                                           ReleaseFolder{"r2000", "AC1015"}, ReleaseFolder{"r2004", "AC1018"},
-                                           ReleaseFolder{"r2007", "AC1021"}, ReleaseFolder{"r2010", "AC1024"},
-                                           ReleaseFolder{"r2013", "AC1027"}, ReleaseFolder{"r2018", "AC1032"}),
+INSTANTIATE_TEST_SUITE_P(Releases, FixtureConversionTest, ::testing::ValuesIn(kReleaseFolders),
                          [](const auto& info) { return std::string(info.param.folder); });
 
 }  // namespace
