@@ -8,6 +8,7 @@
 #include "cli/json_line.hpp"
 #include "cli/messages.hpp"
 #include "cli/pipeline.hpp"
+#include "error/error.hpp"
 #include "platform/file.hpp"
 #include "platform/memory_guard.hpp"
 
@@ -24,6 +25,12 @@ void report_unwritten_entities(std::string_view kind, std::uint64_t n) {
 void report_left_out_entity(const io::dxf::writer::DocumentWriteReport::LeftOutEntity& left) {
   const std::string line = "DXF output of entity " + hex_upper(left.handle) + " (" +
                            std::string(entities::entity_type_label(left.kind)) + ") left out: " + left.reason + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void report_left_out_record(const io::dxf::writer::DxfTextWriter::LeftOutRecord& r) {
+  const std::string line = "DXF output of record " + hex_upper(r.handle) + " (" + r.name +
+                           ") is left out: its owner " + hex_upper(r.owner) + " is not in the file\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -66,9 +73,9 @@ int run(std::span<const std::string> args) {
   counts.source_version = stats.source_version;
   counts.entities = count_entities(doc);  // the fixed document, not the prepared copy
   counts.recovered_errors = stats.recovered_errors;
-  counts.skipped_records = stats.skipped_records;
+  counts.skipped_records = stats.skipped_records + written_report.left_out_records.size();
   counts.diagnostics = stats.diagnostics.size() + written_report.unwritten_entities.size() +
-                       written_report.left_out_entities.size();
+                       written_report.left_out_entities.size() + written_report.left_out_records.size();
   counts.stray_dropped = fixes.stray_dropped;
   counts.bytes = dxf->size();
 
@@ -80,6 +87,7 @@ int run(std::span<const std::string> args) {
   for (const auto& [kind, n] : written_report.unwritten_entities)
     report_unwritten_entities(entities::entity_type_label(kind), n);
   for (const auto& left : written_report.left_out_entities) report_left_out_entity(left);
+  for (const auto& r : written_report.left_out_records) report_left_out_record(r);
   print_success_json(counts);
   return 0;
 }

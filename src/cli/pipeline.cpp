@@ -104,6 +104,7 @@ Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResu
   // References to kinds of object the output does not hold yet, and stale handles of the
   // source, would leave the file with pointers to nothing.
   w.clear_dangling_references();
+  if (report != nullptr) report->left_out_records = w.left_out_records();
   return out;
 }
 

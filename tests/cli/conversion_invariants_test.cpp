@@ -1,7 +1,7 @@
 // End to end over the shared drawings: properties every DXF file written by the converter must
-// have whatever it converts (unique handles below the seed, references that resolve, output
-// that does not depend on the run or the thread count), and the driver's answers to inputs that
-// are damaged or no drawings at all.
+// have whatever it converts (unique handles below the seed, references and reactors that
+// resolve, output that does not depend on the run or the thread count), and the driver's answers
+// to inputs that are damaged or no drawings at all.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -69,6 +69,16 @@ std::vector<std::string> handle_problems(const DxfScan& scan, std::size_t limit 
     for (const DxfHandleRef& ref : r.refs)
       if (!resolves(ref.handle))
         report(where(r) + ": group " + std::to_string(ref.code) + " names " + hex(ref.handle) + ", no such record");
+  // A reactor names a record of the file; a dictionary entry names an object, never nothing.
+  for (const DxfRecord& r : scan.records) {
+    for (const Handle reactor : r.reactors)
+      if (reactor == 0 || !defined.contains(reactor))
+        report(where(r) + ": reactor names " + hex(reactor) + ", no such record");
+    if (r.type != "DICTIONARY" && r.type != "ACDBDICTIONARYWDFLT") continue;
+    for (const DxfHandleRef& ref : r.refs)
+      if ((ref.code == 350 || ref.code == 360) && ref.handle == 0)
+        report(where(r) + ": an entry (group " + std::to_string(ref.code) + ") names nothing");
+  }
   for (const DxfHeaderHandle& h : scan.header_handles)
     if (!resolves(h.handle))
       report("header " + h.variable + " (group " + std::to_string(h.code) + ") names " + hex(h.handle) +
@@ -179,8 +189,9 @@ InProcessResult convert_in_process(const std::string& bytes) {
   counts.source_version = stats.source_version;
   counts.entities = cli::count_entities(doc);
   counts.recovered_errors = stats.recovered_errors;
-  counts.skipped_records = stats.skipped_records;
-  counts.diagnostics = stats.diagnostics.size() + written_report.unwritten_entities.size();
+  counts.skipped_records = stats.skipped_records + written_report.left_out_records.size();
+  counts.diagnostics = stats.diagnostics.size() + written_report.unwritten_entities.size() +
+                       written_report.left_out_entities.size() + written_report.left_out_records.size();
   counts.stray_dropped = fixes.stray_dropped;
   counts.bytes = dxf->size();
   r.line = cli::success_line(counts);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "entities/dimension.hpp"
 #include "entities/insert.hpp"
 #include "objects/all.hpp"
 
@@ -15,6 +16,27 @@ void resolve_xrecord_names(document::CadDocument& doc) {
   std::stable_sort(pairs.begin(), pairs.end());
   for (auto& [h, name] : pairs)
     if (auto* x = doc.get_object_as_mut<objects::XRecord>(h)) x->name = std::move(name);
+}
+
+void give_dimensions_their_blocks(document::CadDocument& doc) {
+  std::uint64_t next = 0;  // names are tried once each, so many such dimensions cost no search
+  for (document::EntityPtr& slot : doc.entities_mut()) {
+    if (!slot || slot->kind() != entities::EntityType::Dimension) continue;
+    const std::string& current = static_cast<const entities::Dimension&>(*slot).base.block_name;
+    if (!current.empty() && doc.block_records.get(current) != nullptr) continue;
+    std::string name;
+    do {
+      name = "*D" + std::to_string(next++);
+    } while (doc.block_records.get(name) != nullptr);
+    tables::BlockRecord record = tables::BlockRecord::named(name);
+    record.handle = doc.allocate_handle();
+    record.block_entity_handle = doc.allocate_handle();
+    record.block_end_handle = doc.allocate_handle();
+    if (!doc.block_records.add(std::move(record))) continue;
+    auto& dimension = static_cast<entities::Dimension&>(entities::make_writable(slot));
+    dimension.base.block_name = std::move(name);
+    dimension.base.common.raw_record.reset();
+  }
 }
 
 void resolve_book_colors(document::CadDocument& doc) {

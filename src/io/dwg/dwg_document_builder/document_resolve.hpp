@@ -13,4 +13,9 @@ void resolve_xrecord_names(document::CadDocument& doc);
 // handle first, else by the "BOOK$COLOR" colour name. Nothing happens without a colour-book object.
 void resolve_book_colors(document::CadDocument& doc);
 
+// Gives every dimension whose geometry block the drawing lacks (a block handle of 0, or one that
+// names no block record) an empty anonymous block "*Dn" of its own, under fresh handles: a
+// DIMENSION naming no block cannot be drawn, and readers delete it.
+void give_dimensions_their_blocks(document::CadDocument& doc);
+
 }  // namespace drevanto::io::dwg

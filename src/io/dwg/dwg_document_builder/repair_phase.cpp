@@ -319,7 +319,10 @@ void BuildRun::run_repair() {
   // 9. The model space has a layout.
   doc.ensure_model_layout();
 
-  // 10. The document keeps no second map of raw-object copies: objects carry no raw record link.
+  // 10. Dimensions without a geometry block get an empty one.
+  give_dimensions_their_blocks(doc);
+
+  // 11. The document keeps no second map of raw-object copies: objects carry no raw record link.
 
   perf_line("[perf] dwg-build repair=" + millis_text(std::chrono::steady_clock::now() - start) + "ms");
 }

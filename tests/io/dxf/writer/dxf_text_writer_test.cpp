@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -234,7 +235,7 @@ std::string write_with_references(bool track) {
   EXPECT_TRUE(w.write_string(0, "LAYER"));
   EXPECT_TRUE(w.write_handle(5, 0x10));
   EXPECT_TRUE(w.write_string(102, "{ACAD_REACTORS"));
-  EXPECT_TRUE(w.write_handle(330, 0xABC));  // stale reactor: kept
+  EXPECT_TRUE(w.write_handle(330, 0xABC));  // stale reactor: goes, and its group with it
   EXPECT_TRUE(w.write_string(102, "}"));
   EXPECT_TRUE(w.write_handle(330, 0x2F));  // owner defined below
   EXPECT_TRUE(w.write_handle(348, 0x9F));  // absent object
@@ -245,7 +246,7 @@ std::string write_with_references(bool track) {
   EXPECT_TRUE(w.write_handle(331, 0x10));
   EXPECT_TRUE(w.write_handle(340, 0));
   if (track) {
-    EXPECT_EQ(w.clear_dangling_references(), 3u);
+    EXPECT_EQ(w.clear_dangling_references(), 4u);
   }
   return out;
 }
@@ -260,8 +261,11 @@ TEST(DxfTextWriterReferences, ReferencesToAbsentRecordsBecomeZero) {
     const std::string_view code = from.substr(0, from.find('\n') + 1);
     expected.replace(at, from.size(), std::string(code) + "0\r\n");
   }
+  const std::string reactors = "102\r\n{ACAD_REACTORS\r\n330\r\nABC\r\n102\r\n}\r\n";
+  const auto group = expected.find(reactors);
+  ASSERT_NE(group, std::string::npos);
+  expected.erase(group, reactors.size());
   EXPECT_EQ(mended, expected);
-  EXPECT_NE(mended.find("330\r\nABC\r\n"), std::string::npos);
   EXPECT_NE(mended.find("330\r\n2F\r\n"), std::string::npos);
   EXPECT_NE(mended.find("331\r\n10\r\n"), std::string::npos);
 }
@@ -276,6 +280,202 @@ TEST(DxfTextWriterReferences, NothingToClearLeavesTheBufferAlone) {
   const std::string before = out;
   EXPECT_EQ(w.clear_dangling_references(), 0u);
   EXPECT_EQ(out, before);
+}
+
+}  // namespace
+}  // namespace drevanto::io::dxf::writer
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+// One group pair as the writer formats it: the code right-aligned in three columns.
+struct Pair {
+  int code;
+  std::string value;
+};
+
+std::string text_of(const std::vector<Pair>& pairs) {
+  std::string s;
+  for (const Pair& p : pairs) {
+    std::string code = std::to_string(p.code);
+    if (code.size() < 3) code.insert(0, 3 - code.size(), ' ');
+    s += code + "\r\n" + p.value + "\r\n";
+  }
+  return s;
+}
+
+using Owner = DxfTextWriter::OwnerRule;
+
+// Writes one record head: 0 name, 5 handle, the given reactors, 330 owner.
+void head(DxfTextWriter& w, std::string_view name, Handle handle, std::vector<Handle> reactors, Handle owner) {
+  EXPECT_TRUE(w.write_string(0, name));
+  EXPECT_TRUE(w.write_handle(5, handle));
+  if (!reactors.empty()) {
+    EXPECT_TRUE(w.write_string(102, "{ACAD_REACTORS"));
+    for (const Handle r : reactors) EXPECT_TRUE(w.write_handle(330, r));
+    EXPECT_TRUE(w.write_string(102, "}"));
+  }
+  EXPECT_TRUE(w.write_handle(330, owner));
+}
+
+// A dictionary entry that goes when its object is not in the file.
+void entry(DxfTextWriter& w, std::string_view name, Handle h) {
+  const std::size_t start = w.mark().size;
+  EXPECT_TRUE(w.write_string(3, name));
+  EXPECT_TRUE(w.write_handle(350, h));
+  w.drop_with_last_reference(start);
+}
+
+struct MendCase {
+  const char* name;
+  std::function<void(DxfTextWriter&)> write;
+  std::vector<Pair> expected;
+  std::size_t mended;
+  std::vector<Handle> left_out;
+};
+
+TEST(DxfTextWriterReferences, RecordsReferencesAndOwnersToRecordsTheFileLacks) {
+  const std::vector<MendCase> cases = {
+      {"a stale reactor goes, a held one keeps the group",
+       [](DxfTextWriter& w) { head(w, "LINE", 0x10, {0xAB, 0x10, 0}, 0x10); },
+       {{0, "LINE"}, {5, "10"}, {102, "{ACAD_REACTORS"}, {330, "10"}, {102, "}"}, {330, "10"}},
+       2,
+       {}},
+      {"an extension dictionary that is not written goes with its group",
+       [](DxfTextWriter& w) {
+         EXPECT_TRUE(w.write_string(0, "LINE"));
+         EXPECT_TRUE(w.write_handle(5, 0x10));
+         EXPECT_TRUE(w.write_string(102, "{ACAD_XDICTIONARY"));
+         EXPECT_TRUE(w.write_handle(360, 0x77));
+         EXPECT_TRUE(w.write_string(102, "}"));
+         EXPECT_TRUE(w.write_handle(330, 0x10));
+       },
+       {{0, "LINE"}, {5, "10"}, {330, "10"}},
+       1,
+       {}},
+      {"a dictionary entry goes with its name; a plain reference becomes 0",
+       [](DxfTextWriter& w) {
+         head(w, "DICTIONARY", 0x20, {}, 0);
+         entry(w, "KEPT", 0x21);
+         entry(w, "ACAD_SORTENTS", 0x22);
+         entry(w, "LAST", 0x21);
+         EXPECT_TRUE(w.write_handle(340, 0x22));
+         head(w, "XRECORD", 0x21, {}, 0x20);
+       },
+       {{0, "DICTIONARY"}, {5, "20"}, {330, "0"}, {3, "KEPT"}, {350, "21"}, {3, "LAST"}, {350, "21"},
+        {340, "0"}, {0, "XRECORD"}, {5, "21"}, {330, "20"}},
+       2,
+       {}},
+      {"a missing owner becomes the replacement",
+       [](DxfTextWriter& w) {
+         head(w, "DICTIONARY", 0x20, {}, 0);
+         const auto at = w.mark();
+         head(w, "DICTIONARY", 0x30, {0x99}, 0x99);
+         w.set_owner_rule(at, Owner::Replace, 0x20);
+       },
+       {{0, "DICTIONARY"}, {5, "20"}, {330, "0"}, {0, "DICTIONARY"}, {5, "30"}, {330, "20"}},
+       2,
+       {}},
+      {"a replacement the file lacks gives 0",
+       [](DxfTextWriter& w) {
+         const auto at = w.mark();
+         head(w, "DICTIONARY", 0x30, {}, 0x99);
+         w.set_owner_rule(at, Owner::Replace, 0x98);
+       },
+       {{0, "DICTIONARY"}, {5, "30"}, {330, "0"}},
+       1,
+       {}},
+      {"a held owner is kept whatever the rule",
+       [](DxfTextWriter& w) {
+         head(w, "DICTIONARY", 0x20, {}, 0);
+         const auto at = w.mark();
+         head(w, "XRECORD", 0x40, {}, 0x20);
+         w.set_owner_rule(at, Owner::Drop);
+       },
+       {{0, "DICTIONARY"}, {5, "20"}, {330, "0"}, {0, "XRECORD"}, {5, "40"}, {330, "20"}},
+       0,
+       {}},
+      {"a record left out takes the records it owns, entries naming them and references to them",
+       [](DxfTextWriter& w) {
+         EXPECT_TRUE(w.write_string(0, "SECTION"));
+         EXPECT_TRUE(w.write_string(2, "OBJECTS"));
+         head(w, "DICTIONARY", 0x20, {}, 0);
+         entry(w, "A", 0x40);
+         entry(w, "B", 0x41);
+         entry(w, "C", 0x42);
+         // The owned record comes first: the chain does not depend on the order.
+         auto at = w.mark();
+         head(w, "XRECORD", 0x41, {}, 0x40);
+         EXPECT_TRUE(w.write_i16(70, 1));
+         w.set_owner_rule(at, Owner::Drop);
+         at = w.mark();
+         head(w, "XRECORD", 0x40, {}, 0x99);
+         EXPECT_TRUE(w.write_handle(340, 0x20));
+         w.set_owner_rule(at, Owner::Drop);
+         at = w.mark();
+         head(w, "XRECORD", 0x42, {0x41}, 0x20);
+         EXPECT_TRUE(w.write_handle(340, 0x40));
+         w.set_owner_rule(at, Owner::Drop);
+         EXPECT_TRUE(w.write_string(0, "ENDSEC"));
+       },
+       {{0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "20"}, {330, "0"}, {3, "C"}, {350, "42"},
+        {0, "XRECORD"}, {5, "42"}, {330, "20"}, {340, "0"}, {0, "ENDSEC"}},
+       4,
+       {0x41, 0x40}},
+      {"an owner of 0 is no missing owner, and a later 330 is no owner",
+       [](DxfTextWriter& w) {
+         const auto at = w.mark();
+         head(w, "LAYOUT", 0x50, {}, 0);
+         EXPECT_TRUE(w.write_handle(330, 0x99));
+         w.set_owner_rule(at, Owner::Drop);
+       },
+       {{0, "LAYOUT"}, {5, "50"}, {330, "0"}, {330, "0"}},
+       1,
+       {}},
+      {"without a rule a missing owner becomes 0",
+       [](DxfTextWriter& w) { head(w, "LINE", 0x50, {}, 0x99); },
+       {{0, "LINE"}, {5, "50"}, {330, "0"}},
+       1,
+       {}},
+      {"a rewound record defines nothing",
+       [](DxfTextWriter& w) {
+         head(w, "LINE", 0x50, {}, 0x50);
+         const auto at = w.mark();
+         head(w, "VIEWBORDER", 0x60, {}, 0x50);
+         w.rewind(at);
+         EXPECT_TRUE(w.write_handle(340, 0x60));
+       },
+       {{0, "LINE"}, {5, "50"}, {330, "50"}, {340, "0"}},
+       1,
+       {}},
+  };
+  for (const MendCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    DxfTextWriter w(out);
+    w.track_references();
+    c.write(w);
+    EXPECT_EQ(w.clear_dangling_references(), c.mended);
+    EXPECT_EQ(out, text_of(c.expected));
+    std::vector<Handle> left;
+    for (const auto& r : w.left_out_records()) left.push_back(r.handle);
+    EXPECT_EQ(left, c.left_out);
+  }
+}
+
+TEST(DxfTextWriterReferences, LeftOutRecordsNameTheirKindAndOwner) {
+  std::string out;
+  DxfTextWriter w(out);
+  w.track_references();
+  const auto at = w.mark();
+  head(w, "XRECORD", 0x40, {}, 0x99);
+  w.set_owner_rule(at, Owner::Drop);
+  w.clear_dangling_references();
+  ASSERT_EQ(w.left_out_records().size(), 1u);
+  EXPECT_EQ(w.left_out_records()[0].handle, 0x40u);
+  EXPECT_EQ(w.left_out_records()[0].name, "XRECORD");
+  EXPECT_EQ(w.left_out_records()[0].owner, 0x99u);
+  EXPECT_EQ(out, "");
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ struct DocumentWriteReport {
     std::string reason;
   };
   std::vector<LeftOutEntity> left_out_entities;
+  // Records left out once the file was complete because their owner is not in it, in file
+  // order (filled by whoever mends the references, see DxfTextWriter::clear_dangling_references).
+  std::vector<DxfTextWriter::LeftOutRecord> left_out_records;
 };
 [[nodiscard]] WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version,
                                              DocumentWriteReport* report = nullptr);

@@ -202,8 +202,10 @@ WriteResult write_dictionary_with_default(DxfSectionWriter& s, const objects::Di
   DXF_TRY(w.write_i16(281, d.merge_style));
   for (const auto& e : d.entries) {
     if (!doc.objects.contains(e.handle)) continue;
+    const std::size_t entry = w.mark().size;
     DXF_TRY(w.write_string(3, e.name));
     DXF_TRY(w.write_handle(350, e.handle));
+    w.drop_with_last_reference(entry);
   }
   DXF_TRY(w.write_string(100, "AcDbDictionaryWithDefault"));
   return w.write_handle(340, d.default_entry);
@@ -400,6 +402,24 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
   return {};
 }
 
+// Which handles the file holds is known only once it is complete: an object whose owner turns
+// out to be missing is then re-owned by the root dictionary when it is a dictionary, and left
+// out otherwise.
+WriteResult write_owned_object(DxfSectionWriter& s, const Object& o, const document::CadDocument& doc,
+                               bool& written) {
+  const DxfTextWriter::Mark at = s.w.mark();
+  DXF_TRY(write_object(s, o, doc, written));
+  if (!written) return {};
+  if (o.kind() != ObjectType::Dictionary) {
+    s.w.set_owner_rule(at, DxfTextWriter::OwnerRule::Drop);
+  } else if (s.root_dictionary != 0 && s.root_dictionary != o.handle) {
+    s.w.set_owner_rule(at, DxfTextWriter::OwnerRule::Replace, s.root_dictionary);
+  } else {
+    s.w.set_owner_rule(at, DxfTextWriter::OwnerRule::Drop);
+  }
+  return {};
+}
+
 WriteResult write_object_xdata(DxfTextWriter& w, const document::CadDocument& doc, const Object& o) {
   if (!writes_object_xdata(o.kind())) return {};
   const xdata::ExtendedData* stored = stored_xdata(doc, o.handle);
@@ -457,8 +477,11 @@ WriteResult write_dictionary(DxfSectionWriter& s, const objects::Dictionary& d, 
   DXF_TRY(w.write_byte(281, d.merge_style));
   for (const auto& e : d.entries) {
     if (!doc.objects.contains(e.handle) || !s.admits(e.handle)) continue;
+    // Some kinds of object are not written: their entries go rather than name nothing.
+    const std::size_t entry = w.mark().size;
     DXF_TRY(w.write_string(3, e.name));
     DXF_TRY(w.write_handle(d.writes_as_hard_owner(e.name) ? 360 : 350, e.handle));
+    w.drop_with_last_reference(entry);
   }
   return {};
 }
@@ -479,7 +502,7 @@ WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocume
   if (!doc.objects.empty()) {
     bool written = false;
     if (root_box != nullptr) {
-      DXF_TRY(write_object(s, **root_box, doc, written));
+      DXF_TRY(write_owned_object(s, **root_box, doc, written));
       DXF_TRY(write_object_xdata(w, doc, **root_box));
     }
     std::vector<std::pair<Handle, const Object*>> sorted;
@@ -489,7 +512,7 @@ WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocume
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [handle, object] : sorted) {
       if (handle == root) continue;
-      DXF_TRY(write_object(s, *object, doc, written));
+      DXF_TRY(write_owned_object(s, *object, doc, written));
       if (written) DXF_TRY(write_object_xdata(w, doc, *object));
     }
   }

@@ -1,8 +1,7 @@
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
 
-#include <unordered_set>
-
 #include <algorithm>
+#include <unordered_map>
 
 #include "io/dxf/code_page/text_escapes.hpp"
 #include "io/dxf/writer/text_writer/number_format.hpp"
@@ -104,17 +103,29 @@ void DxfTextWriter::append_escaped(std::string_view text, bool caret_form) {
 WriteResult DxfTextWriter::write_string(std::int32_t code, std::string_view text) {
   if (tracking_) note_string(code, text);
   put_code_line(code);
-  if (!needs_escape(text, false)) return write_encoded_line(text);
-  append_escaped(text, false);
-  return write_encoded_line(escape_scratch_);
+  WriteResult r;
+  if (!needs_escape(text, false)) {
+    r = write_encoded_line(text);
+  } else {
+    append_escaped(text, false);
+    r = write_encoded_line(escape_scratch_);
+  }
+  if (closing_group_) note_string_written();
+  return r;
 }
 
 WriteResult DxfTextWriter::write_string_caret(std::int32_t code, std::string_view text) {
   if (tracking_) note_string(code, text);
   put_code_line(code);
-  if (!needs_escape(text, true)) return write_encoded_line(text);
-  append_escaped(text, true);
-  return write_encoded_line(escape_scratch_);
+  WriteResult r;
+  if (!needs_escape(text, true)) {
+    r = write_encoded_line(text);
+  } else {
+    append_escaped(text, true);
+    r = write_encoded_line(escape_scratch_);
+  }
+  if (closing_group_) note_string_written();
+  return r;
 }
 
 namespace {
@@ -176,8 +187,9 @@ WriteResult DxfTextWriter::write_handle(std::int32_t code, Handle value) {
   char* const value_start = p;
   char* const value_end = format_handle(p, value);
   p = put_crlf(value_end);
+  const std::size_t pair_start = out_.size();
   out_.append(buf, static_cast<std::size_t>(p - buf));
-  if (tracking_) note_handle(code, value, static_cast<std::size_t>(value_end - value_start));
+  if (tracking_) note_handle(code, value, pair_start, static_cast<std::size_t>(value_end - value_start));
   return {};
 }
 
@@ -220,50 +232,201 @@ void DxfTextWriter::note_string(std::int32_t code, std::string_view text) {
     // Sections and their ends hold no handle of their own; every other record's first 5 or
     // 105 is its own handle.
     awaiting_definition_ = text != "SECTION" && text != "ENDSEC" && text != "EOF";
-    in_reactors_ = false;
+    open_group_ = kNone;
+    closing_group_ = false;
+    records_.push_back({.offset = out_.size()});
   } else if (code == 102) {
-    in_reactors_ = text == "{ACAD_REACTORS";
+    closing_group_ = false;
+    if (text == "{ACAD_REACTORS" || text == "{ACAD_XDICTIONARY") {
+      open_group_ = static_cast<std::uint32_t>(groups_.size());
+      groups_.push_back({out_.size(), out_.size(), static_cast<std::uint32_t>(references_.size()), 0});
+    } else if (text == "}" && open_group_ != kNone) {
+      closing_group_ = true;
+    } else {
+      // Other groups hold more than handles: their references are plain ones.
+      open_group_ = kNone;
+    }
   }
 }
 
-void DxfTextWriter::note_handle(std::int32_t code, Handle value, std::size_t value_length) {
+void DxfTextWriter::note_string_written() {
+  closing_group_ = false;
+  if (open_group_ != kNone) groups_[open_group_].end = out_.size();
+  open_group_ = kNone;
+}
+
+void DxfTextWriter::note_handle(std::int32_t code, Handle value, std::size_t pair_start, std::size_t value_length) {
   if (code == 5 || code == 105) {
-    if (awaiting_definition_) defined_.push_back(value);
+    if (awaiting_definition_ && !records_.empty()) {
+      records_.back().handle = value;
+      records_.back().defines = true;
+    }
     awaiting_definition_ = false;
     return;
   }
   const bool reference = (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code == 480 || code == 481;
-  if (!reference || value == 0 || in_reactors_) return;
-  const std::size_t offset = out_.size() - 2 - value_length;
-  references_.push_back({offset, static_cast<std::uint32_t>(value_length), value});
+  if (!reference) return;
+  const bool grouped = open_group_ != kNone;
+  RecordMark* record = records_.empty() ? nullptr : &records_.back();
+  const bool owner = !grouped && code == 330 && record != nullptr && record->defines && !record->owner_seen;
+  if (owner) record->owner_seen = true;
+  // A 0 outside a group is a written "none"; inside one it names nothing and goes.
+  if (value == 0 && !grouped) return;
+  ReferenceMark r;
+  r.offset = out_.size() - 2 - value_length;
+  r.length = static_cast<std::uint32_t>(value_length);
+  r.value = value;
+  if (grouped) {
+    r.group = open_group_;
+    r.droppable = true;
+    r.drop_from = pair_start;
+    ++groups_[open_group_].references;
+  }
+  if (owner) record->owner_reference = static_cast<std::uint32_t>(references_.size());
+  references_.push_back(r);
+}
+
+void DxfTextWriter::set_owner_rule(const Mark& at, OwnerRule rule, Handle replacement) {
+  if (at.records >= records_.size()) return;
+  records_[at.records].rule = rule;
+  records_[at.records].replacement = replacement;
+}
+
+void DxfTextWriter::drop_with_last_reference(std::size_t start) {
+  if (references_.empty()) return;
+  ReferenceMark& r = references_.back();
+  if (r.offset < start || r.group != kNone) return;
+  r.droppable = true;
+  r.drop_from = start;
 }
 
 void DxfTextWriter::rewind(const Mark& m) {
   if (m.size < out_.size()) out_.resize(m.size);
   if (m.references < references_.size()) references_.resize(m.references);
-  if (m.definitions < defined_.size()) defined_.resize(m.definitions);
+  if (m.records < records_.size()) records_.resize(m.records);
+  if (m.groups < groups_.size()) groups_.resize(m.groups);
   awaiting_definition_ = false;
-  in_reactors_ = false;
+  closing_group_ = false;
+  open_group_ = kNone;
 }
 
 std::size_t DxfTextWriter::clear_dangling_references() {
-  const std::unordered_set<Handle> defined(defined_.begin(), defined_.end());
-  std::size_t cleared = 0;
+  std::unordered_map<Handle, std::uint32_t> defined;
+  defined.reserve(records_.size());
+  for (std::size_t i = 0; i < records_.size(); ++i)
+    if (records_[i].defines && records_[i].handle != 0) defined.try_emplace(records_[i].handle, static_cast<std::uint32_t>(i));
+  const auto owner_of = [&](const RecordMark& m) {
+    return m.owner_reference == kNone ? Handle{0} : references_[m.owner_reference].value;
+  };
+
+  // Records left out for their owner, then those they own in turn: one pass over an index
+  // by owner, so a chain costs its length.
+  std::vector<std::uint8_t> dropped(records_.size(), 0);
+  std::vector<std::pair<Handle, std::uint32_t>> by_owner;
+  std::vector<std::uint32_t> work;
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    const RecordMark& m = records_[i];
+    if (m.rule != OwnerRule::Drop || m.owner_reference == kNone) continue;
+    const Handle owner = owner_of(m);
+    by_owner.emplace_back(owner, static_cast<std::uint32_t>(i));
+    if (!defined.contains(owner)) {
+      dropped[i] = 1;
+      work.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  std::sort(by_owner.begin(), by_owner.end());
+  while (!work.empty()) {
+    const RecordMark& m = records_[work.back()];
+    const std::uint32_t index = work.back();
+    work.pop_back();
+    if (!m.defines) continue;
+    const auto it = defined.find(m.handle);
+    if (it == defined.end() || it->second != index) continue;
+    defined.erase(it);
+    const auto first = std::lower_bound(by_owner.begin(), by_owner.end(), std::pair<Handle, std::uint32_t>{m.handle, 0});
+    for (auto c = first; c != by_owner.end() && c->first == m.handle; ++c) {
+      if (dropped[c->second]) continue;
+      dropped[c->second] = 1;
+      work.push_back(c->second);
+    }
+  }
+  const auto held = [&](Handle h) { return h != 0 && defined.contains(h); };
+
+  // A group goes whole when none of its handles is left.
+  std::vector<std::uint8_t> group_gone(groups_.size(), 0);
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    const GroupMark& group = groups_[g];
+    if (group.references == 0 || group.end <= group.begin) continue;
+    bool any_held = false;
+    for (std::uint32_t k = 0; k < group.references && !any_held; ++k)
+      any_held = held(references_[group.first_reference + k].value);
+    group_gone[g] = any_held ? 0 : 1;
+  }
+
+  std::size_t mended_count = 0;
   std::string mended;
   std::size_t copied = 0;
-  for (const ReferenceMark& r : references_) {
-    if (defined.contains(r.value)) continue;
-    if (cleared == 0) mended.reserve(out_.size());
-    mended.append(out_, copied, r.offset - copied);
-    mended.push_back('0');
-    copied = r.offset + r.length;
-    ++cleared;
+  bool editing = false;
+  const auto cut = [&](std::size_t from, std::size_t to, std::string_view with) {
+    if (from < copied) return;
+    if (!editing) {
+      mended.reserve(out_.size());
+      editing = true;
+    }
+    mended.append(out_, copied, from - copied);
+    mended.append(with);
+    copied = to;
+  };
+  std::size_t next_record = 0;
+  const auto record_end = [&](std::size_t i) { return i + 1 < records_.size() ? records_[i + 1].offset : out_.size(); };
+  const auto drop_records_before = [&](std::size_t limit) {
+    for (; next_record < records_.size() && records_[next_record].offset <= limit; ++next_record) {
+      if (!dropped[next_record] || records_[next_record].offset < copied) continue;
+      cut(records_[next_record].offset, record_end(next_record), {});
+    }
+  };
+  for (std::size_t k = 0; k < references_.size(); ++k) {
+    const ReferenceMark& r = references_[k];
+    drop_records_before(r.offset);
+    if (r.offset < copied || held(r.value)) continue;
+    ++mended_count;
+    const std::size_t value_end = r.offset + r.length;
+    if (r.group != kNone && group_gone[r.group]) {
+      cut(groups_[r.group].begin, groups_[r.group].end, {});
+    } else if (r.droppable) {
+      cut(r.drop_from, value_end + 2, {});
+    } else {
+      // The owner of a record with a replacement rule, else a plain 0.
+      const RecordMark* owner_of_record = nullptr;
+      if (next_record > 0 && records_[next_record - 1].owner_reference == k) owner_of_record = &records_[next_record - 1];
+      if (owner_of_record != nullptr && owner_of_record->rule == OwnerRule::Replace && held(owner_of_record->replacement)) {
+        char buf[kNumberScratch];
+        const char* end = format_handle(buf, owner_of_record->replacement);
+        cut(r.offset, value_end, std::string_view(buf, static_cast<std::size_t>(end - buf)));
+      } else {
+        cut(r.offset, value_end, "0");
+      }
+    }
+  }
+  drop_records_before(out_.size());
+
+  left_out_.clear();
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    if (!dropped[i]) continue;
+    // The name is the value line after the 0 code line.
+    const std::size_t name_start = out_.find('\n', records_[i].offset);
+    const std::size_t name_end = name_start == std::string::npos ? name_start : out_.find('\r', name_start + 1);
+    LeftOutRecord left{records_[i].handle, {}, owner_of(records_[i])};
+    if (name_end != std::string::npos) left.name = out_.substr(name_start + 1, name_end - name_start - 1);
+    left_out_.push_back(std::move(left));
   }
   references_.clear();
-  if (cleared == 0) return 0;
+  records_.clear();
+  groups_.clear();
+  if (!editing) return mended_count;
   mended.append(out_, copied, std::string::npos);
   out_ = std::move(mended);
-  return cleared;
+  return mended_count;
 }
 
 }  // namespace drevanto::io::dxf::writer

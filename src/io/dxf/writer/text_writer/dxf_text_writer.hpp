@@ -58,21 +58,46 @@ class DxfTextWriter {
   [[nodiscard]] WriteResult write_encoded_line(std::string_view text);
 
   // From now on, note each record's own handle and where every handle reference stands, so
-  // that references to records the file does not hold can be cleared once it is complete.
+  // that references to records the file does not hold can be mended once it is complete.
   void track_references() { tracking_ = true; }
-  // Rewrites as 0 every noted reference, outside reactor lists, to a handle that no record of
-  // the buffer defines (an object kind the output lacks, or a stale handle of the source).
-  // Returns how many were cleared.
+
+  // Mends every noted reference to a handle that no record of the buffer defines (an object
+  // kind the output lacks, or a stale handle of the source): a reactor or extension-dictionary
+  // handle is removed with its group pair (the whole 102 group once none is left), a droppable
+  // entry is removed, an owner follows its record's rule, any other reference is rewritten as 0.
+  // Returns how many references were mended; left_out_records() lists the records dropped.
   std::size_t clear_dangling_references();
+
+  struct LeftOutRecord {
+    Handle handle = 0;
+    std::string name;  // the text of its 0 line
+    Handle owner = 0;
+  };
+  const std::vector<LeftOutRecord>& left_out_records() const { return left_out_; }
 
   // A point of the output to go back to, dropping what was written after it.
   struct Mark {
     std::size_t size = 0;
     std::size_t references = 0;
-    std::size_t definitions = 0;
+    std::size_t records = 0;
+    std::size_t groups = 0;
   };
-  Mark mark() const { return {out_.size(), references_.size(), defined_.size()}; }
+  Mark mark() const { return {out_.size(), references_.size(), records_.size(), groups_.size()}; }
   void rewind(const Mark& m);
+
+  // What becomes of a record when its owner, the first 330 outside a 102 group, names a
+  // record the file does not hold.
+  enum class OwnerRule : std::uint8_t {
+    Clear,    // the owner is written as 0
+    Replace,  // the replacement handle is written instead (0 when it is not held either)
+    Drop,     // the record is left out, and so are the records of this rule that it owns
+  };
+  // Applies to the first record begun after the mark.
+  void set_owner_rule(const Mark& at, OwnerRule rule, Handle replacement = 0);
+  // The group pair(s) written since `start` (a buffer size) go away with the last reference
+  // when that reference turns out to name nothing, instead of leaving a 0 behind: a
+  // dictionary's name and entry handle.
+  void drop_with_last_reference(std::size_t start);
 
  private:
   void put_code_line(std::int32_t code);
@@ -82,18 +107,43 @@ class DxfTextWriter {
   std::optional<LegacyEncoding> encoding_;
   std::string escape_scratch_;
 
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   struct ReferenceMark {
     std::size_t offset = 0;  // of the value text in the buffer
-    std::uint32_t length = 0;
+    std::size_t drop_from = 0;  // start of what goes with it, when `droppable`
     Handle value = 0;
+    std::uint32_t length = 0;
+    std::uint32_t group = kNone;  // the 102 group holding it
+    bool droppable = false;
+  };
+  // One 0 line and what follows it up to the next one.
+  struct RecordMark {
+    std::size_t offset = 0;
+    Handle handle = 0;
+    Handle replacement = 0;
+    std::uint32_t owner_reference = kNone;
+    OwnerRule rule = OwnerRule::Clear;
+    bool defines = false;
+    bool owner_seen = false;
+  };
+  // A reactor or extension-dictionary group, which holds handles only.
+  struct GroupMark {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::uint32_t first_reference = 0;
+    std::uint32_t references = 0;
   };
   void note_string(std::int32_t code, std::string_view text);
-  void note_handle(std::int32_t code, Handle value, std::size_t value_length);
+  void note_string_written();
+  void note_handle(std::int32_t code, Handle value, std::size_t pair_start, std::size_t value_length);
   bool tracking_ = false;
   bool awaiting_definition_ = false;
-  bool in_reactors_ = false;
+  bool closing_group_ = false;
+  std::uint32_t open_group_ = kNone;
   std::vector<ReferenceMark> references_;
-  std::vector<Handle> defined_;  // reused, so escaping allocates only while it grows
+  std::vector<RecordMark> records_;
+  std::vector<GroupMark> groups_;
+  std::vector<LeftOutRecord> left_out_;
 };
 
 }  // namespace drevanto::io::dxf::writer

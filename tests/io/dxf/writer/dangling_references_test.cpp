@@ -1,0 +1,134 @@
+// Records the output does not hold, seen from a whole document: what refers to them is left out
+// rather than written as a pointer to nothing.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "document/cad_document.hpp"
+#include "io/dxf/writer/section_writer/document_writer.hpp"
+#include "objects/all.hpp"
+#include "support/fixtures.hpp"
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+std::string hex_text(Handle h) { return hex_upper(h).substr(2); }
+
+// Writes the document as the program does: references noted, mended once the file is complete.
+std::string write_mended(const document::CadDocument& doc, DocumentWriteReport& report) {
+  std::string out;
+  DxfTextWriter w(out);
+  w.track_references();
+  const WriteResult r = write_dxf_document(w, doc, DxfVersion::AC1032, &report);
+  EXPECT_TRUE(r) << (r ? "" : r.error().message());
+  w.clear_dangling_references();
+  report.left_out_records = w.left_out_records();
+  return out;
+}
+
+// The pairs of the record whose handle is `h` (its 0 line to the next one), or empty.
+std::string record_text(const std::string& out, std::string_view type, Handle h) {
+  const std::string head = "  0\r\n" + std::string(type) + "\r\n  5\r\n" + hex_text(h) + "\r\n";
+  const auto at = out.find(head);
+  if (at == std::string::npos) return {};
+  const auto next = out.find("\r\n  0\r\n", at + head.size());
+  return out.substr(at, next == std::string::npos ? std::string::npos : next + 2 - at);
+}
+
+bool checker_available() {
+  static const bool available = std::filesystem::exists(testing::dxf_check_tool()) &&
+                                std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
+  return available;
+}
+
+TEST(DanglingReferences, DrawOrderTableThatIsNotWrittenLeavesNoEntryAndTheFileDraws) {
+  document::CadDocument doc;
+  const Handle model = doc.block_records.get("*Model_Space")->handle;
+  const Handle xdict = doc.allocate_handle();
+  const Handle sort = doc.allocate_handle();
+  const Handle note = doc.allocate_handle();
+  doc.table_record_xdictionaries.insert(model, xdict);
+  auto d = objects::Dictionary::make(xdict, model);
+  d.hard_owner = true;
+  d.add_entry("ACAD_SORTENTS", sort);
+  d.add_entry("NOTE", note);
+  doc.insert_object(d);
+  objects::SortEntitiesTable table;
+  table.handle = sort;
+  table.owner = xdict;
+  table.block_owner_handle = model;
+  doc.insert_object(table);
+  objects::XRecord x;
+  x.handle = note;
+  x.owner = xdict;
+  doc.insert_object(x);
+
+  DocumentWriteReport report;
+  const std::string out = write_mended(doc, report);
+  const std::string dict = record_text(out, "DICTIONARY", xdict);
+  ASSERT_FALSE(dict.empty());
+  if (record_text(out, "SORTENTSTABLE", sort).empty()) {
+    EXPECT_EQ(dict.find("ACAD_SORTENTS"), std::string::npos) << dict;
+  } else {
+    EXPECT_NE(dict.find("ACAD_SORTENTS"), std::string::npos) << dict;
+  }
+  EXPECT_NE(dict.find("  3\r\nNOTE\r\n360\r\n" + hex_text(note) + "\r\n"), std::string::npos) << dict;
+  EXPECT_EQ(dict.find("360\r\n0\r\n"), std::string::npos) << dict;
+  EXPECT_TRUE(report.left_out_records.empty());
+
+  if (!checker_available()) GTEST_SKIP() << "dxf-check or python3-ezdxf not available";
+  const auto path = std::filesystem::temp_directory_path() / ("drevanto-sortents-" + std::to_string(::getpid()) + ".dxf");
+  std::ofstream(path, std::ios::binary) << out;
+  const std::string cmd = testing::dxf_check_tool().string() + " --strict " + path.string() + " > " + path.string() + ".json";
+  const int status = std::system(cmd.c_str());
+  std::ifstream json(path.string() + ".json");
+  const std::string text((std::istreambuf_iterator<char>(json)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(status, 0) << text;
+  std::filesystem::remove(path);
+  std::filesystem::remove(path.string() + ".json");
+}
+
+TEST(DanglingReferences, ObjectsWhoseOwnerIsNotWrittenAreReownedOrLeftOut) {
+  document::CadDocument doc;
+  const Handle root = doc.header.named_objects_dictionary_handle;
+  // An owner the file will not hold: a draw-order table, whose kind has no layout yet, or a
+  // handle the drawing does not have at all.
+  const Handle lost = doc.allocate_handle();
+  const Handle dict = doc.allocate_handle();
+  const Handle kept = doc.allocate_handle();
+  const Handle orphan = doc.allocate_handle();
+  const Handle child = doc.allocate_handle();
+  doc.insert_object(objects::Dictionary::make(dict, lost));
+  objects::XRecord x;
+  x.handle = kept;
+  x.owner = dict;
+  doc.insert_object(x);
+  x.handle = orphan;
+  x.owner = lost;
+  doc.insert_object(x);
+  x.handle = child;
+  x.owner = orphan;
+  doc.insert_object(x);
+
+  DocumentWriteReport report;
+  const std::string out = write_mended(doc, report);
+  const std::string d = record_text(out, "DICTIONARY", dict);
+  ASSERT_FALSE(d.empty());
+  EXPECT_NE(d.find("330\r\n" + hex_text(root) + "\r\n"), std::string::npos) << d;
+  EXPECT_FALSE(record_text(out, "XRECORD", kept).empty());
+  EXPECT_TRUE(record_text(out, "XRECORD", orphan).empty());
+  EXPECT_TRUE(record_text(out, "XRECORD", child).empty());
+  ASSERT_EQ(report.left_out_records.size(), 2u);
+  EXPECT_EQ(report.left_out_records[0].handle, orphan);
+  EXPECT_EQ(report.left_out_records[0].name, "XRECORD");
+  EXPECT_EQ(report.left_out_records[0].owner, lost);
+  EXPECT_EQ(report.left_out_records[1].handle, child);
+}
+
+}  // namespace
+}  // namespace drevanto::io::dxf::writer
