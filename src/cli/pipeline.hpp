@@ -48,13 +48,24 @@ struct PreparedDrawing {
 // output-encoding choice, in that order, on the document in place.
 FixResult fix_drawing(document::CadDocument& doc, std::optional<DxfVersion> target);
 
-// The preparation passes in order: loft and surface-history xrecords, database references,
-// table keys, active-viewport elevation.
+// The preparation passes in order: database references, table keys, active-viewport elevation.
 [[nodiscard]] PreparedDrawing prepare_drawing(const document::CadDocument& fixed);
+
+// A size the DXF text may not pass; writing stops as soon as it does.
+struct OutputLimit {
+  std::uint64_t bytes = UINT64_MAX;
+  bool exceeded = false;
+  std::uint64_t written = 0;  // the text's length when writing stopped
+};
 
 // The whole DXF text of the prepared document in its release.
 [[nodiscard]] Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes,
-                                                io::dxf::writer::DocumentWriteReport* report = nullptr);
+                                                io::dxf::writer::DocumentWriteReport* report = nullptr,
+                                                OutputLimit* limit = nullptr);
+
+// A signature that names no release: the result line reports it as read, and a diagnostic says
+// which release the file is written as.
+void note_unknown_release(read_result::ReadOutcome& outcome, std::span<const std::uint8_t> bytes, DxfVersion written);
 
 // Entities of the document's entity list other than block begin and end records.
 [[nodiscard]] std::uint64_t count_entities(const document::CadDocument& doc);
