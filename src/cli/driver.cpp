@@ -61,10 +61,13 @@ int run(std::span<const std::string> args) {
 
   document::CadDocument& doc = outcome->document;
   const FixResult fixes = fix_drawing(doc, cmd.target);
+  note_unknown_release(*outcome, *input, doc.version);
   const PreparedDrawing prepared = prepare_drawing(doc);
 
   io::dxf::writer::DocumentWriteReport written_report;
-  const auto dxf = write_drawing(prepared, fixes, &written_report);
+  OutputLimit limit{kOutputSizeLimit};
+  const auto dxf = write_drawing(prepared, fixes, &written_report, &limit);
+  if (!dxf && limit.exceeded) return fail(output_too_large(limit.written));
   if (!dxf) return fail(prefixed(kWriteFailed, dxf.error().message()));
   if (dxf->size() > kOutputSizeLimit) return fail(output_too_large(dxf->size()));
 
@@ -73,9 +76,8 @@ int run(std::span<const std::string> args) {
   counts.source_version = stats.source_version;
   counts.entities = count_entities(doc);  // the fixed document, not the prepared copy
   counts.recovered_errors = stats.recovered_errors;
-  counts.skipped_records = stats.skipped_records + written_report.left_out_records.size();
-  counts.diagnostics = stats.diagnostics.size() + written_report.unwritten_entities.size() +
-                       written_report.left_out_entities.size() + written_report.left_out_records.size();
+  counts.skipped_records = stats.skipped_records + records_left_out(written_report);
+  counts.diagnostics = stats.diagnostics.size();
   counts.stray_dropped = fixes.stray_dropped;
   counts.bytes = dxf->size();
 

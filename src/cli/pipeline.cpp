@@ -1,5 +1,8 @@
 #include "cli/pipeline.hpp"
 
+#include "cli/preparation.hpp"
+
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -10,6 +13,8 @@
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
+#include "read_result/read_diagnostic.hpp"
+#include "types/utf8.hpp"
 
 namespace drevanto::cli {
 
@@ -67,6 +72,10 @@ std::uint64_t apply_post_read_fixes(document::CadDocument& doc, std::optional<Dx
       doc.header.dwgcodepage = std::string(to);
       break;
     }
+  // The reader decodes the text of these pages as windows-1252; a legacy output names the page
+  // its text is written in, so that readers of the file decode it the same way.
+  if (doc.version <= DxfVersion::AC1018 && (doc.header.dwgcodepage == "ASCII" || doc.header.dwgcodepage == "UTF-8"))
+    doc.header.dwgcodepage = "ANSI_1252";
 
   tables::BlockRecord* model = doc.block_records.get_mut("*Model_Space");
   if (model == nullptr) return 0;
@@ -92,20 +101,60 @@ FixResult fix_drawing(document::CadDocument& doc, std::optional<DxfVersion> targ
   return r;
 }
 
-PreparedDrawing prepare_drawing(const document::CadDocument& fixed) { return PreparedDrawing{&fixed, std::nullopt}; }
+PreparedDrawing prepare_drawing(const document::CadDocument& fixed) {
+  PreparedDrawing prepared{&fixed, std::nullopt};
+  prepare_database_references(prepared);
+  prepare_table_keys(prepared);
+  prepare_active_viewport_elevation(prepared);
+  return prepared;
+}
 
 Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes,
-                                  io::dxf::writer::DocumentWriteReport* report) {
+                                  io::dxf::writer::DocumentWriteReport* report, OutputLimit* limit) {
   const document::CadDocument& doc = prepared.get();
   std::string out;
   io::dxf::writer::DxfTextWriter w(out, fixes.output_encoding);
+  if (limit != nullptr) w.set_size_limit(limit->bytes);
   w.track_references();
-  if (auto r = io::dxf::writer::write_dxf_document(w, doc, doc.version, report); !r) return Unexpected(std::move(r).error());
+  if (auto r = io::dxf::writer::write_dxf_document(w, doc, doc.version, report); !r) {
+    if (limit != nullptr && w.over_size_limit()) {
+      limit->exceeded = true;
+      limit->written = out.size();
+    }
+    return Unexpected(std::move(r).error());
+  }
   // References to kinds of object the output does not hold yet, and stale handles of the
   // source, would leave the file with pointers to nothing.
   w.clear_dangling_references();
   if (report != nullptr) report->left_out_records = w.left_out_records();
   return out;
+}
+
+namespace {
+
+bool is_release_signature(std::string_view sig) { return parse_dxf_version(sig).has_value(); }
+
+// The signature as text the result line can carry: invalid UTF-8 becomes U+FFFD.
+std::string signature_text(std::span<const std::uint8_t> bytes) {
+  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 6));
+  std::string out;
+  for (std::size_t pos = 0; pos < raw.size();) utf8::append(out, utf8::next(raw, pos));
+  return out;
+}
+
+}  // namespace
+
+void note_unknown_release(read_result::ReadOutcome& outcome, std::span<const std::uint8_t> bytes, DxfVersion written) {
+  const std::string_view sig(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 6));
+  if (is_release_signature(sig)) return;
+  std::string text = signature_text(bytes);
+  std::string message = "Unknown release signature \"" + text + "\": written as " +
+                        std::string(as_str(written));
+  read_result::push_read_diagnostic(outcome.stats.diagnostics,
+                                    read_result::ReadDiagnostic::make("unknown-release-signature",
+                                                                      static_cast<std::uint8_t>(read_result::ReadStage::FileHeader),
+                                                                      std::move(message)));
+  outcome.stats.source_version = std::move(text);
 }
 
 std::uint64_t count_entities(const document::CadDocument& doc) {

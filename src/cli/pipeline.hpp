@@ -48,13 +48,33 @@ struct PreparedDrawing {
 // output-encoding choice, in that order, on the document in place.
 FixResult fix_drawing(document::CadDocument& doc, std::optional<DxfVersion> target);
 
-// The preparation passes in order: loft and surface-history xrecords, database references,
-// table keys, active-viewport elevation.
+// The preparation passes in order: database references, table keys, active-viewport elevation.
 [[nodiscard]] PreparedDrawing prepare_drawing(const document::CadDocument& fixed);
+
+// A size the DXF text may not pass; writing stops as soon as it does.
+struct OutputLimit {
+  std::uint64_t bytes = UINT64_MAX;
+  bool exceeded = false;
+  std::uint64_t written = 0;  // the text's length when writing stopped
+};
 
 // The whole DXF text of the prepared document in its release.
 [[nodiscard]] Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes,
-                                                io::dxf::writer::DocumentWriteReport* report = nullptr);
+                                                io::dxf::writer::DocumentWriteReport* report = nullptr,
+                                                OutputLimit* limit = nullptr);
+
+// The records the writer left out of the file (kinds without a layout, values that do not fit
+// their groups, objects whose owner is not written): each is a skipped record, named on
+// standard error; the diagnostics figure stays the reader's.
+inline std::uint64_t records_left_out(const io::dxf::writer::DocumentWriteReport& report) {
+  std::uint64_t n = report.left_out_entities.size() + report.left_out_records.size();
+  for (const auto& [kind, count] : report.unwritten_entities) n += count;
+  return n;
+}
+
+// A signature that names no release: the result line reports it as read, and a diagnostic says
+// which release the file is written as.
+void note_unknown_release(read_result::ReadOutcome& outcome, std::span<const std::uint8_t> bytes, DxfVersion written);
 
 // Entities of the document's entity list other than block begin and end records.
 [[nodiscard]] std::uint64_t count_entities(const document::CadDocument& doc);

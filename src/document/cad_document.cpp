@@ -89,7 +89,18 @@ CadDocument::CadDocument() { create_defaults(); }
 CadDocument CadDocument::bare() { return CadDocument(BareTag{}); }
 
 Handle CadDocument::allocate_handle() {
+  constexpr Handle kTop = std::numeric_limits<Handle>::max();
+  if (handles_exhausted) {
+    notifications.push(NotificationKind::Error, "No free handle is left for a new record: it stays without handle");
+    return kNoHandle;
+  }
   const Handle h = std::max(next_handle, header.handseed);
+  if (h == kTop) {
+    handles_exhausted = true;
+    next_handle = kTop;
+    header.handseed = kTop;
+    return h;
+  }
   next_handle = h + 1;
   header.handseed = h + 1;
   return h;
@@ -97,7 +108,9 @@ Handle CadDocument::allocate_handle() {
 
 namespace {
 
-void raise(Handle& u, Handle h) {
+// The top handle has no successor: taking it is noted instead of wrapping round.
+void raise_above(Handle& u, bool& exhausted, Handle h) {
+  if (h == std::numeric_limits<Handle>::max()) exhausted = true;
   const Handle next = h == std::numeric_limits<Handle>::max() ? h : h + 1;
   if (next > u) u = next;
 }
@@ -106,6 +119,7 @@ void raise(Handle& u, Handle h) {
 
 void CadDocument::refresh_next_handle() {
   Handle u = next_handle;
+  auto raise = [this](Handle& to, Handle h) { raise_above(to, handles_exhausted, h); };
   visit_tables([&](const auto& table) {
     raise(u, table.handle);
     for (const auto& [key, record] : table) raise(u, record.handle);
@@ -143,6 +157,7 @@ bool CadDocument::has_stale_table_keys() const {
 Handle CadDocument::take_entity_handle(entities::Entity& e) {
   const Handle given = e.handle();
   if (given != kNoHandle) {
+    if (given == std::numeric_limits<Handle>::max()) handles_exhausted = true;
     if (given >= next_handle) {
       const Handle next = given == std::numeric_limits<Handle>::max() ? given : given + 1;
       next_handle = next;

@@ -160,12 +160,15 @@ class CadDocument {
   std::vector<Handle> acds_pending_handles;
 
   Handle next_handle = 0x10;
+  // Set once the top handle is in use: no handle is free any more, and none is issued twice.
+  bool handles_exhausted = false;
   DxfVersion version = DxfVersion::AC1032;
   std::uint8_t maintenance_version = 0;
 
   // --- handles -------------------------------------------------------------------------------
 
-  // h = max(next_handle, $HANDSEED); both become h + 1.
+  // h = max(next_handle, $HANDSEED); both become h + 1. Once the top handle is taken it issues
+  // nothing more: it returns 0 (the record stays without handle) and notes an error.
   Handle allocate_handle();
   // Raises next_handle (and $HANDSEED) above every handle in use: table controls and records,
   // block-record entity lists, entities and object keys.
@@ -229,6 +232,9 @@ class CadDocument {
   const tables::LineType* line_type_by_block() const { return line_types.get("ByBlock"); }
   const tables::TextStyle* standard_text_style() const { return text_styles.get("Standard"); }
   bool has_stale_table_keys() const;
+  // Gives every stale record a fresh key at its own position and carries renamed layers, line
+  // types and text styles over to the names that refer to them; returns the records re-keyed.
+  std::size_t resync_table_keys();
 
   // Gives the model-space block record a "Model" layout when no layout names it, creating the
   // layout dictionary when the header's one is missing; clears layout links that name no layout.

@@ -177,6 +177,7 @@ InProcessResult convert_in_process(const std::string& bytes) {
   }
   document::CadDocument& doc = outcome->document;
   const cli::FixResult fixes = cli::fix_drawing(doc, std::nullopt);
+  cli::note_unknown_release(*outcome, input, doc.version);
   const cli::PreparedDrawing prepared = cli::prepare_drawing(doc);
   io::dxf::writer::DocumentWriteReport written_report;
   auto dxf = cli::write_drawing(prepared, fixes, &written_report);
@@ -189,9 +190,8 @@ InProcessResult convert_in_process(const std::string& bytes) {
   counts.source_version = stats.source_version;
   counts.entities = cli::count_entities(doc);
   counts.recovered_errors = stats.recovered_errors;
-  counts.skipped_records = stats.skipped_records + written_report.left_out_records.size();
-  counts.diagnostics = stats.diagnostics.size() + written_report.unwritten_entities.size() +
-                       written_report.left_out_entities.size() + written_report.left_out_records.size();
+  counts.skipped_records = stats.skipped_records + cli::records_left_out(written_report);
+  counts.diagnostics = stats.diagnostics.size();
   counts.stray_dropped = fixes.stray_dropped;
   counts.bytes = dxf->size();
   r.line = cli::success_line(counts);

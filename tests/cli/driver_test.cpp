@@ -191,5 +191,15 @@ TEST_F(DriverTest, FailedRunLeavesTheOutputAlone) {
   }
 }
 
+TEST_F(DriverTest, UnknownSignatureIsReportedAsRead) {
+  std::string bytes = "AC1099";
+  bytes.resize(0x200, '\0');
+  put("future.dwg", bytes);
+  const ProgramRun r = run({"-o", path("future.dxf"), path("future.dwg")});
+  ASSERT_TRUE(r.out.starts_with("{\"ok\":true,")) << r.out;
+  EXPECT_NE(r.out.find("\"source_version\":\"AC1099\""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("AC1032"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace drevanto::cli

@@ -1,4 +1,7 @@
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,77 @@ TEST(PostReadFixesTest, StraysLeaveTheModelSpaceList) {
   EXPECT_EQ(apply_post_read_fixes(doc, std::nullopt), 1u);
   EXPECT_EQ(model->entity_handles, (std::vector<Handle>{paper_h, 0xFFFF, plain_h}));
   EXPECT_NE(doc.get_entity(stray), nullptr);
+}
+
+}  // namespace
+}  // namespace drevanto::cli
+
+namespace drevanto::cli {
+namespace {
+
+TEST(PostReadFixesTest, CodePageNameAndOutputEncodingAgree) {
+  struct Case {
+    const char* stored;
+    DxfVersion target;
+    const char* written;
+    std::optional<io::dxf::LegacyEncoding> encoding;
+  } cases[] = {
+      {"JOHAB", DxfVersion::AC1015, "ANSI_1361", io::dxf::LegacyEncoding::johab()},
+      {"ASCII", DxfVersion::AC1015, "ANSI_1252", io::dxf::LegacyEncoding::windows_1252()},
+      {"UTF-8", DxfVersion::AC1018, "ANSI_1252", io::dxf::LegacyEncoding::windows_1252()},
+      {"ASCII", DxfVersion::AC1032, "ASCII", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " " + std::string(as_str(c.target)));
+    CadDocument doc;
+    doc.header.dwgcodepage = c.stored;
+    const FixResult r = fix_drawing(doc, c.target);
+    EXPECT_EQ(doc.header.dwgcodepage, c.written);
+    EXPECT_EQ(r.output_encoding, c.encoding);
+    EXPECT_EQ(io::dxf::encoding_from_code_page(doc.header.dwgcodepage).value_or(io::dxf::LegacyEncoding::windows_1252()),
+              c.encoding.value_or(io::dxf::LegacyEncoding::windows_1252()));
+  }
+}
+
+TEST(WriteLimitTest, WritingStopsSoonAfterTheLimit) {
+  const CadDocument doc;
+  const PreparedDrawing prepared{&doc, std::nullopt};
+  const FixResult fixes;
+  const auto whole = write_drawing(prepared, fixes);
+  ASSERT_TRUE(whole.has_value());
+  ASSERT_GT(whole->size(), 20'000u);
+  OutputLimit limit{4'096};
+  const auto stopped = write_drawing(prepared, fixes, nullptr, &limit);
+  EXPECT_FALSE(stopped.has_value());
+  EXPECT_TRUE(limit.exceeded);
+  EXPECT_GT(limit.written, 4'096u);
+  EXPECT_LT(limit.written, 8'192u);  // stopped near the limit, not after the whole text
+  OutputLimit roomy{whole->size()};
+  EXPECT_TRUE(write_drawing(prepared, fixes, nullptr, &roomy).has_value());
+  EXPECT_FALSE(roomy.exceeded);
+}
+
+TEST(UnknownReleaseTest, SignatureIsReportedAndTheWrittenReleaseNamed) {
+  std::string bytes = "AC1099";
+  bytes.resize(0x200, '\0');
+  const std::span<const std::uint8_t> input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  auto outcome = read_drawing(input);
+  ASSERT_TRUE(outcome.has_value());
+  const std::size_t before = outcome->stats.diagnostics.size();
+  note_unknown_release(*outcome, input, DxfVersion::AC1032);
+  EXPECT_EQ(outcome->stats.source_version, "AC1099");
+  ASSERT_EQ(outcome->stats.diagnostics.size(), before + 1);
+  const auto& d = outcome->stats.diagnostics.back();
+  EXPECT_NE(d.message.find("AC1099"), std::string::npos) << d.message;
+  EXPECT_NE(d.message.find("AC1032"), std::string::npos) << d.message;
+
+  auto known = read_drawing(input);
+  ASSERT_TRUE(known.has_value());
+  std::string r2000 = "AC1015";
+  const std::span<const std::uint8_t> good(reinterpret_cast<const std::uint8_t*>(r2000.data()), r2000.size());
+  const std::string version = known->stats.source_version;
+  note_unknown_release(*known, good, DxfVersion::AC1015);
+  EXPECT_EQ(known->stats.source_version, version);
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ using T = NameEntry::Tag;
 constexpr NameEntry kNames[] = {
     {"utf8", T::Utf8, 0, SE::Windows1252},        {"utf-8", T::Utf8, 0, SE::Windows1252},
     {"ascii", T::Utf8, 0, SE::Windows1252},       {"unicode", T::Utf8, 0, SE::Windows1252},
-    {"johab", T::Johab, 0, SE::Windows1252},      {"dos437", T::Oem, 437, SE::Windows1252},
+    {"johab", T::Johab, 0, SE::Windows1252},      {"ansi_1361", T::Johab, 0, SE::Windows1252},
+    {"dos437", T::Oem, 437, SE::Windows1252},
     {"dos850", T::Oem, 850, SE::Windows1252},     {"dos852", T::Oem, 852, SE::Windows1252},
     {"dos855", T::Oem, 855, SE::Windows1252},     {"dos857", T::Oem, 857, SE::Windows1252},
     {"dos860", T::Oem, 860, SE::Windows1252},     {"dos861", T::Oem, 861, SE::Windows1252},

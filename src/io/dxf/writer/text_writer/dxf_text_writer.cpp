@@ -89,6 +89,12 @@ std::string escape_c1_controls(std::string_view text) {
 
 }  // namespace
 
+WriteResult DxfTextWriter::grown() const {
+  if (out_.size() <= size_limit_) [[likely]]
+    return {};
+  return Unexpected(DxfError::custom("DXF output exceeds " + std::to_string(size_limit_) + " bytes"));
+}
+
 void DxfTextWriter::put_code_line(std::int32_t code) {
   char buf[kNumberScratch];
   char* p = put_crlf(format_code(buf, code));
@@ -151,7 +157,7 @@ WriteResult DxfTextWriter::write_encoded_line(std::string_view text) {
     out_.append(text);
   }
   out_.append("\r\n", 2);
-  return {};
+  return grown();
 }
 
 #define DXF_NUMBER_GROUP(formatter)                               \
@@ -159,7 +165,7 @@ WriteResult DxfTextWriter::write_encoded_line(std::string_view text) {
   char* p = put_crlf(format_code(buf, code));                     \
   p = put_crlf(formatter);                                        \
   out_.append(buf, static_cast<std::size_t>(p - buf));            \
-  return {}
+  return grown()
 
 WriteResult DxfTextWriter::write_i16(std::int32_t code, std::int16_t value) {
   DXF_NUMBER_GROUP(format_int_aligned(p, value));
@@ -190,7 +196,7 @@ WriteResult DxfTextWriter::write_handle(std::int32_t code, Handle value) {
   const std::size_t pair_start = out_.size();
   out_.append(buf, static_cast<std::size_t>(p - buf));
   if (tracking_) note_handle(code, value, pair_start, static_cast<std::size_t>(value_end - value_start));
-  return {};
+  return grown();
 }
 
 WriteResult DxfTextWriter::write_double(std::int32_t code, double value) {
@@ -213,7 +219,7 @@ WriteResult DxfTextWriter::write_binary(std::int32_t code, std::span<const std::
     bytes = bytes.subspan(n);
   }
   out_.append("\r\n", 2);
-  return {};
+  return grown();
 }
 
 WriteResult DxfTextWriter::write_point2(std::int32_t code, double x, double y) {

@@ -30,6 +30,10 @@ class DxfTextWriter {
   const std::string& buffer() const { return out_; }
   const std::optional<LegacyEncoding>& encoding() const { return encoding_; }
 
+  // Every write fails once the buffer holds more than `bytes`, so a runaway output stops early.
+  void set_size_limit(std::size_t bytes) { size_limit_ = bytes; }
+  bool over_size_limit() const { return out_.size() > size_limit_; }
+
   // Text with carets followed by a space and line breaks as "\P".
   [[nodiscard]] WriteResult write_string(std::int32_t code, std::string_view text);
   // Text in caret form: "^ " for a caret, "^M", "^J" and "^I" for CR, LF and tab.
@@ -103,7 +107,11 @@ class DxfTextWriter {
   void put_code_line(std::int32_t code);
   void append_escaped(std::string_view text, bool caret_form);
 
+  // Success, or the size-limit error once the buffer has grown past the limit.
+  WriteResult grown() const;
+
   std::string& out_;
+  std::size_t size_limit_ = SIZE_MAX;
   std::optional<LegacyEncoding> encoding_;
   std::string escape_scratch_;
 
