@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/reference_resolution.hpp"
 #include "io/dxf/reader/post_read_repairs.hpp"
 #include "io/dxf/reader/reader_messages.hpp"
 #include "read_result/read_diagnostic.hpp"
@@ -204,6 +205,7 @@ Result<read_result::ReadOutcome> DxfReader::read_with_stats() && {
 
   doc.refresh_next_handle();
   rehandle_colliding_defaults(doc, defaults);
+  document::resolve_references(doc);
   repair_dim_style_text_styles(doc);
   link_layouts(doc);
   doc.ensure_model_layout();
