@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "error/error.hpp"
+
+// Every message text of the DXF reader, in one place.
+namespace drevanto::io::dxf::reader::msg {
+
+inline std::string invalid_utf8_code(std::uint64_t line) {
+  return "Invalid UTF-8 in code at line " + std::to_string(line);
+}
+inline std::string invalid_code(std::uint64_t line, std::string_view text) {
+  return "Invalid DXF code at line " + std::to_string(line) + ": '" + std::string(text) + "'";
+}
+inline std::string eof_after_code(std::int32_t code, std::uint64_t line) {
+  return "Unexpected EOF after code " + std::to_string(code) + " at line " + std::to_string(line);
+}
+inline constexpr std::string_view kInvalidSentinel = "Invalid binary DXF sentinel";
+inline constexpr std::string_view kEndedBeforeEof = "drawing stream ended before the EOF marker";
+inline constexpr std::string_view kEndedBeforeSectionName = "drawing stream ended before the section name";
+inline std::string stream_read_failed(std::string_view e) { return "Error reading drawing stream: " + std::string(e); }
+inline constexpr std::string_view kStreamEndedEarly = "Drawing stream ended before the EOF marker";
+inline std::string section_name_failed(std::string_view e) { return "Error reading section name: " + std::string(e); }
+inline constexpr std::string_view kSectionNameMissing = "Drawing stream ended before the section name";
+inline std::string section_failed(std::string_view name, std::string_view e) {
+  return "Error reading " + std::string(name) + " section: " + std::string(e);
+}
+inline constexpr std::string_view kThumbnailSkipped = "THUMBNAILIMAGE section skipped";
+inline std::string section_not_read(std::string_view name) {
+  return std::string(name) + " section skipped: no reader for it yet";
+}
+
+}  // namespace drevanto::io::dxf::reader::msg

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "document/cad_document.hpp"
+#include "error/error.hpp"
+#include "io/dxf/reader/stream_reader.hpp"
+#include "xdata/extended_data.hpp"
+
+namespace drevanto::io::dxf::reader {
+
+inline constexpr double kDegreesToRadians = 0.017453292519943295;
+
+// An extended-data block and the pair that ended it (to be given back by the caller).
+struct XDataRead {
+  xdata::ExtendedData data;
+  std::optional<DxfCodePair> ending;
+};
+
+// The state every section and record reader gets: the borrowed stream and the records the section
+// added. The document travels beside it.
+struct SectionReader {
+  DxfStreamReader& stream;
+  std::uint64_t records_read = 0;
+
+  explicit SectionReader(DxfStreamReader& s) : stream(s) {}
+
+  void count_record() {
+    if (records_read != UINT64_MAX) ++records_read;
+  }
+
+  // --- shared record helpers -----------------------------------------------------------------
+
+  // The caller has given the first 1001 pair back.
+  [[nodiscard]] Result<XDataRead> read_xdata();
+  // Replays the extended-data pairs recorded during the record just stored and files them under
+  // its handle in the document.
+  [[nodiscard]] Result<void> read_record_xdata(document::CadDocument& doc);
+  [[nodiscard]] Result<void> skip_brace_group();
+  [[nodiscard]] Result<std::vector<Handle>> read_reactors_group();
+  [[nodiscard]] Result<std::optional<Handle>> read_xdictionary_group();
+  [[nodiscard]] Result<bool> read_annotative_xdata(DxfCodePair first);
+
+  // --- section readers -----------------------------------------------------------------------
+
+  [[nodiscard]] Result<void> read_header(document::CadDocument& doc);
+  [[nodiscard]] Result<void> read_tables(document::CadDocument& doc);
+  [[nodiscard]] Result<void> read_vport_table(document::CadDocument& doc);
+  [[nodiscard]] Result<void> read_style_table(document::CadDocument& doc);
+};
+
+// Trimmed decimal in -2^31..2^32-1, returned as its low 32 bits.
+std::optional<std::int32_t> parse_i32(std::string_view text);
+// Trimmed hexadecimal handle; anything unreadable gives 0.
+Handle parse_handle(std::string_view text);
+// Appends the bytes of the trimmed text read two hex digits at a time; unreadable pairs are
+// skipped and an odd last digit ignored.
+void append_hex_bytes(std::vector<std::uint8_t>& out, std::string_view text);
+
+}  // namespace drevanto::io::dxf::reader

@@ -1,0 +1,108 @@
+// Damaged DXF input: every read ends, with a document or an error value, never a crash or hang.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dxf_builders.hpp"
+#include "io/dxf/reader/dxf_reader.hpp"
+
+namespace drevanto::io::dxf::reader {
+namespace {
+
+using testing::as_bytes;
+using testing::TextPairs;
+
+// A small drawing with a header and every table the reader reads.
+TextPairs small_drawing() {
+  return {{0, "SECTION"},     {2, "HEADER"},      {9, "$ACADVER"},    {1, "AC1015"},       {9, "$DWGCODEPAGE"},
+          {3, "ANSI_1252"},   {9, "$EXTMIN"},     {10, "0"},          {20, "0"},           {30, "0"},
+          {9, "$HANDSEED"},   {5, "FF"},          {0, "ENDSEC"},      {0, "SECTION"},      {2, "TABLES"},
+          {0, "TABLE"},       {2, "VPORT"},       {5, "8"},           {0, "VPORT"},        {2, "*Active"},
+          {5, "29"},          {10, "0"},          {20, "0"},          {0, "ENDTAB"},       {0, "TABLE"},
+          {2, "LTYPE"},       {5, "5"},           {0, "LTYPE"},       {2, "Dashed"},       {5, "14"},
+          {73, "2"},          {40, "0.75"},       {49, "0.5"},        {74, "2"},           {9, "T"},
+          {49, "-0.25"},      {0, "ENDTAB"},      {0, "TABLE"},       {2, "LAYER"},        {5, "2"},
+          {0, "LAYER"},       {2, "Walls"},       {5, "10"},          {62, "3"},           {1001, "AcCmTransparency"},
+          {1071, "33554532"}, {0, "ENDTAB"},      {0, "TABLE"},       {2, "STYLE"},        {5, "3"},
+          {0, "STYLE"},       {2, "Standard"},    {5, "11"},          {3, "txt"},          {0, "ENDTAB"},
+          {0, "TABLE"},       {2, "DIMSTYLE"},    {5, "A"},           {0, "DIMSTYLE"},     {105, "27"},
+          {2, "Standard"},    {340, "11"},        {0, "ENDTAB"},      {0, "TABLE"},        {2, "BLOCK_RECORD"},
+          {5, "1"},           {0, "BLOCK_RECORD"}, {5, "1F"},         {2, "*Model_Space"}, {310, "AB01"},
+          {0, "ENDTAB"},      {0, "ENDSEC"},      {0, "SECTION"},     {2, "ENTITIES"},     {0, "LINE"},
+          {0, "ENDSEC"},      {0, "EOF"}};
+}
+
+void read_all_ways(const std::string& bytes) {
+  for (const bool lenient : {false, true}) {
+    auto r = read_dxf(as_bytes(bytes), lenient);
+    if (!r) {
+      EXPECT_FALSE(r.error().message().empty());
+    }
+  }
+}
+
+TEST(DxfReaderDamage, IntactDrawingReads) {
+  const std::string text = testing::dxf_text(small_drawing());
+  const std::string binary = testing::dxf_binary(small_drawing());
+  for (const auto* bytes : {&text, &binary}) {
+    auto r = read_dxf(as_bytes(*bytes));
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_TRUE(r->document.layers.get("Walls"));
+    EXPECT_EQ(r->document.line_types.get("Dashed")->elements.size(), 2u);
+    // The default layer "0" shared its handle with "Walls" and was given a fresh one above the seed.
+    EXPECT_EQ(r->document.layers.get("Walls")->handle, 0x10u);
+    EXPECT_GE(r->document.layers.get("0")->handle, 0xFFu);
+    EXPECT_GT(r->document.header.handseed, r->document.layers.get("0")->handle);
+  }
+}
+
+TEST(DxfReaderDamage, TruncatedAndFlippedInputsEndCleanly) {
+  for (const std::string& whole : {testing::dxf_text(small_drawing(), "\r\n"), testing::dxf_binary(small_drawing())}) {
+    SCOPED_TRACE(whole.size());
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) read_all_ways(whole.substr(0, cut));
+    for (std::size_t at = 0; at < whole.size(); ++at)
+      for (const unsigned char x : {0x01, 0xFF}) {
+        std::string flipped = whole;
+        flipped[at] = static_cast<char>(static_cast<unsigned char>(flipped[at]) ^ x);
+        read_all_ways(flipped);
+      }
+  }
+}
+
+TEST(DxfReaderDamage, HugeDeclaredCountsAllocateNothingUnbounded) {
+  // A line type that announces 32767 elements, a binary chunk announcing 255 bytes with one left,
+  // and a 64-bit value: none of them drives an allocation beyond the input.
+  TextPairs pairs = small_drawing();
+  for (auto& [code, value] : pairs)
+    if (code == 73) value = "32767";
+  auto r = read_dxf(as_bytes(testing::dxf_text(pairs)));
+  ASSERT_TRUE(r) << r.error().message();
+  const auto& dashed = *r->document.line_types.get("Dashed");
+  EXPECT_EQ(dashed.elements.size(), 2u);
+  EXPECT_LT(dashed.elements.capacity(), 1000u);
+
+  std::string binary = std::string(kBinarySentinel) + std::string("\x36\x01\xFF\x00", 4);
+  auto b = read_dxf(as_bytes(binary));
+  ASSERT_FALSE(b);
+  EXPECT_EQ(b.error().kind(), DxfError::Kind::Io);
+}
+
+// Escapes decode inside one value: a name holding line ends never becomes pairs of its own.
+TEST(DxfReaderDamage, EscapedLineEndsDoNotInjectPairs) {
+  for (const std::string name : {"A^J0^JENDTAB^J0^JEOF", "A\\U+000A0\\U+000AENDTAB"}) {
+    SCOPED_TRACE(name);
+    TextPairs pairs = small_drawing();
+    for (auto& [code, value] : pairs)
+      if (value == "Walls") value = name;
+    auto r = read_dxf(as_bytes(testing::dxf_text(pairs)));
+    ASSERT_TRUE(r) << r.error().message();
+    const auto& d = r->document;
+    EXPECT_EQ(d.layers.size(), 2u);  // "0" and the escaped one
+    EXPECT_TRUE(d.text_styles.get("Standard"));
+    EXPECT_TRUE(d.dim_styles.get("Standard"));
+    EXPECT_EQ(d.block_records.get("*Model_Space")->handle, 0x1Fu);
+  }
+}
+
+}  // namespace
+}  // namespace drevanto::io::dxf::reader
