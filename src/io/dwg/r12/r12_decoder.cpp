@@ -1,0 +1,183 @@
+#include "io/dwg/r12/r12_decoder.hpp"
+
+#include <charconv>
+#include <unordered_map>
+
+namespace drevanto::io::dwg::r12 {
+namespace {
+
+bool needs_escape(std::string_view s) {
+  for (const char ch : s) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (ch == '^' || u < 0x20 || u == 0x7F) return true;
+  }
+  return false;
+}
+
+void append_escaped(std::string& out, std::string_view s) {
+  for (const char ch : s) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (ch == '^') {
+      out.append("^ ");
+    } else if (u < 0x20 || u == 0x7F) {
+      out.push_back('^');
+      out.push_back(static_cast<char>(u ^ 0x40));
+    } else {
+      out.push_back(ch);
+    }
+  }
+}
+
+std::vector<EntityRecord> records_of(std::vector<RegionRecord>&& region) {
+  std::vector<EntityRecord> out;
+  out.reserve(region.size());
+  for (auto& r : region) out.push_back(std::move(r.record));
+  return out;
+}
+
+// A BLOCK entity takes the name and flags of its table record (the record's 90 holds the block's
+// offset in the block region, with bit 30 set), so anonymous blocks get their unique names and
+// the has-attributes and external-reference flags are not lost.
+void attach_block_records(std::vector<RegionRecord>& blocks, const std::vector<EntityRecord>& block_table) {
+  std::unordered_map<std::uint32_t, const EntityRecord*> by_offset;
+  std::unordered_map<std::string, const EntityRecord*> by_name;
+  for (const auto& r : block_table) {
+    if (const auto* v = r.find(90)) {
+      std::uint32_t off = 0;
+      if (std::from_chars(v->data(), v->data() + v->size(), off).ec == std::errc{})
+        by_offset.emplace(off & 0x3FFFFFFFu, &r);
+    }
+    if (const auto* n = r.find(2)) by_name.emplace(*n, &r);
+  }
+  for (auto& b : blocks) {
+    if (b.record.type != "BLOCK") continue;
+    const EntityRecord* table = nullptr;
+    if (auto it = by_offset.find(b.offset); it != by_offset.end()) {
+      table = it->second;
+    } else if (const auto* n = b.record.find(2)) {
+      if (auto jt = by_name.find(*n); jt != by_name.end()) table = jt->second;
+    }
+    if (!table) continue;
+    auto& pairs = b.record.pairs;
+    std::erase_if(pairs, [](const R12Pair& p) { return p.code == 2 || p.code == 70; });
+    pairs.push_back({2, *table->find(2)});
+    pairs.push_back({70, *table->find(70)});
+  }
+}
+
+}  // namespace
+
+Result<R12Drawing> decode_drawing(std::span<const std::uint8_t> file) {
+  auto header = read_header(file);
+  if (!header) return std::unexpected(header.error());
+  R12Drawing d;
+  d.header = std::move(*header);
+  const auto encoding = encoding_for_code_page(d.header.variables.dwgcodepage);
+
+  // Names pass: layer records name their linetype by index and LAYER precedes LTYPE.
+  TableRecords names_pass;
+  for (std::size_t i = 0; i < kTableCount; ++i) {
+    const auto& desc = d.header.tables[i];
+    auto data = check_table_bounds(file, desc);
+    if (!data) return std::unexpected(data.error());
+    if (desc.count != 0 && desc.record_size <= 36)
+      return std::unexpected(format_error("Invalid AC1009 " + std::string(kTableNames[i]) + " record size"));
+    names_pass[i] = read_table_names(static_cast<TableId>(i), *data, desc, encoding);
+  }
+  const auto first_names = collect_table_names(names_pass);
+  for (std::size_t i = 0; i < kTableCount; ++i) {
+    const auto& desc = d.header.tables[i];
+    auto data = check_table_bounds(file, desc);
+    if (!data) return std::unexpected(data.error());
+    auto records = read_table_records(static_cast<TableId>(i), *data, desc, first_names.linetypes, encoding);
+    if (!records) return std::unexpected(records.error());
+    d.tables[i] = std::move(*records);
+  }
+  const auto names = ensure_default_records(collect_table_names(d.tables));
+
+  const auto& h = d.header;
+  const std::uint32_t entity_size = h.entity_end >= h.entity_start ? h.entity_end - h.entity_start : 0;
+  auto entities = read_entities(file, {h.entity_start, entity_size, 18, kEntitySentinel}, names, encoding);
+  if (!entities) return std::unexpected(entities.error());
+  if (h.block_size != 0) {
+    auto blocks = read_entities(file, {h.block_start, h.block_size, 16, kBlockSentinel}, names, encoding);
+    if (!blocks) return std::unexpected(blocks.error());
+    attach_block_records(*blocks, d.tables[static_cast<std::size_t>(TableId::Block)]);
+    d.blocks = records_of(std::move(*blocks));
+  }
+  d.entities = records_of(std::move(*entities));
+  if (h.extra_size != 0) {
+    auto extra = read_entities(file, {h.extra_start, h.extra_size, 16, kExtraSentinel}, names, encoding);
+    if (!extra) return std::unexpected(extra.error());
+    for (auto& r : *extra) d.entities.push_back(std::move(r.record));
+  }
+  return d;
+}
+
+void append_section(std::vector<R12Pair>& out, std::string_view name, std::span<const EntityRecord> records) {
+  out.push_back({0, "SECTION"});
+  out.push_back({2, std::string(name)});
+  for (const auto& r : records) {
+    out.push_back({0, r.type});
+    out.insert(out.end(), r.pairs.begin(), r.pairs.end());
+  }
+  out.push_back({0, "ENDSEC"});
+}
+
+std::vector<R12Pair> synthesize_pairs(const R12Drawing& d) {
+  std::size_t n = 16 + d.entities.size() + d.blocks.size();
+  for (const auto& t : d.tables) n += 4 + t.size();
+  for (const auto* list : {&d.entities, &d.blocks})
+    for (const auto& r : *list) n += r.pairs.size();
+  for (const auto& t : d.tables)
+    for (const auto& r : t) n += r.pairs.size();
+  std::vector<R12Pair> out;
+  out.reserve(n);
+  out.insert(out.end(), {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {0, "ENDSEC"}});
+  out.push_back({0, "SECTION"});
+  out.push_back({2, "TABLES"});
+  for (std::size_t i = 0; i < kTableCount; ++i) {
+    const auto& t = d.tables[i];
+    // The BLOCK and VX tables have no DXF table of release 12: DXF readers skip them (or fail on
+    // them), and what the BLOCK records hold reaches the BLOCK entities instead.
+    if (t.empty() || i == static_cast<std::size_t>(TableId::Block) || i == static_cast<std::size_t>(TableId::Vx))
+      continue;
+    out.push_back({0, "TABLE"});
+    out.push_back({2, std::string(kTableNames[i])});
+    out.push_back({70, std::to_string(t.size())});
+    for (const auto& r : t) {
+      out.push_back({0, r.type});
+      out.insert(out.end(), r.pairs.begin(), r.pairs.end());
+    }
+    out.push_back({0, "ENDTAB"});
+  }
+  out.push_back({0, "ENDSEC"});
+  append_section(out, "ENTITIES", d.entities);
+  if (!d.blocks.empty()) append_section(out, "BLOCKS", d.blocks);
+  out.push_back({0, "EOF"});
+  return out;
+}
+
+std::string render_dxf_text(std::span<const R12Pair> pairs) {
+  std::size_t n = 0;
+  for (const auto& p : pairs) n += p.value.size() + 8;
+  std::string out;
+  out.reserve(n);
+  char buf[16];
+  for (const auto& p : pairs) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, p.code);
+    out.append(buf, r.ptr);
+    out.push_back('\n');
+    if (needs_escape(p.value)) {
+      append_escaped(out, p.value);
+    } else {
+      out.append(p.value);
+    }
+    out.push_back('\n');
+  }
+  return out;
+}
+
+std::string synthesize_dxf(const R12Drawing& d) { return render_dxf_text(synthesize_pairs(d)); }
+
+}  // namespace drevanto::io::dwg::r12
