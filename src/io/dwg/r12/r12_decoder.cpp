@@ -114,6 +114,59 @@ Result<R12Drawing> decode_drawing(std::span<const std::uint8_t> file) {
   return d;
 }
 
+namespace {
+
+// Walks the drawing's pairs in text order; both the pair list and the text come from here.
+template <class Sink>
+void for_each_pair(const R12Drawing& d, Sink&& sink) {
+  const auto records = [&](std::span<const EntityRecord> list) {
+    for (const auto& r : list) {
+      sink(0, r.type);
+      for (const auto& p : r.pairs) sink(p.code, p.value);
+    }
+  };
+  const auto section = [&](std::string_view name, std::span<const EntityRecord> list) {
+    sink(0, "SECTION");
+    sink(2, name);
+    records(list);
+    sink(0, "ENDSEC");
+  };
+  for (const R12Pair& p : std::initializer_list<R12Pair>{
+           {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"}})
+    sink(p.code, p.value);
+  for (std::size_t i = 0; i < kTableCount; ++i) {
+    const auto& t = d.tables[i];
+    // The BLOCK and VX tables have no DXF table of release 12: DXF readers skip them (or fail on
+    // them), and what the BLOCK records hold reaches the BLOCK entities instead.
+    if (t.empty() || i == static_cast<std::size_t>(TableId::Block) || i == static_cast<std::size_t>(TableId::Vx))
+      continue;
+    sink(0, "TABLE");
+    sink(2, kTableNames[i]);
+    sink(70, std::to_string(t.size()));
+    records(t);
+    sink(0, "ENDTAB");
+  }
+  sink(0, "ENDSEC");
+  section("ENTITIES", d.entities);
+  if (!d.blocks.empty()) section("BLOCKS", d.blocks);
+  sink(0, "EOF");
+}
+
+void append_pair_text(std::string& out, std::int32_t code, std::string_view value) {
+  char buf[16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, code);
+  out.append(buf, r.ptr);
+  out.push_back('\n');
+  if (needs_escape(value)) {
+    append_escaped(out, value);
+  } else {
+    out.append(value);
+  }
+  out.push_back('\n');
+}
+
+}  // namespace
+
 void append_section(std::vector<R12Pair>& out, std::string_view name, std::span<const EntityRecord> records) {
   out.push_back({0, "SECTION"});
   out.push_back({2, std::string(name)});
@@ -125,36 +178,11 @@ void append_section(std::vector<R12Pair>& out, std::string_view name, std::span<
 }
 
 std::vector<R12Pair> synthesize_pairs(const R12Drawing& d) {
-  std::size_t n = 16 + d.entities.size() + d.blocks.size();
-  for (const auto& t : d.tables) n += 4 + t.size();
-  for (const auto* list : {&d.entities, &d.blocks})
-    for (const auto& r : *list) n += r.pairs.size();
-  for (const auto& t : d.tables)
-    for (const auto& r : t) n += r.pairs.size();
+  std::size_t n = 0;
+  for_each_pair(d, [&n](std::int32_t, std::string_view) { ++n; });
   std::vector<R12Pair> out;
   out.reserve(n);
-  out.insert(out.end(), {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {0, "ENDSEC"}});
-  out.push_back({0, "SECTION"});
-  out.push_back({2, "TABLES"});
-  for (std::size_t i = 0; i < kTableCount; ++i) {
-    const auto& t = d.tables[i];
-    // The BLOCK and VX tables have no DXF table of release 12: DXF readers skip them (or fail on
-    // them), and what the BLOCK records hold reaches the BLOCK entities instead.
-    if (t.empty() || i == static_cast<std::size_t>(TableId::Block) || i == static_cast<std::size_t>(TableId::Vx))
-      continue;
-    out.push_back({0, "TABLE"});
-    out.push_back({2, std::string(kTableNames[i])});
-    out.push_back({70, std::to_string(t.size())});
-    for (const auto& r : t) {
-      out.push_back({0, r.type});
-      out.insert(out.end(), r.pairs.begin(), r.pairs.end());
-    }
-    out.push_back({0, "ENDTAB"});
-  }
-  out.push_back({0, "ENDSEC"});
-  append_section(out, "ENTITIES", d.entities);
-  if (!d.blocks.empty()) append_section(out, "BLOCKS", d.blocks);
-  out.push_back({0, "EOF"});
+  for_each_pair(d, [&out](std::int32_t code, std::string_view v) { out.push_back({code, std::string(v)}); });
   return out;
 }
 
@@ -163,21 +191,17 @@ std::string render_dxf_text(std::span<const R12Pair> pairs) {
   for (const auto& p : pairs) n += p.value.size() + 8;
   std::string out;
   out.reserve(n);
-  char buf[16];
-  for (const auto& p : pairs) {
-    const auto r = std::to_chars(buf, buf + sizeof buf, p.code);
-    out.append(buf, r.ptr);
-    out.push_back('\n');
-    if (needs_escape(p.value)) {
-      append_escaped(out, p.value);
-    } else {
-      out.append(p.value);
-    }
-    out.push_back('\n');
-  }
+  for (const auto& p : pairs) append_pair_text(out, p.code, p.value);
   return out;
 }
 
-std::string synthesize_dxf(const R12Drawing& d) { return render_dxf_text(synthesize_pairs(d)); }
+std::string synthesize_dxf(const R12Drawing& d) {
+  std::size_t n = 0;
+  for_each_pair(d, [&n](std::int32_t, std::string_view v) { n += v.size() + 8; });
+  std::string out;
+  out.reserve(n);
+  for_each_pair(d, [&out](std::int32_t code, std::string_view v) { append_pair_text(out, code, v); });
+  return out;
+}
 
 }  // namespace drevanto::io::dwg::r12

@@ -37,7 +37,7 @@ void append_section(std::vector<R12Pair>& out, std::string_view name, std::span<
 // split into further pairs and reads back unchanged through a DXF text reader.
 [[nodiscard]] std::string render_dxf_text(std::span<const R12Pair> pairs);
 
-// render_dxf_text of synthesize_pairs.
+// The text render_dxf_text(synthesize_pairs(d)) gives, written without copying the pairs.
 [[nodiscard]] std::string synthesize_dxf(const R12Drawing& drawing);
 
 }  // namespace drevanto::io::dwg::r12
