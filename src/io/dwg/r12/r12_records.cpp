@@ -1,0 +1,115 @@
+#include "io/dwg/r12/r12_records.hpp"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace drevanto::io::dwg::r12 {
+namespace {
+
+constexpr std::array<std::uint16_t, 256> make_crc_table() {
+  std::array<std::uint16_t, 256> t{};
+  for (unsigned i = 0; i < 256; ++i) {
+    unsigned c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xA001u : c >> 1;
+    t[i] = static_cast<std::uint16_t>(c);
+  }
+  return t;
+}
+constexpr auto kCrcTable = make_crc_table();
+
+bool is_valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    std::uint32_t cp = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      n = 1, cp = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+      n = 2, cp = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+      n = 3, cp = b & 0x07;
+    } else {
+      return false;
+    }
+    if (n > s.size() - i - 1) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string format_real(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  // Fixed notation with no precision is the shortest round-trip text; the largest double has
+  // 309 integer digits.
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+
+const std::string* EntityRecord::find(std::int32_t code) const {
+  for (const auto& p : pairs)
+    if (p.code == code) return &p.value;
+  return nullptr;
+}
+
+std::uint16_t crc16(std::span<const std::uint8_t> bytes) {
+  std::uint16_t crc = 0xC0C1;
+  for (const auto b : bytes) crc = static_cast<std::uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ b) & 0xFF]);
+  return crc;
+}
+
+TextEncoding encoding_for_code_page(std::string_view code_page_name) {
+  return io::dxf::encoding_from_code_page(code_page_name);
+}
+
+std::string decode_bytes(const TextEncoding& encoding, std::string_view bytes) {
+  if (encoding) return encoding->decode(bytes).text;
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  return io::dxf::LegacyEncoding::windows_1252().decode(bytes).text;
+}
+
+std::string_view up_to_nul(std::span<const std::uint8_t> field) {
+  const auto* p = reinterpret_cast<const char*>(field.data());
+  const auto* nul = static_cast<const char*>(std::memchr(p, 0, field.size()));
+  return std::string_view(p, nul ? static_cast<std::size_t>(nul - p) : field.size());
+}
+
+std::uint64_t ByteCursor::le(std::size_t n) {
+  const auto s = bytes(n);
+  std::uint64_t v = 0;
+  for (std::size_t i = s.size(); i-- > 0;) v = (v << 8) | s[i];
+  return v;
+}
+
+std::uint64_t ByteCursor::be(std::size_t n) {
+  const auto s = bytes(n);
+  std::uint64_t v = 0;
+  for (const auto b : s) v = (v << 8) | b;
+  return v;
+}
+
+double ByteCursor::f64() { return std::bit_cast<double>(le(8)); }
+
+Result<std::string> resolve_table_index(const std::vector<std::string>& names, std::int32_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= names.size())
+    return std::unexpected(format_error("Invalid R12 table index " + std::to_string(index)));
+  return names[static_cast<std::size_t>(index)];
+}
+
+}  // namespace drevanto::io::dwg::r12
