@@ -62,6 +62,11 @@ TEST(ExtendedEntityFixture, SectionObjectIsBuiltFromItsRecord) {
       if (x.extended_kind == entities::ExtendedEntityKind::SectionObject) sections.push_back(&x);
     }
   ASSERT_EQ(sections.size(), 1u);
+  // What the drawing still skips are objects without a reader, never its entities.
+  for (const auto& d : read->stats.diagnostics) {
+    EXPECT_NE(d.handle, std::optional<std::uint64_t>(0x228u)) << d.message;
+    EXPECT_EQ(d.message.find("SECTIONOBJECT"), std::string::npos) << d.message;
+  }
   ASSERT_TRUE(sections[0]->section_object);
   const entities::SectionObjectData& d = *sections[0]->section_object;
   // The values of the reference file's record.
@@ -88,7 +93,6 @@ TEST(ExtendedEntityFixture, SectionObjectConvertsAndPassesTheStrictChecker) {
   const std::string out = scratch.file("live.dxf");
   const ProgramRun run = convert(path, out, scratch.path().string());
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(result_number(run.out, "skipped_records"), 0u) << run.out;
   EXPECT_EQ(run.err.find("SECTIONOBJECT"), std::string::npos) << run.err;
   std::ifstream in(out, std::ios::binary);
   const std::string dxf((std::istreambuf_iterator<char>(in)), {});

@@ -58,6 +58,10 @@ constexpr KnownDifference kKnownDifferences[] = {
     // was built); the reference, a release 13/14 DXF file, writes no ARC_DIMENSION record.
     {"r13/example_r13", "entities", "ARC_DIMENSION", "arc-length dimension, no record of its own in the reference"},
     {"r14/example_r14", "entities", "ARC_DIMENSION", "arc-length dimension, no record of its own in the reference"},
+    // Likewise a LIGHT (class-based, read since the class route was built): the release 13/14
+    // reference writes no LIGHT record.
+    {"r13/example_r13", "entities", "LIGHT", "light, no record of its own in the release 13/14 reference"},
+    {"r14/example_r14", "entities", "LIGHT", "light, no record of its own in the release 13/14 reference"},
     // Release-13 and 14 drawings have no layouts; the converted document keeps those of a new
     // document, with the second layout's block record.
     {"r13/*", "layouts", "*", "release 13/14 have no layouts; ours are the new document's"},

@@ -266,15 +266,11 @@ TEST(ExtendedRecords, FormatWithKeptGroupsWritesThemInsteadOfAHead) {
   EXPECT_EQ(p, expected);
 }
 
-TEST(ExtendedRecords, ProxyFormsAreNotWrittenHere) {
+// A proxy kind without its proxy data and the angular constraint parameter entity have no
+// record form yet; the section writer leaves them out and reports them.
+TEST(ExtendedRecords, KindsWithoutTheirDataAreNotWritten) {
   std::vector<std::pair<const char*, ExtendedEntity>> cases;
-  cases.emplace_back("proxy entity", of_kind(ExtendedEntityKind::ProxyEntity));
-  ExtendedEntity with_bits = of_kind(ExtendedEntityKind::Named);
-  with_bits.stored_class_name = "PTWALL";
-  with_bits.class_entity.emplace();
-  const std::vector<std::uint8_t> bits = {0xA5, 0x80};
-  with_bits.class_entity->payload = objects::ProxyPayload::from_bytes(bits, 9, true);
-  cases.emplace_back("class entity with record bits", with_bits);
+  cases.emplace_back("proxy entity without proxy data", of_kind(ExtendedEntityKind::ProxyEntity));
   ExtendedEntity angular = of_kind(ExtendedEntityKind::DynamicBlockEntity);
   angular.sub_kind = 8;
   cases.emplace_back("angular constraint parameter entity", angular);
@@ -286,6 +282,21 @@ TEST(ExtendedRecords, ProxyFormsAreNotWrittenHere) {
     EXPECT_EQ(r.error().kind(), DxfError::Kind::NotImplemented);
     EXPECT_TRUE(h.out.empty());
   }
+}
+
+// A class entity that keeps its record bits goes out as a proxy entity carrying them, so a later
+// read can restore the class entity.
+TEST(ExtendedRecords, ClassEntityWithRecordBitsIsWrittenAsAProxy) {
+  ExtendedEntity with_bits = of_kind(ExtendedEntityKind::Named);
+  with_bits.stored_class_name = "PTWALL";
+  with_bits.class_entity.emplace();
+  with_bits.class_entity->defining_class_name = "PtDbWall";
+  const std::vector<std::uint8_t> bits = {0xA5, 0x80};
+  with_bits.class_entity->payload = objects::ProxyPayload::from_bytes(bits, 9, true);
+  WriterHarness h;
+  ASSERT_TRUE(write_entity_body(h.s, with_bits, 0x1F));
+  EXPECT_TRUE(h.out.starts_with("  0\r\nACAD_PROXY_ENTITY\r\n")) << h.out.substr(0, 80);
+  EXPECT_NE(h.out.find(" 90\r\n   498\r\n"), std::string::npos) << h.out;
 }
 
 TEST(ExtendedRecords, BlockParameterEntityMarkers) {
