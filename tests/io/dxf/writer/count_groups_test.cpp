@@ -16,6 +16,8 @@
 #include "entities/helix.hpp"
 #include "entities/insert.hpp"
 #include "entities/line.hpp"
+#include "entities/mline.hpp"
+#include "entities/polyface_mesh.hpp"
 #include "entities/spline.hpp"
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "io/dxf/writer/section_writer/entities/count_groups.hpp"
@@ -143,6 +145,20 @@ const std::vector<OversizedCase>& oversized_cases() {
          return add_owned(d, std::move(in), m);
        },
        entities::EntityType::Insert, "group 70 cannot count 40000 columns (at most 32767)"},
+      {"polyface mesh with 40,000 vertices",
+       [](document::CadDocument& d, Handle m) {
+         entities::PolyfaceMesh pf;
+         pf.vertices.resize(40'000);
+         return add_owned(d, std::move(pf), m);
+       },
+       entities::EntityType::PolyfaceMesh, "group 71 cannot count 40000 mesh vertices (at most 32767)"},
+      {"multiline with 40,000 vertices",
+       [](document::CadDocument& d, Handle m) {
+         entities::MLine ml;
+         ml.vertices.resize(40'000);
+         return add_owned(d, std::move(ml), m);
+       },
+       entities::EntityType::MLine, "group 72 cannot count 40000 multiline vertices (at most 32767)"},
   };
   return cases;
 }

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "io/dxf/writer/section_writer/entities/count_groups.hpp"
+
 namespace drevanto::io::dxf::writer {
 
 namespace {
@@ -61,10 +63,9 @@ WriteResult write_block_param_value_set(DxfTextWriter& w, const BlockParamValueS
   DXF_TRY(w.write_double(real_code, set.minimum));
   DXF_TRY(w.write_double(real_code + 1, set.maximum));
   DXF_TRY(w.write_double(real_code + 2, set.increment));
-  // The count is a 16-bit group: never more values than it can announce.
-  const std::size_t n = std::min<std::size_t>(set.values.size(), std::numeric_limits<std::int16_t>::max());
-  DXF_TRY(w.write_i16(count_code, static_cast<std::int16_t>(n)));
-  for (std::size_t i = 0; i < n; ++i) DXF_TRY(w.write_double(real_code + 3, set.values[i]));
+  // The count is a 16-bit group: a longer list is an error for the record, never cut short.
+  DXF_TRY(write_count16(w, count_code, set.values.size(), "values"));
+  for (const double v : set.values) DXF_TRY(w.write_double(real_code + 3, v));
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include "io/dxf/writer/section_writer/entities/mline_entities.hpp"
 
+#include "io/dxf/writer/section_writer/entities/count_groups.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -14,7 +15,7 @@ WriteResult write_mline(DxfSectionWriter& s, const entities::MLine& e, Handle ow
   DXF_TRY(w.write_double(40, e.scale));
   DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(e.justification)));
   DXF_TRY(w.write_i16(71, static_cast<std::int16_t>(e.written_flags())));
-  DXF_TRY(w.write_i16(72, static_cast<std::int16_t>(e.vertices.size())));
+  DXF_TRY(write_count16(w, 72, e.vertices.size(), "multiline vertices"));
   DXF_TRY(w.write_i16(73, static_cast<std::int16_t>(e.style_element_count)));
   DXF_TRY(w.write_point3(10, e.start_point));
   DXF_TRY(w.write_point3(210, e.normal));
@@ -23,9 +24,9 @@ WriteResult write_mline(DxfSectionWriter& s, const entities::MLine& e, Handle ow
     DXF_TRY(w.write_point3(12, v.direction));
     DXF_TRY(w.write_point3(13, v.miter));
     for (const entities::MLineSegment& seg : v.segments) {
-      DXF_TRY(w.write_i16(74, static_cast<std::int16_t>(seg.parameters.size())));
+      DXF_TRY(write_count16(w, 74, seg.parameters.size(), "element parameters"));
       for (const double p : seg.parameters) DXF_TRY(w.write_double(41, p));
-      DXF_TRY(w.write_i16(75, static_cast<std::int16_t>(seg.area_fill_parameters.size())));
+      DXF_TRY(write_count16(w, 75, seg.area_fill_parameters.size(), "area fill parameters"));
       for (const double p : seg.area_fill_parameters) DXF_TRY(w.write_double(42, p));
     }
   }

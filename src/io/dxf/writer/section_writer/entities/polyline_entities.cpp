@@ -1,5 +1,6 @@
 #include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
 
+#include "io/dxf/writer/section_writer/entities/count_groups.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 #include "io/dxf/writer/section_writer/xdata_writer.hpp"
 
@@ -162,8 +163,8 @@ Handle polyface_seqend_handle(const entities::PolyfaceMesh& e) {
 WriteResult write_polyface_mesh(DxfSectionWriter& s, const entities::PolyfaceMesh& e, Handle owner) {
   DxfTextWriter& w = s.w;
   DXF_TRY(write_polyline_head(s, e.common, owner, "AcDbPolyFaceMesh", e.elevation, static_cast<std::int16_t>(e.flags)));
-  DXF_TRY(w.write_i16(71, static_cast<std::int16_t>(e.vertices.size())));
-  DXF_TRY(w.write_i16(72, static_cast<std::int16_t>(e.faces.size())));
+  DXF_TRY(write_count16(w, 71, e.vertices.size(), "mesh vertices"));
+  DXF_TRY(write_count16(w, 72, e.faces.size(), "mesh faces"));
   DXF_TRY(write_xdata(w, e.common.extended_data.records));
   for (const entities::PolyfaceVertex& v : e.vertices) {
     const Handle h = own_or_invented(s, v.common.handle);
