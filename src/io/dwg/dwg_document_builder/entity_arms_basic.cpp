@@ -14,6 +14,7 @@
 #include "entities/spline.hpp"
 #include "entities/xline.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms.hpp"
+#include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -79,28 +80,7 @@ bool decode_curve_arm(EntityArmInput& in) {
       e.end_parameter = b.end_angle;
       return push(in, std::move(e));
     }
-    case 36: {
-      SplineBody b = read_spline(r, in.ctx.reader->dxf_version());
-      entities::Spline e;
-      e.knots = std::move(b.knots);
-      e.control_points = std::move(b.control_points);
-      e.weights = std::move(b.weights);
-      e.fit_points = std::move(b.fit_points);
-      e.start_tangent = b.start_tangent;
-      e.end_tangent = b.end_tangent;
-      e.knot_tolerance = b.knot_tolerance;
-      e.control_point_tolerance = b.control_tolerance;
-      e.fit_tolerance = b.fit_tolerance;
-      e.degree = b.degree;
-      e.knot_parameterization = b.knot_parameter;
-      // The whole flag word is kept, its bit 1 with it.
-      e.spline_flags = b.spline_flags;
-      e.scenario = static_cast<std::uint32_t>(b.scenario);
-      e.rational = b.rational;
-      e.closed = b.closed;
-      e.periodic = b.periodic;
-      return push(in, std::move(e));
-    }
+    case 36: return push(in, spline_from_body(read_spline(r, in.ctx.reader->dxf_version())));
     case 40:
     case 41: {
       const Vector3 point = r.main().read_3bit_double();

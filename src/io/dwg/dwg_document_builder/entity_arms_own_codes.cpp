@@ -24,6 +24,7 @@ entities::Spline spline_from_body(SplineBody b) {
   e.fit_tolerance = b.fit_tolerance;
   e.degree = b.degree;
   e.knot_parameterization = b.knot_parameter;
+  // The whole flag word is kept, its bit 1 with it.
   e.spline_flags = b.spline_flags;
   e.scenario = static_cast<std::uint32_t>(b.scenario);
   e.rational = b.rational;
