@@ -48,12 +48,6 @@ WriteResult write_color_raw_i32(DxfTextWriter& w, std::int32_t code, const Color
   return w.write_i32(code, static_cast<std::int32_t>(raw));
 }
 
-WriteResult plain_head(DxfTextWriter& w, std::string_view name, const Object& o) {
-  DXF_TRY(w.write_string(0, name));
-  DXF_TRY(w.write_handle(5, o.handle));
-  return w.write_handle(330, o.owner);
-}
-
 // Own reactors unfiltered (zeros included), then the own extension dictionary when present.
 WriteResult own_reactors_head(DxfTextWriter& w, std::string_view name, const Object& o, bool with_xdictionary) {
   DXF_TRY(w.write_string(0, name));
@@ -197,7 +191,7 @@ WriteResult write_xrecord(DxfSectionWriter& s, const objects::XRecord& x) {
 WriteResult write_dictionary_with_default(DxfSectionWriter& s, const objects::DictionaryWithDefault& d,
                                           const document::CadDocument& doc) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(plain_head(w, "ACDBDICTIONARYWDFLT", d));
+  DXF_TRY(write_plain_object_head(w, "ACDBDICTIONARYWDFLT", d));
   DXF_TRY(w.write_string(100, "AcDbDictionary"));
   DXF_TRY(w.write_i16(281, d.merge_style));
   for (const auto& e : d.entries) {
@@ -225,7 +219,7 @@ WriteResult write_placeholder(DxfSectionWriter& s, const objects::Placeholder& p
 
 WriteResult write_mline_style(DxfSectionWriter& s, const objects::MLineStyle& m) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(plain_head(w, "MLINESTYLE", m));
+  DXF_TRY(write_plain_object_head(w, "MLINESTYLE", m));
   DXF_TRY(w.write_string(100, "AcDbMlineStyle"));
   DXF_TRY(w.write_string(2, m.name));
   DXF_TRY(w.write_i16(70, m.flags_word()));
@@ -244,7 +238,7 @@ WriteResult write_mline_style(DxfSectionWriter& s, const objects::MLineStyle& m)
 
 WriteResult write_mleader_style(DxfSectionWriter& s, const objects::MLeaderStyle& m) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(plain_head(w, "MLEADERSTYLE", m));
+  DXF_TRY(write_plain_object_head(w, "MLEADERSTYLE", m));
   DXF_TRY(w.write_string(100, "AcDbMLeaderStyle"));
   DXF_TRY(w.write_i16(170, m.content_type));
   DXF_TRY(w.write_i16(171, m.draw_mleader_order));
@@ -317,7 +311,7 @@ WriteResult write_table_cell_style(DxfTextWriter& w, const objects::TableCellSty
 
 WriteResult write_table_style(DxfSectionWriter& s, const objects::TableStyle& t) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(plain_head(w, "TABLESTYLE", t));
+  DXF_TRY(write_plain_object_head(w, "TABLESTYLE", t));
   DXF_TRY(w.write_string(100, "AcDbTableStyle"));
   DXF_TRY(w.write_string(3, t.description));
   DXF_TRY(w.write_i16(70, t.flow_direction));
@@ -332,7 +326,7 @@ WriteResult write_table_style(DxfSectionWriter& s, const objects::TableStyle& t)
 
 WriteResult write_scale(DxfSectionWriter& s, const objects::Scale& sc) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(plain_head(w, "SCALE", sc));
+  DXF_TRY(write_plain_object_head(w, "SCALE", sc));
   DXF_TRY(w.write_string(100, "AcDbScale"));
   DXF_TRY(w.write_i16(70, 0));
   DXF_TRY(w.write_string(300, sc.name));
@@ -343,7 +337,7 @@ WriteResult write_scale(DxfSectionWriter& s, const objects::Scale& sc) {
 
 WriteResult write_dictionary_var(DxfSectionWriter& s, const objects::DictionaryVariable& d) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(plain_head(w, "DICTIONARYVAR", d));
+  DXF_TRY(write_plain_object_head(w, "DICTIONARYVAR", d));
   DXF_TRY(w.write_string(100, "DictionaryVariables"));
   DXF_TRY(w.write_byte(280, d.schema));
   return w.write_string(1, d.value);

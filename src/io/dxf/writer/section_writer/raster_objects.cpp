@@ -12,12 +12,6 @@
 namespace drevanto::io::dxf::writer {
 namespace {
 
-WriteResult plain_head(DxfTextWriter& w, std::string_view name, const objects::Object& o) {
-  DXF_TRY(w.write_string(0, name));
-  DXF_TRY(w.write_handle(5, o.handle));
-  return w.write_handle(330, o.owner);
-}
-
 std::string_view underlay_definition_name(objects::UnderlayDefinition::Format f) {
   switch (f) {
     case objects::UnderlayDefinition::Format::Pdf: return "PDFDEFINITION";
@@ -35,7 +29,7 @@ std::optional<std::string_view> non_empty(const std::string& s) {
 
 WriteResult write_image_definition(DxfSectionWriter& s, const objects::ImageDefinition& d) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(plain_head(w, "IMAGEDEF", d));
+  DXF_TRY(write_plain_object_head(w, "IMAGEDEF", d));
   DXF_TRY(w.write_string(100, "AcDbRasterImageDef"));
   DXF_TRY(w.write_i32(90, d.class_version));
   DXF_TRY(w.write_string(1, d.file_path));
@@ -68,7 +62,7 @@ WriteResult write_underlay_definition(DxfSectionWriter& s, const objects::Underl
 
 WriteResult write_image_definition_reactor(DxfSectionWriter& s, const objects::ImageDefinitionReactor& r) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(plain_head(w, "IMAGEDEF_REACTOR", r));
+  DXF_TRY(write_plain_object_head(w, "IMAGEDEF_REACTOR", r));
   DXF_TRY(w.write_string(100, "AcDbRasterImageDefReactor"));
   DXF_TRY(w.write_i32(90, 2));
   // A DWG reactor does not store its image apart: the image is its owner.
@@ -77,7 +71,7 @@ WriteResult write_image_definition_reactor(DxfSectionWriter& s, const objects::I
 
 WriteResult write_raster_variables(DxfSectionWriter& s, const objects::RasterVariables& v) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(plain_head(w, "RASTERVARIABLES", v));
+  DXF_TRY(write_plain_object_head(w, "RASTERVARIABLES", v));
   DXF_TRY(w.write_string(100, "AcDbRasterVariables"));
   DXF_TRY(w.write_i32(90, v.class_version));
   DXF_TRY(w.write_i16(70, v.display_frame));
@@ -87,14 +81,14 @@ WriteResult write_raster_variables(DxfSectionWriter& s, const objects::RasterVar
 
 WriteResult write_wipeout_variables(DxfSectionWriter& s, const objects::WipeoutVariables& v) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(plain_head(w, "WIPEOUTVARIABLES", v));
+  DXF_TRY(write_plain_object_head(w, "WIPEOUTVARIABLES", v));
   DXF_TRY(w.write_string(100, "AcDbWipeoutVariables"));
   return w.write_i16(70, v.display_frame);
 }
 
 WriteResult write_sort_entities_table(DxfSectionWriter& s, const objects::SortEntitiesTable& t) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(plain_head(w, "SORTENTSTABLE", t));
+  DXF_TRY(write_plain_object_head(w, "SORTENTSTABLE", t));
   DXF_TRY(w.write_string(100, "AcDbSortentsTable"));
   DXF_TRY(w.write_handle(330, t.block_owner_handle));
   const auto& entries = t.entries();
@@ -116,7 +110,7 @@ WriteResult write_sort_entities_table(DxfSectionWriter& s, const objects::SortEn
 
 WriteResult write_book_color(DxfSectionWriter& s, const objects::BookColor& c) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(plain_head(w, "DBCOLOR", c));
+  DXF_TRY(write_plain_object_head(w, "DBCOLOR", c));
   DXF_TRY(w.write_string(100, "AcDbColor"));
   DXF_TRY(w.write_i16(62, c.color.approximate_index()));
   if (c.color.is_true_color()) DXF_TRY(w.write_i32(420, static_cast<std::int32_t>(c.color.true_color_value())));

@@ -2,6 +2,7 @@
 
 #include "document/cad_document.hpp"
 #include "io/dxf/writer/section_writer/xdata_writer.hpp"
+#include "objects/object.hpp"
 
 namespace drevanto::io::dxf::writer {
 
@@ -65,6 +66,12 @@ WriteResult write_table_record_xdata(DxfTextWriter& w, const document::CadDocume
   xdata::ExtendedData merged = stored ? *stored : xdata::ExtendedData{};
   for (const auto& record : built) merged.merge_modeled_record(record);
   return write_xdata(w, merged.records);
+}
+
+WriteResult write_plain_object_head(DxfTextWriter& w, std::string_view name, const objects::Object& o) {
+  DXF_TRY(w.write_string(0, name));
+  DXF_TRY(w.write_handle(5, o.handle));
+  return w.write_handle(330, o.owner);
 }
 
 }  // namespace drevanto::io::dxf::writer

@@ -10,6 +10,9 @@
 namespace drevanto::document {
 class CadDocument;
 }
+namespace drevanto::objects {
+class Object;
+}
 
 namespace drevanto::io::dxf::writer {
 
@@ -22,6 +25,9 @@ namespace drevanto::io::dxf::writer {
 // Zero handles are dropped unless `keep_zero` (then only the output's admission decides).
 [[nodiscard]] WriteResult write_admitted_reactors(DxfSectionWriter& s, std::span<const Handle> reactors,
                                                   bool keep_zero);
+
+// 0 name, 5 handle and 330 owner: the head of an object written without reactors or dictionary.
+[[nodiscard]] WriteResult write_plain_object_head(DxfTextWriter& w, std::string_view name, const objects::Object& o);
 
 // 5 handle, the filtered reactors, the filtered extension dictionary and 330 owner.
 [[nodiscard]] WriteResult write_record_head(DxfSectionWriter& s, Handle handle, Handle owner,
