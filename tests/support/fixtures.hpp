@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,6 +57,37 @@ inline std::filesystem::path reference_dxf(const std::filesystem::path& dwg) {
 
 inline std::filesystem::path dxf_check_tool() {
   return std::filesystem::path(DREVANTO_SOURCE_DIR) / ".." / "shared" / "tools" / "dxf-check";
+}
+
+// True when the DXF checker and python3-ezdxf are installed; asked once.
+inline bool dxf_checker_available() {
+  static const bool available = std::filesystem::exists(dxf_check_tool()) &&
+                                std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
+  return available;
+}
+
+// The checker's exit status and report on a DXF text, which is written to `dir`/`name`.dxf first
+// (the report stands beside it as `name`.dxf.json).
+struct DxfCheckRun {
+  int status = -1;
+  std::string report;
+};
+inline DxfCheckRun check_dxf_text(const std::string& text, const std::filesystem::path& dir, const std::string& name,
+                                  bool strict) {
+  std::filesystem::create_directories(dir);
+  const auto path = dir / (name + ".dxf");
+  {
+    std::ofstream f(path, std::ios::binary);
+    f.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  const std::string report_path = path.string() + ".json";
+  const std::string cmd = "/usr/bin/python3 " + dxf_check_tool().string() + (strict ? " --strict " : " ") +
+                          path.string() + " > " + report_path + " 2>&1";
+  DxfCheckRun run;
+  run.status = std::system(cmd.c_str());
+  std::ifstream in(report_path);
+  run.report.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return run;
 }
 
 }  // namespace drevanto::testing

@@ -44,26 +44,10 @@ bool has_group(const std::string& text, int code, const std::string& value) {
   return false;
 }
 
-bool checker_available() {
-  static const bool available = std::filesystem::exists(testing::dxf_check_tool()) &&
-                                std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
-  return available;
-}
-
 // Runs the strict checker over `text`; its report on failure.
 std::string checker_failure(const std::string& text, const std::string& name) {
   const auto dir = std::filesystem::temp_directory_path() / ("drevanto-counts-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto path = dir / (name + ".dxf");
-  {
-    std::ofstream f(path, std::ios::binary);
-    f.write(text.data(), static_cast<std::streamsize>(text.size()));
-  }
-  const std::string cmd =
-      testing::dxf_check_tool().string() + " --strict " + path.string() + " > " + path.string() + ".txt 2>&1";
-  const int status = std::system(cmd.c_str());
-  std::ifstream report(path.string() + ".txt");
-  const std::string out((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+  const auto [status, out] = testing::check_dxf_text(text, dir, name, true);
   std::filesystem::remove_all(dir);
   return status == 0 ? std::string() : out;
 }
@@ -185,7 +169,7 @@ TEST(CountGroups, OversizedListsLeaveTheirRecordOutAndAreReported) {
     EXPECT_NE(out.find(handle_line(before)), std::string::npos);
     EXPECT_NE(out.find(handle_line(after)), std::string::npos);
     EXPECT_EQ(out.find(handle_line(oversized)), std::string::npos);
-    if (checker_available()) {
+    if (testing::dxf_checker_available()) {
       EXPECT_EQ(checker_failure(out, "oversized"), "");
     }
   }

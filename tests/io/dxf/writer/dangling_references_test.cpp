@@ -40,12 +40,6 @@ std::string record_text(const std::string& out, std::string_view type, Handle h)
   return out.substr(at, next == std::string::npos ? std::string::npos : next + 2 - at);
 }
 
-bool checker_available() {
-  static const bool available = std::filesystem::exists(testing::dxf_check_tool()) &&
-                                std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
-  return available;
-}
-
 TEST(DanglingReferences, DrawOrderTableThatIsNotWrittenLeavesNoEntryAndTheFileDraws) {
   document::CadDocument doc;
   const Handle model = doc.block_records.get("*Model_Space")->handle;
@@ -81,16 +75,11 @@ TEST(DanglingReferences, DrawOrderTableThatIsNotWrittenLeavesNoEntryAndTheFileDr
   EXPECT_EQ(dict.find("360\r\n0\r\n"), std::string::npos) << dict;
   EXPECT_TRUE(report.left_out_records.empty());
 
-  if (!checker_available()) GTEST_SKIP() << "dxf-check or python3-ezdxf not available";
-  const auto path = std::filesystem::temp_directory_path() / ("drevanto-sortents-" + std::to_string(::getpid()) + ".dxf");
-  std::ofstream(path, std::ios::binary) << out;
-  const std::string cmd = testing::dxf_check_tool().string() + " --strict " + path.string() + " > " + path.string() + ".json";
-  const int status = std::system(cmd.c_str());
-  std::ifstream json(path.string() + ".json");
-  const std::string text((std::istreambuf_iterator<char>(json)), std::istreambuf_iterator<char>());
+  if (!testing::dxf_checker_available()) GTEST_SKIP() << "dxf-check or python3-ezdxf not available";
+  const auto dir = std::filesystem::temp_directory_path() / ("drevanto-sortents-" + std::to_string(::getpid()));
+  const auto [status, text] = testing::check_dxf_text(out, dir, "sortents", true);
   EXPECT_EQ(status, 0) << text;
-  std::filesystem::remove(path);
-  std::filesystem::remove(path.string() + ".json");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(DanglingReferences, ObjectsWhoseOwnerIsNotWrittenAreReownedOrLeftOut) {

@@ -85,12 +85,9 @@ document::CadDocument document_with_extended_entities() {
 }
 
 TEST(ExtendedRecordsCheck, DocumentPassesTheStrictChecker) {
-  const bool available = std::filesystem::exists(drevanto::testing::dxf_check_tool()) &&
-                         std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
-  if (!available) GTEST_SKIP() << "dxf-check or python3-ezdxf not available";
+  if (!drevanto::testing::dxf_checker_available()) GTEST_SKIP() << "dxf-check or python3-ezdxf not available";
   const document::CadDocument doc = document_with_extended_entities();
   const auto dir = std::filesystem::temp_directory_path() / ("drevanto-extended-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
   for (const DxfVersion v : {DxfVersion::AC1015, DxfVersion::AC1018, DxfVersion::AC1024, DxfVersion::AC1032}) {
     SCOPED_TRACE(as_str(v));
     std::string out;
@@ -101,16 +98,7 @@ TEST(ExtendedRecordsCheck, DocumentPassesTheStrictChecker) {
                              "ACDBPOINTCLOUD", "ACDBPOINTCLOUDEX", "LAYOUTPRINTCONFIG", "Format", "XYGRIPENTITY",
                              "PTWALL"})
       EXPECT_NE(out.find("\r\n" + std::string(name) + "\r\n"), std::string::npos) << name;
-    const auto path = dir / (std::string(as_str(v)) + ".dxf");
-    {
-      std::ofstream f(path, std::ios::binary);
-      f.write(out.data(), static_cast<std::streamsize>(out.size()));
-    }
-    const std::string cmd = "/usr/bin/python3 " + drevanto::testing::dxf_check_tool().string() + " --strict " +
-                            path.string() + " > " + path.string() + ".json 2>&1";
-    const int status = std::system(cmd.c_str());
-    std::ifstream report(path.string() + ".json");
-    const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+    const auto [status, text] = drevanto::testing::check_dxf_text(out, dir, std::string(as_str(v)), true);
     EXPECT_EQ(status, 0) << text;
   }
   std::filesystem::remove_all(dir);

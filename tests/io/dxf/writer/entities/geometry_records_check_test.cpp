@@ -156,12 +156,6 @@ document::CadDocument document_with_geometry() {
   return doc;
 }
 
-bool checker_available() {
-  static const bool available = std::filesystem::exists(drevanto::testing::dxf_check_tool()) &&
-                                std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
-  return available;
-}
-
 TEST(GeometryRecords, DocumentWritesInEveryRelease) {
   const document::CadDocument doc = document_with_geometry();
   for (const DxfVersion v : {DxfVersion::AC1012, DxfVersion::AC1014, DxfVersion::AC1015, DxfVersion::AC1018,
@@ -178,26 +172,16 @@ TEST(GeometryRecords, DocumentWritesInEveryRelease) {
 }
 
 TEST(GeometryRecords, DocumentPassesTheChecker) {
-  if (!checker_available()) GTEST_SKIP() << "dxf-check or python3-ezdxf not available";
+  if (!drevanto::testing::dxf_checker_available()) GTEST_SKIP() << "dxf-check or python3-ezdxf not available";
   const document::CadDocument doc = document_with_geometry();
   const auto dir = std::filesystem::temp_directory_path() / ("drevanto-geometry-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
   for (const DxfVersion v : {DxfVersion::AC1012, DxfVersion::AC1015, DxfVersion::AC1018, DxfVersion::AC1024,
                              DxfVersion::AC1032}) {
     SCOPED_TRACE(as_str(v));
     std::string out;
     DxfTextWriter w(out);
     ASSERT_TRUE(write_dxf_document(w, doc, v));
-    const auto path = dir / (std::string(as_str(v)) + ".dxf");
-    {
-      std::ofstream f(path, std::ios::binary);
-      f.write(out.data(), static_cast<std::streamsize>(out.size()));
-    }
-    const std::string cmd = "/usr/bin/python3 " + drevanto::testing::dxf_check_tool().string() + " " +
-                            path.string() + " > " + path.string() + ".json 2>&1";
-    const int status = std::system(cmd.c_str());
-    std::ifstream report(path.string() + ".json");
-    const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+    const auto [status, text] = drevanto::testing::check_dxf_text(out, dir, std::string(as_str(v)), false);
     EXPECT_EQ(status, 0) << text;
     EXPECT_NE(text.find("\"audit_fixes\": 0,"), std::string::npos) << text;
     EXPECT_NE(text.find("\"by_type\": {\"ARC_DIMENSION\": 1, \"DIMENSION\": 7, \"HATCH\": 2, \"HELIX\": 1, "
