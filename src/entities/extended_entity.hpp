@@ -266,8 +266,6 @@ struct ExtendedEntity final : EntityKind<ExtendedEntity, EntityType::ExtendedEnt
   std::optional<OleFrameContent> ole_frame;
   // Set for the ACAD_PROXY_ENTITY kind.
   std::optional<ProxyEntityData> proxy;
-  // Set for the CAMERA kind: the view the camera belongs to.
-  Handle camera_view_handle = 0;
   // Set for a registered-class record (kind Named, `stored_class_name` its DXF name) rebuilt
   // from a proxy that carried this library's envelope.
   std::optional<objects::RegisteredClassRecord> registered_class;

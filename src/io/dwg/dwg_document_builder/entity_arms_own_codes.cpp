@@ -114,7 +114,7 @@ void decode_helix_arm(EntityArmInput& in) {
 void decode_camera_arm(EntityArmInput& in) {
   auto camera = std::make_shared<entities::ExtendedEntity>();
   camera->extended_kind = entities::ExtendedEntityKind::Camera;
-  camera->camera_view_handle = in.stream.read_handle();
+  camera->camera = entities::CameraData{in.stream.read_handle()};
   camera->common = std::move(in.common);
   push_shared_entity(in.chunk.entities, std::move(camera));
 }

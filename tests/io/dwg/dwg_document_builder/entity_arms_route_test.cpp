@@ -277,7 +277,8 @@ const std::vector<Case>& cases() {
        [](const ArmHarness& h) {
          const auto& c = only<entities::ExtendedEntity>(h);
          EXPECT_EQ(c.extended_kind, entities::ExtendedEntityKind::Camera);
-         EXPECT_EQ(c.camera_view_handle, 0x66u);
+         ASSERT_TRUE(c.camera);
+         EXPECT_EQ(c.camera->view_handle, 0x66u);
          EXPECT_EQ(c.class_name(), "CAMERA");
        }},
       {"HELIX with constraint byte 7: 0",
