@@ -26,15 +26,6 @@ Result<read_result::ReadOutcome> read_drawing(std::span<const std::uint8_t> byte
 
 namespace {
 
-void fix_hatch_paths(std::vector<entities::BoundaryPath>& paths) {
-  for (auto& path : paths)
-    for (auto& edge : path.edges)
-      if (auto* arc = std::get_if<entities::EllipticArcEdge>(&edge)) {
-        arc->start_angle *= kRadiansToDegrees;
-        arc->end_angle *= kRadiansToDegrees;
-      }
-}
-
 // Listed under model space although its space marker says another block owns it.
 bool is_stray(const entities::Entity& e) {
   const auto& c = e.common();
@@ -55,9 +46,7 @@ std::uint64_t apply_post_read_fixes(document::CadDocument& doc, std::optional<Dx
         static_cast<entities::Point&>(e).x_axis_angle *= kRadiansToDegrees;
         break;
       case entities::EntityType::Hatch: {
-        auto& hatch = static_cast<entities::Hatch&>(e);
-        fix_hatch_paths(hatch.boundary_paths);
-        fix_hatch_paths(hatch.mpolygon_paths);
+        static_cast<entities::Hatch&>(e).elliptic_edge_angles_to_degrees();
         break;
       }
       default:

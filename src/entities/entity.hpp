@@ -11,6 +11,7 @@
 
 #include "types/color.hpp"
 #include "types/dxf_version.hpp"
+#include "types/geometry.hpp"
 #include "types/handle.hpp"
 #include "types/line_weight.hpp"
 #include "types/transparency.hpp"
@@ -115,10 +116,29 @@ class Entity {
   virtual bool is_invisible() const { return common().invisible; }
   void set_invisible(bool v) { common_mut().invisible = v; }
 
+  // World-space box from the record alone (no block, font or document is consulted).
+  BoundingBox3D bounding_box() const;
+  // Moves the points by a world offset; directions, sizes and angles stay.
+  void translate(const Vector3& offset);
+
   // The kind's name, fixed for the whole run (mostly the DXF record name).
   virtual std::string_view type_name() const = 0;
 
-  // Bounding box, translation and the transforms are added with the transform module.
+  // Maps the record's geometry through `m` in place; never fails, never writes NaN of its own.
+  void apply_transform(const Matrix4& m);
+  // Rotation about an axis through the origin (counter-clockwise seen from the axis tip).
+  void rotate(const Vector3& axis, double angle);
+  void scale(double factor);
+  void scale_xyz(const Vector3& factors);
+  void scale_xyz_about(const Vector3& factors, const Vector3& base);
+  // `apply_transform` plus the kind's own mirror step (text oblique, face winding, ...).
+  void apply_mirror(const Matrix4& m);
+  void mirror_x();
+  void mirror_y();
+  void mirror_z();
+  // Reflection in the vertical plane through the line (taken in the XY plane).
+  void mirror_about_line(const Vector3& first, const Vector3& second);
+  void mirror_about_plane(const Vector3& point, const Vector3& normal);
 
  protected:
   Entity() = default;

@@ -23,7 +23,7 @@ struct CircularArcEdge {
   bool counter_clockwise = true;
 };
 
-// The angles keep the unit of their source (radians from DWG, the DXF value from DXF).
+// Radians as read; degrees after `Hatch::elliptic_edge_angles_to_degrees`.
 struct EllipticArcEdge {
   Vector2 center;
   // End of the major axis relative to the centre.
@@ -122,6 +122,13 @@ struct Hatch final : EntityKind<Hatch, EntityType::Hatch> {
   std::uint8_t pattern_type = 1;
   // 0 normal (odd parity), 1 outer, 2 ignore.
   std::uint8_t style = 0;
+
+  // Elliptic-edge angles are radians as read and degrees once the driver has turned them for
+  // the writer; the transforms read this to work in radians either way.
+  bool elliptic_angles_in_degrees = false;
+
+  // Turns the elliptic-edge angles of both path lists into degrees; a second call does nothing.
+  void elliptic_edge_angles_to_degrees();
 
   // Pattern origin in the extended data; see hatch_origin/hatch_origin.hpp.
   std::optional<Vector2> stored_pattern_origin() const;

@@ -72,6 +72,52 @@ double Matrix4::linear_determinant() const {
          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
+Vector3 Matrix4::transform_normal(const Vector3& n) const {
+  const double d = linear_determinant();
+  if (std::fabs(d) < 1e-10) return n;
+  // Row i of the cofactor matrix times n, over the determinant.
+  const auto& a = m;
+  const double c00 = a[1][1] * a[2][2] - a[1][2] * a[2][1];
+  const double c01 = a[1][2] * a[2][0] - a[1][0] * a[2][2];
+  const double c02 = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+  const double c10 = a[0][2] * a[2][1] - a[0][1] * a[2][2];
+  const double c11 = a[0][0] * a[2][2] - a[0][2] * a[2][0];
+  const double c12 = a[0][1] * a[2][0] - a[0][0] * a[2][1];
+  const double c20 = a[0][1] * a[1][2] - a[0][2] * a[1][1];
+  const double c21 = a[0][2] * a[1][0] - a[0][0] * a[1][2];
+  const double c22 = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+  const Vector3 u{(c00 * n.x + c01 * n.y + c02 * n.z) / d, (c10 * n.x + c11 * n.y + c12 * n.z) / d,
+                  (c20 * n.x + c21 * n.y + c22 * n.z) / d};
+  const double len = u.length();
+  if (!(len >= 1e-10)) return n;
+  return u * (1.0 / len);
+}
+
+double Matrix4::x_axis_scale() const { return std::sqrt(m[0][0] * m[0][0] + m[1][0] * m[1][0] + m[2][0] * m[2][0]); }
+
+Vector3 Matrix4::transform_ocs_point(const Vector3& old_normal, const Vector3& new_normal, const Vector3& p) const {
+  const Matrix3 mo = Matrix3::arbitrary_axis(old_normal);
+  const Matrix3 mn = Matrix3::arbitrary_axis(new_normal);
+  return mn.wcs_to_ocs(transform_point(mo.ocs_to_wcs(p)));
+}
+
+double Matrix4::transform_ocs_angle(const Vector3& old_normal, const Vector3& new_normal, double a) const {
+  const Matrix3 mo = Matrix3::arbitrary_axis(old_normal);
+  const Matrix3 mn = Matrix3::arbitrary_axis(new_normal);
+  const Vector3 e = mn.wcs_to_ocs(transform_direction(mo.ocs_to_wcs({std::cos(a), std::sin(a), 0.0})));
+  if (e.length_squared() > 1e-24) return std::atan2(e.y, e.x);
+  return a;
+}
+
+double Matrix4::transform_rotation(double a) const {
+  const double c = std::cos(a);
+  const double s = std::sin(a);
+  const double x = m[0][0] * c + m[0][1] * s;
+  const double y = m[1][0] * c + m[1][1] * s;
+  if (x != 0.0 || y != 0.0) return std::atan2(y, x);
+  return a;
+}
+
 namespace {
 // NaN loses against the other operand.
 double min_ignoring_nan(double a, double b) { return std::isnan(b) ? a : (std::isnan(a) ? b : (b < a ? b : a)); }

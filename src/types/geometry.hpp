@@ -87,6 +87,18 @@ struct Matrix4 {
   Vector3 transform_direction(const Vector3& d) const;
   // Determinant of the upper-left 3x3; negative for a mirroring transform.
   double linear_determinant() const;
+
+  // The inverse transpose of the linear part applied to `n`, made unit length; `n` unchanged
+  // when the linear part is singular or the image vanishes.
+  Vector3 transform_normal(const Vector3& n) const;
+  // Length of the image of the world X unit vector: the one factor sizes are scaled by.
+  double x_axis_scale() const;
+  // A point in the OCS of `old_normal` mapped and re-expressed in the OCS of `new_normal`.
+  Vector3 transform_ocs_point(const Vector3& old_normal, const Vector3& new_normal, const Vector3& p) const;
+  // An OCS angle carried from one OCS into the other; unchanged when its image vanishes.
+  double transform_ocs_angle(const Vector3& old_normal, const Vector3& new_normal, double a) const;
+  // An annotation rotation through the world X-Y block; unchanged when its image vanishes.
+  double transform_rotation(double a) const;
 };
 
 struct BoundingBox3D {

@@ -171,3 +171,30 @@ TEST(UnknownReleaseTest, SignatureIsReportedAndTheWrittenReleaseNamed) {
 
 }  // namespace
 }  // namespace drevanto::cli
+
+namespace drevanto::cli {
+namespace {
+
+// The fix turns elliptic-edge angles into degrees once and marks the hatch, so a transform after
+// it lands on the degrees of the edge it would have given before.
+TEST(PostReadFixesTest, HatchTransformsAfterTheDegreesFix) {
+  entities::Hatch before;
+  entities::BoundaryPath path;
+  path.edges.push_back(entities::EllipticArcEdge{{1, 2}, {2, 1}, 0.5, 0.4, 2.0, true});
+  before.boundary_paths.push_back(path);
+  CadDocument doc;
+  doc.add_entity(std::make_shared<entities::Hatch>(before));
+  apply_post_read_fixes(doc, std::nullopt);
+  auto& fixed = static_cast<entities::Hatch&>(entities::make_writable(doc.entities_mut()[0]));
+  EXPECT_TRUE(fixed.elliptic_angles_in_degrees);
+  fixed.scale_xyz({1, 3, 1});
+  before.scale_xyz({1, 3, 1});
+  const auto& a = std::get<entities::EllipticArcEdge>(before.boundary_paths[0].edges[0]);
+  const auto& b = std::get<entities::EllipticArcEdge>(fixed.boundary_paths[0].edges[0]);
+  EXPECT_NEAR(b.start_angle, a.start_angle * 57.29577951308232, 1e-9);
+  EXPECT_NEAR(b.end_angle, a.end_angle * 57.29577951308232, 1e-9);
+  EXPECT_NEAR(b.minor_ratio, a.minor_ratio, 1e-12);
+}
+
+}  // namespace
+}  // namespace drevanto::cli
