@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "entities/all_entities.hpp"
+#include "entities/entity_visit.hpp"
 #include "geometry_samples.hpp"
 
 namespace drevanto::entities {
@@ -406,6 +407,89 @@ TEST(EntityTransform, WorkedExamples) {
   EXPECT_EQ(ext.section_object->section_vertices, before);
   ext.mirror_about_plane({0, 0, 5}, {0, 0, 1});
   EXPECT_EQ(ext.section_object->section_vertices[0], (before[0] + Vector3{0, 0, 10}));
+}
+
+// What a single mirror adds beyond mapping the points.
+TEST(EntityTransform, MirrorSteps) {
+  LwPolyline lw;
+  lw.vertices = {{{0, 0}, 0.5}, {{1, 0}, -0.25}};
+  Polyline2D p2;
+  p2.vertices.resize(1);
+  p2.vertices[0].bulge = 0.5;
+  LwPolyline turned = lw;
+  turned.rotate({0, 0, 1}, 1.0);
+  EXPECT_EQ(turned.vertices[0].bulge, 0.5);
+  lw.mirror_x();
+  p2.mirror_about_line({0, 0, 0}, {1, 1, 0});
+  EXPECT_EQ(lw.vertices[0].bulge, -0.5);
+  EXPECT_EQ(lw.vertices[1].bulge, 0.25);
+  EXPECT_EQ(p2.vertices[0].bulge, -0.5);
+
+  Mesh mesh;
+  mesh.faces = {{{0, 1, 2, 3}}};
+  mesh.mirror_z();
+  EXPECT_EQ(mesh.faces[0].vertex_indices, (std::vector<std::uint64_t>{3, 2, 1, 0}));
+  Mesh scaled;
+  scaled.faces = {{{0, 1, 2, 3}}};
+  scaled.scale(-1.0);  // a negative scale is no mirror operation
+  EXPECT_EQ(scaled.faces[0].vertex_indices, (std::vector<std::uint64_t>{0, 1, 2, 3}));
+
+  Shape shape;
+  shape.mirror_y();
+  EXPECT_EQ(shape.relative_x_scale, -1.0);
+
+  Solid solid = Solid::make({1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0});
+  solid.mirror_x();
+  EXPECT_EQ(solid.second_corner, (Vector3{-4, 0, 0}));
+  EXPECT_EQ(solid.fourth_corner, (Vector3{-2, 0, 0}));
+
+  Helix helix;
+  helix.start_point = {2, 0, 0};
+  helix.mirror_x();
+  EXPECT_EQ(helix.handedness, 0);
+  EXPECT_NEAR(helix.radius, 2, 1e-12);
+
+  MText mt;
+  mt.direction = Vector3{1, 0, 0};
+  mt.rotate({0, 0, 1}, kPi / 2);
+  EXPECT_NEAR(mt.rotation, kPi / 2, 1e-12);
+  EXPECT_EQ(mt.direction, (Vector3{1, 0, 0}));
+
+  Circle c;
+  c.radius = 1;
+  c.scale_xyz({2, 3, 1});
+  EXPECT_EQ(c.radius, 2);
+}
+
+// A payload the codec cannot decode stays byte for byte; the rest of the record still moves.
+TEST(EntityTransform, AcisKindsKeepAnUndecodablePayload) {
+  for (const EntityType t : {EntityType::Solid3D, EntityType::Region, EntityType::Body, EntityType::Surface}) {
+    SCOPED_TRACE(entity_type_label(t));
+    auto e = geometry_sample(t);
+    AcisData* acis = nullptr;
+    Vector3* point = nullptr;
+    visit_entity_mut(*e, [&](auto& k) {
+      if constexpr (requires { k.acis; k.point; }) {
+        acis = &k.acis;
+        point = &k.point;
+      }
+    });
+    ASSERT_NE(acis, nullptr);
+    acis->sat_text = "not a model\n";
+    acis->sab_data = {1, 2, 3};
+    const AcisData kept = *acis;
+    e->rotate({0, 0, 1}, kPi / 2);
+    e->translate({1, 0, 0});
+    e->mirror_y();
+    EXPECT_EQ(acis->sat_text, kept.sat_text);
+    EXPECT_EQ(acis->sab_data, kept.sab_data);
+    // (1, 2, 3) turned to (-2, 1, 3), moved to (-1, 1, 3), mirrored to (-1, -1, 3).
+    EXPECT_NEAR(point->x, -1, 1e-12);
+    EXPECT_NEAR(point->y, -1, 1e-12);
+    EXPECT_NEAR(point->z, 3, 1e-12);
+    const auto box = e->bounding_box();
+    EXPECT_NEAR(box.max.z, 3, 1e-12);  // the wire points moved with the record
+  }
 }
 
 Hatch arc_hatch(BoundaryEdge edge) {
