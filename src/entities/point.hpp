@@ -9,7 +9,7 @@ struct Point final : EntityKind<Point, EntityType::Point> {
   Vector3 location;
   double thickness = 0.0;
   Vector3 normal = Vector3::unit_z();
-  // In the unit of the source: degrees from DXF, radians from DWG until the driver converts.
+  // Radians, from either reader; the driver turns it into degrees for the writer.
   double x_axis_angle = 0.0;
 
   std::string_view type_name() const override { return "POINT"; }

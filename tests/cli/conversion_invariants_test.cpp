@@ -19,6 +19,7 @@
 #include "cli/messages.hpp"
 #include "cli/pipeline.hpp"
 #include "error/error.hpp"
+#include "io/dwg/r12/r12_records.hpp"
 #include "support/dxf_scan.hpp"
 
 namespace drevanto::testing {
@@ -315,6 +316,62 @@ TEST_F(DamagedInputTest, DrawingTruncatedAtHalfConvertsFailSafe) {
     // Half a drawing is never read without a diagnostic, and each one is counted.
     EXPECT_GE(expected.diagnostics, 1u);
     expect_library_result(r, expected, output, outputs);
+  }
+  if (const auto check = run_dxf_checker(outputs, scratch_.path().string())) {
+    EXPECT_EQ(check->status, 0) << check->out;
+  }
+}
+
+// Release-12 drawings cut short, with flipped bits, and with region bounds and table counts set
+// to all ones behind a recomputed header CRC: each run ends with one JSON line, and the
+// program prints what the library makes of the same bytes.
+TEST_F(DamagedInputTest, DamagedRelease12DrawingsEndWithOneJsonLine) {
+  DREVANTO_REQUIRE_FIXTURES();
+  const fs::path dwg = fixtures_dir() / "r12" / "entities-2d.dwg";
+  if (!fs::exists(dwg)) GTEST_SKIP() << "fixture absent";
+  const std::string whole = read_text_file(dwg);
+  auto put32 = [](std::string& f, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+  };
+  auto fix_crc = [](std::string& f) {
+    const std::size_t at = (static_cast<std::uint8_t>(f[0x11]) | (static_cast<std::uint8_t>(f[0x12]) << 8)) == 205
+                               ? 1725 : 1723;
+    const std::uint16_t crc = io::dwg::r12::crc16({reinterpret_cast<const std::uint8_t*>(f.data()), at});
+    f[at] = static_cast<char>(crc & 0xFF);
+    f[at + 1] = static_cast<char>(crc >> 8);
+  };
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (const std::size_t n : {std::size_t{6}, std::size_t{100}, std::size_t{1740}, whole.size() / 2, whole.size() - 1})
+    cases.emplace_back("cut to " + std::to_string(n), whole.substr(0, n));
+  std::uint32_t seed = 99;
+  for (int i = 0; i < 12; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    std::string f = whole;
+    const std::size_t at = 1800 + seed % (whole.size() - 1800);
+    f[at] = static_cast<char>(f[at] ^ (1 << (seed >> 29)));
+    cases.emplace_back("flip at " + std::to_string(at), f);
+  }
+  // Region bounds, then the count and start of the BLOCK, LAYER, STYLE and LTYPE descriptors.
+  for (const std::size_t at : {0x14u, 0x18u, 0x1Cu, 0x20u, 0x24u, 0x28u, 0x2Eu, 0x32u, 0x38u, 0x3Cu, 0x42u, 0x4Cu}) {
+    std::string f = whole;
+    put32(f, at, 0xFFFFFFFFu);
+    fix_crc(f);
+    cases.emplace_back("all ones at " + std::to_string(at), f);
+  }
+  std::vector<std::string> outputs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& [label, bytes] = cases[i];
+    SCOPED_TRACE(label);
+    const InProcessResult expected = convert_in_process(bytes);
+    ASSERT_FALSE(expected.line.empty());
+    EXPECT_EQ(expected.line.find('\n'), expected.line.size() - 1) << expected.line;
+    EXPECT_TRUE(expected.line.starts_with("{\"ok\":")) << expected.line;
+    // The program itself for every third case: starting it costs more than the read.
+    if (i % 3 != 0) continue;
+    const std::string output = scratch_.file("r12-" + std::to_string(i) + ".dxf");
+    const ProgramRun r = run(put("r12-" + std::to_string(i) + ".dwg", bytes), output);
+    EXPECT_EQ(r.out, expected.line);
+    if (r.status == 0) expect_library_result(r, expected, output, outputs);
   }
   if (const auto check = run_dxf_checker(outputs, scratch_.path().string())) {
     EXPECT_EQ(check->status, 0) << check->out;

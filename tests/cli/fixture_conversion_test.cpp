@@ -1,4 +1,4 @@
-// End to end: every drawing of releases 13 to 2018 converts, prints its success line and
+// End to end: every drawing of releases 12 to 2018 converts, prints its success line and
 // writes a DXF file that the checker accepts in strict mode: it loads without recovery, the
 // auditor has nothing to mend, and every layout can be drawn as it stands.
 #include <unistd.h>
@@ -80,7 +80,7 @@ std::string joined(const std::vector<std::string>& reports) {
   return s;
 }
 
-constexpr ReleaseFolder kReleaseFolders[] = {{"r13", "AC1012"},   {"r14", "AC1014"},   {"r2000", "AC1015"},
+constexpr ReleaseFolder kReleaseFolders[] = {{"r12", "AC1009"},   {"r13", "AC1012"},   {"r14", "AC1014"},   {"r2000", "AC1015"},
                                              {"r2004", "AC1018"}, {"r2007", "AC1021"}, {"r2010", "AC1024"},
                                              {"r2013", "AC1027"}, {"r2018", "AC1032"}};
 

@@ -1,4 +1,5 @@
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
+#include "io/dwg/r12/r12_document.hpp"
 #include "io/dwg/dwg_document_builder/object_stage.hpp"
 
 #include <algorithm>
@@ -96,8 +97,7 @@ Result<read_result::ReadOutcome> DwgReader::read() {
 
   if (sig == "AC1009" || sig == "AD1009") {
     // Release 12 is decoded elsewhere; its errors are returned unchanged, also fail-safe.
-    if (!release12_reader) return Unexpected(DxfError::not_implemented("Release-12 DWG reader is not available"));
-    auto doc = release12_reader(input_);
+    auto doc = release12_reader ? release12_reader(input_) : r12::read_document(input_);
     if (!doc) return Unexpected(doc.error());
     progress(1000);
     const std::uint64_t n = count_entities(*doc);

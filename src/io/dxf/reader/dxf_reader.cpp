@@ -5,6 +5,7 @@
 #include "document/reference_resolution.hpp"
 #include "io/dxf/reader/post_read_repairs.hpp"
 #include "io/dxf/reader/reader_messages.hpp"
+#include "io/dxf/reader/section_reader/entity_readers.hpp"
 #include "read_result/read_diagnostic.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -21,8 +22,8 @@ constexpr SectionEntry kSections[] = {
     {"HEADER", read_header_section, false, false},
     {"CLASSES", read_classes_section, false, false},
     {"TABLES", read_tables_section, true, true},
-    {"BLOCKS", nullptr, true, true},
-    {"ENTITIES", nullptr, true, true},
+    {"BLOCKS", read_blocks_section, true, true},
+    {"ENTITIES", read_entities_section, true, true},
     {"OBJECTS", nullptr, true, true},
     {"ACDSDATA", nullptr, false, true},
 };

@@ -32,4 +32,8 @@ inline std::string section_not_read(std::string_view name) {
   return std::string(name) + " section skipped: no reader for it yet";
 }
 
+inline std::string entity_not_supported(std::string_view name) {
+  return "Entity not supported, read as UnknownEntity: " + std::string(name);
+}
+
 }  // namespace drevanto::io::dxf::reader::msg

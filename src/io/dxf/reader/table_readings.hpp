@@ -11,6 +11,16 @@
 // The value readings the table record readers share.
 namespace drevanto::io::dxf::reader::readings {
 
+// Stores a table record over the one of its name. A record read without a handle (release-12
+// tables carry none) keeps the handle of the record it replaces, so the references to it (the
+// default styles' objects, the header) stay sound.
+template <class Table, class Record>
+void store_keeping_handle(Table& table, Record record) {
+  if (record.handle == 0)
+    if (const auto* old = table.get(record.name)) record.handle = old->handle;
+  table.insert_or_replace(std::move(record));
+}
+
 inline void real(double& f, const DxfCodePair& p) {
   if (p.is_real()) f = p.real;
 }

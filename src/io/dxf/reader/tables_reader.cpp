@@ -537,22 +537,22 @@ Result<void> read_framed_record(SectionReader& sr, CadDocument& doc, TableKind k
   switch (kind) {
     case TableKind::Ucs:
       finish_ucs(ucs);
-      doc.ucss.insert_or_replace(std::move(ucs.rec));
+      readings::store_keeping_handle(doc.ucss, std::move(ucs.rec));
       break;
     case TableKind::View:
       finish_view(view);
-      doc.views.insert_or_replace(std::move(view.rec));
+      readings::store_keeping_handle(doc.views, std::move(view.rec));
       break;
     case TableKind::Layer:
       if (layer.xdictionary) doc.table_record_xdictionaries.insert_or_assign(layer.rec.handle, *layer.xdictionary);
-      doc.layers.insert_or_replace(std::move(layer.rec));
+      readings::store_keeping_handle(doc.layers, std::move(layer.rec));
       break;
-    case TableKind::LineType: doc.line_types.insert_or_replace(std::move(ltype.rec)); break;
-    case TableKind::AppId: doc.app_ids.insert_or_replace(std::move(appid.rec)); break;
+    case TableKind::LineType: readings::store_keeping_handle(doc.line_types, std::move(ltype.rec)); break;
+    case TableKind::AppId: readings::store_keeping_handle(doc.app_ids, std::move(appid.rec)); break;
     case TableKind::DimStyle:
       if (dim.rec.dimtxsty != 0)
         if (const auto* ts = doc.text_styles.find_by_handle(dim.rec.dimtxsty)) dim.rec.dimtxsty_name = ts->name;
-      doc.dim_styles.insert_or_replace(std::move(dim.rec));
+      readings::store_keeping_handle(doc.dim_styles, std::move(dim.rec));
       break;
     case TableKind::BlockRecord: store_block_record(doc, block); break;
   }

@@ -219,7 +219,7 @@ Result<void> SectionReader::read_style_table(document::CadDocument& doc) {
       apply_style(s, **r);
     }
     if (s.name.empty()) doc.text_styles.add_unique(std::move(s));
-    else doc.text_styles.insert_or_replace(std::move(s));
+    else readings::store_keeping_handle(doc.text_styles, std::move(s));
     count_record();
     if (auto ok = read_record_xdata(doc); !ok) return ok;
   }

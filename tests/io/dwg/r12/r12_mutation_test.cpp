@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "io/dwg/r12/r12_decoder.hpp"
+#include "io/dwg/r12/r12_document.hpp"
 #include "r12_builder.hpp"
 #include "support/fixtures.hpp"
 
@@ -19,6 +20,9 @@ void expect_contained(const Bytes& file) {
   const auto d = decode_drawing(file);
   if (d) {
     EXPECT_FALSE(synthesize_dxf(*d).empty());
+    // The whole read, DXF pass included, ends with a document or an error value.
+    const auto doc = read_decoded(*d);
+    if (!doc) EXPECT_FALSE(doc.error().message().empty());
   } else {
     EXPECT_EQ(d.error().kind(), DxfError::Kind::InvalidFormat);
     EXPECT_FALSE(d.error().text().empty());

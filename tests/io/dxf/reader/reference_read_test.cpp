@@ -13,6 +13,7 @@
 #include "../../../support/fixtures.hpp"
 #include "dxf_builders.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
+#include "entities/entity.hpp"
 #include "tables/table_key.hpp"
 
 namespace drevanto::testing {
@@ -73,7 +74,17 @@ void expect_reads_like_file(const std::string& text) {
   std::size_t file_records = 0;
   for (const auto& [t, names] : scan.table_names) file_records += names.size();
   EXPECT_GT(file_records, 0u);
-  EXPECT_EQ(outcome->stats.records_built, file_records);
+  EXPECT_GE(outcome->stats.records_built, file_records);
+  // Every entity record is read into one entity: vertices, sequence ends and the attributes of
+  // block references live inside the entity they follow.
+  std::size_t file_entities = 0;
+  for (const auto& [container, counts] : scan.entities)
+    for (const auto& [kind, n] : counts)
+      if (kind != "VERTEX" && kind != "SEQEND" && kind != "ATTRIB") file_entities += n;
+  EXPECT_EQ(doc.entities.size(), file_entities);
+  std::size_t unknown = 0;
+  for (const auto& e : doc.entities) unknown += e->kind() == entities::EntityType::UnknownEntity;
+  EXPECT_LE(unknown, file_entities);
   if (!scan.acadver.empty()) {
     EXPECT_EQ(as_str(doc.version), scan.acadver);
   }

@@ -1,0 +1,77 @@
+#include <limits>
+
+#include "entities/unknown_entity.hpp"
+#include "io/dxf/reader/reader_messages.hpp"
+#include "io/dxf/reader/section_reader/entity_readers.hpp"
+
+namespace drevanto::io::dxf::reader {
+
+namespace {
+
+constexpr EntityReaderRow kRows[] = {
+#define DXF_ENTITY_READER(name, reader, scope) {name, reader, EntityRowScope::scope},
+#include "io/dxf/reader/section_reader/entity_kinds.def"
+#undef DXF_ENTITY_READER
+};
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+
+}  // namespace
+
+std::span<const EntityReaderRow> entity_reader_rows() { return kRows; }
+
+const EntityReaderRow* find_entity_reader(std::string_view type_name) {
+  for (const EntityReaderRow& row : kRows)
+    if (row.name == type_name) return &row;
+  return nullptr;
+}
+
+Result<void> skip_to_next_entity(SectionReader& sr) {
+  return for_each_record_pair(sr, [](DxfCodePair&) -> Result<void> { return {}; });
+}
+
+EntityReadResult read_unknown_entity(SectionReader& sr, const EntityReadInput& in) {
+  entities::UnknownEntity u = entities::UnknownEntity::make(std::string(in.type_name));
+  std::vector<std::pair<std::int32_t, std::string>> raw;
+  auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    auto taken = read_common_entity_pair(sr, p, u.common);
+    if (!taken) return Unexpected(taken.error());
+    if (!*taken) raw.emplace_back(p.code, std::move(p.value));
+    return {};
+  });
+  if (!ok) return Unexpected(ok.error());
+  if (!raw.empty()) u.raw_pairs = std::move(raw);
+  return document::EntityPtr(std::make_shared<entities::UnknownEntity>(std::move(u)));
+}
+
+Result<void> read_entities_section(SectionReader& sr, document::CadDocument& doc) {
+  for (;;) {
+    auto next = sr.stream.read_pair();
+    if (!next) return Unexpected(next.error());
+    if (!*next) return {};
+    DxfCodePair& p = **next;
+    if (p.code != 0) continue;
+    if (p.value == "ENDSEC") return {};
+    const std::string type_name = std::move(p.value);
+    const EntityReadInput in{type_name, doc};
+    const std::size_t before = doc.entities.size();
+
+    EntityReadResult read;
+    if (const EntityReaderRow* row = find_entity_reader(type_name)) {
+      read = row->read(sr, in);
+    } else if (type_name == "SEQEND") {
+      // A stray sequence end closes nothing here.
+      if (auto r = skip_to_next_entity(sr); !r) return Unexpected(r.error());
+      continue;
+    } else {
+      // The raw-record kinds (WALL and the like) have no reader of their own yet either.
+      doc.notifications.push(NotificationKind::NotSupported, msg::entity_not_supported(type_name));
+      read = read_unknown_entity(sr, in);
+    }
+    if (!read) return Unexpected(read.error());
+    if (*read) doc.add_entity(std::move(*read));
+    sr.records_read = saturating_add(sr.records_read, doc.entities.size() - before);
+  }
+}
+
+}  // namespace drevanto::io::dxf::reader
