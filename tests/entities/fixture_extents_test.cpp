@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <set>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -49,14 +49,33 @@ std::optional<Vector3> header_point(const std::string& text, std::string_view na
   return Vector3{*xyz[0], *xyz[1], xyz[2].value_or(0.0)};
 }
 
-// Drawings whose reference extents do not cover their own entities, with the reason.
-struct Stale {
+// Boxes that are approximations reach past the tight extents the reference records; each entry
+// names the drawing, the one kind allowed to stick out there, and why.
+struct Approximate {
   const char* drawing;
+  std::string_view kind;
   const char* why;
 };
-constexpr Stale kStale[] = {
-    {"", ""},
+constexpr const char* kClippedImage = "the image is clipped to a polygon; its box is the whole image";
+constexpr Approximate kApproximate[] = {
+    {"r14/Leader.dwg", "IMAGE", kClippedImage},
+    {"r2000/Leader.dwg", "IMAGE", kClippedImage},
+    {"r2004/Leader.dwg", "IMAGE", kClippedImage},
+    {"r2007/Leader.dwg", "IMAGE", kClippedImage},
+    {"r2010/Leader.dwg", "IMAGE", kClippedImage},
+    {"r2013/Leader.dwg", "IMAGE", kClippedImage},
+    {"r2018/Leader.dwg", "IMAGE", kClippedImage},
+    {"r2004/Surface.dwg", "ELLIPSE", "an ellipse's box is the square around its major circle"},
+    {"r2007/Ellipse.dwg", "ELLIPSE", "an ellipse's box is the square around its major circle"},
+    {"r2007/Helix.dwg", "HELIX", "a helix's box is that of its control points"},
+    {"r2007/Text.dwg", "MTEXT", "an MTEXT box spans its whole reference rectangle"},
 };
+
+bool allowed_outside(const std::string& drawing, std::string_view kind) {
+  for (const auto& a : kApproximate)
+    if (drawing == a.drawing && kind == a.kind) return true;
+  return false;
+}
 
 bool has_box(EntityType t) {
   // Rays and construction lines reach 1e10 by construction; the extents never count them.
@@ -66,8 +85,6 @@ bool has_box(EntityType t) {
 TEST(FixtureExtents, ModelSpaceBoxesLieWithinReferenceExtents) {
   const auto drawings = drevanto::testing::fixture_drawings();
   if (drawings.empty()) GTEST_SKIP() << "fixture drawings absent";
-  std::set<std::string> stale;
-  for (const auto& s : kStale) stale.insert(s.drawing);
   int compared = 0;
   std::string outside;
   for (const auto& dwg : drawings) {
@@ -108,14 +125,29 @@ TEST(FixtureExtents, ModelSpaceBoxesLieWithinReferenceExtents) {
     const bool inside = u.min.x >= lo->x - w && u.min.y >= lo->y - w && u.min.z >= lo->z - w &&
                         u.max.x <= hi->x + w && u.max.y <= hi->y + w && u.max.z <= hi->z + w;
     if (inside) continue;
+    const auto sticks_out = [&](const BoundingBox3D& b) {
+      return b.min.x < lo->x - w || b.min.y < lo->y - w || b.min.z < lo->z - w || b.max.x > hi->x + w ||
+             b.max.y > hi->y + w || b.max.z > hi->z + w;
+    };
     std::ostringstream msg;
+    bool unexpected = false;
     msg << name << ": boxes (" << u.min.x << ", " << u.min.y << ", " << u.min.z << ")-(" << u.max.x << ", "
         << u.max.y << ", " << u.max.z << ") extents (" << lo->x << ", " << lo->y << ", " << lo->z << ")-(" << hi->x
-        << ", " << hi->y << ", " << hi->z << ")\n";
-    if (!stale.contains(name)) outside += msg.str();
+        << ", " << hi->y << ", " << hi->z << "); outside:";
+    for (const Handle h : model->entity_handles) {
+      const Entity* e = doc.get_entity(h);
+      if (e == nullptr || !has_box(e->kind())) continue;
+      const BoundingBox3D b = e->bounding_box();
+      if (b == BoundingBox3D{} || !sticks_out(b)) continue;
+      msg << " " << e->type_name() << " " << std::hex << h << std::dec;
+      if (!allowed_outside(name, e->type_name())) unexpected = true;
+    }
+    msg << "\n";
+    if (unexpected) outside += msg.str();
   }
   EXPECT_TRUE(outside.empty()) << outside;
   if (compared == 0) GTEST_SKIP() << "no fixture drawing with a reference DXF and extents";
+  std::cout << "[ extents  ] " << compared << " drawings compared with their reference extents\n";
 }
 
 }  // namespace
