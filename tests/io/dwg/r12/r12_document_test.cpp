@@ -90,7 +90,8 @@ TEST(R12Document, MatchesTheReferenceDrawings) {
       if (e->kind() != entities::EntityType::Shape) continue;
       const auto& shape = static_cast<const entities::Shape&>(*e);
       EXPECT_EQ(shape.shape_number, 131);
-      EXPECT_TRUE(shape.style_handle.has_value()) << "the shape keeps its shape file's style";
+      ASSERT_TRUE(shape.style_handle.has_value()) << "the shape keeps its shape file's style";
+      EXPECT_NE(a.text_styles.find_by_handle(*shape.style_handle), nullptr);
     }
   }
 }

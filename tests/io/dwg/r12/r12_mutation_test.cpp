@@ -22,7 +22,9 @@ void expect_contained(const Bytes& file) {
     EXPECT_FALSE(synthesize_dxf(*d).empty());
     // The whole read, DXF pass included, ends with a document or an error value.
     const auto doc = read_decoded(*d);
-    if (!doc) EXPECT_FALSE(doc.error().message().empty());
+    if (!doc) {
+      EXPECT_FALSE(doc.error().message().empty());
+    }
   } else {
     EXPECT_EQ(d.error().kind(), DxfError::Kind::InvalidFormat);
     EXPECT_FALSE(d.error().text().empty());

@@ -58,7 +58,12 @@ void expect_reads_like_file(const std::string& text) {
   const auto& doc = outcome->document;
   expect_names("LAYER", scan, doc.layers, fresh.layers);
   expect_names("LTYPE", scan, doc.line_types, fresh.line_types);
-  expect_names("BLOCK_RECORD", scan, doc.block_records, fresh.block_records);
+  // A block of the BLOCKS section has a record even where the file has no BLOCK_RECORD table
+  // (release 12).
+  DxfScan with_blocks = scan;
+  auto& block_records = with_blocks.table_names["BLOCK_RECORD"];
+  block_records.insert(block_records.end(), scan.block_names.begin(), scan.block_names.end());
+  expect_names("BLOCK_RECORD", with_blocks, doc.block_records, fresh.block_records);
   // Shape-file styles have no name and are kept under keys of their own.
   std::set<std::string> styles;
   for (const auto& [k, s] : doc.text_styles)

@@ -20,7 +20,7 @@ namespace drevanto::io::dxf::reader {
 // (for kinds that look up tables or depend on the release).
 struct EntityReadInput {
   std::string_view type_name;
-  const document::CadDocument& doc;
+  document::CadDocument& doc;
 };
 
 // A reader's result: an entity, or null for nothing to add.

@@ -273,7 +273,11 @@ EntityReadResult read_shape_entity(SectionReader& sr, const EntityReadInput& in)
   at.apply_to(e.insertion_point);
   normal.apply_to(e.normal);
   if (style)
-    if (const auto* s = in.doc.text_styles.get(*style)) e.style_handle = s->handle;
+    if (auto* s = in.doc.text_styles.get_mut(*style)) {
+      // Table records get their handles after the read; one that a shape names gets its own now.
+      if (s->handle == 0) s->handle = in.doc.allocate_handle();
+      e.style_handle = s->handle;
+    }
   return boxed(std::move(e));
 }
 

@@ -132,7 +132,7 @@ TEST(EntityReaders, CommonGroups) {
 }
 
 TEST(EntityReaders, UnknownAndStrayRecords) {
-  const auto doc = read_ok(file({{0, "line"}, {8, "L1"}, {999, "kept"},
+  const auto doc = read_ok(file({{0, "line"}, {8, "L1"}, {1, "kept"},
                                  {0, "SEQEND"}, {8, "X"},
                                  {0, "WIDGET"}, {8, "L2"},
                                  {0, "LINE"}, {10, "1"}, {20, "1"}}));
