@@ -498,7 +498,6 @@ struct RegisteredClassObject final : ObjectKind<RegisteredClassObject, ObjectTyp
   std::vector<SemanticProperty> properties;
   ProxyPayload payload;
   std::vector<ObjectReference> references;
-  std::uint32_t write_as_proxy = 1;
   std::shared_ptr<const entities::RawRecord> raw_record;
   DxfVersion dxf_version = DxfVersion::Unknown;
 };

@@ -37,11 +37,18 @@ void put(ClassObjectInput& in, objects::ObjectBox box) {
 
 // --- the readers of the chain, in order ------------------------------------------------------------------
 
+void keep_raw(ClassObjectInput& in);
+
 bool decode_associative(ClassObjectInput& in) {
   if (!objects::is_associative_object_name(in.upper_name)) return false;
-  auto data = read_associative_data(in.stream, in.upper_name, in.ctx.reader->dwg_version(), in.chunk.dxf_version);
+  // Read on a copy: a body that does not decode to a clean end is kept raw, not lost.
+  DwgMergedReader probe = in.stream;
+  auto data = read_associative_data(probe, in.upper_name, in.ctx.reader->dwg_version(), in.chunk.dxf_version);
   if (!data) return false;
-  if (in.stream.any_error()) return true;  // the caller reports the record
+  if (probe.any_error()) {
+    keep_raw(in);
+    return true;
+  }
   objects::AssociativeObject o;
   o.dxf_name = std::string(in.dxf_name);
   o.class_name = std::string(in.defining_name);

@@ -129,5 +129,24 @@ TEST(AssociativeObjectsWriter, ManagersAndUnrestorableNames) {
   EXPECT_FALSE(was_written);
 }
 
+TEST(AssociativeObjectsWriter, RegisteredClassRecordsTravelAsProxies) {
+  objects::RegisteredClassObject o;
+  o.handle = 0x90;
+  o.owner = 0x8F;
+  o.dxf_name = "NPOCOLLECTION";
+  o.class_name = "AcDbNpoCollection";
+  o.references = {{0x91, objects::ReferenceKind::SoftPointer}};
+  WriterHarness h(DxfVersion::AC1032);
+  ASSERT_TRUE(write_registered_class_object(h.s, o));
+  const Pairs p = trimmed_pairs(h.out);
+  ASSERT_GE(p.size(), 6u);
+  EXPECT_EQ(Pairs(p.begin(), p.begin() + 6), groups("0=ACAD_PROXY_OBJECT 5=90 330=8F 100=AcDbProxyObject 90=499 91=499"));
+  // The envelope names the class, so a later read can give the record its own name back.
+  bool named = false;
+  for (const auto& [code, value] : p)
+    if (code == "310" && value.find("4E504F434F4C4C454354494F4E") != std::string::npos) named = true;
+  EXPECT_TRUE(named);
+}
+
 }  // namespace
 }  // namespace drevanto::io::dxf::writer

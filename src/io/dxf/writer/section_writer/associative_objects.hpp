@@ -5,6 +5,7 @@
 
 namespace drevanto::objects {
 struct AssociativeObject;
+struct RegisteredClassObject;
 }
 
 namespace drevanto::io::dxf::writer {
@@ -13,5 +14,9 @@ namespace drevanto::io::dxf::writer {
 // Writes nothing for a record name that `is_unrestorable_assoc_object` rejects; `written` says which.
 [[nodiscard]] WriteResult write_associative_object(DxfSectionWriter& s, const objects::AssociativeObject& o,
                                                      bool& written);
+
+// A record of a class known only by name, as ACAD_PROXY_OBJECT carrying the registered-class
+// envelope: a DWG record has no stored groups, so only the proxy form keeps its bits.
+[[nodiscard]] WriteResult write_registered_class_object(DxfSectionWriter& s, const objects::RegisteredClassObject& o);
 
 }  // namespace drevanto::io::dxf::writer

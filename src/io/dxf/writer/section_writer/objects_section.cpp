@@ -396,6 +396,7 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::Associative:
       return write_associative_object(s, static_cast<const objects::AssociativeObject&>(o), written);
     case ObjectType::RegisteredClass:
+      return write_registered_class_object(s, static_cast<const objects::RegisteredClassObject&>(o));
     case ObjectType::StoredRecord:
       break;
   }
