@@ -151,7 +151,7 @@ TEST(ObjectClassRoute, RawClassNamesKeepTheirRemainingBits) {
   EXPECT_NE(o->raw_record, nullptr);
 }
 
-TEST(ObjectClassRoute, ADamagedAssociativeRecordLeavesNothingBehind) {
+TEST(ObjectClassRoute, AnAssociativeBodyThatDoesNotDecodeIsKeptRaw) {
   ObjectHarness h;
   h.add_class(500, "ACDBASSOCNETWORK", "AcDbAssocNetwork");
   ObjectRecord rec;
@@ -162,8 +162,11 @@ TEST(ObjectClassRoute, ADamagedAssociativeRecordLeavesNothingBehind) {
     m.bl(0);
     m.bl(1000000);  // dependencies far beyond the record
   };
-  EXPECT_NE(h.decode(rec), "");
-  EXPECT_TRUE(h.chunk.objects.empty());
+  EXPECT_EQ(h.decode(rec), "") << "the record's own streams stay clean";
+  const auto* o = h.only<objects::StoredRecordObject>();
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->dxf_name, "ACDBASSOCNETWORK");
+  EXPECT_NE(o->raw_record, nullptr);
 }
 
 }  // namespace

@@ -22,14 +22,14 @@ DwgMergedReader exact_reader(BodyBuilder& b) {
   return r;
 }
 
+// The decoded body as the expected variant (a copy: the optional is a temporary).
 template <typename T>
-const T& as(const std::optional<obj::AssocObjectData>& d) {
-  static const T empty{};
+T as(const std::optional<obj::AssocObjectData>& d) {
   EXPECT_TRUE(d.has_value());
-  if (!d) return empty;
+  if (!d) return T{};
   const T* p = std::get_if<T>(&*d);
   EXPECT_NE(p, nullptr);
-  return p ? *p : empty;
+  return p ? *p : T{};
 }
 
 void write_action(BodyBuilder& b, std::int16_t version) {
