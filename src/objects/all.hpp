@@ -1,5 +1,6 @@
 #pragma once
 // Every object kind of objects/object_kinds.def.
+#include "objects/associative.hpp"
 #include "objects/block_visibility.hpp"
 #include "objects/book_color.hpp"
 #include "objects/data_object.hpp"

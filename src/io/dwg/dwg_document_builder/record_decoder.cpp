@@ -3,6 +3,7 @@
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
+#include "io/dwg/dwg_document_builder/object_class_route.hpp"
 #include "io/dwg/dwg_document_builder/standard_objects.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
 #include "objects/dictionary.hpp"
@@ -109,8 +110,8 @@ std::vector<objects::DictionaryEntry> to_entries(std::vector<DictionaryEntryData
   return out;
 }
 
-void decode_object(const DecodeContext& ctx, Handle handle, std::int16_t type_code, DwgMergedReader& stream,
-                   DecodedChunk& chunk, const DwgObjectCommonData& common) {
+void decode_object(const DecodeContext& ctx, Handle handle, std::uint16_t raw_type, std::int16_t type_code,
+                   DwgMergedReader& stream, DecodedChunk& chunk, const DwgObjectCommonData& common) {
   switch (static_cast<std::uint16_t>(type_code)) {
     case 42: {
       auto data = read_dictionary(stream, ctx.reader->dwg_version());
@@ -166,6 +167,11 @@ void decode_object(const DecodeContext& ctx, Handle handle, std::int16_t type_co
         put_object(chunk, handle, std::move(result->object));
         return;
       }
+      // Class numbers go by the class's name; that route keeps what it does not know raw.
+      if (type_code > 499) {
+        decode_class_object(ctx, handle, raw_type, type_code, stream, chunk, common);
+        return;
+      }
       // Object kinds without an arm yet.
       chunk.not_yet_built.emplace_back(handle, type_code);
       return;
@@ -216,7 +222,7 @@ void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
   }
   if (common.xdictionary_handle) chunk.object_xdictionaries[handle] = *common.xdictionary_handle;
   if (!common.reactors.empty()) chunk.object_reactors[handle] = common.reactors;
-  decode_object(ctx, handle, type_code, stream, chunk, common);
+  decode_object(ctx, handle, raw_type, type_code, stream, chunk, common);
 }
 
 }  // namespace drevanto::io::dwg

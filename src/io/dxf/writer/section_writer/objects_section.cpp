@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/cad_document.hpp"
+#include "io/dxf/writer/section_writer/associative_objects.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/raster_objects.hpp"
@@ -390,6 +391,13 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::BlockVisibilityParameter:
     case ObjectType::Group:
     case ObjectType::DataObject:
+      break;
+    // The associative framework; records kept only raw are not written.
+    case ObjectType::Associative:
+      return write_associative_object(s, static_cast<const objects::AssociativeObject&>(o), written);
+    case ObjectType::RegisteredClass:
+      return write_registered_class_object(s, static_cast<const objects::RegisteredClassObject&>(o));
+    case ObjectType::StoredRecord:
       break;
   }
   written = false;

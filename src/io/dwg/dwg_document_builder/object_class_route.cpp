@@ -1,0 +1,140 @@
+#include "io/dwg/dwg_document_builder/object_class_route.hpp"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "io/dwg/dwg_document_builder/remaining_bits.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/associative.hpp"
+#include "objects/associative.hpp"
+
+namespace drevanto::io::dwg {
+
+namespace {
+
+template <typename T>
+T with_common(T object, const ClassObjectInput& in) {
+  object.handle = in.handle;
+  object.owner = in.common.owner_handle;
+  object.reactors = in.common.reactors;
+  object.xdictionary_handle = in.common.xdictionary_handle;
+  return object;
+}
+
+std::shared_ptr<const entities::RawRecord> raw_copy(const ClassObjectInput& in) {
+  auto raw = std::make_shared<entities::RawRecord>();
+  raw->data = in.stream.raw_merged_data();
+  raw->framing_value = static_cast<std::uint64_t>(std::max<std::int64_t>(0, in.stream.declared_handle_bits()));
+  raw->version = in.chunk.dxf_version;
+  return raw;
+}
+
+void put(ClassObjectInput& in, objects::ObjectBox box) {
+  auto [it, inserted] = in.chunk.objects.insert_or_assign(in.handle, std::move(box));
+  if (inserted) in.chunk.object_order.push_back(in.handle);
+}
+
+// --- the readers of the chain, in order ------------------------------------------------------------------
+
+void keep_raw(ClassObjectInput& in);
+
+bool decode_associative(ClassObjectInput& in) {
+  if (!objects::is_associative_object_name(in.upper_name)) return false;
+  // Read on a copy: a body that does not decode to a clean end is kept raw, not lost.
+  DwgMergedReader probe = in.stream;
+  auto data = read_associative_data(probe, in.upper_name, in.ctx.reader->dwg_version(), in.chunk.dxf_version);
+  if (!data) return false;
+  if (probe.any_error()) {
+    keep_raw(in);
+    return true;
+  }
+  objects::AssociativeObject o;
+  o.dxf_name = std::string(in.dxf_name);
+  o.class_name = std::string(in.defining_name);
+  if (o.class_name.empty())
+    if (const auto cpp = objects::associative_cpp_class_name(in.upper_name)) o.class_name = std::string(*cpp);
+  o.dxf_version = in.chunk.dxf_version;
+  o.data = std::move(*data);
+  put(in, with_common(std::move(o), in));
+  return true;
+}
+
+constexpr std::array<std::string_view, 6> kRawClassNames = {
+    "NPOCOLLECTION",    "MCDBCONTAINER2",           "XREFPANELOBJECT",
+    "EXACXREFPANELOBJECT", "ACAD_PROXY_OBJECT_WRAPPER", "AEC_REFEDIT_STATUS_TRACKER",
+};
+
+bool decode_raw_class(ClassObjectInput& in) {
+  if (std::find(kRawClassNames.begin(), kRawClassNames.end(), in.upper_name) == kRawClassNames.end()) return false;
+  objects::RegisteredClassObject o;
+  o.dxf_name = in.upper_name;
+  o.class_name = std::string(in.defining_name);
+  auto [payload, references] = extract_remaining_bits(in.stream, in.handle);
+  if (in.stream.any_error()) return true;
+  o.payload = std::move(payload);
+  o.references = std::move(references);
+  o.raw_record = raw_copy(in);
+  o.dxf_version = in.chunk.dxf_version;
+  put(in, with_common(std::move(o), in));
+  return true;
+}
+
+// One row per reader; a reader answers false for a name it does not know and the next row is
+// tried. Readers of further class families join here as rows.
+struct ClassObjectReader {
+  std::string_view family;
+  bool (*decode)(ClassObjectInput&);
+};
+
+constexpr ClassObjectReader kClassObjectReaders[] = {
+    {"associative", decode_associative},
+    {"raw-class", decode_raw_class},
+};
+
+void keep_raw(ClassObjectInput& in) {
+  objects::StoredRecordObject o;
+  o.dxf_name = class_name_for_number(*in.ctx.classes, in.raw_type);
+  o.raw_record = raw_copy(in);
+  o.dxf_version = in.chunk.dxf_version;
+  o.handle = in.handle;
+  o.owner = in.common.owner_handle;
+  put(in, std::move(o));
+}
+
+}  // namespace
+
+std::string class_name_for_number(const ClassMaps& classes, std::uint16_t raw_type) {
+  const auto code = static_cast<std::int16_t>(raw_type);
+  if (const auto it = classes.class_dxf_names.find(code); it != classes.class_dxf_names.end()) return it->second;
+  return "DWG_OBJ_" + std::to_string(code);
+}
+
+void decode_class_object(const DecodeContext& ctx, Handle handle, std::uint16_t raw_type, std::int16_t type_code,
+                         DwgMergedReader& stream, DecodedChunk& chunk, const DwgObjectCommonData& common) {
+  const auto code = static_cast<std::int16_t>(raw_type);
+  const auto dxf = ctx.classes->class_dxf_names.find(code);
+  const auto defining = ctx.classes->class_defining_names.find(code);
+  ClassObjectInput in{ctx,
+                      stream,
+                      common,
+                      handle,
+                      raw_type,
+                      dxf != ctx.classes->class_dxf_names.end() ? std::string_view(dxf->second) : std::string_view(),
+                      {},
+                      defining != ctx.classes->class_defining_names.end() ? std::string_view(defining->second)
+                                                                           : std::string_view(),
+                      chunk};
+  (void)type_code;
+  if (dxf != ctx.classes->class_dxf_names.end() && !dxf->second.empty()) {
+    in.upper_name = std::string(in.dxf_name);
+    for (char& c : in.upper_name)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (const ClassObjectReader& reader : kClassObjectReaders)
+      if (reader.decode(in)) return;
+  }
+  if (stream.any_error()) return;
+  keep_raw(in);
+}
+
+}  // namespace drevanto::io::dwg

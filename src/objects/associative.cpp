@@ -1,0 +1,124 @@
+#include "objects/associative.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace drevanto::objects {
+
+namespace {
+
+struct NameRow {
+  std::string_view canonical;
+  std::string_view class_name;
+};
+
+// Sorted by canonical name for the binary search below.
+constexpr auto kClassNames = [] {
+  std::array<NameRow, 57> rows{{
+      {"DIMASSOC", "AcDbDimAssoc"},
+      {"ASSOCACTION", "AcDbAssocAction"},
+      {"ASSOCNETWORK", "AcDbAssocNetwork"},
+      {"PERSUBENTMGR", "AcDbPersSubentManager"},
+      {"ASSOCVARIABLE", "AcDbAssocVariable"},
+      {"ASSOCDEPENDENCY", "AcDbAssocDependency"},
+      {"ASSOCACTIONPARAM", "AcDbAssocActionParam"},
+      {"ASSOCGEOMDEPENDENCY", "AcDbAssocGeomDependency"},
+      {"ASSOCVALUEDEPENDENCY", "AcDbAssocValueDependency"},
+      {"ASSOCEDGEACTIONPARAM", "AcDbAssocEdgeActionParam"},
+      {"ASSOCPATHACTIONPARAM", "AcDbAssocPathActionParam"},
+      {"ASSOCFACEACTIONPARAM", "AcDbAssocFaceActionParam"},
+      {"ASSOCARRAYACTIONBODY", "AcDbAssocArrayActionBody"},
+      {"ASSOCMLEADERACTIONBODY", "AcDbAssocMLeaderActionBody"},
+      {"ASSOCPERSSUBENTMANAGER", "AcDbAssocPersSubentManager"},
+      {"ASSOC2DCONSTRAINTGROUP", "AcDbAssoc2dConstraintGroup"},
+      {"ASSOCOBJECTACTIONPARAM", "AcDbAssocObjectActionParam"},
+      {"ASSOCDIMDEPENDENCYBODY", "AcDbAssocDimDependencyBody"},
+      {"ASSOCVERTEXACTIONPARAM", "AcDbAssocVertexActionParam"},
+      {"ASSOCVIEWREPACTIONBODY", "AcDbAssocViewRepActionBody"},
+      {"ASSOCASMBODYACTIONPARAM", "AcDbAssocAsmbodyActionParam"},
+      {"ASSOCVIEWREPACTIONPARAM", "AcDbAssocViewRepActionParam"},
+      {"ASSOCCOMPOUNDACTIONPARAM", "AcDbAssocCompoundActionParam"},
+      {"ASSOCPOINTREFACTIONPARAM", "AcDbAssocPointRefActionParam"},
+      {"ASSOCARRAYPATHPARAMETERS", "AcDbAssocArrayPathParameters"},
+      {"ASSOCVIEWREPHATCHMANAGER", "AcDbAssocViewRepHatchManager"},
+      {"ACDBCENTERMARKACTIONBODY", "AcDbCenterMarkActionBody"},
+      {"ACDBCENTERLINEACTIONBODY", "AcDbCenterLineActionBody"},
+      {"ASSOCEDGEFILLETACTIONBODY", "AcDbAssocEdgeFilletActionBody"},
+      {"ASSOCALIGNEDDIMACTIONBODY", "AcDbAssocAlignedDimActionBody"},
+      {"ASSOCROTATEDDIMACTIONBODY", "AcDbAssocRotatedDimActionBody"},
+      {"ASSOCARRAYPOLARPARAMETERS", "AcDbAssocArrayPolarParameters"},
+      {"ASSOCVIEWSTYLEACTIONPARAM", "AcDbAssocViewStyleActionParam"},
+      {"ASSOCVIEWLABELACTIONPARAM", "AcDbAssocViewLabelActionParam"},
+      {"ASSOCTRIMSURFACEACTIONBODY", "AcDbAssocTrimSurfaceActionBody"},
+      {"ASSOCEDGECHAMFERACTIONBODY", "AcDbAssocEdgeChamferActionBody"},
+      {"ASSOCORDINATEDIMACTIONBODY", "AcDbAssocOrdinateDimActionBody"},
+      {"ASSOCARRAYMODIFYPARAMETERS", "AcDbAssocArrayModifyParameters"},
+      {"ASSOCARRAYMODIFYACTIONBODY", "AcDbAssocArrayModifyActionBody"},
+      {"ASSOCVIEWBORDERACTIONPARAM", "AcDbAssocViewBorderActionParam"},
+      {"ASSOCVIEWSYMBOLACTIONPARAM", "AcDbAssocViewSymbolActionParam"},
+      {"ASSOCPLANESURFACEACTIONBODY", "AcDbAssocPlaneSurfaceActionBody"},
+      {"ASSOCBLENDSURFACEACTIONBODY", "AcDbAssocBlendSurfaceActionBody"},
+      {"ASSOCPATCHSURFACEACTIONBODY", "AcDbAssocPatchSurfaceActionBody"},
+      {"ASSOCSWEPTSURFACEACTIONBODY", "AcDbAssocSweptSurfaceActionBody"},
+      {"ASSOCEXTENDSURFACEACTIONBODY", "AcDbAssocExtendSurfaceActionBody"},
+      {"ASSOCLOFTEDSURFACEACTIONBODY", "AcDbAssocLoftedSurfaceActionBody"},
+      {"ASSOCOFFSETSURFACEACTIONBODY", "AcDbAssocOffsetSurfaceActionBody"},
+      {"ASSOCFILLETSURFACEACTIONBODY", "AcDbAssocFilletSurfaceActionBody"},
+      {"ASSOCVIEWREPHATCHACTIONPARAM", "AcDbAssocViewRepHatchActionParam"},
+      {"ASSOCNETWORKSURFACEACTIONBODY", "AcDbAssocNetworkSurfaceActionBody"},
+      {"ASSOCOSNAPPOINTREFACTIONPARAM", "AcDbAssocOsnapPointRefActionParam"},
+      {"ASSOCEXTRUDEDSURFACEACTIONBODY", "AcDbAssocExtrudedSurfaceActionBody"},
+      {"ASSOCREVOLVEDSURFACEACTIONBODY", "AcDbAssocRevolvedSurfaceActionBody"},
+      {"ASSOC3POINTANGULARDIMACTIONBODY", "AcDbAssoc3PointAngularDimActionBody"},
+      {"ASSOCARRAYRECTANGULARPARAMETERS", "AcDbAssocArrayRectangularParameters"},
+      {"ASSOCRESTOREENTITYSTATEACTIONBODY", "AcDbAssocRestoreEntityStateActionBody"},
+  }};
+  std::sort(rows.begin(), rows.end(), [](const NameRow& a, const NameRow& b) { return a.canonical < b.canonical; });
+  return rows;
+}();
+
+}  // namespace
+
+std::string associative_canonical_name(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  constexpr std::string_view kLong = "ACDBASSOC";
+  if (out.size() > 8 && out.starts_with(kLong)) out = "ASSOC" + out.substr(kLong.size());
+  if (out == "ACDBDIMASSOC") return "DIMASSOC";
+  if (out == "ACDBPERSSUBENTMANAGER") return "PERSUBENTMGR";
+  if (out == "ASSOCALIGNEDIMACTIONBODY") return "ASSOCALIGNEDDIMACTIONBODY";
+  return out;
+}
+
+std::optional<std::string_view> associative_cpp_class_name(std::string_view name) {
+  const std::string canonical = associative_canonical_name(name);
+  const auto it = std::lower_bound(kClassNames.begin(), kClassNames.end(), std::string_view(canonical),
+                                   [](const NameRow& r, std::string_view n) { return r.canonical < n; });
+  if (it == kClassNames.end() || it->canonical != canonical) return std::nullopt;
+  return it->class_name;
+}
+
+bool is_associative_object_name(std::string_view name) { return associative_cpp_class_name(name).has_value(); }
+
+std::string_view subent_class_name(std::uint32_t subent_kind) {
+  switch (subent_kind) {
+    case 1: return "AcDbAssocSingleEdgePersSubentId";
+    case 5: return "AcDbAssocAsmBasedEntityPersSubentId";
+    default: return {};
+  }
+}
+
+std::uint8_t curve_kind_of(std::int32_t curve_type) {
+  switch (curve_type) {
+    case 11: return 1;
+    case 17: return 2;
+    case 19: return 3;
+    case 23: return 4;
+    case 42: return 5;
+    case 27: return 6;
+    default: return 0;
+  }
+}
+
+}  // namespace drevanto::objects

@@ -1,0 +1,514 @@
+#pragma once
+// The associative framework of a drawing (actions, their bodies and parameters, dependencies,
+// networks, variables, 2D constraint groups, DIMASSOC and the persistent subentity managers), kept
+// as decoded, plus the two kinds that hold records of classes no reader knows.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "entities/entity.hpp"
+#include "objects/object.hpp"
+#include "objects/proxy_payload.hpp"
+#include "objects/semantic_property.hpp"
+#include "objects/xrecord.hpp"
+#include "types/dxf_version.hpp"
+#include "types/geometry.hpp"
+#include "types/handle.hpp"
+
+namespace drevanto::objects {
+
+// --- names ------------------------------------------------------------------------------------------
+// ASCII letters upper-cased, "ACDBASSOC..." shortened to "ASSOC...", and the three historic
+// spellings ACDBDIMASSOC, ACDBPERSSUBENTMANAGER and ASSOCALIGNEDIMACTIONBODY renamed.
+std::string associative_canonical_name(std::string_view name);
+// The framework's class name for any spelling of an associative record name; none otherwise.
+std::optional<std::string_view> associative_cpp_class_name(std::string_view name);
+bool is_associative_object_name(std::string_view name);
+
+// --- shared parts -----------------------------------------------------------------------------------
+// A value typed by its DXF group code.
+struct AssocValue {
+  enum class Kind : std::uint8_t { None, Real, Long, Short, Byte, Handle, Text };
+  std::int16_t code = 0;
+  Kind kind = Kind::None;
+  double real = 0.0;
+  std::int32_t long_value = 0;
+  std::int16_t short_value = 0;
+  std::uint8_t byte_value = 0;
+  Handle handle = kNoHandle;
+  std::string text;
+  friend bool operator==(const AssocValue&, const AssocValue&) = default;
+};
+
+struct AssocValueParamVariable {
+  AssocValue value;
+  Handle variable_handle = kNoHandle;
+  friend bool operator==(const AssocValueParamVariable&, const AssocValueParamVariable&) = default;
+};
+
+struct AssocValueParam {
+  std::uint32_t param_head = 0;
+  std::string param_name;
+  std::uint32_t param_kind = 0;
+  std::vector<AssocValueParamVariable> variables;
+  Handle param_handle = kNoHandle;
+  friend bool operator==(const AssocValueParam&, const AssocValueParam&) = default;
+};
+
+struct AssocActionDependency {
+  Handle dependency_handle = kNoHandle;
+  bool owned = false;
+  friend bool operator==(const AssocActionDependency&, const AssocActionDependency&) = default;
+};
+
+struct AssocActionData {
+  std::uint16_t version = 0;
+  std::uint32_t status = 0;
+  Handle soft_handle = kNoHandle;
+  Handle body_handle = kNoHandle;
+  std::uint32_t action_index = 0;
+  std::uint32_t second_index = 0;
+  std::vector<AssocActionDependency> dependencies;
+  std::vector<Handle> owned_params;
+  std::vector<AssocValueParam> value_params;
+  friend bool operator==(const AssocActionData&, const AssocActionData&) = default;
+};
+
+struct AssocParamBasedBodyData {
+  std::uint32_t body_long_1 = 0;
+  std::uint32_t body_long_2 = 0;
+  std::vector<Handle> body_handles;
+  std::uint32_t body_long_3 = 0;
+  std::uint32_t empty_long = 0;
+  Handle empty_handle = kNoHandle;
+  std::vector<AssocValueParam> value_params;
+  friend bool operator==(const AssocParamBasedBodyData&, const AssocParamBasedBodyData&) = default;
+};
+
+// --- actions ----------------------------------------------------------------------------------------
+struct AssocNetworkData {
+  AssocActionData action;
+  std::int16_t network_short = 0;
+  std::uint32_t network_long = 0;
+  std::vector<AssocActionDependency> network_entries;
+  std::vector<Handle> network_owned;
+  friend bool operator==(const AssocNetworkData&, const AssocNetworkData&) = default;
+};
+
+struct AssocVariableData {
+  AssocActionData action;
+  std::uint32_t variable_index = 0;
+  std::array<std::string, 4> variable_texts;
+  AssocValue variable_value;
+  bool has_evaluator = false;
+  std::string evaluator_text;
+  bool variable_flag = false;
+  std::uint32_t variable_tail = 0;
+  friend bool operator==(const AssocVariableData&, const AssocVariableData&) = default;
+};
+
+// --- 2D constraint group nodes -----------------------------------------------------------------------
+struct ConstraintBase {
+  std::uint32_t base_value = 0;
+  bool first_flag = false;
+  bool second_flag = false;
+  friend bool operator==(const ConstraintBase&, const ConstraintBase&) = default;
+};
+
+// The node payload; its kind follows the node's class name.
+enum class ConstraintNodeKind : std::uint8_t {
+  Unmatched,
+  GeometricConstraint,
+  G2SmoothConstraint,
+  HelpParameter,
+  AngleConstraint,
+  ParallelConstraint,
+  DistanceConstraint,
+  RadiusDiameterConstraint,
+  ConstrainedImplicitPoint,
+  ConstrainedPoint,
+  ConstrainedRigidSet,
+  ConstrainedLine,
+  ConstrainedBoundedLine,
+  ConstrainedCircle,
+  ConstrainedArc,
+  ConstrainedEllipse,
+  ConstrainedBoundedEllipse,
+  ConstrainedSpline,
+};
+
+// One flat record for every kind: each kind fills the fields its layout names, in the order below.
+struct ConstraintNodeData {
+  ConstraintNodeKind kind = ConstraintNodeKind::Unmatched;
+  ConstraintBase base;                   // the constraint kinds
+  Handle handle_1 = kNoHandle;           // angle, distance, radius: first handle
+  Handle handle_2 = kNoHandle;           // idem, second
+  std::uint8_t type_byte = 0;            // angle, distance, radius, implicit point
+  std::optional<std::uint32_t> extra_long;  // parallel family: the BL after the base, when read
+  double help_value = 0.0;               // help parameter
+  bool help_flag = false;
+  Handle geometry_handle = kNoHandle;    // constrained geometry
+  std::uint32_t geometry_id = 0;
+  std::optional<Vector3> point;          // point, implicit point, distance
+  std::uint32_t implicit_long_1 = 0;
+  std::uint32_t implicit_long_2 = 0;
+  bool geometry_flag = false;            // rigid set, bounded line; spline first flag
+  bool geometry_flag_2 = false;          // spline second flag
+  std::vector<Vector3> points;           // lines, circles, arcs, ellipses, in read order
+  std::vector<double> reals;             // circles, arcs, ellipses, rigid set transform
+  std::vector<std::uint32_t> longs;      // G2 smooth, rigid set, spline trailing list
+  // Spline: BL, BD, then three groups each with two stored BL.
+  std::uint32_t spline_long = 0;
+  double spline_real = 0.0;
+  std::array<std::array<std::uint32_t, 2>, 3> spline_group_longs{};
+  std::vector<double> spline_reals_1;
+  std::vector<double> spline_reals_2;
+  std::vector<Vector3> spline_points;
+  friend bool operator==(const ConstraintNodeData&, const ConstraintNodeData&) = default;
+};
+
+struct AssocConstraintNode {
+  std::vector<std::uint32_t> connections;
+  std::string class_name;
+  ConstraintNodeData payload;
+  std::uint32_t node_id = 0;
+  bool entry_flag = false;
+  std::uint8_t node_flags = 0;
+  friend bool operator==(const AssocConstraintNode&, const AssocConstraintNode&) = default;
+};
+
+struct AssocConstraintGroupData {
+  AssocActionData action;
+  std::uint32_t group_long = 0;
+  bool group_flag = false;
+  std::array<Vector3, 3> work_plane{};
+  Handle group_handle = kNoHandle;
+  std::vector<Handle> group_handles;
+  std::vector<AssocConstraintNode> nodes;
+  friend bool operator==(const AssocConstraintGroupData&, const AssocConstraintGroupData&) = default;
+};
+
+// --- dependencies -------------------------------------------------------------------------------------
+struct AssocDependencyData {
+  std::uint16_t version = 0;
+  std::uint32_t status = 0;
+  std::array<bool, 4> dependency_flags{};
+  std::uint32_t order = 0;
+  Handle soft_handle_1 = kNoHandle;
+  std::optional<std::string> dependency_name;
+  Handle soft_handle_2 = kNoHandle;
+  Handle soft_handle_3 = kNoHandle;
+  Handle body_owner_handle = kNoHandle;
+  std::uint32_t trailing_long = 0;
+  friend bool operator==(const AssocDependencyData&, const AssocDependencyData&) = default;
+};
+
+struct AssocValueDependencyData {
+  AssocDependencyData dependency;
+  std::uint32_t value_index = 0;
+  std::string value_name;
+  AssocValue dependency_value;
+  friend bool operator==(const AssocValueDependencyData&, const AssocValueDependencyData&) = default;
+};
+
+struct AssocGeomDependencyData {
+  AssocDependencyData dependency;
+  std::int16_t geom_short = 0;
+  std::array<bool, 2> geom_flags{};
+  std::uint32_t subent_kind = 0;
+  std::vector<std::uint32_t> subent_values;
+  bool geom_last_flag = false;
+  friend bool operator==(const AssocGeomDependencyData&, const AssocGeomDependencyData&) = default;
+};
+// "AcDbAssocSingleEdgePersSubentId" for kind 1, "AcDbAssocAsmBasedEntityPersSubentId" for 5, else empty.
+std::string_view subent_class_name(std::uint32_t subent_kind);
+
+struct AssocDimDependencyBodyData {
+  std::int16_t dim_body_short_1 = 0;
+  std::int16_t dim_body_short_2 = 0;
+  std::string dim_body_text;
+  std::int16_t dim_body_short_3 = 0;
+  friend bool operator==(const AssocDimDependencyBodyData&, const AssocDimDependencyBodyData&) = default;
+};
+
+// --- action parameters ---------------------------------------------------------------------------------
+struct AssocActionParamData {
+  std::uint16_t version = 0;
+  std::uint32_t param_long = 0;
+  std::string param_name;
+  friend bool operator==(const AssocActionParamData&, const AssocActionParamData&) = default;
+};
+
+struct AssocSingleDependencyParamData {
+  AssocActionParamData head;
+  std::uint32_t param_index = 0;
+  Handle param_dependency_handle = kNoHandle;
+  std::uint32_t param_tail_long = 0;
+  friend bool operator==(const AssocSingleDependencyParamData&, const AssocSingleDependencyParamData&) = default;
+};
+
+struct AssocCompoundParamData {
+  AssocActionParamData head;
+  std::int16_t compound_short_1 = 0;
+  std::int16_t compound_short_2 = 0;
+  std::vector<Handle> compound_handles;
+  bool tail_present = false;
+  std::int16_t tail_short = 0;
+  std::uint32_t tail_count = 0;
+  Handle tail_handle = kNoHandle;
+  Handle tail_handle_2 = kNoHandle;
+  std::uint32_t tail_long = 0;
+  Handle tail_handle_3 = kNoHandle;
+  friend bool operator==(const AssocCompoundParamData&, const AssocCompoundParamData&) = default;
+};
+
+// One value of an edge's geometry.
+struct AssocCurveValue {
+  enum class Tag : std::uint8_t { Bool = 0, Integer = 1, Real = 2, Point = 3 };
+  Tag tag = Tag::Integer;
+  bool flag = false;
+  std::int32_t integer = 0;
+  double real = 0.0;
+  Vector3 point{};
+  friend bool operator==(const AssocCurveValue&, const AssocCurveValue&) = default;
+};
+
+// The parameter kinds that follow one of the three parameter parts with a few fields of their own.
+struct AssocParamData {
+  enum class Kind : std::uint8_t {
+    ActionParam,          // head only
+    Compound,             // compound, no tail
+    PointRef,             // compound with tail
+    OsnapPointRef,        // compound with tail + osnap fields
+    Path,                 // compound, no tail + path_long
+    Object,               // single dependency
+    Edge,                 // single dependency + edge geometry
+    Face,                 // single dependency + face_long
+    Vertex,               // single dependency + vertex_point
+    View,                 // single dependency + view_param_short, view_param_kind
+    ViewRepHatch,         // single dependency + hatch fields
+    ViewLabel,            // single dependency + label fields
+  };
+  Kind kind = Kind::ActionParam;
+  AssocActionParamData head;                 // ActionParam
+  AssocSingleDependencyParamData single;     // Object .. ViewLabel
+  AssocCompoundParamData compound;           // Compound .. Path
+  std::int16_t osnap_short = 0;
+  std::uint8_t osnap_byte = 0;
+  double osnap_param = 0.0;
+  std::uint32_t path_long = 0;
+  Handle edge_handle = kNoHandle;
+  bool edge_flag = false;
+  std::int32_t curve_type = 0;
+  std::uint8_t curve_kind = 0;
+  std::vector<AssocCurveValue> curve_values;
+  std::uint32_t face_long = 0;
+  Vector3 vertex_point{};
+  std::int16_t view_param_short = 0;
+  std::uint8_t view_param_kind = 0;
+  std::int16_t hatch_param_short = 0;
+  Vector3 hatch_param_point{};
+  std::uint32_t hatch_param_long_1 = 0;
+  std::uint32_t hatch_param_long_2 = 0;
+  std::int16_t label_short_1 = 0;
+  std::int16_t label_short_2 = 0;
+  Vector2 label_point{};
+  std::uint8_t label_byte = 0;
+  friend bool operator==(const AssocParamData&, const AssocParamData&) = default;
+};
+// 11 -> 1, 17 -> 2, 19 -> 3, 23 -> 4, 42 -> 5, 27 -> 6, else 0.
+std::uint8_t curve_kind_of(std::int32_t curve_type);
+
+// --- arrays ---------------------------------------------------------------------------------------------
+struct AssocArrayItem {
+  std::array<std::uint32_t, 5> item_values{};
+  std::array<double, 16> transform{};
+  std::array<double, 3> offset{};
+  bool offset_only = false;
+  std::optional<std::array<double, 16>> relative_transform;
+  std::optional<Handle> item_handle;
+  std::optional<Handle> extra_handle;
+  std::uint32_t item_flags() const { return item_values[4]; }
+  friend bool operator==(const AssocArrayItem&, const AssocArrayItem&) = default;
+};
+
+struct AssocArrayParametersData {
+  std::uint32_t params_long = 0;
+  std::string params_name;
+  std::vector<AssocArrayItem> items;
+  std::array<std::uint32_t, 3> params_tail{};
+  friend bool operator==(const AssocArrayParametersData&, const AssocArrayParametersData&) = default;
+};
+
+struct AssocArrayBodyData {
+  std::uint32_t body_head = 0;
+  AssocParamBasedBodyData param_body;
+  std::uint32_t array_body_long = 0;
+  std::string body_text;
+  std::uint32_t body_count_long = 0;
+  std::string items_text;
+  std::vector<AssocArrayItem> items;
+  std::array<double, 16> array_transform{};
+  // The modify body only.
+  bool is_modify = false;
+  std::int16_t modify_short = 0;
+  std::vector<std::array<std::int32_t, 3>> modified_items;
+  friend bool operator==(const AssocArrayBodyData&, const AssocArrayBodyData&) = default;
+};
+
+// --- action bodies ---------------------------------------------------------------------------------------
+struct SurfaceBodyData {
+  std::uint8_t surface_kind = 0;
+  std::uint32_t surface_head = 0;
+  AssocParamBasedBodyData param_body;
+  std::uint32_t surface_long_1 = 0;
+  Handle surface_handle = kNoHandle;
+  bool surface_flag_1 = false;
+  std::uint32_t surface_long_2 = 0;
+  bool surface_flag_2 = false;
+  std::int16_t surface_short = 0;
+  std::uint32_t surface_long_3 = 0;
+  std::uint32_t surface_long_4 = 0;
+  std::uint8_t extend_byte = 0;
+  std::array<bool, 5> surface_bits{};
+  double surface_real = 0.0;
+  std::int16_t surface_short_2 = 0;
+  std::int16_t surface_short_3 = 0;
+  std::array<double, 4> fillet_points{};
+  friend bool operator==(const SurfaceBodyData&, const SurfaceBodyData&) = default;
+};
+
+struct AssocAnnotationDependency {
+  Handle annotation_dependency_handle = kNoHandle;
+  std::int32_t annotation_dependency_value = 0;
+  friend bool operator==(const AssocAnnotationDependency&, const AssocAnnotationDependency&) = default;
+};
+
+struct AnnotationBodyData {
+  std::uint8_t annotation_kind = 0;  // 0 restore state, 1 MLEADER, 2 aligned, 3 angular, 4 ordinate, 5 rotated
+  std::uint32_t restore_long_1 = 0;
+  std::uint32_t restore_long_2 = 0;
+  Handle restore_handle = kNoHandle;
+  std::uint32_t annotation_long = 0;
+  AssocParamBasedBodyData annotation_body;
+  std::int16_t annotation_short = 0;
+  Handle annotation_handle = kNoHandle;
+  std::int32_t annotation_value = 0;
+  std::vector<Handle> annotation_handles;
+  std::vector<AssocAnnotationDependency> annotation_dependencies;
+  friend bool operator==(const AnnotationBodyData&, const AnnotationBodyData&) = default;
+};
+
+struct ViewRepActionBodyData {
+  std::uint32_t view_body_long_1 = 0;
+  std::int16_t view_body_short = 0;
+  Handle view_body_handle = kNoHandle;
+  std::uint32_t view_body_long_2 = 0;
+  double view_body_real = 0.0;
+  friend bool operator==(const ViewRepActionBodyData&, const ViewRepActionBodyData&) = default;
+};
+
+struct AssocViewRepHatchManagerItem {
+  std::uint64_t hatch_item_id_1 = 0;
+  std::uint64_t hatch_item_id_2 = 0;
+  std::uint32_t hatch_item_long = 0;
+  Handle hatch_item_handle = kNoHandle;
+  friend bool operator==(const AssocViewRepHatchManagerItem&, const AssocViewRepHatchManagerItem&) = default;
+};
+
+struct ViewRepHatchManagerData {
+  AssocCompoundParamData compound;
+  std::int16_t hatch_manager_short = 0;
+  std::vector<AssocViewRepHatchManagerItem> hatch_items;
+  friend bool operator==(const ViewRepHatchManagerData&, const ViewRepHatchManagerData&) = default;
+};
+
+struct CenterMarkBodyData {
+  std::uint32_t center_head = 0;
+  AssocParamBasedBodyData param_body;
+  std::uint32_t center_tail = 0;
+  friend bool operator==(const CenterMarkBodyData&, const CenterMarkBodyData&) = default;
+};
+
+struct AssocPersSubentManagerData {
+  std::array<std::uint32_t, 4> manager_values{};
+  std::vector<std::uint32_t> manager_tail_values;
+  bool manager_flag = false;
+  friend bool operator==(const AssocPersSubentManagerData&, const AssocPersSubentManagerData&) = default;
+};
+
+struct PersSubentManagerData {
+  std::array<std::uint32_t, 5> header_values{};
+  std::vector<std::uint32_t> trailing_values;
+  friend bool operator==(const PersSubentManagerData&, const PersSubentManagerData&) = default;
+};
+
+// --- DIMASSOC -------------------------------------------------------------------------------------------
+struct AssocDimensionReference {
+  std::string reference_class;
+  std::uint8_t osnap_type = 0;
+  std::vector<Handle> main_handles;
+  std::int32_t main_subentity_type = 0;
+  std::int32_t main_gs_marker = 0;
+  std::vector<std::string> main_xref_paths;
+  double geometry_parameter = 0.0;
+  Vector3 osnap_point{};
+  std::vector<Handle> intersection_handles;
+  std::int32_t intersection_subentity_type = 0;
+  std::int32_t intersection_gs_marker = 0;
+  std::vector<std::string> intersection_xref_paths;
+  bool has_next = false;
+  friend bool operator==(const AssocDimensionReference&, const AssocDimensionReference&) = default;
+};
+
+struct DimAssocData {
+  Handle dimension_handle = kNoHandle;
+  std::uint32_t associativity_flags = 0;
+  bool trans_space = false;
+  std::uint8_t rotated_dimension_type = 0;
+  std::array<std::vector<AssocDimensionReference>, 4> point_references;
+  friend bool operator==(const DimAssocData&, const DimAssocData&) = default;
+};
+
+// --- the decoded body -------------------------------------------------------------------------------------
+using AssocObjectData =
+    std::variant<AssocDependencyData, AssocValueDependencyData, AssocGeomDependencyData, SurfaceBodyData,
+                 AssocActionData, AssocNetworkData, AnnotationBodyData, AssocPersSubentManagerData,
+                 AssocConstraintGroupData, AssocVariableData, AssocParamData, AssocDimDependencyBodyData,
+                 AssocArrayParametersData, AssocArrayBodyData, DimAssocData, PersSubentManagerData,
+                 ViewRepActionBodyData, ViewRepHatchManagerData, CenterMarkBodyData>;
+
+// An object of the associative framework, with the names it was read under.
+struct AssociativeObject final : ObjectKind<AssociativeObject, ObjectType::Associative> {
+  std::string dxf_name;    // as the class list spells it
+  std::string class_name;  // the defining class name
+  DxfVersion dxf_version = DxfVersion::Unknown;
+  AssocObjectData data;
+};
+
+// A record of a class kept only as its remaining bits and handle references.
+struct RegisteredClassObject final : ObjectKind<RegisteredClassObject, ObjectType::RegisteredClass> {
+  std::string dxf_name;    // upper-cased
+  std::string class_name;  // the defining class name
+  std::vector<SemanticProperty> properties;
+  ProxyPayload payload;
+  std::vector<ObjectReference> references;
+  std::shared_ptr<const entities::RawRecord> raw_record;
+  DxfVersion dxf_version = DxfVersion::Unknown;
+};
+
+// A record kept under its stored name: raw bytes from a DWG file, or group pairs from DXF.
+struct StoredRecordObject final : ObjectKind<StoredRecordObject, ObjectType::StoredRecord> {
+  std::string dxf_name;
+  std::optional<std::string> second_text;
+  std::optional<std::vector<std::pair<std::int32_t, std::string>>> pairs;
+  std::shared_ptr<const entities::RawRecord> raw_record;
+  DxfVersion dxf_version = DxfVersion::Unknown;
+};
+
+}  // namespace drevanto::objects

@@ -1,0 +1,405 @@
+// The associative framework's record bodies, decoded from streams written field by field.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "io/dwg/dwg_stream_readers/object_reader/objects/associative.hpp"
+#include "record_builder.hpp"
+
+namespace drevanto::io::dwg {
+namespace {
+
+using testing::BodyBuilder;
+namespace obj = objects;
+
+// A reader whose main data ends exactly where the builder stopped writing.
+DwgMergedReader exact_reader(BodyBuilder& b) {
+  DwgMergedReader r = b.reader();
+  r.set_main_data_end(b.main().position_in_bits());
+  return r;
+}
+
+// The decoded body as the expected variant (a copy: the optional is a temporary).
+template <typename T>
+T as(const std::optional<obj::AssocObjectData>& d) {
+  EXPECT_TRUE(d.has_value());
+  if (!d) return T{};
+  const T* p = std::get_if<T>(&*d);
+  EXPECT_NE(p, nullptr);
+  return p ? *p : T{};
+}
+
+void write_action(BodyBuilder& b, std::int16_t version) {
+  b.bs(version).bl(7).h(0x21, 4).h(0x22, 3).bl(1).bl(2);
+  b.bl(2).bit(true).h(0x31, 3).bit(false).h(0x32, 4);
+  if (version >= 2) {
+    b.bs(9).bl(1).h(0x41, 3);
+    b.bs(9).bl(1).bl(3).text("dist").bl(4).bl(1).bs(40).bd(2.5).h(0x51, 4).h(0x52, 4);
+  }
+}
+
+TEST(AssociativeReader, NamesOutsideTheTableReadNothing) {
+  for (const char* name : {"ACDBASSOCACTIONBODY", "ACDBASSOCSURFACEACTIONBODY", "ACDBASSOCARRAYITEM", "ASSOC",
+                           "DIMASSOCX", "VENDORTHING"}) {
+    SCOPED_TRACE(name);
+    BodyBuilder b(DxfVersion::AC1018);
+    b.bl(5).bl(6);
+    auto r = b.reader();
+    EXPECT_FALSE(read_associative_data(r, name, DwgVersion::AC18, DxfVersion::AC1018).has_value());
+    EXPECT_EQ(r.main().position_in_bits(), 0);
+  }
+}
+
+TEST(AssociativeReader, ActionVersionDecidesTheParameterLists) {
+  for (const char* name : {"ACDBASSOCACTION", "ASSOCACTION"}) {
+    for (const std::int16_t version : {1, 2}) {
+      SCOPED_TRACE(std::string(name) + " v" + std::to_string(version));
+      BodyBuilder b(DxfVersion::AC1021);
+      write_action(b, version);
+      b.bl(0x5A5A);  // the next field
+      auto r = b.reader(0x20);
+      const auto& a = as<obj::AssocActionData>(read_associative_data(r, name, DwgVersion::AC21, DxfVersion::AC1021));
+      ASSERT_TRUE(r.check_error().has_value());
+      EXPECT_EQ(a.status, 7u);
+      EXPECT_EQ(a.soft_handle, 0x21u);
+      EXPECT_EQ(a.body_handle, 0x22u);
+      ASSERT_EQ(a.dependencies.size(), 2u);
+      EXPECT_TRUE(a.dependencies[0].owned);
+      EXPECT_EQ(a.dependencies[1].dependency_handle, 0x32u);
+      if (version == 1) {
+        EXPECT_TRUE(a.owned_params.empty());
+        EXPECT_TRUE(a.value_params.empty());
+      } else {
+        EXPECT_EQ(a.owned_params, std::vector<Handle>{0x41});
+        ASSERT_EQ(a.value_params.size(), 1u);
+        EXPECT_EQ(a.value_params[0].param_name, "dist");
+        ASSERT_EQ(a.value_params[0].variables.size(), 1u);
+        EXPECT_EQ(a.value_params[0].variables[0].value.real, 2.5);
+        EXPECT_EQ(a.value_params[0].param_handle, 0x52u);
+      }
+      EXPECT_EQ(r.main().read_bit_long(), 0x5A5A);
+    }
+  }
+}
+
+TEST(AssociativeReader, ValueKindFollowsTheGroupCode) {
+  using K = obj::AssocValue::Kind;
+  struct Case {
+    std::int16_t code;
+    K kind;
+    std::function<void(BodyBuilder&)> write;
+  };
+  const std::vector<Case> cases = {
+      {0, K::None, [](BodyBuilder&) {}},
+      {10, K::None, [](BodyBuilder&) {}},  // point codes carry nothing
+      {290, K::None, [](BodyBuilder&) {}},
+      {1071, K::Long, [](BodyBuilder& b) { b.bl(123456); }},
+      {1070, K::Short, [](BodyBuilder& b) { b.bs(-4); }},
+      {5, K::Handle, [](BodyBuilder& b) { b.h(0x77); }},
+      {-1, K::Handle, [](BodyBuilder& b) { b.h(0x78); }},
+      {300, K::Text, [](BodyBuilder& b) { b.text("t"); }},
+      {40, K::Real, [](BodyBuilder& b) { b.bd(0.25); }},
+      {281, K::Byte, [](BodyBuilder& b) { b.rc(9); }},
+      {90, K::Long, [](BodyBuilder& b) { b.bl(-3); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    BodyBuilder b(DxfVersion::AC1015);
+    b.bs(c.code);
+    c.write(b);
+    b.bl(0x1234);
+    auto r = b.reader();
+    const obj::AssocValue v = read_assoc_value(r);
+    EXPECT_EQ(v.code, c.code);
+    EXPECT_EQ(v.kind, c.kind);
+    EXPECT_EQ(r.main().read_bit_long(), 0x1234) << "the next field follows the value at once";
+  }
+}
+
+TEST(AssociativeReader, GeometryDependencyValuesRunToTheMainEndAtMostSixtyFour) {
+  struct Case {
+    int values;
+    std::size_t expected;
+  };
+  for (const Case c : {Case{0, 0}, Case{3, 3}, Case{80, 64}}) {
+    SCOPED_TRACE(c.values);
+    BodyBuilder b(DxfVersion::AC1018);
+    b.bs(1).bl(2).bit(false).bit(false).bit(false).bit(false).bl(3).h(0x10).bit(true).text("dep");
+    b.h(0x11).h(0x12).h(0x13).bl(4);
+    b.bs(2).bit(true).bit(false).bl(1);
+    for (int i = 0; i < c.values; ++i) b.bl(0);  // two bits each
+    b.bit(true);                                  // the last flag, or the 65th value's first bit
+    auto r = exact_reader(b);
+    const auto& g =
+        as<obj::AssocGeomDependencyData>(read_associative_data(r, "ACDBASSOCGEOMDEPENDENCY", DwgVersion::AC18,
+                                                               DxfVersion::AC1018));
+    EXPECT_EQ(g.dependency.dependency_name, std::optional<std::string>("dep"));
+    EXPECT_EQ(g.subent_kind, 1u);
+    EXPECT_EQ(obj::subent_class_name(g.subent_kind), "AcDbAssocSingleEdgePersSubentId");
+    EXPECT_EQ(g.subent_values.size(), c.expected);
+    // With 80 stored values the flag is the 65th value's first bit: a 1 of code "10" reads true.
+    EXPECT_TRUE(g.geom_last_flag);
+  }
+}
+
+TEST(AssociativeReader, EdgeGeometryCompositesAreFlatAndDepthBounded) {
+  using Tag = obj::AssocCurveValue::Tag;
+  {
+    BodyBuilder b(DxfVersion::AC1018);
+    b.bl(2).bl(23).bd3({1, 2, 3}).bd3({4, 5, 6}).bl(23).bd3({7, 8, 9}).bd3({0, 0, 1});
+    auto r = b.reader();
+    std::vector<obj::AssocCurveValue> values;
+    read_edge_geometry(r, 47, values, 0);
+    std::vector<Tag> tags;
+    for (const auto& v : values) tags.push_back(v.tag);
+    EXPECT_EQ(tags, (std::vector<Tag>{Tag::Integer, Tag::Integer, Tag::Point, Tag::Point, Tag::Integer, Tag::Point,
+                                      Tag::Point}));
+    EXPECT_EQ(values[0].integer, 2);
+    EXPECT_EQ(values[5].point, (Vector3{7, 8, 9}));
+  }
+  {
+    // Composites nested nine deep: the ninth (depth 8) reads and appends nothing.
+    BodyBuilder b(DxfVersion::AC1018);
+    for (int i = 0; i < 8; ++i) b.bl(1).bl(47);
+    b.bl(0x4242);
+    auto r = b.reader();
+    std::vector<obj::AssocCurveValue> values;
+    read_edge_geometry(r, 47, values, 0);
+    EXPECT_EQ(values.size(), 16u);
+    EXPECT_EQ(r.main().read_bit_long(), 0x4242);
+  }
+  {
+    BodyBuilder b(DxfVersion::AC1018);
+    b.bit(true).bit(false).bl(3).bd(0.5);
+    for (int i = 0; i < 3; ++i) b.bl(0).bl(1).bl(2);
+    auto r = b.reader();
+    std::vector<obj::AssocCurveValue> values;
+    read_edge_geometry(r, 42, values, 0);
+    EXPECT_EQ(values.size(), 13u);
+    EXPECT_EQ(obj::curve_kind_of(19), 3);
+    EXPECT_EQ(obj::curve_kind_of(5), 0);
+  }
+}
+
+void write_group_head(BodyBuilder& b) {
+  write_action(b, 1);
+  b.bl(3).bit(true).bd3({0, 0, 0}).bd3({1, 0, 0}).bd3({0, 1, 0}).h(0x60, 3).bl(1).h(0x61, 3);
+}
+
+TEST(AssociativeReader, ConstraintGroupNodesTakeTheirEntryNames) {
+  for (const DxfVersion v : {DxfVersion::AC1024, DxfVersion::AC1027}) {
+    SCOPED_TRACE(static_cast<int>(v));
+    const bool late = v >= DxfVersion::AC1027;
+    BodyBuilder b(v);
+    write_group_head(b);
+    b.bl(4);                                  // node count
+    b.bl(1).bl(2).bl(5).bl(6).bit(true);      // header node
+    b.bl(3).text("AcParallelConstraint").text("ACVERTICALCONSTRAINT").text("AcConstrainedPoint");
+    b.bl(4);
+    b.bit(true).bl(1).bl(11);   // parallel, lower case: no extra BL
+    b.bit(false).bl(2).bl(12);  // vertical: one extra BL
+    b.bit(false).bl(3).bl(13);  // point
+    b.bit(false).bl(0).bl(14);  // index 0: no class name
+    auto node = [&](std::uint32_t id) {
+      b.bl(static_cast<std::int32_t>(id));
+      if (!late) b.rc(7);
+      b.bl(1).bl(99);
+      if (late) b.rc(7);
+    };
+    node(0);
+    b.bl(5).bit(true).bit(false);
+    node(21);
+    b.bl(6).bit(false).bit(true).bl(77);
+    node(22);
+    b.h(0);  // no geometry: no point
+    b.bl(8);
+    node(23);  // unmatched: nothing more
+    b.bl(0x3C3C);
+    auto r = b.reader(0x20);
+    const auto& g = as<obj::AssocConstraintGroupData>(
+        read_associative_data(r, "ACDBASSOC2DCONSTRAINTGROUP", DwgVersion::AC24, v));
+    ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().message();
+    ASSERT_EQ(g.nodes.size(), 5u);
+    EXPECT_TRUE(g.nodes[0].class_name.empty());
+    EXPECT_EQ(g.nodes[0].connections, (std::vector<std::uint32_t>{5, 6}));
+    EXPECT_EQ(g.nodes[1].node_id, 11u) << "a zero id takes the entry's value";
+    EXPECT_TRUE(g.nodes[1].entry_flag);
+    EXPECT_EQ(g.nodes[1].payload.kind, obj::ConstraintNodeKind::ParallelConstraint);
+    EXPECT_FALSE(g.nodes[1].payload.extra_long.has_value());
+    EXPECT_EQ(g.nodes[2].payload.extra_long, std::optional<std::uint32_t>(77));
+    EXPECT_EQ(g.nodes[3].payload.kind, obj::ConstraintNodeKind::ConstrainedPoint);
+    EXPECT_FALSE(g.nodes[3].payload.point.has_value());
+    EXPECT_EQ(g.nodes[4].class_name, "");
+    EXPECT_EQ(g.nodes[4].payload.kind, obj::ConstraintNodeKind::Unmatched);
+    EXPECT_EQ(g.nodes[4].node_flags, 7);
+    EXPECT_EQ(r.main().read_bit_long(), 0x3C3C);
+  }
+}
+
+TEST(AssociativeReader, ConstraintGroupWithoutNodesReadsNoClassTable) {
+  BodyBuilder b(DxfVersion::AC1018);
+  write_group_head(b);
+  b.bl(0).bl(0x2B2B);
+  auto r = b.reader(0x20);
+  const auto& g =
+      as<obj::AssocConstraintGroupData>(read_associative_data(r, "ASSOC2DCONSTRAINTGROUP", DwgVersion::AC18,
+                                                              DxfVersion::AC1018));
+  EXPECT_TRUE(g.nodes.empty());
+  EXPECT_EQ(g.group_handles, std::vector<Handle>{0x61});
+  EXPECT_EQ(r.main().read_bit_long(), 0x2B2B);
+}
+
+void write_reference(BodyBuilder& b, bool next, double x) {
+  b.text("AcDbOsnapPointRef").rc(1).bl(1).h(0x90).bl(0).bl(2).bl(0).bd(0.5).bd(x).bd(2).bd(3);
+  b.bl(0).bl(0).bl(0).bl(0).bit(next);
+}
+
+TEST(DimAssocReader, ReadsOnlyFlaggedPointsAndAtMostSixReferences) {
+  {
+    BodyBuilder b(DxfVersion::AC1018);
+    b.bl(0x5).bit(true).rc(2).h(0x80, 4);
+    write_reference(b, false, 1);
+    write_reference(b, false, 2);
+    auto r = b.reader();
+    const auto& d = as<obj::DimAssocData>(read_associative_data(r, "DIMASSOC", DwgVersion::AC18, DxfVersion::AC1018));
+    ASSERT_TRUE(r.check_error().has_value());
+    EXPECT_EQ(d.dimension_handle, 0x80u);
+    EXPECT_TRUE(d.trans_space);
+    ASSERT_EQ(d.point_references[0].size(), 1u);
+    EXPECT_TRUE(d.point_references[1].empty());
+    ASSERT_EQ(d.point_references[2].size(), 1u);
+    EXPECT_EQ(d.point_references[2][0].osnap_point, (Vector3{2, 2, 3}));
+    EXPECT_EQ(d.point_references[2][0].main_handles, std::vector<Handle>{0x90});
+  }
+  {
+    // Every reference says another follows: reading stops after the sixth, mid-point.
+    BodyBuilder b(DxfVersion::AC1018);
+    b.bl(0x3F).bit(false).rc(0).h(0x80, 4);
+    for (int i = 0; i < 8; ++i) write_reference(b, true, i);
+    auto r = b.reader();
+    const auto d = read_dim_assoc(r);
+    EXPECT_EQ(d.point_references[0].size(), 6u);
+    EXPECT_TRUE(d.point_references[1].empty());
+    EXPECT_EQ(d.associativity_flags, 0x3Fu);
+  }
+  {
+    // Cut inside the first reference: the truncation is reported and the partial reference kept.
+    BodyBuilder b(DxfVersion::AC1018);
+    b.bl(1).bit(false).rc(0).h(0x80, 4).text("AcDbOsnapPointRef");
+    auto r = exact_reader(b);
+    const auto d = read_dim_assoc(r);
+    ASSERT_EQ(d.point_references[0].size(), 1u);
+    EXPECT_EQ(d.point_references[0][0].reference_class, "AcDbOsnapPointRef");
+    const auto err = r.check_error();
+    ASSERT_FALSE(err.has_value());
+    EXPECT_NE(err.error().message().find("Truncated DWG stream at bit"), std::string::npos);
+  }
+}
+
+TEST(PersSubentManagerReader, TrailingValuesFillTheMainDataAndStopAtAnError) {
+  BodyBuilder b(DxfVersion::AC1018);
+  for (int i = 1; i <= 5; ++i) b.bl(i);
+  for (int i = 0; i < 10; ++i) b.bl(0);
+  b.bit(true);  // one bit left over is not read
+  {
+    auto r = exact_reader(b);
+    const auto& m = as<obj::PersSubentManagerData>(
+        read_associative_data(r, "ACDBPERSSUBENTMANAGER", DwgVersion::AC18, DxfVersion::AC1018));
+    EXPECT_EQ(m.header_values, (std::array<std::uint32_t, 5>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(m.trailing_values.size(), 10u);
+  }
+  {
+    auto r = exact_reader(b);
+    r.handle_reader()->record_error("earlier fault");
+    const auto m = read_pers_subent_manager(r);
+    EXPECT_TRUE(m.trailing_values.empty());
+  }
+  {
+    // The other manager of the same family reads four values, its run and a closing flag.
+    BodyBuilder c(DxfVersion::AC1018);
+    for (int i = 1; i <= 4; ++i) c.bl(i);
+    c.bit(true);
+    auto r = exact_reader(c);
+    const auto& m = as<obj::AssocPersSubentManagerData>(
+        read_associative_data(r, "ACDBASSOCPERSSUBENTMANAGER", DwgVersion::AC18, DxfVersion::AC1018));
+    EXPECT_TRUE(m.manager_tail_values.empty());
+    EXPECT_TRUE(m.manager_flag);
+  }
+}
+
+TEST(AssociativeReader, ArrayBodyItemsFollowTheirFlags) {
+  BodyBuilder b(DxfVersion::AC1027);  // the parameter-based part reads nothing here
+  b.bl(1).bl(2).text("a").bl(3).bl(2).text("b");
+  b.bl(0).bl(0).bl(0).bl(0).bl(0).bd3({1, 2, 3}).h(0x71);  // flags 0
+  b.bl(0).bl(0).bl(0).bl(0).bl(22);
+  for (int i = 0; i < 32; ++i) b.bd(1.0);
+  b.h(0x72).h(0x73);
+  for (int i = 0; i < 16; ++i) b.bd(0.0);
+  b.bs(4).bl(1).bl(7).bl(8).bl(9);
+  auto r = b.reader();
+  const auto& d = as<obj::AssocArrayBodyData>(
+      read_associative_data(r, "ACDBASSOCARRAYMODIFYACTIONBODY", DwgVersion::AC24, DxfVersion::AC1027));
+  ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().message();
+  ASSERT_EQ(d.items.size(), 2u);
+  EXPECT_TRUE(d.items[0].offset_only);
+  EXPECT_EQ(d.items[0].offset, (std::array<double, 3>{1, 2, 3}));
+  EXPECT_FALSE(d.items[0].relative_transform.has_value());
+  EXPECT_EQ(d.items[0].item_handle, std::optional<Handle>(0x71));
+  EXPECT_FALSE(d.items[1].offset_only);
+  EXPECT_TRUE(d.items[1].relative_transform.has_value());
+  EXPECT_EQ(d.items[1].extra_handle, std::optional<Handle>(0x73));
+  EXPECT_EQ(d.modify_short, 4);
+  ASSERT_EQ(d.modified_items.size(), 1u);
+  EXPECT_EQ(d.modified_items[0], (std::array<std::int32_t, 3>{7, 8, 9}));
+}
+
+TEST(AssociativeReader, AnnotationBodiesGateOnTheRelease) {
+  struct Case {
+    const char* name;
+    DwgVersion family;
+    DxfVersion release;
+    std::size_t handles;
+  };
+  for (const Case c : {Case{"ACDBASSOCALIGNEDIMACTIONBODY", DwgVersion::AC21, DxfVersion::AC1021, 2},
+                       Case{"ACDBASSOCALIGNEDDIMACTIONBODY", DwgVersion::AC24, DxfVersion::AC1024, 2},
+                       Case{"ACDBASSOC3POINTANGULARDIMACTIONBODY", DwgVersion::AC24, DxfVersion::AC1024, 3}}) {
+    SCOPED_TRACE(c.name);
+    BodyBuilder b(c.release);
+    if (c.family < DwgVersion::AC24) {
+      b.bl(5);
+      b.bl(0).bl(0).bl(0).bl(0).bl(0).bl(9).h(0);  // parameter-based part, no value parameters
+    } else {
+      b.bs(5).h(0x44);
+    }
+    if (c.handles == 3) b.bs(2); else b.bl(2);
+    for (std::size_t i = 0; i < c.handles; ++i) b.h(0x50 + i);
+    b.bl(0x6161);
+    auto r = b.reader();
+    const auto& a = as<obj::AnnotationBodyData>(read_associative_data(r, c.name, c.family, c.release));
+    EXPECT_EQ(a.annotation_kind, c.handles == 3 ? 3 : 2);
+    EXPECT_EQ(a.annotation_value, 2);
+    EXPECT_EQ(a.annotation_handles.size(), c.handles);
+    EXPECT_EQ(r.main().read_bit_long(), 0x6161);
+  }
+}
+
+TEST(AssociativeReader, HugeCountsReadNothingAndStayFast) {
+  // Counts far beyond the record: every list stays empty and the read ends at once.
+  const auto start = std::chrono::steady_clock::now();
+  for (const char* name : {"ACDBASSOCACTION", "ACDBASSOCNETWORK", "ACDBASSOCMLEADERACTIONBODY",
+                           "ACDBASSOCARRAYACTIONBODY", "ACDBASSOC2DCONSTRAINTGROUP", "ACDBASSOCVIEWREPHATCHMANAGER"}) {
+    SCOPED_TRACE(name);
+    BodyBuilder b(DxfVersion::AC1018);
+    for (int i = 0; i < 40; ++i) b.bl(0x7FFFFFFF);
+    auto r = b.reader();
+    (void)read_associative_data(r, name, DwgVersion::AC18, DxfVersion::AC1018);
+    EXPECT_FALSE(r.check_error().has_value());
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace
+}  // namespace drevanto::io::dwg

@@ -1,0 +1,152 @@
+// The OBJECTS layouts of the associative framework: the head, actions, dependencies, constraint
+// groups, DIMASSOC and the subentity managers.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "io/dxf/writer/entities/geometry_test_support.hpp"
+#include "io/dxf/writer/section_writer/associative_objects.hpp"
+#include "objects/associative.hpp"
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+using testing::groups;
+using testing::Pairs;
+using testing::trimmed_pairs;
+using testing::WriterHarness;
+
+objects::AssociativeObject object_of(std::string name, objects::AssocObjectData data) {
+  objects::AssociativeObject o;
+  o.handle = 0x50;
+  o.owner = 0x4F;
+  o.dxf_name = std::move(name);
+  o.data = std::move(data);
+  return o;
+}
+
+Pairs written(const objects::AssociativeObject& o, DxfVersion v = DxfVersion::AC1032, bool* was_written = nullptr) {
+  WriterHarness h(v);
+  bool w = false;
+  const auto r = write_associative_object(h.s, o, w);
+  EXPECT_TRUE(r) << (r ? "" : r.error().message());
+  if (was_written) *was_written = w;
+  return trimmed_pairs(h.out);
+}
+
+TEST(AssociativeObjectsWriter, ActionListsFollowTheClassVersion) {
+  objects::AssocActionData a;
+  a.status = 3;
+  a.soft_handle = 0x4F;
+  a.body_handle = 0x51;
+  a.dependencies = {{0x60, true}, {0x61, false}};
+  a.version = 1;
+  EXPECT_EQ(written(object_of("ACDBASSOCACTION", a)),
+            groups("0=ACDBASSOCACTION 5=50 330=4F 100=AcDbAssocAction 90=1 90=3 330=4F 360=51 90=0 90=0 90=2 "
+                   "360=60 330=61"));
+  a.version = 2;
+  EXPECT_EQ(written(object_of("ACDBASSOCACTION", a)),
+            groups("0=ACDBASSOCACTION 5=50 330=4F 100=AcDbAssocAction 90=2 90=3 330=4F 360=51 90=0 90=0 90=2 "
+                   "360=60 330=61 90=0 90=0 90=0 90=0"));
+}
+
+TEST(AssociativeObjectsWriter, DependencyNameAndValueOverrides) {
+  objects::AssocValueDependencyData d;
+  d.dependency.version = 2;
+  d.value_name = "w";
+  d.dependency_value.kind = objects::AssocValue::Kind::Text;
+  d.dependency_value.text = "abc";
+  struct Case {
+    std::int16_t code;
+    const char* value_group;
+  };
+  for (const Case c : {Case{0, "1=abc"}, Case{1, "1=abc"}, Case{300, "300=abc"}}) {
+    SCOPED_TRACE(c.code);
+    d.dependency_value.code = c.code;
+    EXPECT_EQ(written(object_of("ACDBASSOCVALUEDEPENDENCY", d)),
+              groups(std::string("0=ACDBASSOCVALUEDEPENDENCY 5=50 330=4F 100=AcDbAssocDependency 90=2 90=0 290=0 "
+                                 "290=0 290=0 290=0 90=0 330=0 290=0 330=0 330=0 360=0 90=0 "
+                                 "100=AcDbAssocValueDependency 90=0 1=w ") +
+                     c.value_group));
+  }
+}
+
+TEST(AssociativeObjectsWriter, DimAssocWritesFlaggedSlotsOnly) {
+  objects::DimAssocData d;
+  d.dimension_handle = 0x70;
+  d.associativity_flags = 5;
+  objects::AssocDimensionReference r;
+  r.reference_class = "AcDbOsnapPointRef";
+  r.osnap_type = 3;
+  r.main_handles = {0x71};
+  r.main_subentity_type = 2;
+  d.point_references[0] = {r};
+  EXPECT_EQ(written(object_of("DIMASSOC", d)),
+            groups("0=DIMASSOC 5=50 330=4F 100=AcDbDimAssoc 330=70 90=5 70=0 71=0 "
+                   "1=AcDbOsnapPointRef 72=3 331=71 73=2 91=0 40=0.0 10=0.0 20=0.0 30=0.0 75=0 "
+                   "1= 72=0 40=0.0 10=0.0 20=0.0 30=0.0 75=0"));
+}
+
+TEST(AssociativeObjectsWriter, ConstraintGroupRootAndNamedNodes) {
+  objects::AssocConstraintGroupData g;
+  {
+    SCOPED_TRACE("no nodes");
+    const Pairs p = written(object_of("ACDBASSOC2DCONSTRAINTGROUP", g));
+    const Pairs tail(p.end() - 5, p.end());
+    EXPECT_EQ(tail, groups("90=0 90=0 90=0 290=0 90=0"));
+  }
+  objects::AssocConstraintNode root;
+  root.node_id = 1;
+  root.connections = {2};
+  root.node_flags = 1;
+  objects::AssocConstraintNode named;
+  named.class_name = "AcParallelConstraint";
+  named.node_id = 2;
+  named.node_flags = 4;
+  named.payload.kind = objects::ConstraintNodeKind::ParallelConstraint;
+  named.payload.base.base_value = 9;
+  g.nodes = {root, named};
+  for (const DxfVersion v : {DxfVersion::AC1024, DxfVersion::AC1027}) {
+    SCOPED_TRACE(static_cast<int>(v));
+    const Pairs p = written(object_of("ACDBASSOC2DCONSTRAINTGROUP", g), v);
+    const std::string head = v >= DxfVersion::AC1027 ? "90=2 90=0 70=4 " : "90=2 70=4 90=0 ";
+    const Pairs expected = groups("90=1 90=1 90=1 90=2 290=1 90=1 1=AcParallelConstraint 90=2 " + head +
+                                  "90=9 290=0 290=0");
+    ASSERT_GE(p.size(), expected.size());
+    EXPECT_EQ(Pairs(p.end() - static_cast<std::ptrdiff_t>(expected.size()), p.end()), expected);
+  }
+}
+
+TEST(AssociativeObjectsWriter, ManagersAndUnrestorableNames) {
+  objects::PersSubentManagerData m;
+  m.header_values = {1, 2, 3, 4, 5};
+  m.trailing_values = {6};
+  EXPECT_EQ(written(object_of("ACDBPERSSUBENTMANAGER", m)),
+            groups("0=ACDBPERSSUBENTMANAGER 5=50 330=4F 100=AcDbPersSubentManager 90=1 90=2 90=3 90=4 90=5 90=6"));
+  bool was_written = true;
+  EXPECT_TRUE(written(object_of("AcDb_DynamicBlockPurgePreventer_Version", m), DxfVersion::AC1032, &was_written)
+                  .empty());
+  EXPECT_FALSE(was_written);
+}
+
+TEST(AssociativeObjectsWriter, RegisteredClassRecordsTravelAsProxies) {
+  objects::RegisteredClassObject o;
+  o.handle = 0x90;
+  o.owner = 0x8F;
+  o.dxf_name = "NPOCOLLECTION";
+  o.class_name = "AcDbNpoCollection";
+  o.references = {{0x91, objects::ReferenceKind::SoftPointer}};
+  WriterHarness h(DxfVersion::AC1032);
+  ASSERT_TRUE(write_registered_class_object(h.s, o));
+  const Pairs p = trimmed_pairs(h.out);
+  ASSERT_GE(p.size(), 6u);
+  EXPECT_EQ(Pairs(p.begin(), p.begin() + 6), groups("0=ACAD_PROXY_OBJECT 5=90 330=8F 100=AcDbProxyObject 90=499 91=499"));
+  // The envelope names the class, so a later read can give the record its own name back.
+  bool named = false;
+  for (const auto& [code, value] : p)
+    if (code == "310" && value.find("4E504F434F4C4C454354494F4E") != std::string::npos) named = true;
+  EXPECT_TRUE(named);
+}
+
+}  // namespace
+}  // namespace drevanto::io::dxf::writer
