@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_input.hpp"
+#include "io/dwg/decompressor_ac18/decompressor_ac18.hpp"
 #include "io/dwg/dwg_reader/file_header.hpp"
 #include "notification/notification.hpp"
 
@@ -56,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DwgFileHeader header;
   NotificationCollection notes;
   if (read_ac18_container(file, header, notes)) {
-    for (const auto& s : header.sections) fuzz::fuzz_check(s.pages.size() <= section_map.size() / 16 + 1);
+    // 16 bytes a page entry, in a map of at most the bytes its page may expand to.
+    const std::uint64_t map_bytes = (flags & 1) ? max_ac18_output(section_map.size()) : section_map.size();
+    for (const auto& s : header.sections) fuzz::fuzz_check(s.pages.size() <= map_bytes / 16 + 1);
   }
   return 0;
 }

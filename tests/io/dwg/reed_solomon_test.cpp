@@ -101,8 +101,7 @@ TEST(DecodeAc21Page, PageCutShortCostsItsStoredBytes) {
   const auto page = decode_ac21_page(stored, layout->total_size, layout->block_count, 239, 6'947'536, 720);
   ASSERT_TRUE(page.has_value());
   EXPECT_LE(page->size(), 720u);
-  const Bytes full = rs_deinterleave(stored, layout->total_size, layout->block_count, 239);
-  const Bytes backed(full.begin(), full.begin() + 240 * 239);
+  const Bytes backed = rs_deinterleave(stored, 240 * 239, layout->block_count, 239);
   Bytes expected(720);
   (void)decompress_ac21(backed, 0, backed.size(), expected);
   EXPECT_EQ(*page, expected);

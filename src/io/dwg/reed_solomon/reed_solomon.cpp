@@ -75,7 +75,9 @@ Result<std::vector<std::uint8_t>> decode_ac21_page(std::span<const std::uint8_t>
                                                    std::uint64_t compressed_size,
                                                    std::uint64_t uncompressed_size) {
   if (compressed_size == uncompressed_size) {
-    std::vector<std::uint8_t> data = rs_deinterleave(stored, total_size, block_count, k);
+    // Only the first compressed-size bytes are kept: de-interleave no more.
+    std::vector<std::uint8_t> data =
+        rs_deinterleave(stored, std::min(total_size, compressed_size), block_count, k);
     data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(compressed_size, data.size())));
     return data;
   }
