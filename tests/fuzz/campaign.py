@@ -17,6 +17,7 @@ import json
 import os
 import pathlib
 import random
+import shutil
 import signal
 import subprocess
 import sys
@@ -146,6 +147,10 @@ def main():
     blobs = {p: p.read_bytes() for p in fixtures}
     out = pathlib.Path(a.out)
     out.mkdir(parents=True, exist_ok=True)
+    # A copy, so that a rebuild during the campaign cannot pull the program away.
+    program = out / "program"
+    shutil.copy2(a.program, program)
+    a.program = str(program)
     lock = threading.Lock()
     tally = {"runs": 0, "exit0": 0, "exit1": 0, "failures": 0, "slowest": 0.0, "max_rss_mib": 0}
 
