@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "io/dwg/decompressor_ac21/decompressor_ac21.hpp"
 #include "io/dwg/support/dwg_compressors.hpp"
 
 namespace drevanto::io::dwg {
@@ -87,6 +88,23 @@ TEST(DecodeAc21Page, StoredAndCompressedPages) {
   EXPECT_LE(bounded->size(), packed.size() * 16 + 4096);
   EXPECT_TRUE(std::equal(text.begin(), text.end(), bounded->begin()));
   EXPECT_FALSE(decode_ac21_page(stored, 8, 1, 251, 5, std::uint64_t{1} << 63).has_value());
+}
+
+TEST(DecodeAc21Page, PageCutShortCostsItsStoredBytes) {
+  // A size field claiming 20 MB over 240 stored bytes (fewer than its 87,000 blocks): the page
+  // decodes from what is stored, the same as the first bytes of a full decode would be.
+  const auto layout = ac21_page_layout(6'947'536, 3, 239);
+  ASSERT_TRUE(layout.has_value());
+  ASSERT_GT(layout->block_count, 80'000u);
+  Bytes stored(240);
+  for (std::size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<std::uint8_t>(i * 37 + 1);
+  const auto page = decode_ac21_page(stored, layout->total_size, layout->block_count, 239, 6'947'536, 720);
+  ASSERT_TRUE(page.has_value());
+  EXPECT_LE(page->size(), 720u);
+  const Bytes backed = rs_deinterleave(stored, 240 * 239, layout->block_count, 239);
+  Bytes expected(720);
+  (void)decompress_ac21(backed, 0, backed.size(), expected);
+  EXPECT_EQ(*page, expected);
 }
 
 }  // namespace

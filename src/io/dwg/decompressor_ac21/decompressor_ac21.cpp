@@ -282,7 +282,7 @@ std::uint64_t decompress_ac21(std::span<const std::uint8_t> source, std::uint64_
   if (destination.size() < 32) {
     std::array<std::uint8_t, 32> scratch{};
     const std::uint64_t produced = Ac21Decoder(source, scratch).run(start, length);
-    std::memcpy(destination.data(), scratch.data(), destination.size());
+    if (!destination.empty()) std::memcpy(destination.data(), scratch.data(), destination.size());
     return produced;
   }
   return Ac21Decoder(source, destination).run(start, length);

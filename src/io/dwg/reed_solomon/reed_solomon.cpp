@@ -74,11 +74,18 @@ Result<std::vector<std::uint8_t>> decode_ac21_page(std::span<const std::uint8_t>
                                                    std::uint32_t block_count, std::uint32_t k,
                                                    std::uint64_t compressed_size,
                                                    std::uint64_t uncompressed_size) {
-  std::vector<std::uint8_t> data = rs_deinterleave(stored, total_size, block_count, k);
   if (compressed_size == uncompressed_size) {
+    // Only the first compressed-size bytes are kept: de-interleave no more.
+    std::vector<std::uint8_t> data =
+        rs_deinterleave(stored, std::min(total_size, compressed_size), block_count, k);
     data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(compressed_size, data.size())));
     return data;
   }
+  // With fewer stored bytes than blocks, no data byte past block S-1's first one comes from the
+  // file: decoding the zeros after it would let a few stored bytes cost 100 MB of work.
+  std::uint64_t backed = total_size;
+  if (stored.size() < block_count) backed = std::min<std::uint64_t>(total_size, stored.size() * std::uint64_t{k});
+  const std::vector<std::uint8_t> data = rs_deinterleave(stored, backed, block_count, k);
   if (uncompressed_size >= kUnallocatable) {
     std::string msg = "AC21 page uncompressed size too large: ";
     append_u64(msg, uncompressed_size);
@@ -92,7 +99,7 @@ Result<std::vector<std::uint8_t>> decode_ac21_page(std::span<const std::uint8_t>
   const std::uint64_t first = std::min<std::uint64_t>(bound, input * 16 + 4096);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(first));
   const std::uint64_t needed = decompress_ac21(data, 0, input, out);
-  if (needed > first) {
+  if (needed > first && first < bound) {
     out.assign(static_cast<std::size_t>(std::min(bound, needed)), 0);
     decompress_ac21(data, 0, input, out);
   }
