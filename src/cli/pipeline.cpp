@@ -98,10 +98,23 @@ PreparedDrawing prepare_drawing(const document::CadDocument& fixed) {
   return prepared;
 }
 
+std::uint64_t estimated_output_size(const document::CadDocument& doc) {
+  constexpr std::uint64_t kPerEntity = 256;
+  constexpr std::uint64_t kPerObject = 384;
+  constexpr std::uint64_t kFixed = 256 * 1024;  // header, tables and classes of a small drawing
+  constexpr std::uint64_t kCeiling = 1ull << 30;
+  const std::uint64_t n = kFixed + kPerEntity * doc.entities.size() + kPerObject * doc.objects.size();
+  return std::min(n, kCeiling);
+}
+
 Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes,
                                   io::dxf::writer::DocumentWriteReport* report, OutputLimit* limit) {
   const document::CadDocument& doc = prepared.get();
   std::string out;
+  // One allocation of about the final size instead of a run of doublings, each a fresh copy of
+  // the text and fresh pages; the pages are touched only as the text reaches them.
+  out.reserve(static_cast<std::size_t>(
+      std::min<std::uint64_t>(estimated_output_size(doc), limit != nullptr ? limit->bytes : UINT64_MAX)));
   io::dxf::writer::DxfTextWriter w(out, fixes.output_encoding);
   if (limit != nullptr) w.set_size_limit(limit->bytes);
   w.track_references();

@@ -376,6 +376,18 @@ TEST(DxfTextWriterReferences, RecordsReferencesAndOwnersToRecordsTheFileLacks) {
        {{0, "DICTIONARY"}, {5, "20"}, {330, "0"}, {0, "DICTIONARY"}, {5, "30"}, {330, "20"}},
        2,
        {}},
+      {"a replacement longer than the stale owner it takes the place of",
+       [](DxfTextWriter& w) {
+         head(w, "DICTIONARY", 0xABCDEF, {}, 0);
+         const auto at = w.mark();
+         head(w, "DICTIONARY", 0x30, {}, 0x9);
+         w.set_owner_rule(at, Owner::Replace, 0xABCDEF);
+         head(w, "XRECORD", 0x31, {}, 0x30);
+       },
+       {{0, "DICTIONARY"}, {5, "ABCDEF"}, {330, "0"}, {0, "DICTIONARY"}, {5, "30"}, {330, "ABCDEF"},
+        {0, "XRECORD"}, {5, "31"}, {330, "30"}},
+       1,
+       {}},
       {"a replacement the file lacks gives 0",
        [](DxfTextWriter& w) {
          const auto at = w.mark();
@@ -461,6 +473,62 @@ TEST(DxfTextWriterReferences, RecordsReferencesAndOwnersToRecordsTheFileLacks) {
     for (const auto& r : w.left_out_records()) left.push_back(r.handle);
     EXPECT_EQ(left, c.left_out);
   }
+}
+
+// Text written in a separate part and appended is mended as if written in one writer: the
+// notes of the part follow it to its new place.
+TEST(DxfTextWriterReferences, AppendedPartsAreMendedAsOneText) {
+  const auto prefix = [](DxfTextWriter& w) {
+    head(w, "DICTIONARY", 0x20, {0x77}, 0);
+    entry(w, "GONE", 0x66);
+    EXPECT_TRUE(w.write_string(102, "{ACAD_XDICTIONARY"));
+    EXPECT_TRUE(w.write_handle(360, 0x65));
+    EXPECT_TRUE(w.write_string(102, "}"));
+  };
+  const auto part = [](DxfTextWriter& w) {
+    head(w, "LINE", 0x40, {0x20, 0x99}, 0x20);
+    EXPECT_TRUE(w.write_handle(340, 0x98));
+    const auto at = w.mark();
+    head(w, "XRECORD", 0x41, {}, 0x97);
+    w.set_owner_rule(at, Owner::Drop);
+    head(w, "LINE", 0x42, {0x41}, 0x41);
+    const auto rewound = w.mark();
+    head(w, "LINE", 0x43, {}, 0x20);
+    w.rewind(rewound);
+  };
+  const auto suffix = [](DxfTextWriter& w) { head(w, "LINE", 0x44, {0x42, 0x43}, 0x42); };
+
+  std::string whole;
+  DxfTextWriter one(whole);
+  one.track_references();
+  prefix(one);
+  part(one);
+  suffix(one);
+  const std::size_t mended = one.clear_dangling_references();
+
+  for (const int parts : {1, 2}) {
+    SCOPED_TRACE(parts);
+    std::string joined;
+    DxfTextWriter w(joined);
+    w.track_references();
+    prefix(w);
+    for (int i = 0; i < parts; ++i) {
+      std::string text;
+      DxfTextWriter p(text);
+      p.track_references();
+      if (i == 0) part(p);
+      if (i == parts - 1) suffix(p);
+      w.append_part(p);
+      EXPECT_TRUE(text.empty());
+    }
+    EXPECT_EQ(w.clear_dangling_references(), mended);
+    EXPECT_EQ(joined, whole);
+    ASSERT_EQ(w.left_out_records().size(), one.left_out_records().size());
+    for (std::size_t i = 0; i < one.left_out_records().size(); ++i)
+      EXPECT_EQ(w.left_out_records()[i].handle, one.left_out_records()[i].handle);
+  }
+  EXPECT_GT(mended, 3u);
+  EXPECT_EQ(one.left_out_records().size(), 1u);
 }
 
 TEST(DxfTextWriterReferences, LeftOutRecordsNameTheirKindAndOwner) {

@@ -1,13 +1,18 @@
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <span>
 #include <variant>
 
 #include "document/cad_document.hpp"
 #include "entities/entity.hpp"
 #include "entities/surface.hpp"
 #include "entities/viewport.hpp"
+#include "parallel/pool.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_body.hpp"
+#include "io/dxf/writer/section_writer/entities/extra_handles.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/xdata_writer.hpp"
 
@@ -49,12 +54,13 @@ WriteResult write_block_end(DxfSectionWriter& s, const tables::BlockRecord& b, b
   return w.write_string(100, "AcDbBlockEnd");
 }
 
-WriteResult write_entity_list(DxfSectionWriter& s, const tables::BlockRecord& b, const document::CadDocument& doc) {
-  for (const Handle h : b.entity_handles) {
+WriteResult write_entity_range(DxfSectionWriter& s, std::span<const Handle> handles, Handle owner,
+                               const document::CadDocument& doc) {
+  for (const Handle h : handles) {
     const entities::Entity* e = doc.get_entity(h);
     if (e == nullptr) continue;
     const DxfTextWriter::Mark mark = s.w.mark();
-    WriteResult r = write_entity_record(s, *e, b.handle, doc);
+    WriteResult r = write_entity_record(s, *e, owner, doc);
     if (!r && r.error().kind() == DxfError::Kind::NotImplemented) {
       // One kind without a record layout must not cost the rest of the drawing.
       s.w.rewind(mark);
@@ -69,6 +75,98 @@ WriteResult write_entity_list(DxfSectionWriter& s, const tables::BlockRecord& b,
     }
     DXF_TRY(r);
   }
+  return {};
+}
+
+// Long lists are formatted in parts of this many entities, each into a text writer of its own on
+// the pool, and the parts joined in list order; shorter lists are written in place.
+constexpr std::size_t kPartEntities = 256;
+constexpr std::size_t kParallelFloor = 2 * kPartEntities;
+// Parts formatted before they are joined, per thread: bounds the text held twice.
+constexpr std::size_t kPartsPerThread = 4;
+
+struct ListPart {
+  std::string text;
+  std::optional<DxfTextWriter> w;
+  std::optional<DxfSectionWriter> s;
+  WriteResult result;
+  Handle first_invented = 0;
+};
+
+// The parts give the same bytes as writing in place: each part starts from the invented handle
+// the parts before it are expected to leave, and a part that fails, takes another number of
+// handles than expected or would pass the size limit is written again in place, with the rest
+// of the list, so that the output and the error are those of the sequential writer.
+WriteResult write_entity_list(DxfSectionWriter& s, const tables::BlockRecord& b, const document::CadDocument& doc) {
+  const std::span<const Handle> handles(b.entity_handles);
+  const std::size_t threads = parallel::thread_count();
+  if (!s.parallel_lists || handles.size() < kParallelFloor || threads < 2) return write_entity_range(s, handles, b.handle, doc);
+
+  const std::size_t part_count = (handles.size() + kPartEntities - 1) / kPartEntities;
+  const std::size_t wave = threads * kPartsPerThread;
+  const auto part_handles = [&](std::size_t part) {
+    const std::size_t first = part * kPartEntities;
+    return handles.subspan(first, std::min(kPartEntities, handles.size() - first));
+  };
+  // The lists the parts fill start empty in each copy of the state; they are joined into these.
+  auto unwritten = std::move(s.unwritten_entities);
+  auto left_out = std::move(s.left_out_entities);
+  auto acds = std::move(s.acds_records);
+  s.unwritten_entities.clear();
+  s.left_out_entities.clear();
+  s.acds_records.clear();
+  const auto restore = [&] {
+    for (const auto& [kind, n] : s.unwritten_entities) unwritten[kind] += n;
+    for (auto& left : s.left_out_entities) left_out.push_back(std::move(left));
+    for (auto& record : s.acds_records) acds.push_back(std::move(record));
+    s.unwritten_entities = std::move(unwritten);
+    s.left_out_entities = std::move(left_out);
+    s.acds_records = std::move(acds);
+  };
+
+  for (std::size_t done = 0; done < part_count;) {
+    const std::size_t count = std::min(wave, part_count - done);
+    const std::unique_ptr<ListPart[]> parts(new ListPart[count]);
+    Handle expected = s.next_invented_handle;
+    for (std::size_t i = 0; i < count; ++i) {
+      parts[i].first_invented = expected;
+      for (const Handle h : part_handles(done + i))
+        if (const entities::Entity* e = doc.get_entity(h)) expected += entity_extra_handles(*e, s.version);
+    }
+    parallel::parallel_for(0, count, 1, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) {
+        ListPart& p = parts[i];
+        p.text.reserve(kPartEntities * 256);
+        p.w.emplace(p.text, s.w.encoding());
+        if (s.w.tracking()) p.w->track_references();
+        p.w->set_size_limit(s.w.size_limit());
+        p.s.emplace(*p.w, static_cast<const SectionState&>(s));
+        p.s->next_invented_handle = p.first_invented;
+        p.result = write_entity_range(*p.s, part_handles(done + i), b.handle, doc);
+      }
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+      ListPart& p = parts[i];
+      const bool clean = p.result.has_value() && p.first_invented == s.next_invented_handle &&
+                         p.text.size() <= s.w.size_limit() - std::min(s.w.size_limit(), s.w.buffer().size());
+      if (!clean) {
+        const std::size_t first = (done + i) * kPartEntities;
+        const WriteResult r = write_entity_range(s, handles.subspan(first), b.handle, doc);
+        restore();
+        return r;
+      }
+      s.w.append_part(*p.w);
+      s.next_invented_handle = p.s->next_invented_handle;
+      for (const auto& [kind, n] : p.s->unwritten_entities) unwritten[kind] += n;
+      for (auto& left : p.s->left_out_entities) left_out.push_back(std::move(left));
+      for (auto& record : p.s->acds_records) acds.push_back(std::move(record));
+      p.s.reset();
+      p.w.reset();
+      std::string().swap(p.text);
+    }
+    done += count;
+  }
+  restore();
   return {};
 }
 

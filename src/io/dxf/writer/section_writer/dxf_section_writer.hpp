@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -17,15 +18,48 @@ class CadDocument;
 
 namespace drevanto::io::dxf::writer {
 
-// The state of one DXF write, shared by every section and record writer. Built once before the
-// HEADER section; afterwards only the invented-handle counter, the viewport ids, the ACDS records
-// and the paper-space flag change. The maps and the set are never iterated for output.
-struct DxfSectionWriter {
-  DxfSectionWriter(DxfTextWriter& text_writer, DxfVersion target) : w(text_writer), version(target) {}
+// A lookup table of the write state that the copies of the state share: the copies format
+// entity lists in parallel and only read it; the sequential phases build it. Reads and writes
+// as the container itself does.
+template <typename T>
+class SharedTable {
+ public:
+  SharedTable() : table_(std::make_shared<T>()) {}
+  SharedTable& operator=(T value) {
+    *table_ = std::move(value);
+    return *this;
+  }
+  operator const T&() const { return *table_; }
+  const T& get() const { return *table_; }
 
-  DxfTextWriter& w;
+  bool empty() const { return table_->empty(); }
+  std::size_t size() const { return table_->size(); }
+  template <typename K> bool contains(const K& k) const { return table_->contains(k); }
+  template <typename K> std::size_t count(const K& k) const { return table_->count(k); }
+  template <typename K> auto find(const K& k) const { return std::as_const(*table_).find(k); }
+  template <typename K> decltype(auto) at(const K& k) const { return std::as_const(*table_).at(k); }
+  auto begin() const { return std::as_const(*table_).begin(); }
+  auto end() const { return std::as_const(*table_).end(); }
+  template <typename... A> decltype(auto) insert(A&&... a) { return table_->insert(std::forward<A>(a)...); }
+  template <typename... A> decltype(auto) insert_or_assign(A&&... a) {
+    return table_->insert_or_assign(std::forward<A>(a)...);
+  }
+  template <typename... A> decltype(auto) emplace(A&&... a) { return table_->emplace(std::forward<A>(a)...); }
+  template <typename... A> decltype(auto) try_emplace(A&&... a) { return table_->try_emplace(std::forward<A>(a)...); }
+  template <typename K> decltype(auto) operator[](K&& k) { return (*table_)[std::forward<K>(k)]; }
+  template <typename K> std::size_t erase(const K& k) { return table_->erase(k); }
+  void clear() { table_->clear(); }
+  void reserve(std::size_t n) { table_->reserve(n); }
+
+ private:
+  std::shared_ptr<T> table_;
+};
+
+// Everything of the write state but the text writer, so that a copy of it can write an entity
+// list into a writer of its own. Every field of the state belongs here.
+struct SectionState {
   // A release-12 target is held as AC1012; Unknown fails every gate.
-  DxfVersion version;
+  DxfVersion version = DxfVersion::Unknown;
 
   // Next handle given to a sub-record that has none; grows by one per use.
   Handle next_invented_handle = 0;
@@ -35,10 +69,10 @@ struct DxfSectionWriter {
   std::optional<Handle> loft_references_request;
 
   // Handles the output defines; an empty set admits every handle.
-  std::unordered_set<Handle> written_handles;
-  std::unordered_map<Handle, std::int16_t> viewport_ids;
-  std::unordered_map<Handle, std::string> text_style_names;
-  std::unordered_map<Handle, std::string> block_record_names;
+  SharedTable<std::unordered_set<Handle>> written_handles;
+  SharedTable<std::unordered_map<Handle, std::int16_t>> viewport_ids;
+  SharedTable<std::unordered_map<Handle, std::string>> text_style_names;
+  SharedTable<std::unordered_map<Handle, std::string>> block_record_names;
   // (entity handle, SAB bytes) in the order the ACIS-carrying entities were written.
   std::vector<std::pair<Handle, std::vector<std::uint8_t>>> acds_records;
 
@@ -59,6 +93,20 @@ struct DxfSectionWriter {
   std::vector<LeftOutEntity> left_out_entities;
   // 1 while a paper-space entity list is written.
   std::uint8_t paper_space = 0;
+  // Long entity lists are formatted on the pool in parts (the same bytes); off: one record
+  // after another.
+  bool parallel_lists = true;
+};
+
+// The state of one DXF write, shared by every section and record writer. Built once before the
+// HEADER section; afterwards only the invented-handle counter, the viewport ids, the ACDS records
+// and the paper-space flag change. The maps and the set are never iterated for output.
+struct DxfSectionWriter : SectionState {
+  DxfSectionWriter(DxfTextWriter& text_writer, DxfVersion target) : w(text_writer) { version = target; }
+  // A copy of the state that writes into another text writer; the lookup tables are shared.
+  DxfSectionWriter(DxfTextWriter& text_writer, const SectionState& state) : SectionState(state), w(text_writer) {}
+
+  DxfTextWriter& w;
 
   bool at_least(DxfVersion v) const { return version != DxfVersion::Unknown && version >= v; }
   // True when the output holds the handle (or no set was built).

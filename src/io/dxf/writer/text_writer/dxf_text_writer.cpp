@@ -1,6 +1,7 @@
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "io/dxf/code_page/text_escapes.hpp"
@@ -85,6 +86,46 @@ std::string escape_c1_controls(std::string_view text) {
     }
   }
   return out;
+}
+
+// Replaces out[from, to) by `with` for each edit (sorted, disjoint). In place while the text
+// written never runs ahead of the text still to read; otherwise through one copy.
+template <typename Edits>
+void apply_edits(std::string& out, const Edits& edits) {
+  std::ptrdiff_t slack = 0;  // bytes removed so far, less bytes added
+  bool in_place = true;
+  for (const auto& e : edits) {
+    slack += static_cast<std::ptrdiff_t>(e.to - e.from) - static_cast<std::ptrdiff_t>(e.with_size);
+    if (slack < 0) in_place = false;
+  }
+  if (!in_place) {
+    std::string mended;
+    mended.reserve(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(out.size()) - slack));
+    std::size_t read = 0;
+    for (const auto& e : edits) {
+      mended.append(out, read, e.from - read);
+      mended.append(e.with, e.with_size);
+      read = e.to;
+    }
+    mended.append(out, read, std::string::npos);
+    out = std::move(mended);
+    return;
+  }
+  char* const base = out.data();
+  std::size_t write = edits.front().from;
+  std::size_t read = write;
+  for (const auto& e : edits) {
+    if (e.from > read) {
+      std::memmove(base + write, base + read, e.from - read);
+      write += e.from - read;
+    }
+    std::memcpy(base + write, e.with, e.with_size);
+    write += e.with_size;
+    read = e.to;
+  }
+  std::memmove(base + write, base + read, out.size() - read);
+  write += out.size() - read;
+  out.resize(write);
 }
 
 }  // namespace
@@ -306,6 +347,40 @@ void DxfTextWriter::drop_with_last_reference(std::size_t start) {
   r.drop_from = start;
 }
 
+void DxfTextWriter::append_part(DxfTextWriter& part) {
+  const std::size_t at = out_.size();
+  const auto refs = static_cast<std::uint32_t>(references_.size());
+  const auto groups = static_cast<std::uint32_t>(groups_.size());
+  out_.append(part.out_);
+  references_.reserve(references_.size() + part.references_.size());
+  for (ReferenceMark r : part.references_) {
+    r.offset += at;
+    r.drop_from += at;
+    if (r.group != kNone) r.group += groups;
+    references_.push_back(r);
+  }
+  records_.reserve(records_.size() + part.records_.size());
+  for (RecordMark m : part.records_) {
+    m.offset += at;
+    if (m.owner_reference != kNone) m.owner_reference += refs;
+    records_.push_back(m);
+  }
+  groups_.reserve(groups_.size() + part.groups_.size());
+  for (GroupMark g : part.groups_) {
+    g.begin += at;
+    g.end += at;
+    g.first_reference += refs;
+    groups_.push_back(g);
+  }
+  awaiting_definition_ = part.awaiting_definition_;
+  closing_group_ = part.closing_group_;
+  open_group_ = part.open_group_ == kNone ? kNone : part.open_group_ + groups;
+  part.out_.clear();
+  part.references_.clear();
+  part.records_.clear();
+  part.groups_.clear();
+}
+
 void DxfTextWriter::rewind(const Mark& m) {
   if (m.size < out_.size()) out_.resize(m.size);
   if (m.references < references_.size()) references_.resize(m.references);
@@ -369,18 +444,26 @@ std::size_t DxfTextWriter::clear_dangling_references() {
     group_gone[g] = any_held ? 0 : 1;
   }
 
+  // The edits are gathered first, in buffer order, then applied in one pass: in place when no
+  // edit lengthens the text before it (the usual case: cuts and "0"), so the whole file is
+  // never copied into a second buffer.
+  struct Edit {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    char with[kNumberScratch];
+    std::uint8_t with_size = 0;
+  };
+  std::vector<Edit> edits;
   std::size_t mended_count = 0;
-  std::string mended;
   std::size_t copied = 0;
-  bool editing = false;
   const auto cut = [&](std::size_t from, std::size_t to, std::string_view with) {
     if (from < copied) return;
-    if (!editing) {
-      mended.reserve(out_.size());
-      editing = true;
-    }
-    mended.append(out_, copied, from - copied);
-    mended.append(with);
+    Edit e;
+    e.from = from;
+    e.to = to;
+    e.with_size = static_cast<std::uint8_t>(std::min<std::size_t>(with.size(), sizeof e.with));
+    if (e.with_size != 0) std::memcpy(e.with, with.data(), e.with_size);
+    edits.push_back(e);
     copied = to;
   };
   std::size_t next_record = 0;
@@ -429,9 +512,7 @@ std::size_t DxfTextWriter::clear_dangling_references() {
   references_.clear();
   records_.clear();
   groups_.clear();
-  if (!editing) return mended_count;
-  mended.append(out_, copied, std::string::npos);
-  out_ = std::move(mended);
+  if (!edits.empty()) apply_edits(out_, edits);
   return mended_count;
 }
 

@@ -61,6 +61,13 @@ class DxfTextWriter {
   // The value line only: the text in the output encoding, then CR LF.
   [[nodiscard]] WriteResult write_encoded_line(std::string_view text);
 
+  bool tracking() const { return tracking_; }
+  std::size_t size_limit() const { return size_limit_; }
+
+  // Appends what `part` wrote (a writer of the same encoding, empty when it began) with all it
+  // noted, as if it had been written here; `part` is left empty. The size limit is not checked.
+  void append_part(DxfTextWriter& part);
+
   // From now on, note each record's own handle and where every handle reference stands, so
   // that references to records the file does not hold can be mended once it is complete.
   void track_references() { tracking_ = true; }

@@ -17,43 +17,38 @@ std::size_t count_without_handle(const List& items) {
 
 }  // namespace
 
-std::size_t count_entity_extra_handles(const document::CadDocument& doc, DxfVersion target) {
+std::size_t entity_extra_handles(const entities::Entity& e, DxfVersion target) {
   using entities::EntityType;
-  std::size_t n = 0;
-  for (const auto& slot : doc.entities) {
-    if (!slot) continue;
-    const entities::Entity& e = *slot;
-    switch (e.kind()) {
-      case EntityType::Polyline:
-        n += static_cast<const entities::Polyline&>(e).vertices.size() + 1;
-        break;
-      case EntityType::Polyline2D: {
-        const auto& p = static_cast<const entities::Polyline2D&>(e);
-        if (!polyline2d_as_lw(p, target)) n += p.vertices.size() + 1;
-        break;
-      }
-      case EntityType::Polyline3D: {
-        const auto& p = static_cast<const entities::Polyline3D&>(e);
-        n += static_cast<std::size_t>(std::ranges::count_if(p.vertices, [](const auto& v) { return v.handle == 0; })) + 1;
-        break;
-      }
-      case EntityType::Insert: {
-        const auto& i = static_cast<const entities::Insert&>(e);
-        if (!i.attributes.empty()) n += count_without_handle(i.attributes) + 1;
-        break;
-      }
-      case EntityType::PolyfaceMesh: {
-        const auto& m = static_cast<const entities::PolyfaceMesh&>(e);
-        n += count_without_handle(m.vertices) + count_without_handle(m.faces) + (polyface_seqend_handle(m) != 0 ? 0 : 1);
-        break;
-      }
-      case EntityType::PolygonMesh:
-        n += count_without_handle(static_cast<const entities::PolygonMesh&>(e).vertices) + 1;
-        break;
-      default:
-        break;
+  switch (e.kind()) {
+    case EntityType::Polyline:
+      return static_cast<const entities::Polyline&>(e).vertices.size() + 1;
+    case EntityType::Polyline2D: {
+      const auto& p = static_cast<const entities::Polyline2D&>(e);
+      return polyline2d_as_lw(p, target) ? 0 : p.vertices.size() + 1;
     }
+    case EntityType::Polyline3D: {
+      const auto& p = static_cast<const entities::Polyline3D&>(e);
+      return static_cast<std::size_t>(std::ranges::count_if(p.vertices, [](const auto& v) { return v.handle == 0; })) + 1;
+    }
+    case EntityType::Insert: {
+      const auto& i = static_cast<const entities::Insert&>(e);
+      return i.attributes.empty() ? 0 : count_without_handle(i.attributes) + 1;
+    }
+    case EntityType::PolyfaceMesh: {
+      const auto& m = static_cast<const entities::PolyfaceMesh&>(e);
+      return count_without_handle(m.vertices) + count_without_handle(m.faces) + (polyface_seqend_handle(m) != 0 ? 0 : 1);
+    }
+    case EntityType::PolygonMesh:
+      return count_without_handle(static_cast<const entities::PolygonMesh&>(e).vertices) + 1;
+    default:
+      return 0;
   }
+}
+
+std::size_t count_entity_extra_handles(const document::CadDocument& doc, DxfVersion target) {
+  std::size_t n = 0;
+  for (const auto& slot : doc.entities)
+    if (slot) n += entity_extra_handles(*slot, target);
   return n;
 }
 

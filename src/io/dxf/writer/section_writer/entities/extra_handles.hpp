@@ -6,6 +6,9 @@
 namespace drevanto::document {
 class CadDocument;
 }
+namespace drevanto::entities {
+class Entity;
+}
 
 namespace drevanto::io::dxf::writer {
 
@@ -13,5 +16,7 @@ namespace drevanto::io::dxf::writer {
 // none, for the target release (Block and BlockEnd records invent nothing). The handle seed
 // must cover them.
 std::size_t count_entity_extra_handles(const document::CadDocument& doc, DxfVersion target);
+// The same for one entity.
+std::size_t entity_extra_handles(const entities::Entity& e, DxfVersion target);
 
 }  // namespace drevanto::io::dxf::writer

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Converts the fixture drawings over 500 KB, and r2018/Line.dwg for the start-up cost, with
+# hyperfine and prints one table row per drawing: median wall time with all threads and with
+# one (DREVANTO_THREADS=1), peak resident memory (GNU time), and MB/s of DWG read and of DXF
+# written (MiB per second of the all-threads median).
+#
+#   benchmarks/convert_bench.sh [PROGRAM]
+#
+# PROGRAM defaults to build/release/vemla-planex (-DCMAKE_BUILD_TYPE=Release). RUNS (default 10)
+# and WARMUP (default 2) are the timed and untimed runs per drawing and thread setting; THREADS (default: the processor
+# count) is the all-threads setting; MIN_KB (default 500) the size floor.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+program="$(realpath "${1:-$root/build/release/vemla-planex}")"
+runs="${RUNS:-10}"
+warmup="${WARMUP:-2}"
+threads="${THREADS:-$(nproc)}"
+min_kb="${MIN_KB:-500}"
+fixtures="$root/../shared/fixtures/dwg"
+[[ -d "$fixtures" ]] || fixtures="/work/shared/fixtures/dwg"
+
+for tool in hyperfine jq /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "convert_bench: $tool is needed (apt-get install hyperfine jq time)" >&2; exit 64; }
+done
+[[ -x "$program" ]] || { echo "convert_bench: no program at $program" >&2; exit 64; }
+[[ -d "$fixtures" ]] || { echo "convert_bench: no drawings at $fixtures" >&2; exit 64; }
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+# Median wall seconds of the program on one drawing with the given thread count.
+median() {
+  DREVANTO_THREADS="$2" hyperfine -N -w "$warmup" -r "$runs" --export-json "$scratch/h.json" \
+    "$program -o $scratch/out.dxf $1" >/dev/null 2>&1 || { echo "nan"; return; }
+  jq -r '.results[0].median' "$scratch/h.json"
+}
+
+drawings=()
+[[ -f "$fixtures/r2018/Line.dwg" ]] && drawings+=("$fixtures/r2018/Line.dwg")
+while read -r _ path; do drawings+=("$path"); done < <(find "$fixtures" -name '*.dwg' -size +"${min_kb}"k -printf '%s %p\n' | sort -rn)
+
+echo "commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown), $(nproc) processors, threads=$threads, $runs runs, medians"
+printf '| %-40s | %8s | %8s | %9s | %9s | %8s | %7s | %8s |\n' drawing "DWG MB" "DXF MB" "wall s" "1 thr s" "RSS MB" "MB/s in" "MB/s out"
+printf '|%s|\n' "------------------------------------------|----------|----------|-----------|-----------|----------|---------|----------"
+for path in "${drawings[@]}"; do
+  name="${path#"$fixtures"/}"
+  name="${name%.dwg}"
+  DREVANTO_THREADS="$threads" /usr/bin/time -f '%M' -o "$scratch/time" "$program" -o "$scratch/out.dxf" "$path" >/dev/null 2>&1 || {
+    echo "convert_bench: $name failed" >&2
+    continue
+  }
+  kib="$(tail -n 1 "$scratch/time")"
+  in_size="$(stat -c %s "$path")"
+  out_size="$(stat -c %s "$scratch/out.dxf")"
+  all="$(median "$path" "$threads")"
+  one="$(median "$path" 1)"
+  awk -v n="$name" -v s="$in_size" -v o="$out_size" -v a="$all" -v b="$one" -v r="$kib" 'BEGIN {
+    mb = 1048576
+    printf "| %-40s | %8.2f | %8.2f | %9.4f | %9.4f | %8.1f | %7.1f | %8.1f |\n", n, s / mb, o / mb, a, b, r / 1024, (a > 0) ? s / mb / a : 0, (a > 0) ? o / mb / a : 0
+  }'
+done

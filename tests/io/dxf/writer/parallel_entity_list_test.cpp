@@ -1,0 +1,127 @@
+// Long entity lists are formatted in parts on the pool and joined: the text, the report and the
+// errors must be those of writing one record after another, whatever happens inside a part.
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "document/cad_document.hpp"
+#include "entities/all_entities.hpp"
+#include "io/dxf/writer/section_writer/blocks_section.hpp"
+#include "io/dxf/writer/section_writer/document_writer.hpp"
+#include "parallel/pool.hpp"
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+struct Written {
+  std::string text;
+  bool ok = false;
+  std::string error;
+  DocumentWriteReport report;
+};
+
+Written write(const document::CadDocument& doc, bool parallel, std::size_t limit) {
+  Written out;
+  DxfTextWriter w(out.text);
+  w.track_references();
+  w.set_size_limit(limit);
+  DxfSectionWriter s = build_section_writer(w, doc, DxfVersion::AC1032);
+  s.parallel_lists = parallel;
+  WriteResult r = write_blocks_section(s, doc);
+  if (r) r = write_entities_section(s, doc);
+  out.ok = r.has_value();
+  if (!r) out.error = r.error().message();
+  if (r) w.clear_dangling_references();
+  for (const auto& [kind, n] : s.unwritten_entities) out.report.unwritten_entities.emplace_back(static_cast<entities::EntityType>(kind), n);
+  std::sort(out.report.unwritten_entities.begin(), out.report.unwritten_entities.end());
+  for (const auto& left : s.left_out_entities) out.report.left_out_entities.push_back({left.handle, static_cast<entities::EntityType>(left.kind), left.reason});
+  return out;
+}
+
+entities::Line line_at(Handle model, double x) {
+  entities::Line e;
+  e.common.owner = model;
+  e.start = {x, 0, 0};
+  e.end = {x, 1, 0};
+  return e;
+}
+
+// A 2D polyline written as POLYLINE with VERTEX and SEQEND records whose handles are invented.
+entities::Polyline2D heavy_polyline(Handle model, std::size_t vertices) {
+  entities::Polyline2D p;
+  p.common.owner = model;
+  for (std::size_t i = 0; i < vertices; ++i) {
+    entities::Vertex2D v;
+    v.location = {static_cast<double>(i), 1.0, 0.0};
+    v.flags = 1;
+    p.vertices.push_back(v);
+  }
+  return p;
+}
+
+struct ListCase {
+  const char* name;
+  std::function<void(document::CadDocument&, Handle model)> fill;
+  std::size_t limit = SIZE_MAX;
+};
+
+TEST(ParallelEntityList, PartsGiveTheBytesOfTheSequentialWriter) {
+  if (parallel::thread_count() < 2) GTEST_SKIP() << "one thread: lists are written in place";
+  const std::vector<ListCase> cases = {
+      {"plain records", [](document::CadDocument& doc, Handle model) {
+         for (int i = 0; i < 3000; ++i) doc.add_entity(line_at(model, i));
+       }},
+      {"sub-records with invented handles", [](document::CadDocument& doc, Handle model) {
+         for (int i = 0; i < 2000; ++i) {
+           if (i % 3 == 0) doc.add_entity(heavy_polyline(model, 1 + i % 5));
+           else doc.add_entity(line_at(model, i));
+         }
+       }},
+      {"kinds without a layout and a record failing after it took handles", [](document::CadDocument& doc, Handle model) {
+         for (int i = 0; i < 2500; ++i) {
+           if (i % 97 == 0) {
+             entities::Region r;
+             r.common.owner = model;
+             doc.add_entity(r);
+           } else if (i == 700) {
+             // Too many vertices for its 16-bit count: left out after its head was written.
+             entities::PolyfaceMesh m;
+             m.common.owner = model;
+             m.vertices.resize(40000);
+             doc.add_entity(m);
+           } else if (i % 5 == 0) {
+             doc.add_entity(heavy_polyline(model, 3));
+           } else {
+             doc.add_entity(line_at(model, i));
+           }
+         }
+       }},
+      {"the size limit passed in the middle of the list", [](document::CadDocument& doc, Handle model) {
+         for (int i = 0; i < 3000; ++i) doc.add_entity(line_at(model, i));
+       }, 200'000},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    document::CadDocument doc;
+    const Handle model = doc.block_records.get("*Model_Space")->handle;
+    c.fill(doc, model);
+    const Written one = write(doc, false, c.limit);
+    const Written parts = write(doc, true, c.limit);
+    EXPECT_EQ(parts.ok, one.ok);
+    EXPECT_EQ(parts.error, one.error);
+    EXPECT_EQ(parts.text.size(), one.text.size());
+    EXPECT_TRUE(parts.text == one.text);
+    EXPECT_EQ(parts.report.unwritten_entities, one.report.unwritten_entities);
+    ASSERT_EQ(parts.report.left_out_entities.size(), one.report.left_out_entities.size());
+    for (std::size_t i = 0; i < one.report.left_out_entities.size(); ++i) {
+      EXPECT_EQ(parts.report.left_out_entities[i].handle, one.report.left_out_entities[i].handle);
+      EXPECT_EQ(parts.report.left_out_entities[i].reason, one.report.left_out_entities[i].reason);
+    }
+    EXPECT_EQ(one.ok, c.limit == SIZE_MAX);
+  }
+}
+
+}  // namespace
+}  // namespace drevanto::io::dxf::writer
