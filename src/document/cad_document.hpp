@@ -150,6 +150,8 @@ class CadDocument {
   OrderedMap<Handle, RawXDataChunks> raw_xdata_chunks;
   OrderedMap<Handle, xdata::ExtendedData> extended_data;  // of records that do not carry it
   OrderedMap<Handle, Handle> table_record_xdictionaries;
+  OrderedMap<Handle, Handle> object_xdictionaries;   // every DWG object record that named one
+  OrderedMap<Handle, bool> binary_data_handles;      // DWG object records flagged with binary data
   OrderedMap<Handle, std::vector<Handle>> reactors;  // where present, the writer's reactor list
   OrderedMap<Handle, std::vector<Handle>> block_owned_handles;
   OrderedMap<Handle, RawRecordEntry> raw_records;    // only with DREVANTO_RAW_ALL

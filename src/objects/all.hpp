@@ -10,6 +10,7 @@
 #include "objects/object.hpp"
 #include "objects/proxy_object.hpp"
 #include "objects/raster_objects.hpp"
+#include "objects/render_objects.hpp"
 #include "objects/small_objects.hpp"
 #include "objects/styles.hpp"
 #include "objects/xrecord.hpp"

@@ -72,6 +72,7 @@ std::string recovered_entry_name(const document::CadDocument& doc, const objects
       {ObjectType::Layout, "ACAD_LAYOUT"},           {ObjectType::MLineStyle, "ACAD_MLINESTYLE"},
       {ObjectType::PlotSettings, "ACAD_PLOTSETTINGS"}, {ObjectType::MLeaderStyle, "ACAD_MLEADERSTYLE"},
       {ObjectType::TableStyle, "ACAD_TABLESTYLE"},   {ObjectType::Scale, "ACAD_SCALELIST"},
+      {ObjectType::VisualStyle, "ACAD_VISUALSTYLE"}, {ObjectType::Material, "ACAD_MATERIAL"},
       {ObjectType::BookColor, "ACAD_COLOR"},         {ObjectType::Group, "ACAD_GROUP"},
   };
   for (const auto& [kind, name] : kRules)

@@ -262,12 +262,26 @@ void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {
   }
   committed_records = sat_add(committed_records, chunk.entities.size());
   committed_records = sat_add(committed_records, chunk.objects.size());
+  // Side maps of every cleanly read record, whether or not it produced an object, in handle
+  // order so the document never depends on hashing.
+  for (Handle h : sorted_keys(chunk.object_extended_data))
+    doc.raw_xdata_chunks.insert_or_assign(h, std::move(chunk.object_extended_data.at(h)));
+  for (Handle h : sorted_keys(chunk.object_reactors))
+    doc.reactors.insert_or_assign(h, std::move(chunk.object_reactors.at(h)));
+  for (Handle h : sorted_keys(chunk.object_xdictionaries))
+    doc.object_xdictionaries.insert_or_assign(h, chunk.object_xdictionaries.at(h));
+  {
+    std::vector<Handle> binary(chunk.objects_with_binary_data.begin(), chunk.objects_with_binary_data.end());
+    std::sort(binary.begin(), binary.end());
+    for (Handle h : binary) doc.binary_data_handles.insert_or_assign(h, true);
+  }
   for (Handle h : chunk.object_order) {
-    if (auto it = chunk.object_extended_data.find(h); it != chunk.object_extended_data.end())
-      doc.raw_xdata_chunks.insert_or_assign(h, std::move(it->second));
-    if (auto it = chunk.object_reactors.find(h); it != chunk.object_reactors.end())
-      doc.reactors.insert_or_assign(h, std::move(it->second));
-    doc.objects.insert_or_assign(h, std::move(chunk.objects.at(h)));
+    objects::ObjectBox& box = chunk.objects.at(h);
+    // Objects built from their body alone still keep the extension dictionary of their record.
+    if (box && !box->xdictionary_handle)
+      if (auto it = chunk.object_xdictionaries.find(h); it != chunk.object_xdictionaries.end())
+        box->xdictionary_handle = it->second;
+    doc.objects.insert_or_assign(h, std::move(box));
   }
   for (const auto& [h, next] : chunk.next_entity_links) next_entity_links[h] = next;
   for (document::EntityPtr& e : chunk.entities) {

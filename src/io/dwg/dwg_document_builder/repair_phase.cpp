@@ -152,6 +152,16 @@ void BuildRun::run_repair() {
   // 3. The current layer's name follows its handle.
   hv.clayer.clear();
   if (const tables::Layer* layer = doc.layers.find_by_handle(hv.clayer_handle)) hv.clayer = layer->name;
+  if (hv.clayer.empty()) {
+    // A current layer the table does not hold (or one without a name) would be written as an
+    // empty name, which no reader accepts: the drawing falls back to layer "0".
+    hv.clayer = "0";
+    auto diag = read_result::ReadDiagnostic::make(
+        "current-layer-missing", read_result::ReadStage::ObjectRecords,
+        "$CLAYER names no layer (handle " + hex_upper(hv.clayer_handle) + "); layer \"0\" is written instead");
+    diag.handle = hv.clayer_handle;
+    read_result::push_read_diagnostic(diagnostics, std::move(diag));
+  }
 
   // Any table and any record counts: with the drawing's own records damaged, the defaults of a
   // new document (an application id, say) can sit on a handle the header or a layout names.

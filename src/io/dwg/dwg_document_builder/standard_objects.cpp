@@ -1,10 +1,15 @@
 #include "io/dwg/dwg_document_builder/standard_objects.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
 
 #include "io/dwg/dwg_stream_readers/object_reader/objects/book_color.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/geodata.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/material.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/spatial_filter.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/visual_style.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/group.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/image_definition.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/layout.hpp"
@@ -239,6 +244,39 @@ StandardObjectResult result_of(objects::ObjectBox box) {
   return out;
 }
 
+// The rendering and placement objects: visual styles, materials, geodata, spatial filters.
+std::array<double, 16> matrix_of_stored(const std::array<double, 12>& stored) {
+  // Value k is row k mod 3, column k div 3; the last row is 0, 0, 0, 1.
+  std::array<double, 16> m{};
+  for (std::size_t k = 0; k < 12; ++k) m[(k % 3) * 4 + k / 3] = stored[k];
+  m[15] = 1.0;
+  return m;
+}
+
+std::optional<StandardObjectResult> decode_render_object(std::int16_t type_code, DwgMergedReader& reader,
+                                                         const StandardObjectContext& ctx) {
+  switch (type_code) {
+    case codes::kVisualStyle:
+      return result_of(with_common(read_visual_style(reader, ctx.family, ctx.release), ctx));
+    case codes::kMaterial: return result_of(with_common(read_material(reader, ctx.family), ctx));
+    case codes::kGeoData: return result_of(with_common(read_geodata(reader), ctx));
+    case codes::kSpatialFilter: {
+      SpatialFilterData d = read_spatial_filter(reader);
+      objects::SpatialFilter f;
+      f.boundary = std::move(d.boundary);
+      f.normal = d.normal;
+      f.origin = d.origin;
+      f.display_boundary = d.display_boundary;
+      f.front_clip = d.front_clip;
+      f.back_clip = d.back_clip;
+      f.inverse_block_transform = matrix_of_stored(d.inverse_block_transform);
+      f.clip_bound_transform = matrix_of_stored(d.clip_bound_transform);
+      return result_of(with_identity(std::move(f), ctx));
+    }
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 bool is_standard_object_code(std::int16_t type_code) {
@@ -263,6 +301,10 @@ bool is_standard_object_code(std::int16_t type_code) {
     case codes::kDgnDefinition:
     case codes::kObjectPtr:
     case codes::kProxyObject:
+    case codes::kVisualStyle:
+    case codes::kMaterial:
+    case codes::kGeoData:
+    case codes::kSpatialFilter:
       return true;
     default:
       return false;
@@ -354,7 +396,7 @@ std::optional<StandardObjectResult> decode_standard_object(std::int16_t type_cod
     case codes::kProxyObject:
       return result_of(build_proxy_object(read_proxy_object(reader, ctx.family), ctx));
     default:
-      return std::nullopt;
+      return decode_render_object(type_code, reader, ctx);
   }
 }
 

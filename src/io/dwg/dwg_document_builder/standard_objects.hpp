@@ -37,9 +37,13 @@ inline constexpr std::int16_t kSortEntitiesTable = 127;
 inline constexpr std::int16_t kRasterVariables = 128;
 inline constexpr std::int16_t kBookColor = 129;
 inline constexpr std::int16_t kWipeoutVariables = 130;
+inline constexpr std::int16_t kGeoData = 131;
+inline constexpr std::int16_t kSpatialFilter = 134;
 inline constexpr std::int16_t kPdfDefinition = 135;
 inline constexpr std::int16_t kDwfDefinition = 136;
 inline constexpr std::int16_t kDgnDefinition = 137;
+inline constexpr std::int16_t kVisualStyle = 140;
+inline constexpr std::int16_t kMaterial = 141;
 inline constexpr std::int16_t kObjectPtr = 142;
 inline constexpr std::int16_t kProxyObject = 499;
 }  // namespace standard_object_codes

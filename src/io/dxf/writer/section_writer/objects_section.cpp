@@ -8,6 +8,7 @@
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/raster_objects.hpp"
+#include "io/dxf/writer/section_writer/render_objects.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
 #include "io/dxf/writer/section_writer/xdata_writer.hpp"
 #include "objects/all.hpp"
@@ -388,8 +389,13 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::BookColor: return write_book_color(s, static_cast<const objects::BookColor&>(o));
     case ObjectType::WipeoutVariables:
       return write_wipeout_variables(s, static_cast<const objects::WipeoutVariables&>(o));
+    case ObjectType::VisualStyle: return write_visual_style(s, static_cast<const objects::VisualStyle&>(o));
+    case ObjectType::Material: return write_material(s, static_cast<const objects::Material&>(o));
+    case ObjectType::GeoData: return write_geodata(s, static_cast<const objects::GeoData&>(o));
+    case ObjectType::SpatialFilter:
+      return write_spatial_filter(s, static_cast<const objects::SpatialFilter&>(o), doc);
+    case ObjectType::Group: return write_group(s, static_cast<const objects::Group&>(o));
     case ObjectType::BlockVisibilityParameter:
-    case ObjectType::Group:
     case ObjectType::DataObject:
       break;
     // The associative framework; records kept only raw are not written.

@@ -71,6 +71,12 @@ WriteResult write_table_record_xdata(DxfTextWriter& w, const document::CadDocume
 WriteResult write_plain_object_head(DxfTextWriter& w, std::string_view name, const objects::Object& o) {
   DXF_TRY(w.write_string(0, name));
   DXF_TRY(w.write_handle(5, o.handle));
+  // The extension dictionary of the record goes with it, or its entries would be orphaned.
+  if (o.xdictionary_handle && *o.xdictionary_handle != kNoHandle) {
+    DXF_TRY(w.write_string(102, "{ACAD_XDICTIONARY"));
+    DXF_TRY(w.write_handle(360, *o.xdictionary_handle));
+    DXF_TRY(w.write_string(102, "}"));
+  }
   return w.write_handle(330, o.owner);
 }
 
