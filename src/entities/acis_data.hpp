@@ -50,9 +50,8 @@ struct Silhouette {
 
 // An ACIS model as SAT text or SAB bytes, with the DWG display data.
 //
-// The SAT/SAB codecs are not part of the library yet: the operations that need to decode the
-// model (`geometry_centre`, `placement_origin`, `apply_transform`, the re-encoding step of
-// `sab_for_save`) answer as they do for an undecodable payload: absent, or the payload unchanged.
+// The operations that decode the model answer as for an empty one when it cannot be read:
+// absent, or the payload unchanged.
 struct AcisData {
   // Without the terminator line.
   std::string sat_text;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "entities/acis/parser.hpp"
 #include "types/utf8.hpp"
 
 namespace drevanto::entities::acis {
@@ -287,6 +288,12 @@ std::expected<SabReadResult, SabError> SabReader::read_with_consumed(std::span<c
   const auto consumed = p.run();
   if (!consumed) return std::unexpected(consumed.error());
   out.consumed = *consumed;
+  const SatHeader& h = out.document.header;
+  const bool legacy = std::uint64_t{h.major_version} * 100 + h.minor_version * 10 + h.point_version < 700;
+  for (SatRecord& r : out.document.records) {
+    if (legacy) normalise_legacy_record(r.entity_type, r.tokens);
+    apply_sab_keyword_passes(r);
+  }
   return out;
 }
 

@@ -2,8 +2,8 @@
 // Reader of SAB, the binary form of ACIS model data. It parses one blob into a `SatDocument` and
 // reports how many bytes the blob occupied, so that callers can find data stored behind it.
 //
-// Tokens are kept as read: booleans stay True/False and enumeration numbers stay raw SAB tokens;
-// the keyword rewriting that SAT text output needs is not applied here.
+// Booleans and enumeration numbers are then rewritten into the keywords SAT text uses (forward,
+// single, full, open ...), so that the document writes as SAT text and back as the same SAB.
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -33,6 +33,10 @@ struct SabReadResult {
   // when no terminator record was found. Never more than the input's size.
   std::size_t consumed = 0;
 };
+
+// The keyword passes the reader runs on every record: boolean words, subtype enumerations, spline
+// senses.
+void apply_sab_keyword_passes(SatRecord& record);
 
 class SabReader {
  public:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace drevanto::entities::acis {
@@ -60,7 +61,61 @@ struct SatToken {
     t.sab_payload = std::move(payload);
     return t;
   }
+  static SatToken word(std::string text) { return with_text(SatTokenKind::Word, std::move(text)); }
+  static SatToken enum_word(std::string text) { return with_text(SatTokenKind::EnumWord, std::move(text)); }
+  static SatToken counted(std::string text) { return with_text(SatTokenKind::CountedString, std::move(text)); }
+  static SatToken integer_value(std::int64_t v) {
+    SatToken t;
+    t.kind = SatTokenKind::Integer;
+    t.integer = v;
+    return t;
+  }
+  static SatToken real_value(double v) {
+    SatToken t;
+    t.kind = SatTokenKind::Float;
+    t.real = v;
+    return t;
+  }
+  static SatToken terminator() {
+    SatToken t;
+    t.kind = SatTokenKind::Terminator;
+    return t;
+  }
+
+  // Integral numbers only: reals must be whole and within 64 bits; SAB numbers at their exact size.
+  [[nodiscard]] std::optional<std::int64_t> as_integer() const;
+  [[nodiscard]] std::optional<double> as_float() const;
+  // The text of a string-carrying SAB token (tags 7, 8, 9, 13, 14, 18) when it is UTF-8.
+  [[nodiscard]] std::optional<std::string_view> sab_payload_text() const;
+  // Words, enumeration words and SAB texts; "{" and "}" for SAB subtype braces.
+  [[nodiscard]] std::optional<std::string_view> text_value() const;
+  // Two or three little-endian doubles of a SAB vector token (tags 19, 20 with 24 bytes, 22 with 16).
+  [[nodiscard]] std::size_t sab_vector(std::array<double, 3>& out) const;
+  [[nodiscard]] std::string display() const;
+
+  friend bool operator==(const SatToken&, const SatToken&) = default;
+
+ private:
+  static SatToken with_text(SatTokenKind k, std::string text) {
+    SatToken t;
+    t.kind = k;
+    t.text = std::move(text);
+    return t;
+  }
 };
+
+// The last non-empty "-" component of a type name (plane-surface gives surface).
+std::string_view base_type_name(std::string_view entity_type);
+// body, lump, shell, subshell, face, loop, coedge, edge, vertex, wire, point, curve, pcurve,
+// surface and transform.
+bool is_topology_base_name(std::string_view base);
+// True, False, or a token reading in, out, single, double, forward or reversed.
+bool is_logical_token(const SatToken& t);
+std::optional<std::size_t> find_logical_token(const std::vector<SatToken>& tokens);
+
+// The shortest digits that read back to the same double, never with an exponent.
+std::string shortest_plain(double v);
+void append_shortest_plain(std::string& out, double v);
 
 struct SatHeader {
   std::uint32_t major_version = 7;
@@ -75,6 +130,7 @@ struct SatHeader {
   double unit_scale = 10.0;
   double resabs = 1e-6;
   std::optional<double> resnor = 1e-10;
+  friend bool operator==(const SatHeader&, const SatHeader&) = default;
 };
 
 struct SatRecord {
@@ -87,11 +143,30 @@ struct SatRecord {
   std::int32_t index = 0;
   SatPointer attribute = kNoSatPointer;
   std::int32_t history = -1;
+  friend bool operator==(const SatRecord&, const SatRecord&) = default;
+};
+
+// Rotation rows, translation and scale of a body's placement.
+struct SatPlacement {
+  std::array<double, 9> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  std::array<double, 3> translation{};
+  double scale = 1.0;
 };
 
 struct SatDocument {
   SatHeader header;
   std::vector<SatRecord> records;
+
+  // Pointer values name record positions throughout (the readers number records by position).
+  [[nodiscard]] SatPlacement placement() const;
+  void set_placement(const std::array<double, 9>& matrix, const std::array<double, 3>& translation, double scale);
+  // Keeps topology, geometry and transform records, renumbered.
+  void strip_for_sab();
+  // An ACIS 7 copy with the record tails that layout needs and bodies first; none when nothing
+  // would change.
+  [[nodiscard]] std::optional<SatDocument> completed_for_restore() const;
+  void bodies_first();
+  friend bool operator==(const SatDocument&, const SatDocument&) = default;
 };
 
 }  // namespace drevanto::entities::acis

@@ -217,6 +217,8 @@ struct BuildRun {
   void run_handle_repairs();
   void run_annotative_pass();
   void run_xdata_pass();
+  // Records which modeler entities wait for data-storage blobs, in ascending handle order.
+  void run_acis_order();
 };
 
 // --- handle repairs, annotative and extended-data phases -------------------------------------------

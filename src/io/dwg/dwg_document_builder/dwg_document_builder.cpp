@@ -233,7 +233,7 @@ DwgBuildReport DwgDocumentBuilder::build_with_optional_visitor(DwgDocumentBuilde
   run.run_handle_repairs();
   run.run_annotative_pass();
   run.run_xdata_pass();
-  // The ACIS-order phase goes here.
+  run.run_acis_order();
   run.run_repair();
   return run.finish();
 }

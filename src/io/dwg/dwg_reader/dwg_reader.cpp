@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include <unordered_set>
+
 #include "entities/entity.hpp"
+#include "io/dwg/acds/acds_data.hpp"
 #include "io/dwg/dwg_reader/byte_cursor.hpp"
 #include "io/dwg/dwg_reader/perf.hpp"
 #include "io/dwg/dwg_reader/section_buffer.hpp"
@@ -236,8 +239,26 @@ Result<read_result::ReadOutcome> DwgReader::read() {
     append_decimal(line, static_cast<std::uint64_t>(doc.objects.size()));
     write_perf_line(line);
   }
-  // The data-storage (AcDs) attachment and the extended-data restores that follow the
-  // object build belong to the record readers and run once those are installed.
+  // R2013+ solids may keep their modeler data in the data-storage section instead of their records.
+  if (auto bytes = get_section_buffer(source, "AcDb:AcDsPrototype_1b", header)) {
+    std::unordered_set<Handle> waiting;
+    for (const auto& e : doc.entities) {
+      if (!e || !e->common().has_ds_data) continue;
+      const auto k = e->kind();
+      if (k == entities::EntityType::Solid3D || k == entities::EntityType::Region || k == entities::EntityType::Body ||
+          k == entities::EntityType::Surface)
+        waiting.insert(e->handle());
+    }
+    std::size_t attached = 0;
+    if (auto records = extract_acds_record_blobs(*bytes, waiting); !records.empty()) {
+      attached = attach_acds_record_blobs(doc, std::move(records));
+    } else if (auto blobs = extract_acds_sab_blobs(*bytes); !blobs.empty()) {
+      attached = attach_acds_sab_blobs(doc, std::move(blobs));
+    }
+    if (attached > 0)
+      notifications.push(NotificationKind::Info,
+                         "AcDs: attached " + std::to_string(attached) + " SAB blob(s) to modeler entities");
+  }
   progress(970);
 
   read_preview(doc, header);

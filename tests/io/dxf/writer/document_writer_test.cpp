@@ -11,7 +11,7 @@
 
 #include "document/cad_document.hpp"
 #include "entities/line.hpp"
-#include "entities/region.hpp"
+#include "entities/surface.hpp"
 #include "support/fixtures.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -131,7 +131,7 @@ TEST(DxfDocumentWriter, EntityKindsWithoutLayoutAreLeftOutAndReported) {
   entities::Line line;
   line.common.owner = model;
   const Handle line_handle = doc.add_entity(line);
-  entities::Region region;
+  entities::Surface region;
   region.common.owner = model;
   const Handle region_handle = doc.add_entity(region);
   entities::Line after;
@@ -143,12 +143,12 @@ TEST(DxfDocumentWriter, EntityKindsWithoutLayoutAreLeftOutAndReported) {
   DocumentWriteReport report;
   ASSERT_TRUE(write_dxf_document(w, doc, DxfVersion::AC1032, &report));
   ASSERT_EQ(report.unwritten_entities.size(), 1u);
-  EXPECT_EQ(report.unwritten_entities[0].first, entities::EntityType::Region);
+  EXPECT_EQ(report.unwritten_entities[0].first, entities::EntityType::Surface);
   EXPECT_EQ(report.unwritten_entities[0].second, 1u);
   EXPECT_NE(out.find("\r\n  5\r\n" + hex_value(line_handle) + "\r\n"), std::string::npos);
   EXPECT_NE(out.find("\r\n  5\r\n" + hex_value(after_handle) + "\r\n"), std::string::npos);
   EXPECT_EQ(out.find("\r\n  5\r\n" + hex_value(region_handle) + "\r\n"), std::string::npos);
-  EXPECT_EQ(out.find("\r\nREGION\r\n"), std::string::npos);
+  EXPECT_EQ(out.find("\r\nSURFACE\r\n"), std::string::npos);
 }
 
 }  // namespace

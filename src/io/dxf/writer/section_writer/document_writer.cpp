@@ -9,6 +9,7 @@
 #include "entities/insert.hpp"
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
 #include "io/dxf/writer/section_writer/header_section.hpp"
+#include "io/dxf/writer/section_writer/entities/acis_entities.hpp"
 #include "io/dxf/writer/section_writer/objects_section.hpp"
 #include "io/dxf/writer/section_writer/tables_section.hpp"
 #include "objects/all.hpp"
@@ -161,6 +162,7 @@ WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& do
   DXF_TRY(write_blocks_section(s, doc));
   DXF_TRY(write_entities_section(s, doc));
   DXF_TRY(write_objects_section(s, doc));
+  DXF_TRY(write_acdsdata_section(s));
   if (report != nullptr) {
     report->unwritten_entities.clear();
     for (const auto& [kind, n] : s.unwritten_entities)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "io/dxf/writer/section_writer/entities/acis_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/dimension_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/extended_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/hatch_entities.hpp"
@@ -71,15 +72,15 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
       return write_raster_image(s, static_cast<const entities::RasterImage&>(e), owner);
     case EntityType::Wipeout: return write_wipeout(s, static_cast<const entities::Wipeout&>(e), owner);
     case EntityType::Underlay: return write_underlay(s, static_cast<const entities::Underlay&>(e), owner);
+    case EntityType::Solid3D: return write_solid_3d(s, static_cast<const entities::Solid3D&>(e), owner);
+    case EntityType::Region: return write_region(s, static_cast<const entities::Region&>(e), owner);
+    case EntityType::Body: return write_body(s, static_cast<const entities::Body&>(e), owner);
     case EntityType::UnknownEntity:
       return write_unknown_entity(s, static_cast<const entities::UnknownEntity&>(e), owner);
 
     // Kinds whose record layouts are not written yet: the section writer leaves them out and
     // reports them, so a drawing never loses them silently.
     case EntityType::MultiLeader:
-    case EntityType::Solid3D:
-    case EntityType::Region:
-    case EntityType::Body:
     case EntityType::Surface:
     case EntityType::Table:
       break;

@@ -1,0 +1,253 @@
+#include "io/dwg/acds/acds_data.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "document/cad_document.hpp"
+#include "entities/all_entities.hpp"
+
+namespace drevanto::io::dwg {
+
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+constexpr std::uint8_t kDataSignature[] = {0xAC, 0xD5, '_', 'd', 'a', 't', 'a', '_'};
+constexpr std::uint8_t kBlobSignature[] = {0xAC, 0xD5, 'b', 'l', 'o', 'b', '0', '1'};
+constexpr std::string_view kAcisHeader = "ACIS BinaryFile";
+constexpr std::string_view kAsmHeader = "ASM BinaryFile";
+constexpr std::uint8_t kAsmEnd[] = {0x0E, 3, 'E', 'n', 'd', 0x0E, 2, 'o', 'f', 0x0E, 3, 'A', 'S', 'M', 0x0D, 4, 'd', 'a', 't', 'a'};
+constexpr std::uint8_t kAcisEnd[] = {0x0E, 3, 'E', 'n', 'd', 0x0E, 2, 'o', 'f', 0x0E, 4, 'A', 'C', 'I', 'S', 0x0D, 4, 'd', 'a', 't', 'a'};
+constexpr std::string_view kTextEnd = "End-of-ACIS-data";
+constexpr std::size_t kEntrySize = 20;
+constexpr std::size_t kTableStart = 48;
+constexpr std::size_t kBlobHeaderSize = 80;
+// A terminator may run this far past its record's range.
+constexpr std::size_t kTerminatorSlack = 21;
+
+bool at(Bytes b, std::size_t pos, std::span<const std::uint8_t> pat) {
+  return pos <= b.size() && pat.size() <= b.size() - pos && std::memcmp(b.data() + pos, pat.data(), pat.size()) == 0;
+}
+bool at(Bytes b, std::size_t pos, std::string_view pat) {
+  return at(b, pos, std::span(reinterpret_cast<const std::uint8_t*>(pat.data()), pat.size()));
+}
+
+std::optional<std::uint64_t> le(Bytes b, std::size_t pos, std::size_t n) {
+  if (pos > b.size() || n > b.size() - pos) return std::nullopt;
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(b[pos + i]) << (8 * i);
+  return v;
+}
+
+bool sab_header_at(Bytes b, std::size_t i) { return at(b, i, kAcisHeader) || at(b, i, kAsmHeader); }
+
+// The earliest terminator lying wholly in [first, end): its start and length.
+std::optional<std::pair<std::size_t, std::size_t>> find_terminator(Bytes b, std::size_t first, std::size_t end) {
+  end = std::min(end, b.size());
+  if (first >= end) return std::nullopt;
+  const Bytes w = b.subspan(0, end);
+  for (std::size_t p = first; p < end; ++p) {
+    if (at(w, p, kAsmEnd)) return std::pair{p, sizeof kAsmEnd};
+    if (at(w, p, kTextEnd)) return std::pair{p, kTextEnd.size()};
+    if (at(w, p, kAcisEnd)) return std::pair{p, sizeof kAcisEnd};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> next_header(Bytes b, std::size_t from) {
+  for (std::size_t i = from; i < b.size(); ++i)
+    if (sab_header_at(b, i)) return i;
+  return std::nullopt;
+}
+
+// (start, end) of every blob in file order; each step moves forward, so the walk ends.
+std::vector<std::pair<std::size_t, std::size_t>> scan_blobs(Bytes b) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::size_t pos = 0;
+  while (pos < b.size()) {
+    const auto i = next_header(b, pos);
+    if (!i) break;
+    const std::size_t limit = next_header(b, *i + 1).value_or(b.size());
+    const auto t = find_terminator(b, *i, limit);
+    if (!t) break;
+    out.emplace_back(*i, t->first + t->second);
+    pos = t->first + t->second;
+  }
+  return out;
+}
+
+bool blob_header_at(const std::vector<std::uint8_t>& v, std::size_t i) {
+  const Bytes b(v);
+  if (i > b.size() || kBlobHeaderSize > b.size() - i) return false;
+  return at(b, i, kBlobSignature) && le(b, i + 12, 4) == 1u && le(b, i + 16, 8) == 48u &&
+         le(b, i + 40, 8) == 0x5555555555555555ull;
+}
+
+std::vector<std::uint8_t> without_segment_headers(std::vector<std::uint8_t> v) {
+  std::vector<std::uint8_t> out;
+  bool any = false;
+  std::size_t i = 0, piece = 0;
+  while (i < v.size()) {
+    if (blob_header_at(v, i)) {
+      if (!any) out.reserve(v.size());
+      any = true;
+      out.insert(out.end(), v.begin() + static_cast<std::ptrdiff_t>(piece), v.begin() + static_cast<std::ptrdiff_t>(i));
+      i += kBlobHeaderSize;
+      piece = i;
+    } else {
+      ++i;
+    }
+  }
+  if (!any) return v;
+  out.insert(out.end(), v.begin() + static_cast<std::ptrdiff_t>(piece), v.end());
+  return out;
+}
+
+void set_sab(entities::AcisData& a, std::vector<std::uint8_t> bytes) {
+  a.sab_data = std::move(bytes);
+  a.sat_text.clear();
+  a.version = 2;
+  a.is_sab = true;
+}
+
+template <typename T>
+bool attach_modeler(T& e, std::vector<std::uint8_t> bytes) {
+  set_sab(e.acis, std::move(bytes));
+  if (e.point == Vector3{}) {
+    if (auto c = e.acis.geometry_centre()) e.point = *c;
+    else if (auto o = e.acis.placement_origin()) e.point = *o;
+  }
+  return true;
+}
+
+bool attach(entities::Entity& e, std::vector<std::uint8_t> bytes) {
+  bytes = without_segment_headers(std::move(bytes));
+  switch (e.kind()) {
+    case entities::EntityType::Solid3D: return attach_modeler(static_cast<entities::Solid3D&>(e), std::move(bytes));
+    case entities::EntityType::Region: return attach_modeler(static_cast<entities::Region&>(e), std::move(bytes));
+    case entities::EntityType::Body: return attach_modeler(static_cast<entities::Body&>(e), std::move(bytes));
+    case entities::EntityType::Surface: set_sab(static_cast<entities::Surface&>(e).acis, std::move(bytes)); return true;
+    default: return false;
+  }
+}
+
+bool is_modeler_kind(entities::EntityType k) {
+  return k == entities::EntityType::Solid3D || k == entities::EntityType::Region || k == entities::EntityType::Body ||
+         k == entities::EntityType::Surface;
+}
+
+}  // namespace
+
+std::vector<AcdsRecordBlob> extract_acds_record_blobs(Bytes b, const std::unordered_set<Handle>& waiting) {
+  std::vector<AcdsRecordBlob> out;
+  std::set<std::size_t> taken;
+  std::vector<Handle> pending;
+  for (std::size_t k = 0; k < b.size(); ++k) {
+    if (!at(b, k, kDataSignature)) continue;
+    if (le(b, k + kTableStart, 4) != kEntrySize) continue;
+    struct Entry {
+      Handle handle;
+      std::uint64_t offset;
+    };
+    std::vector<Entry> entries;
+    for (std::size_t e = k + kTableStart; le(b, e, 4) == kEntrySize && e + kEntrySize <= b.size(); e += kEntrySize)
+      entries.push_back({static_cast<Handle>(*le(b, e + 8, 4)), *le(b, e + 16, 4)});
+    if (entries.size() < 2) continue;
+    const auto size = le(b, k + 16, 8);
+    const std::uint64_t seg_end = size ? (*size > UINT64_MAX - k ? UINT64_MAX : k + *size) : k;
+    const std::uint64_t q = std::min<std::uint64_t>(b.size(), seg_end);
+    const std::uint64_t table_end = k + kTableStart + kEntrySize * entries.size();
+    std::uint64_t data_start = table_end;
+    if (const auto units = le(b, k + 36, 4)) {
+      const std::uint64_t cand = k + 16 * *units;
+      if (cand < q && cand >= k && cand >= table_end) data_start = cand;
+    }
+    for (std::size_t j = 0; j < entries.size(); ++j) {
+      const std::uint64_t from = std::min(q, data_start + entries[j].offset);
+      const std::uint64_t to = j + 1 < entries.size() ? std::min(q, data_start + entries[j + 1].offset) : q;
+      const Handle h = entries[j].handle;
+      std::optional<std::size_t> hdr;
+      if (from < to) {
+        const Bytes range = b.subspan(from, to - from);
+        for (std::size_t i = 0; i < range.size() && !hdr; ++i)
+          if (at(range, i, kAsmHeader)) hdr = from + i;
+        for (std::size_t i = 0; i < range.size() && !hdr; ++i)
+          if (at(range, i, kAcisHeader)) hdr = from + i;
+      }
+      if (!hdr) {
+        if (waiting.contains(h)) pending.push_back(h);
+        continue;
+      }
+      const std::uint64_t end = std::min<std::uint64_t>(q, to + kTerminatorSlack);
+      if (const auto t = find_terminator(b, *hdr, end)) {
+        taken.insert(*hdr);
+        const std::size_t stop = t->first + t->second;
+        out.emplace_back(h, std::vector<std::uint8_t>(b.begin() + static_cast<std::ptrdiff_t>(*hdr),
+                                                      b.begin() + static_cast<std::ptrdiff_t>(stop)));
+      }
+    }
+  }
+  if (!pending.empty()) {
+    std::vector<std::pair<std::size_t, std::size_t>> free;
+    for (const auto& r : scan_blobs(b))
+      if (!taken.contains(r.first)) free.push_back(r);
+    if (free.size() == pending.size())
+      for (std::size_t i = 0; i < free.size(); ++i)
+        out.emplace_back(pending[i], std::vector<std::uint8_t>(b.begin() + static_cast<std::ptrdiff_t>(free[i].first),
+                                                               b.begin() + static_cast<std::ptrdiff_t>(free[i].second)));
+  }
+  return out;
+}
+
+std::size_t attach_acds_record_blobs(document::CadDocument& doc, std::vector<AcdsRecordBlob> blobs) {
+  doc.acds_pending_handles.clear();
+  std::size_t n = 0;
+  for (auto& [h, bytes] : blobs) {
+    entities::Entity* e = doc.get_entity_mut(h);
+    if (e != nullptr && attach(*e, std::move(bytes))) ++n;
+  }
+  return n;
+}
+
+std::vector<std::vector<std::uint8_t>> extract_acds_sab_blobs(Bytes b) {
+  std::vector<std::vector<std::uint8_t>> out;
+  for (const auto& [from, to] : scan_blobs(b))
+    out.emplace_back(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(to));
+  return out;
+}
+
+std::size_t attach_acds_sab_blobs(document::CadDocument& doc, std::vector<std::vector<std::uint8_t>> blobs) {
+  std::vector<Handle> waiting = std::move(doc.acds_pending_handles);
+  doc.acds_pending_handles.clear();
+  std::size_t n = 0;
+  if (!waiting.empty()) {
+    for (std::size_t i = 0; i < waiting.size() && i < blobs.size(); ++i) {
+      entities::Entity* e = doc.get_entity_mut(waiting[i]);
+      if (e != nullptr && attach(*e, std::move(blobs[i]))) ++n;
+    }
+    return n;
+  }
+  std::size_t next = 0;
+  for (auto& slot : doc.entities_mut()) {
+    if (!slot) continue;
+    entities::Entity& e = entities::make_writable(slot);
+    e.common_mut().raw_record.reset();
+    if (!is_modeler_kind(e.kind())) continue;
+    if (next >= blobs.size()) break;
+    if (attach(e, std::move(blobs[next++]))) ++n;
+  }
+  return n;
+}
+
+std::vector<Handle> acis_entity_order(const document::CadDocument& doc) {
+  std::vector<Handle> out;
+  for (const auto& e : doc.entities)
+    if (e && is_modeler_kind(e->kind()) && e->common().has_ds_data) out.push_back(e->handle());
+  std::stable_sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace drevanto::io::dwg

@@ -1,0 +1,37 @@
+#pragma once
+#include <span>
+
+#include "entities/body.hpp"
+#include "entities/region.hpp"
+#include "entities/solid_3d.hpp"
+#include "entities/surface.hpp"
+#include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
+#include "io/dxf/writer/write_result.hpp"
+
+namespace drevanto::io::dxf::writer {
+
+// 3DSOLID, REGION and BODY: the model as SAT text groups up to AC1024, from AC1027 a placeholder
+// in the entity and the SAB bytes in the ACDSDATA section.
+[[nodiscard]] WriteResult write_solid_3d(DxfSectionWriter& s, const entities::Solid3D& e, Handle owner);
+[[nodiscard]] WriteResult write_region(DxfSectionWriter& s, const entities::Region& e, Handle owner);
+[[nodiscard]] WriteResult write_body(DxfSectionWriter& s, const entities::Body& e, Handle owner);
+
+// The model as groups 1 (and 3 for the rest of an overlong line) of transformed SAT text, ended
+// by the terminator line; one empty group 1 when there is no readable model. Reused by the
+// surface and solid-history writers.
+[[nodiscard]] WriteResult write_acis_text(DxfTextWriter& w, const entities::AcisData& acis);
+// Cuts a SAT line of 256 bytes or more at blanks into pieces of at least 240 bytes; counted
+// strings are never cut. The pieces cover the line exactly.
+std::vector<std::string_view> wrap_sat_line(std::string_view line);
+// Appends the model's SAB form to the ACDS records under the entity's handle, or nothing when
+// there is no usable model.
+void acis_data_for_save(DxfSectionWriter& s, const entities::AcisData& acis, Handle handle);
+// A curve or region kept inside another record: its type code under `code`, its bit size (exact
+// with `exact_bits`, else whole bytes) and its DWG bit data in 310 groups; a model-carrying one
+// as its record value, 70 1 and its SAT text groups.
+[[nodiscard]] WriteResult write_embedded_entity(DxfTextWriter& w, std::int32_t code,
+                                                const entities::EmbeddedEntity& e, bool exact_bits);
+// The ACDSDATA section of the collected records; nothing when there are none. Empties the list.
+[[nodiscard]] WriteResult write_acdsdata_section(DxfSectionWriter& s);
+
+}  // namespace drevanto::io::dxf::writer
