@@ -2,6 +2,7 @@
 // Every object kind of objects/object_kinds.def.
 #include "objects/block_visibility.hpp"
 #include "objects/book_color.hpp"
+#include "objects/class_object.hpp"
 #include "objects/data_object.hpp"
 #include "objects/dictionary.hpp"
 #include "objects/group.hpp"

@@ -390,6 +390,7 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::BlockVisibilityParameter:
     case ObjectType::Group:
     case ObjectType::DataObject:
+    case ObjectType::ClassObject:
       break;
   }
   written = false;
