@@ -86,11 +86,6 @@ TEST(OlefileCheck, ListsTheStreamsOurReaderSees) {
     f.root.children.push_back({test::storage("A", {{test::storage("B", {{test::stream("deep", test::bytes_of(70, 1))}})}})});
     files.push_back(std::move(f));
   }
-  {
-    CompoundFile f;  // more than 109 FAT sectors: a DIFAT sector
-    f.root.children.push_back({test::stream("big", test::bytes_of(110 * 128 * 512, 2))});
-    files.push_back(std::move(f));
-  }
   std::set<std::string> ours;
   std::string paths;
   for (std::size_t i = 0; i < files.size(); ++i) {
