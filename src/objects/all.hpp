@@ -3,6 +3,7 @@
 #include "objects/associative.hpp"
 #include "objects/block_visibility.hpp"
 #include "objects/book_color.hpp"
+#include "objects/class_object.hpp"
 #include "objects/data_object.hpp"
 #include "objects/dictionary.hpp"
 #include "objects/group.hpp"

@@ -225,7 +225,7 @@ TEST(Ole2Frame, ValidHeaderRoundTrips) {
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->header_value, 0x80);
   ASSERT_EQ(h->records.size(), 2u);
-  EXPECT_EQ(h->records[0].bytes.size(), 4096u);
+  EXPECT_EQ(h->records[0].data.size(), 4096u);
   EXPECT_EQ(f.upper_left, (Vector3{1, 10, 0}));
   EXPECT_EQ(f.lower_right, (Vector3{5, 2, 0}));
   EXPECT_EQ(f.encoded_payload(), bytes);

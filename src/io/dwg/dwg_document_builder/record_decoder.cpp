@@ -163,7 +163,7 @@ void decode_object(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
         sctx.custom_linetype_names = ctx.names->custom_linetype_names;
       }
       if (auto result = decode_standard_object(type_code, stream, sctx)) {
-        if (stream.any_error()) return;
+        if (stream.any_error() || !result->object) return;  // an empty result adds no object
         put_object(chunk, handle, std::move(result->object));
         return;
       }

@@ -20,6 +20,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/scale.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/sort_entities_table.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/underlay_definition.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/vba_project.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/wipeout_variables.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
 #include "objects/all.hpp"
@@ -287,6 +288,7 @@ bool is_standard_object_code(std::int16_t type_code) {
     case codes::kLongTransaction:
     case codes::kXRecord:
     case codes::kPlaceholder:
+    case codes::kVbaProject:
     case codes::kLayout:
     case codes::kPlotSettings:
     case codes::kImageDefinition:
@@ -335,6 +337,14 @@ std::optional<StandardObjectResult> decode_standard_object(std::int16_t type_cod
       return build_xrecord(reader, ctx);
     case codes::kPlaceholder:
       return result_of(with_identity(objects::Placeholder{}, ctx));
+    case codes::kVbaProject: {
+      // R13-R14 projects have no body here: the record adds no object.
+      auto project = read_vba_project(reader, ctx.family);
+      if (!project) return StandardObjectResult{};
+      objects::ClassObject o;
+      o.data.value = std::move(*project);
+      return result_of(with_common(std::move(o), ctx));
+    }
     case codes::kLayout:
       return result_of(build_layout(read_layout(reader, ctx.family), ctx));
     case codes::kPlotSettings:

@@ -28,6 +28,7 @@ inline constexpr std::int16_t kDummy = 75;
 inline constexpr std::int16_t kLongTransaction = 76;
 inline constexpr std::int16_t kXRecord = 79;
 inline constexpr std::int16_t kPlaceholder = 80;
+inline constexpr std::int16_t kVbaProject = 81;
 inline constexpr std::int16_t kLayout = 82;
 inline constexpr std::int16_t kPlotSettings = 122;
 inline constexpr std::int16_t kImageDefinition = 124;

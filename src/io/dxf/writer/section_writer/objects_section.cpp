@@ -397,6 +397,7 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::Group: return write_group(s, static_cast<const objects::Group&>(o));
     case ObjectType::BlockVisibilityParameter:
     case ObjectType::DataObject:
+    case ObjectType::ClassObject:
       break;
     // The associative framework; records kept only raw are not written.
     case ObjectType::Associative:
