@@ -9,6 +9,11 @@ namespace drevanto::io::dwg {
 // that sorts last (by handle, then bytewise by name) wins.
 void resolve_xrecord_names(document::CadDocument& doc);
 
+// Moves what a material keeps in xrecords of its own extension dictionary into the material: the
+// advanced values of its "advmaterial" xrecord and the two colours of a checker texture that a
+// map channel ("DIFFUSE", "SPECULAR", ...) keeps in an xrecord named after the channel.
+void resolve_xrecord_backed_properties(document::CadDocument& doc);
+
 // Links entity colours (INSERT attributes included) to the colour-book objects, by colour-book
 // handle first, else by the "BOOK$COLOR" colour name. Nothing happens without a colour-book object.
 void resolve_book_colors(document::CadDocument& doc);

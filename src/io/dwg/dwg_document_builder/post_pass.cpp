@@ -173,6 +173,7 @@ void BuildRun::run_post_pass() {
 
   // Materials are not modelled yet, so the xrecord-backed material properties have no target.
   resolve_xrecord_names(doc);
+  resolve_xrecord_backed_properties(doc);
 
   if (!image_paths.empty()) {
     for (document::EntityPtr& slot : doc.entities) {

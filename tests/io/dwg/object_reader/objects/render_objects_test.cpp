@@ -196,10 +196,11 @@ TEST(MaterialReader, ColoursMapsAndReleaseGate) {
 
 TEST(MaterialReader, ListNestingIsBounded) {
   // Nine nested lists, each of one entry; the ninth (depth 8) reads nothing, so its count, the
-  // entry and every flag below it stay unread.
+  // entry and its flag stay unread.
   BodyBuilder b(DxfVersion::AC1018);
   for (int depth = 0; depth < 8; ++depth) b.bs(2).bs(6).bs(1).text("e" + std::to_string(depth));
   b.bs(2).bs(6);
+  for (int depth = 0; depth < 8; ++depth) b.bit(false);  // the flags of the eight lists read
   b.bs(kSentinel);
   auto r = b.reader();
   const objects::MaterialTexture t = read_material_texture(r, 0);
@@ -279,7 +280,9 @@ TEST(VisualStyleReader, PropertyRecordsPerRelease) {
     EXPECT_EQ(v.edge_style, 8u);
     EXPECT_EQ(v.properties[5].flag, 256);
     EXPECT_EQ(v.properties[4], VisualStyleProperty::real(4.0, 2));
-    if (count == 58) EXPECT_EQ(v.properties[54], VisualStyleProperty::text("t", 2));
+    if (count == 58) {
+      EXPECT_EQ(v.properties[54], VisualStyleProperty::text("t", 2));
+    }
   }
 }
 
