@@ -99,7 +99,8 @@ TEST(SabWriter, TagsByRecordKind) {
       {"face forward", record("face", {SatToken::enum_word("forward"), SatToken::enum_word("single"), SatToken::enum_word("out")}), {11, 11, 11}},
       {"wire", record("wire", {SatToken::enum_word("in"), SatToken::enum_word("out")}), {10, 11}},
       {"subtype word", record("x", {SatToken::word("{"), SatToken::word("exactcur"), SatToken::enum_word("full"), SatToken::word("}")}), {15, 13, 21, 16}},
-      {"straight", record("straight-curve", ints({0, 0, 0, 1, 0, 0})), {19, 20}},
+      // The ACIS 7 tail "I I" is added to a straight line that lacks it.
+      {"straight", record("straight-curve", ints({0, 0, 0, 1, 0, 0})), {19, 20, 11, 11}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,16 +109,16 @@ TEST(SabWriter, TagsByRecordKind) {
 }
 
 TEST(SabWriter, SplineNumbersBecomeRealsWhereTheyAreData) {
-  // exactcur full nubs 3 open 2 | knots 0 x4, 1 x4 | 4 control points of 3 coordinates | fit tol.
+  // exactcur full nubs 3 open 2 | knots 0 x4, 1 x4 | 6 control points of 3 coordinates | fit tol.
   std::vector<SatToken> t{SatToken::word("{"), SatToken::word("exactcur"), SatToken::word("full"), SatToken::word("nubs")};
   for (auto& x : ints({3})) t.push_back(x);
   t.push_back(SatToken::word("open"));
   for (auto& x : ints({2, 0, 4, 1, 4})) t.push_back(x);
-  for (int i = 0; i < 13; ++i) t.push_back(SatToken::integer_value(i));
+  for (int i = 0; i < 19; ++i) t.push_back(SatToken::integer_value(i));
   t.push_back(SatToken::word("}"));
   const Bytes tags = tags_of(first_record_tokens(record("intcurve-curve", t)));
   Bytes want{15, 13, 21, 13, 4, 21, 4, 6, 4, 6, 4};
-  want.insert(want.end(), 13, 6);
+  want.insert(want.end(), 19, 6);
   want.push_back(16);
   EXPECT_EQ(tags, want);
 }

@@ -108,8 +108,9 @@ TEST(SatParser, DamagedIndicesFailThePayloadCleanly) {
   ASSERT_EQ(d.records.size(), 1u);
   EXPECT_EQ(d.records[0].tokens[0], SatToken::pointer(-1));
   // A count that ends inside a multi-byte character keeps whole characters only.
-  const SatDocument cut = parse_ok(std::string(kHeader) + "body $-1 -1 @2 \xC3\xA9\xC3\xA9 #\n");
-  EXPECT_EQ(cut.records[0].tokens.back().kind, SatTokenKind::CountedString);
+  const SatDocument cut = parse_ok(std::string(kHeader) + "body $-1 -1 @3 \xC3\xA9\xC3\xA9 #\n");
+  ASSERT_FALSE(cut.records[0].tokens.empty());
+  EXPECT_EQ(cut.records[0].tokens[0], SatToken::counted("\xC3\xA9"));
 }
 
 TEST(SatParser, WordClassification) {
@@ -131,7 +132,9 @@ TEST(SatParser, WordClassification) {
     ASSERT_EQ(d.records.size(), 1u);
     ASSERT_EQ(d.records[0].tokens.size(), 1u);
     EXPECT_EQ(d.records[0].tokens[0], c.token);
-    if (c.token.kind == SatTokenKind::Float) EXPECT_EQ(std::signbit(d.records[0].tokens[0].real), std::signbit(c.token.real));
+    if (c.token.kind == SatTokenKind::Float) {
+      EXPECT_EQ(std::signbit(d.records[0].tokens[0].real), std::signbit(c.token.real));
+    }
   }
   const SatDocument inf = parse_ok(std::string(kHeader) + "thing $-1 -1 inf #\n");
   EXPECT_TRUE(std::isinf(inf.records[0].tokens[0].real));
@@ -175,7 +178,7 @@ TEST(SatWriter, HeaderAndRecordLines) {
   s.tokens = {SatToken::counted("unknown")};
   EXPECT_EQ(line_of(s), "x $-1 -1 @7 unknown #");
   EXPECT_EQ(line_of(s, 4), "x $-1 7 unknown #");
-  s.tokens = {SatToken::raw_sab(6, {0x8D, 0xED, 0xB5, 0xA0, 0xF7, 0xC6, 0x7A, 0x3E})};  // 1e-7
+  s.tokens = {SatToken::raw_sab(6, {72, 175, 188, 154, 242, 215, 122, 62})};  // 1e-7
   EXPECT_EQ(line_of(s), "x $-1 -1 0.0000001 #");
 }
 
