@@ -222,11 +222,11 @@ TEST(DwgRepairPhase, DimensionStylesOnBlockRecordHandlesAndTheCurrentLayerName) 
   const Handle model = doc.block_records.get("*Model_Space")->handle;
   doc.dim_styles.get_mut("Standard")->handle = model;
   doc.header.dimstyle_handle = model;
-  doc.header.clayer_handle = 0x777;  // names no layer
+  doc.header.clayer_handle = 0x777;  // names no layer: layer "0" is current
   t.run.run_repair();
   EXPECT_EQ(doc.dim_styles.get("Standard")->handle, 0x800u);
   EXPECT_EQ(doc.header.dimstyle_handle, 0x800u);
-  EXPECT_EQ(doc.header.clayer, "");
+  EXPECT_EQ(doc.header.clayer, "0");
 }
 
 TEST(DwgRepairPhase, AMissingModelSpaceRecordIsCreatedAndTakenHandlesAreFollowed) {

@@ -210,15 +210,30 @@ sys.exit(1 if bad or n == 0 else 0)
   std::ofstream(dir / "check.py") << script;
   std::string args;
   std::size_t files = 0;
+  std::size_t old_models = 0;
   for (const Drawing& d : acis_drawings()) {
-    // ezdxf reads ACIS 7 SAT text (R2000 to R2010) and SAB from ACDSDATA (R2013 on).
+    // ezdxf reads SAT text from ACIS 4 on (R2000 to R2010) and SAB from ACDSDATA (R2013 on); it
+    // fails on the ACIS 1.6 models of the release 13/14 drawings in their reference files too.
+    const bool before_acis_4 = std::ranges::any_of(d.payloads, [](const entities::AcisData* a) {
+      if (a->is_sab) return false;
+      // The text may still be in its stored form, each character c as 159 - c.
+      std::string head = a->sat_text.substr(0, a->sat_text.find(' '));
+      if (!head.empty() && (head[0] < '0' || head[0] > '9'))
+        for (char& c : head) c = static_cast<char>(159 - static_cast<unsigned char>(c));
+      return std::strtol(head.c_str(), nullptr, 10) < 400;
+    });
+    if (before_acis_4) {
+      ++old_models;
+      continue;
+    }
     const DxfVersion v = d.doc.version < DxfVersion::AC1015 ? DxfVersion::AC1015 : d.doc.version;
     const auto out = dir / (d.path.parent_path().filename().string() + "_" + d.path.stem().string() + ".dxf");
     std::ofstream(out, std::ios::binary) << write_dxf(d.doc, v);
     args += " '" + out.string() + "'";
     ++files;
   }
-  if (files == 0) GTEST_SKIP() << "no fixture drawing holds ACIS data";
+  if (files == 0) GTEST_SKIP() << "no fixture drawing holds ACIS data of release 4 or later";
+  EXPECT_LE(old_models, 2u) << "only the release 13/14 examples hold pre-7 models";
   const std::string cmd = std::string(python) + " '" + (dir / "check.py").string() + "'" + args + " > '" +
                           (dir / "log.txt").string() + "' 2>&1";
   const int rc = std::system(cmd.c_str());
