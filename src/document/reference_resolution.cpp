@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "document/object_reference_remap.hpp"
 #include "error/error.hpp"
 
 namespace drevanto::document {
@@ -147,6 +148,8 @@ void resolve_references(CadDocument& doc) {
                              "object " + hex_upper(old_h) + " moved to " + hex_upper(new_h) +
                                  ": it shared its handle with a table record or an entity");
     }
+    // Step 12: the references held inside the objects.
+    remap_object_references(doc.objects, moved);
     // Step 13: side maps follow their key.
     auto rekey = [&](auto& map, Handle from, Handle to) {
       if (auto v = map.erase(from)) map.insert_or_assign(to, std::move(*v));
@@ -162,6 +165,7 @@ void resolve_references(CadDocument& doc) {
       rekey(doc.reactors, old_h, new_h);
     }
     // Step 14: every value of the side maps.
+    for (auto& [k, p] : doc.block_visibility_parameters) remap_handles(p, moved);
     for (auto& [k, f] : doc.field_defs) {
       remap(f.handle);
       remap(f.second_handle);

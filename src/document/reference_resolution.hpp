@@ -7,9 +7,8 @@ namespace drevanto::document {
 // under 0 or without their own handle get one, the ACAD application comes first, table control
 // handles and block begin/end handles that clash get fresh ones, objects that share a handle with
 // a table record or an entity move to fresh handles (the side maps, header dictionaries, table
-// records and entity common data follow them), and every entity gets an owner and a space value.
-// References held inside the moved objects' neighbours are not rewritten yet: each moved object
-// is named in a notification.
+// records, entity common data and the fixed reference fields of every object kind follow them),
+// and every entity gets an owner and a space value. Each moved object is named in a notification.
 void resolve_references(CadDocument& doc);
 
 }  // namespace drevanto::document

@@ -1,0 +1,480 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/object_reference_remap.hpp"
+#include "document/reference_resolution.hpp"
+#include "objects/all.hpp"
+
+namespace drevanto::document {
+namespace {
+
+using namespace objects;
+
+constexpr Handle O = 0x1F;  // the moved object's former handle
+constexpr Handle N = 0x2A;  // its new handle
+const MovedHandleMap kMoved{{O, N}};
+
+template <typename T>
+T with_common(T o, Handle self) {
+  o.handle = self;
+  o.owner = O;
+  o.reactors = {O, 7, O};
+  o.xdictionary_handle = O;
+  return o;
+}
+
+// The common fields as read back: owner, the three reactors, the extension dictionary.
+std::vector<Handle> common_of(const Object& o) {
+  return {o.owner, o.reactors.at(0), o.reactors.at(1), o.reactors.at(2), o.xdictionary_handle.value_or(0)};
+}
+const std::vector<Handle> kCommonMoved{N, N, 7, N, N};
+const std::vector<Handle> kCommonKept{O, O, 7, O, O};
+
+std::vector<Handle> cat(std::vector<Handle> a, const std::vector<Handle>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+AssociativeObject assoc(AssocObjectData data) {
+  AssociativeObject a = with_common(AssociativeObject{}, 0x50);
+  a.data = std::move(data);
+  return a;
+}
+
+AssocValueParam value_param(AssocValue::Kind kind) {
+  AssocValueParam p;
+  AssocValueParamVariable v;
+  v.value.kind = kind;
+  v.value.handle = O;
+  v.variable_handle = O;
+  p.variables.push_back(v);
+  p.param_handle = O;
+  return p;
+}
+
+AssocActionData action_part() {
+  AssocActionData a;
+  a.soft_handle = O;
+  a.body_handle = O;
+  a.dependencies = {{O, true}, {5, false}};
+  a.owned_params = {O};
+  a.value_params = {value_param(AssocValue::Kind::Handle), value_param(AssocValue::Kind::Long)};
+  return a;
+}
+std::vector<Handle> action_part_of(const AssocActionData& a) {
+  std::vector<Handle> out{a.soft_handle, a.body_handle, a.dependencies[0].dependency_handle,
+                          a.dependencies[1].dependency_handle, a.owned_params[0]};
+  for (const auto& p : a.value_params) {
+    out.push_back(p.variables[0].value.handle);
+    out.push_back(p.variables[0].variable_handle);
+    out.push_back(p.param_handle);
+  }
+  return out;
+}
+// The second value parameter's value is not of handle kind, so its handle member stays.
+const std::vector<Handle> kActionPartMoved{N, N, N, 5, N, N, N, N, O, N, N};
+
+ConstraintNodeData node(ConstraintNodeKind kind) {
+  ConstraintNodeData d;
+  d.kind = kind;
+  d.handle_1 = O;
+  d.handle_2 = O;
+  d.geometry_handle = O;
+  return d;
+}
+
+struct Case {
+  const char* name;
+  std::function<ObjectBox()> make;
+  std::function<std::vector<Handle>(const Object&)> read;
+  std::vector<Handle> expected;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> table = {
+      {"dictionary: owner and entries, not reactors or extension dictionary",
+       [] {
+         Dictionary d = with_common(Dictionary{}, 0x40);
+         d.add_entry("A", O);
+         d.add_entry("B", 0);
+         d.add_entry("C", O);
+         return d;
+       },
+       [](const Object& o) {
+         const auto& d = static_cast<const Dictionary&>(o);
+         return cat(common_of(o), {d.entries[0].handle, d.entries[1].handle, d.entries[2].handle, d.handle});
+       },
+       {N, O, 7, O, O, N, 0, N, 0x40}},
+      {"dictionary with default: owner, entries and default",
+       [] {
+         DictionaryWithDefault d = with_common(DictionaryWithDefault{}, 0x41);
+         d.add_entry("A", O);
+         d.default_entry = O;
+         return d;
+       },
+       [](const Object& o) {
+         const auto& d = static_cast<const DictionaryWithDefault&>(o);
+         return cat(common_of(o), {d.entries[0].handle, d.default_entry});
+       },
+       {N, O, 7, O, O, N, N}},
+      {"layout: every named link, the unnamed list stays",
+       [] {
+         Layout l = with_common(Layout{}, 0x42);
+         l.viewport_handles = {O, 9, O};
+         l.block_record_handle = O;
+         l.viewport_handle = O;
+         l.ucs_handle = O;
+         l.base_ucs_handle = O;
+         l.plot.shade_plot_handle = O;
+         l.handles = {O};
+         return l;
+       },
+       [](const Object& o) {
+         const auto& l = static_cast<const Layout&>(o);
+         return cat(common_of(o), {l.viewport_handles[0], l.viewport_handles[1], l.viewport_handles[2],
+                                   l.block_record_handle, l.viewport_handle, l.ucs_handle, l.base_ucs_handle,
+                                   l.plot.shade_plot_handle, l.handles[0]});
+       },
+       cat(kCommonMoved, {N, 9, N, N, N, N, N, N, O})},
+      {"plot settings: common and shade-plot style",
+       [] {
+         PlotSettings p = with_common(PlotSettings{}, 0x43);
+         p.plot.shade_plot_handle = O;
+         return p;
+       },
+       [](const Object& o) {
+         return cat(common_of(o), {static_cast<const PlotSettings&>(o).plot.shade_plot_handle});
+       },
+       cat(kCommonMoved, {N})},
+      {"xrecord: handle entries and object references, not a number equal to the handle",
+       [] {
+         XRecord x = with_common(XRecord{}, 0x44);
+         x.entries = {XRecordEntry::make_handle(330, O), XRecordEntry::make_int(90, XRecordValueKind::Int32, 31)};
+         x.entries[1].handle = O;  // not the entry's value: stays
+         x.object_references = {{O, ReferenceKind::SoftPointer}, {3, ReferenceKind::HardOwner}};
+         return x;
+       },
+       [](const Object& o) {
+         const auto& x = static_cast<const XRecord&>(o);
+         return cat(common_of(o), {x.entries[0].handle, static_cast<Handle>(x.entries[1].integer), x.entries[1].handle,
+                                   x.object_references[0].handle, x.object_references[1].handle});
+       },
+       cat(kCommonMoved, {N, 31, O, N, 3})},
+      {"mline style: owner only",
+       [] { return with_common(MLineStyle{}, 0x45); }, common_of, {N, O, 7, O, O}},
+      {"dictionary variable: owner only", [] { return with_common(DictionaryVariable{}, 0x46); }, common_of,
+       {N, O, 7, O, O}},
+      {"placeholder: owner only", [] { return with_common(Placeholder{}, 0x47); }, common_of, {N, O, 7, O, O}},
+      {"group: owner and members stay",
+       [] {
+         Group g = with_common(Group{}, 0x48);
+         g.entity_handles = {O};
+         return g;
+       },
+       [](const Object& o) { return cat(common_of(o), {static_cast<const Group&>(o).entity_handles[0]}); },
+       cat(kCommonKept, {O})},
+      {"visual style stays", [] { return with_common(VisualStyle{}, 0x49); }, common_of, kCommonKept},
+      {"sort table stays",
+       [] {
+         SortEntitiesTable s = with_common(SortEntitiesTable{}, 0x4A);
+         s.block_owner_handle = O;
+         (void)s.add_entry(O, O);
+         return s;
+       },
+       [](const Object& o) {
+         const auto& s = static_cast<const SortEntitiesTable&>(o);
+         return cat(common_of(o), {s.block_owner_handle, s.entries()[0].entity, s.entries()[0].sort});
+       },
+       cat(kCommonKept, {O, O, O})},
+      {"image reactor stays",
+       [] {
+         ImageDefinitionReactor r = with_common(ImageDefinitionReactor{}, 0x4B);
+         r.image_handle = O;
+         return r;
+       },
+       [](const Object& o) {
+         return cat(common_of(o), {static_cast<const ImageDefinitionReactor&>(o).image_handle});
+       },
+       cat(kCommonKept, {O})},
+      {"geodata: common and host block",
+       [] {
+         GeoData g = with_common(GeoData{}, 0x4C);
+         g.host_block = O;
+         return g;
+       },
+       [](const Object& o) { return cat(common_of(o), {static_cast<const GeoData&>(o).host_block}); },
+       cat(kCommonMoved, {N})},
+      {"visibility parameter: the whole record, not its reactors or extension dictionary",
+       [] {
+         BlockVisibilityParameter p = with_common(BlockVisibilityParameter{}, O);
+         p.value.kind = EvalExpressionValue::Kind::Handle;
+         p.value.handle = O;
+         p.entity_handles = {O};
+         p.states = {{"S", {O}, {O, 4}}};
+         return p;
+       },
+       [](const Object& o) {
+         const auto& p = static_cast<const BlockVisibilityParameter&>(o);
+         return cat(common_of(o), {p.handle, p.value.handle, p.entity_handles[0], p.states[0].entity_handles[0],
+                                   p.states[0].other_handles[0], p.states[0].other_handles[1]});
+       },
+       {N, O, 7, O, O, N, N, N, N, N, 4}},
+      {"visibility parameter: a value of another kind stays",
+       [] {
+         BlockVisibilityParameter p = with_common(BlockVisibilityParameter{}, 0x4D);
+         p.value.kind = EvalExpressionValue::Kind::Int32;
+         p.value.int32 = 31;
+         p.value.handle = O;
+         return p;
+       },
+       [](const Object& o) {
+         const auto& p = static_cast<const BlockVisibilityParameter&>(o);
+         return std::vector<Handle>{p.value.handle, static_cast<Handle>(p.value.int32)};
+       },
+       {O, 31}},
+      {"registered class: handle properties and references",
+       [] {
+         RegisteredClassObject r = with_common(RegisteredClassObject{}, 0x4E);
+         r.properties = {{"", 330, Handle{O}}, {"", 90, std::int32_t{31}}, {"", 70, std::int64_t{31}}};
+         r.references = {{O, ReferenceKind::HardPointer}};
+         return r;
+       },
+       [](const Object& o) {
+         const auto& r = static_cast<const RegisteredClassObject&>(o);
+         return cat(common_of(o), {std::get<Handle>(r.properties[0].value),
+                                   static_cast<Handle>(std::get<std::int32_t>(r.properties[1].value)),
+                                   static_cast<Handle>(std::get<std::int64_t>(r.properties[2].value)),
+                                   r.references[0].handle});
+       },
+       cat(kCommonMoved, {N, 31, 31, N})},
+      {"proxy object: common and references",
+       [] {
+         ProxyObject p = with_common(ProxyObject{}, 0x4F);
+         p.references = {{O, ReferenceKind::SoftOwner}, {O, ReferenceKind::HardOwner}};
+         return p;
+       },
+       [](const Object& o) {
+         const auto& p = static_cast<const ProxyObject&>(o);
+         return cat(common_of(o), {p.references[0].handle, p.references[1].handle});
+       },
+       cat(kCommonMoved, {N, N})},
+      {"data object: common", [] { return with_common(DataObject{}, 0x51); }, common_of,
+       kCommonMoved},
+      {"class object: common", [] { return with_common(ClassObject{}, 0x52); }, common_of, kCommonMoved},
+      {"stored record stays", [] { return with_common(StoredRecordObject{}, 0x53); }, common_of, kCommonKept},
+      {"DIMASSOC: dimension and every point reference",
+       [] {
+         DimAssocData d;
+         d.dimension_handle = O;
+         AssocDimensionReference ref;
+         ref.main_handles = {O, O};
+         ref.intersection_handles = {O};
+         d.point_references[2] = {ref};
+         return assoc(d);
+       },
+       [](const Object& o) {
+         const auto& d = std::get<DimAssocData>(static_cast<const AssociativeObject&>(o).data);
+         const auto& ref = d.point_references[2][0];
+         return cat(common_of(o), {d.dimension_handle, ref.main_handles[0], ref.main_handles[1],
+                                   ref.intersection_handles[0]});
+       },
+       cat(kCommonMoved, {N, N, N, N})},
+      {"2D constraint group: action part, group handles and nodes by kind",
+       [] {
+         AssocConstraintGroupData g;
+         g.action = action_part();
+         g.group_handle = O;
+         g.group_handles = {O};
+         for (const auto k : {ConstraintNodeKind::ParallelConstraint, ConstraintNodeKind::AngleConstraint,
+                              ConstraintNodeKind::ConstrainedImplicitPoint, ConstraintNodeKind::ConstrainedSpline})
+           g.nodes.push_back({{}, "", node(k), 0, false, 0});
+         return assoc(g);
+       },
+       [](const Object& o) {
+         const auto& g = std::get<AssocConstraintGroupData>(static_cast<const AssociativeObject&>(o).data);
+         std::vector<Handle> out = cat(common_of(o), action_part_of(g.action));
+         out.push_back(g.group_handle);
+         out.push_back(g.group_handles[0]);
+         for (const auto& n : g.nodes) out.insert(out.end(), {n.payload.handle_1, n.payload.handle_2, n.payload.geometry_handle});
+         return out;
+       },
+       cat(cat(kCommonMoved, kActionPartMoved), {N, N, O, O, O, N, N, O, O, O, N, O, O, N})},
+      {"value dependency: dependency part and a handle value",
+       [] {
+         AssocValueDependencyData d;
+         d.dependency.soft_handle_1 = O;
+         d.dependency.soft_handle_2 = O;
+         d.dependency.soft_handle_3 = O;
+         d.dependency.body_owner_handle = O;
+         d.dependency_value.kind = AssocValue::Kind::Handle;
+         d.dependency_value.handle = O;
+         return assoc(d);
+       },
+       [](const Object& o) {
+         const auto& d = std::get<AssocValueDependencyData>(static_cast<const AssociativeObject&>(o).data);
+         return std::vector<Handle>{d.dependency.soft_handle_1, d.dependency.soft_handle_2, d.dependency.soft_handle_3,
+                                    d.dependency.body_owner_handle, d.dependency_value.handle};
+       },
+       {N, N, N, N, N}},
+      {"compound parameter without its tail: the tail handles stay",
+       [] {
+         AssocParamData p;
+         p.kind = AssocParamData::Kind::Compound;
+         p.compound.compound_handles = {O};
+         p.compound.tail_handle = O;
+         p.single.param_dependency_handle = O;
+         return assoc(p);
+       },
+       [](const Object& o) {
+         const auto& p = std::get<AssocParamData>(static_cast<const AssociativeObject&>(o).data);
+         return std::vector<Handle>{p.compound.compound_handles[0], p.compound.tail_handle,
+                                    p.single.param_dependency_handle};
+       },
+       {N, O, O}},
+      {"edge parameter: dependency and edge handle",
+       [] {
+         AssocParamData p;
+         p.kind = AssocParamData::Kind::Edge;
+         p.single.param_dependency_handle = O;
+         p.edge_handle = O;
+         p.compound.compound_handles = {O};
+         return assoc(p);
+       },
+       [](const Object& o) {
+         const auto& p = std::get<AssocParamData>(static_cast<const AssociativeObject&>(o).data);
+         return std::vector<Handle>{p.single.param_dependency_handle, p.edge_handle, p.compound.compound_handles[0]};
+       },
+       {N, N, O}},
+      {"array body: parameter-based body part and present item handles",
+       [] {
+         AssocArrayBodyData b;
+         b.param_body.body_handles = {O};
+         b.param_body.empty_handle = O;
+         b.param_body.value_params = {value_param(AssocValue::Kind::Handle)};
+         AssocArrayItem with, without;
+         with.item_handle = O;
+         with.extra_handle = O;
+         b.items = {with, without};
+         return assoc(b);
+       },
+       [](const Object& o) {
+         const auto& b = std::get<AssocArrayBodyData>(static_cast<const AssociativeObject&>(o).data);
+         const auto& v = b.param_body.value_params[0];
+         return std::vector<Handle>{b.param_body.body_handles[0], b.param_body.empty_handle,
+                                    v.variables[0].value.handle, v.variables[0].variable_handle, v.param_handle,
+                                    *b.items[0].item_handle, *b.items[0].extra_handle,
+                                    b.items[1].item_handle.has_value() ? Handle{1} : Handle{0}};
+       },
+       {N, N, N, N, N, N, N, 0}},
+  };
+  return table;
+}
+
+TEST(ObjectReferenceRemap, EachKindRemapsItsListedFieldsOnly) {
+  OrderedMap<Handle, ObjectBox> objects;
+  std::vector<Handle> keys;
+  Handle key = 0x100;
+  for (const Case& c : cases()) {
+    objects.insert_or_assign(key, c.make());
+    keys.push_back(key++);
+  }
+  remap_object_references(objects, kMoved);
+  for (std::size_t i = 0; i < cases().size(); ++i) {
+    SCOPED_TRACE(cases()[i].name);
+    const ObjectBox* box = objects.find(keys[i]);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(cases()[i].read(**box), cases()[i].expected);
+  }
+  // A second pass changes nothing: no new handle is also a former one.
+  remap_object_references(objects, kMoved);
+  for (std::size_t i = 0; i < cases().size(); ++i) {
+    SCOPED_TRACE(cases()[i].name);
+    EXPECT_EQ(cases()[i].read(**objects.find(keys[i])), cases()[i].expected);
+  }
+}
+
+TEST(ObjectReferenceRemap, LayoutRawPairsOfGroup333FollowWhenTheyParse) {
+  struct PairCase {
+    std::int32_t code;
+    std::string text;
+    std::string expected;
+  };
+  const PairCase pairs[] = {
+      {333, "1F", "2A"},        {333, "0001f", "2A"},  {333, "+1F", "2A"},   {333, "1E", "1E"},
+      {333, "0x1F", "0x1F"},    {333, "-1F", "-1F"},   {333, "+", "+"},      {333, "", ""},
+      {333, "1F ", "1F "},      {333, "++1F", "++1F"}, {332, "1F", "1F"},    {333, "00000000000000001F", "2A"},
+      {333, "10000000000000001F", "10000000000000001F"},
+  };
+  Layout l;
+  l.raw_plot_pairs.emplace();
+  for (const auto& p : pairs) l.raw_plot_pairs->emplace_back(p.code, p.text);
+  OrderedMap<Handle, ObjectBox> objects;
+  objects.insert_or_assign(0x60, l);
+  // A moved handle above 32 bits is written in full.
+  remap_object_references(objects, {{O, N}, {0x1E, 0x1'0000'00ABull}});
+  const auto& got = *objects.find(0x60)->as<Layout>()->raw_plot_pairs;
+  ASSERT_EQ(got.size(), std::size(pairs));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(pairs[i].text);
+    EXPECT_EQ(got[i].first, pairs[i].code);
+    const std::string want = pairs[i].text == "1E" ? "1000000AB" : pairs[i].expected;
+    EXPECT_EQ(got[i].second, want);
+  }
+}
+
+TEST(ObjectReferenceRemap, ResolveReferencesRewritesObjectsAndVisibilitySideMap) {
+  CadDocument doc = CadDocument::bare();
+  tables::Layer layer;
+  layer.name = "L";
+  layer.handle = O;
+  (void)doc.layers.add(layer);
+  Dictionary moved_dict;
+  moved_dict.handle = O;
+  doc.insert_object(moved_dict);
+  doc.header.named_objects_dictionary_handle = O;
+  Dictionary root;
+  root.handle = 0x40;
+  root.add_entry("D", O);
+  doc.insert_object(root);
+  MLineStyle style;
+  style.handle = 0x41;
+  style.owner = O;
+  doc.insert_object(style);
+  Group group;
+  group.handle = 0x42;
+  group.owner = O;
+  doc.insert_object(group);
+  Layout layout;
+  layout.handle = 0x43;
+  layout.block_record_handle = O;
+  doc.insert_object(layout);
+  BlockVisibilityParameter side;
+  side.handle = 0x44;
+  side.entity_handles = {O, O};
+  side.reactors = {O};
+  doc.block_visibility_parameters.insert_or_assign(0x44, side);
+
+  resolve_references(doc);
+
+  const Handle n = doc.header.named_objects_dictionary_handle;
+  ASSERT_NE(n, O);
+  ASSERT_NE(doc.get_object(n), nullptr);
+  EXPECT_EQ(doc.get_object_as<Dictionary>(0x40)->entries[0].handle, n);
+  EXPECT_EQ(doc.get_object(0x41)->owner, n);
+  EXPECT_EQ(doc.get_object(0x42)->owner, O);  // a group's owner is left as read
+  const auto* l = doc.get_object_as<Layout>(0x43);
+  EXPECT_EQ(l->block_record_handle, n);
+  EXPECT_FALSE(l->xdictionary_handle.has_value());
+  EXPECT_EQ(l->viewport_handle, 0u);
+  const auto* p = doc.block_visibility_parameters.find(0x44);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->entity_handles, (std::vector<Handle>{n, n}));
+  EXPECT_EQ(p->reactors, (std::vector<Handle>{O}));
+}
+
+}  // namespace
+}  // namespace drevanto::document
