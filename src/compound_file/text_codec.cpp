@@ -1,6 +1,7 @@
 #include "compound_file/text_codec.hpp"
 
 #include "io/dxf/code_page/legacy_encoding.hpp"
+#include "types/utf8.hpp"
 
 namespace drevanto::compound_file {
 
@@ -8,25 +9,9 @@ namespace {
 
 using io::dxf::StandardEncoding;
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
+void append_utf8(std::string& out, char32_t c) { utf8::append(out, c); }
 
-constexpr char32_t kReplacement = 0xFFFD;
+using utf8::kReplacement;
 
 // UTF-16 units to UTF-8, up to the first NUL unit when `stop_at_nul` is set.
 template <typename Unit>

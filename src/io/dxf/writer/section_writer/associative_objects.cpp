@@ -8,6 +8,7 @@
 
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
+#include "io/dxf/writer/section_writer/record_heads.hpp"
 #include "objects/registered_class_envelope.hpp"
 #include "objects/associative.hpp"
 
@@ -20,21 +21,6 @@ std::int32_t i32(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 std::int16_t i16(std::uint16_t v) { return static_cast<std::int16_t>(v); }
 std::int32_t count(std::size_t n) { return static_cast<std::int32_t>(n); }
 
-WriteResult head(DxfTextWriter& w, std::string_view name, const obj::Object& o) {
-  DXF_TRY(w.write_string(0, name));
-  DXF_TRY(w.write_handle(5, o.handle));
-  if (!o.reactors.empty()) {
-    DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
-    for (const Handle r : o.reactors) DXF_TRY(w.write_handle(330, r));
-    DXF_TRY(w.write_string(102, "}"));
-  }
-  if (o.xdictionary_handle) {
-    DXF_TRY(w.write_string(102, "{ACAD_XDICTIONARY"));
-    DXF_TRY(w.write_handle(360, *o.xdictionary_handle));
-    DXF_TRY(w.write_string(102, "}"));
-  }
-  return w.write_handle(330, o.owner);
-}
 
 // --- shared sub-records --------------------------------------------------------------------------------
 
@@ -672,13 +658,13 @@ WriteResult write_associative_object(DxfSectionWriter& s, const objects::Associa
   written = false;
   if (is_unrestorable_assoc_object(o.dxf_name)) return {};
   written = true;
-  DXF_TRY(head(s.w, o.dxf_name, o));
+  DXF_TRY(write_own_object_head(s.w, o.dxf_name, o));
   return write_body(s, o);
 }
 
 WriteResult write_registered_class_object(DxfSectionWriter& s, const objects::RegisteredClassObject& o) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(head(w, "ACAD_PROXY_OBJECT", o));
+  DXF_TRY(write_own_object_head(w, "ACAD_PROXY_OBJECT", o));
   DXF_TRY(w.write_string(100, "AcDbProxyObject"));
   const objects::ProxyPayload envelope =
       objects::encode_registered_class_envelope(o.dxf_name, o.class_name, o.properties, o.payload);

@@ -68,6 +68,22 @@ WriteResult write_table_record_xdata(DxfTextWriter& w, const document::CadDocume
   return write_xdata(w, merged.records);
 }
 
+WriteResult write_own_object_head(DxfTextWriter& w, std::string_view name, const objects::Object& o) {
+  DXF_TRY(w.write_string(0, name));
+  DXF_TRY(w.write_handle(5, o.handle));
+  if (!o.reactors.empty()) {
+    DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
+    for (const Handle r : o.reactors) DXF_TRY(w.write_handle(330, r));
+    DXF_TRY(w.write_string(102, "}"));
+  }
+  if (o.xdictionary_handle) {
+    DXF_TRY(w.write_string(102, "{ACAD_XDICTIONARY"));
+    DXF_TRY(w.write_handle(360, *o.xdictionary_handle));
+    DXF_TRY(w.write_string(102, "}"));
+  }
+  return w.write_handle(330, o.owner);
+}
+
 WriteResult write_plain_object_head(DxfTextWriter& w, std::string_view name, const objects::Object& o) {
   DXF_TRY(w.write_string(0, name));
   DXF_TRY(w.write_handle(5, o.handle));

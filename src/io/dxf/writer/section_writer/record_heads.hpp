@@ -29,6 +29,10 @@ namespace drevanto::io::dxf::writer {
 // 0 name, 5 handle and 330 owner: the head of an object written without reactors or dictionary.
 [[nodiscard]] WriteResult write_plain_object_head(DxfTextWriter& w, std::string_view name, const objects::Object& o);
 
+// 0 name, 5 handle, every own reactor, the own extension dictionary when present, 330 owner
+// (the end-of-file mend drops the references the output does not hold).
+[[nodiscard]] WriteResult write_own_object_head(DxfTextWriter& w, std::string_view name, const objects::Object& o);
+
 // 5 handle, the filtered reactors, the filtered extension dictionary and 330 owner.
 [[nodiscard]] WriteResult write_record_head(DxfSectionWriter& s, Handle handle, Handle owner,
                                             const document::CadDocument& doc);

@@ -12,22 +12,6 @@ namespace {
 
 using objects::VisualStyleProperty;
 
-// 0 and name, 5, every own reactor, the own extension dictionary when marked present, 330.
-WriteResult own_head(DxfTextWriter& w, std::string_view name, const objects::Object& o) {
-  DXF_TRY(w.write_string(0, name));
-  DXF_TRY(w.write_handle(5, o.handle));
-  if (!o.reactors.empty()) {
-    DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
-    for (const Handle r : o.reactors) DXF_TRY(w.write_handle(330, r));
-    DXF_TRY(w.write_string(102, "}"));
-  }
-  if (o.xdictionary_handle) {
-    DXF_TRY(w.write_string(102, "{ACAD_XDICTIONARY"));
-    DXF_TRY(w.write_handle(360, *o.xdictionary_handle));
-    DXF_TRY(w.write_string(102, "}"));
-  }
-  return w.write_handle(330, o.owner);
-}
 
 bool short_code(std::int32_t c) { return (c >= 60 && c <= 79) || (c >= 170 && c <= 179) || (c >= 270 && c <= 289); }
 
@@ -88,7 +72,7 @@ WriteResult write_visual_style_props(DxfTextWriter& w, const VisualStyleProperty
 
 WriteResult write_visual_style(DxfSectionWriter& s, const objects::VisualStyle& v) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(own_head(w, "VISUALSTYLE", v));
+  DXF_TRY(write_own_object_head(w, "VISUALSTYLE", v));
   DXF_TRY(w.write_string(100, "AcDbVisualStyle"));
   DXF_TRY(w.write_string(2, v.description));
   DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(v.style_type)));
@@ -196,7 +180,7 @@ WriteResult write_property_tree(DxfSectionWriter& s, const objects::MaterialText
 
 WriteResult write_material(DxfSectionWriter& s, const objects::Material& m) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(own_head(w, "MATERIAL", m));
+  DXF_TRY(write_own_object_head(w, "MATERIAL", m));
   DXF_TRY(w.write_string(100, "AcDbMaterial"));
   DXF_TRY(w.write_string(1, m.name));
   if (reserved_material_name(m.name)) {
@@ -228,7 +212,7 @@ WriteResult write_material(DxfSectionWriter& s, const objects::Material& m) {
 WriteResult write_geodata(DxfSectionWriter& s, const objects::GeoData& g) {
   DxfTextWriter& w = s.w;
   const bool v1 = g.class_version == 1;
-  DXF_TRY(own_head(w, "GEODATA", g));
+  DXF_TRY(write_own_object_head(w, "GEODATA", g));
   DXF_TRY(w.write_string(100, "AcDbGeoData"));
   DXF_TRY(w.write_i32(90, g.class_version));
   DXF_TRY(w.write_handle(330, g.host_block));
