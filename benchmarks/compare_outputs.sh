@@ -12,7 +12,6 @@ counts=("$@")
 [[ ${#counts[@]} -gt 0 ]] || counts=(1 2 8)
 here="$(cd "$(dirname "$0")" && pwd)"
 fixtures="$here/../../shared/fixtures/dwg"
-[[ -d "$fixtures" ]] || fixtures="/work/shared/fixtures/dwg"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 differ=0

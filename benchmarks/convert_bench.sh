@@ -19,7 +19,6 @@ warmup="${WARMUP:-2}"
 threads="${THREADS:-$(nproc)}"
 min_kb="${MIN_KB:-500}"
 fixtures="$root/../shared/fixtures/dwg"
-[[ -d "$fixtures" ]] || fixtures="/work/shared/fixtures/dwg"
 
 for tool in hyperfine jq /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "convert_bench: $tool is needed (apt-get install hyperfine jq time)" >&2; exit 64; }
