@@ -151,23 +151,37 @@ void apply_style_xdata(tables::TextStyle& s, const xdata::ExtendedData& data) {
   }
 }
 
-}  // namespace
-
-Result<void> SectionReader::read_vport_table(document::CadDocument& doc) {
-  doc.vports.entries.clear();
+// The frame both tables share: the table handle at table level, then one record per 0/NAME
+// pair up to and including 0/ENDTAB. `read_record` reads one record's pairs and stores it; the
+// record's extended data is filed after it.
+template <typename ReadRecord>
+Result<void> read_table_frame(SectionReader& sr, document::CadDocument& doc, std::string_view record_name,
+                              Handle& table_handle, Handle& header_handle, ReadRecord read_record) {
   for (;;) {
-    auto next = stream.read_pair();
+    auto next = sr.stream.read_pair();
     if (!next) return Unexpected(next.error());
     if (!*next) return {};
     DxfCodePair& p = **next;
     if (p.code == 5) {
-      if (const auto h = p.as_handle()) doc.vports.handle = doc.header.vport_control_handle = *h;
+      if (const auto h = p.as_handle()) table_handle = header_handle = *h;
       continue;
     }
     if (p.code != 0) continue;
     if (p.value == "ENDTAB") return {};
-    if (p.value != "VPORT") continue;
-    stream.record_xdata(true);
+    if (p.value != record_name) continue;
+    sr.stream.record_xdata(true);
+    if (auto ok = read_record(); !ok) return ok;
+    sr.count_record();
+    if (auto ok = sr.read_record_xdata(doc); !ok) return ok;
+  }
+}
+
+}  // namespace
+
+Result<void> SectionReader::read_vport_table(document::CadDocument& doc) {
+  doc.vports.entries.clear();
+  return read_table_frame(*this, doc, "VPORT", doc.vports.handle, doc.header.vport_control_handle,
+                          [&]() -> Result<void> {
     tables::VPort v = vport_defaults();
     for (;;) {
       auto r = stream.read_pair();
@@ -180,25 +194,13 @@ Result<void> SectionReader::read_vport_table(document::CadDocument& doc) {
       apply_vport(v, **r);
     }
     doc.vports.add_unique(std::move(v));
-    count_record();
-    if (auto ok = read_record_xdata(doc); !ok) return ok;
-  }
+    return {};
+  });
 }
 
 Result<void> SectionReader::read_style_table(document::CadDocument& doc) {
-  for (;;) {
-    auto next = stream.read_pair();
-    if (!next) return Unexpected(next.error());
-    if (!*next) return {};
-    DxfCodePair& p = **next;
-    if (p.code == 5) {
-      if (const auto h = p.as_handle()) doc.text_styles.handle = doc.header.style_control_handle = *h;
-      continue;
-    }
-    if (p.code != 0) continue;
-    if (p.value == "ENDTAB") return {};
-    if (p.value != "STYLE") continue;
-    stream.record_xdata(true);
+  return read_table_frame(*this, doc, "STYLE", doc.text_styles.handle, doc.header.style_control_handle,
+                          [&]() -> Result<void> {
     tables::TextStyle s = tables::TextStyle::standard();
     for (;;) {
       auto r = stream.read_pair();
@@ -220,9 +222,8 @@ Result<void> SectionReader::read_style_table(document::CadDocument& doc) {
     }
     if (s.name.empty()) doc.text_styles.add_unique(std::move(s));
     else readings::store_keeping_handle(doc.text_styles, std::move(s));
-    count_record();
-    if (auto ok = read_record_xdata(doc); !ok) return ok;
-  }
+    return {};
+  });
 }
 
 }  // namespace drevanto::io::dxf::reader
