@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/acis/dxf_text.hpp"
 #include "entities/acis/parser.hpp"
 #include "entities/acis/sab_reader.hpp"
 #include "entities/acis/sab_writer.hpp"
@@ -216,10 +217,9 @@ sys.exit(1 if bad or n == 0 else 0)
     // fails on the ACIS 1.6 models of the release 13/14 drawings in their reference files too.
     const bool before_acis_4 = std::ranges::any_of(d.payloads, [](const entities::AcisData* a) {
       if (a->is_sab) return false;
-      // The text may still be in its stored form, each character c as 159 - c.
+      // The text may still be in its stored, transformed form.
       std::string head = a->sat_text.substr(0, a->sat_text.find(' '));
-      if (!head.empty() && (head[0] < '0' || head[0] > '9'))
-        for (char& c : head) c = static_cast<char>(159 - static_cast<unsigned char>(c));
+      if (!head.empty() && (head[0] < '0' || head[0] > '9')) head = acis::decode_dxf_acis_text(head);
       return std::strtol(head.c_str(), nullptr, 10) < 400;
     });
     if (before_acis_4) {
