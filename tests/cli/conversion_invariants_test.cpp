@@ -21,6 +21,7 @@
 #include "error/error.hpp"
 #include "io/dwg/r12/r12_records.hpp"
 #include "support/dxf_scan.hpp"
+#include "support/paths.hpp"
 
 namespace drevanto::testing {
 namespace {

@@ -13,6 +13,7 @@
 
 #include "cli/run_program.hpp"
 #include "support/fixtures.hpp"
+#include "support/paths.hpp"
 
 namespace drevanto::testing {
 

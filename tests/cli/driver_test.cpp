@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/run_program.hpp"
+#include "support/paths.hpp"
 
 namespace drevanto::cli {
 namespace {

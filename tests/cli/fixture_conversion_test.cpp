@@ -18,6 +18,7 @@
 
 #include "cli/run_program.hpp"
 #include "support/fixtures.hpp"
+#include "support/paths.hpp"
 
 namespace drevanto::testing {
 namespace {

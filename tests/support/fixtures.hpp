@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/paths.hpp"
+
 namespace drevanto::testing {
 
 // The shared drawings folder, found beside the source tree; empty when absent.

@@ -15,6 +15,7 @@
 #include "objects/associative.hpp"
 #include "support/dxf_scan.hpp"
 #include "support/fixtures.hpp"
+#include "support/paths.hpp"
 
 namespace drevanto::io::dwg {
 namespace {

@@ -21,6 +21,7 @@
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "objects/proxy_object.hpp"
 #include "support/fixtures.hpp"
+#include "support/paths.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
