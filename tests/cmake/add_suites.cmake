@@ -1,4 +1,6 @@
 # Read by ctest: registers one test per suite of the test binary, each running that suite alone.
+# A parameterised suite ("Prefix/Suite.") mostly runs one drawing folder per instance, so its
+# instances stay tests of their own and run side by side.
 if(NOT EXISTS "${DREVANTO_TEST_BINARY}")
   add_test(drevanto_tests_missing "${CMAKE_COMMAND}" -E false)
   return()
@@ -11,12 +13,23 @@ if(NOT status EQUAL 0)
 endif()
 get_filename_component(work_dir "${DREVANTO_TEST_BINARY}" DIRECTORY)
 string(REPLACE "\n" ";" lines "${listing}")
+set(suite "")
+set(per_instance FALSE)
 foreach(line IN LISTS lines)
-  # Suite lines start in the first column ("Suite." or "Prefix/Suite.  # TypeParam = ..."); test
-  # lines are indented.
   if(line MATCHES "^([^ #][^ ]*)\\.")
+    # "Suite." or "Prefix/Suite.  # TypeParam = ..."
     set(suite "${CMAKE_MATCH_1}")
-    add_test("${suite}" "${DREVANTO_TEST_BINARY}" "--gtest_filter=${suite}.*")
-    set_tests_properties("${suite}" PROPERTIES WORKING_DIRECTORY "${work_dir}")
+    if(suite MATCHES "/")
+      set(per_instance TRUE)
+    else()
+      set(per_instance FALSE)
+      add_test("${suite}" "${DREVANTO_TEST_BINARY}" "--gtest_filter=${suite}.*")
+      set_tests_properties("${suite}" PROPERTIES WORKING_DIRECTORY "${work_dir}")
+    endif()
+  elseif(per_instance AND line MATCHES "^  ([^ ]+)")
+    # "  Test/param  # GetParam() = ..."
+    set(name "${suite}.${CMAKE_MATCH_1}")
+    add_test("${name}" "${DREVANTO_TEST_BINARY}" "--gtest_filter=${name}")
+    set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${work_dir}")
   endif()
 endforeach()
