@@ -76,38 +76,57 @@ TEST(DxfEntityReadersFixtures, EveryReferenceFileReadsToItsEntityCounts) {
   if (files == 0) GTEST_SKIP() << "no fixture drawings beside the source tree";
 }
 
-// The first line where two texts differ, with both lines; empty when they are equal.
-std::string first_difference(std::string_view a, std::string_view b) {
-  std::size_t line = 1, at = 0;
-  for (;;) {
-    const std::size_t ea = a.find('\n', at), eb = b.find('\n', at);
-    const std::string_view la = a.substr(at, ea == std::string_view::npos ? std::string_view::npos : ea - at);
-    const std::string_view lb = b.substr(at, eb == std::string_view::npos ? std::string_view::npos : eb - at);
-    if (la != lb || (ea == std::string_view::npos) != (eb == std::string_view::npos))
-      return "line " + std::to_string(line) + ": '" + std::string(la.substr(0, 60)) + "' vs '" +
-             std::string(lb.substr(0, 60)) + "'";
-    if (ea == std::string_view::npos) return "";
-    at = ea + 1;
-    ++line;
+// The lines of a DXF text split by section: name -> the section's lines, in file order.
+std::vector<std::pair<std::string, std::vector<std::string_view>>> sections_of(std::string_view text) {
+  std::vector<std::pair<std::string, std::vector<std::string_view>>> out;
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t e = text.find('\n', at);
+    std::string_view l = text.substr(at, e == std::string_view::npos ? std::string_view::npos : e - at);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    lines.push_back(l);
+    at = e == std::string_view::npos ? text.size() : e + 1;
   }
+  auto trimmed = [](std::string_view l) {
+    const auto b = l.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string_view{} : l.substr(b);
+  };
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+    if (trimmed(lines[i]) == "0" && lines[i + 1] == "SECTION" && i + 3 < lines.size())
+      out.emplace_back(std::string(lines[i + 3]), std::vector<std::string_view>{});
+    if (!out.empty()) {
+      out.back().second.push_back(lines[i]);
+      out.back().second.push_back(lines[i + 1]);
+    }
+  }
+  return out;
 }
 
-// The record (0 pair) that holds a line of a DXF text, for the report.
-std::string record_at(std::string_view text, std::size_t line) {
-  std::size_t at = 0, n = 1;
-  std::string last = "?";
-  std::string_view prev;
-  while (at < text.size() && n < line) {
-    const std::size_t e = text.find('\n', at);
-    const std::string_view l = text.substr(at, e == std::string_view::npos ? std::string_view::npos : e - at);
-    if (n % 2 == 0 && prev.find_first_not_of(' ') != std::string_view::npos && prev.substr(prev.find_first_not_of(' ')) == "0")
-      last = std::string(l);
-    prev = l;
-    if (e == std::string_view::npos) break;
-    at = e + 1;
-    ++n;
+// Where two DXF texts first differ, section by section: the section, the record (or header
+// variable) holding the line and both lines; empty when the sections are equal.
+std::string first_difference(std::string_view a, std::string_view b) {
+  const auto sa = sections_of(a), sb = sections_of(b);
+  std::string out;
+  for (std::size_t k = 0; k < std::max(sa.size(), sb.size()); ++k) {
+    if (k >= sa.size() || k >= sb.size() || sa[k].first != sb[k].first) return out + " sections differ";
+    const auto& la = sa[k].second;
+    const auto& lb = sb[k].second;
+    std::string_view record = "?";
+    for (std::size_t i = 0; i < std::max(la.size(), lb.size()); ++i) {
+      if (i % 2 == 1 && i < la.size()) {
+        const auto code = la[i - 1].substr(la[i - 1].find_first_not_of(' ') == std::string_view::npos
+                                               ? 0
+                                               : la[i - 1].find_first_not_of(' '));
+        if (code == "0" || (sa[k].first == "HEADER" && code == "9")) record = la[i];
+      }
+      if (i < la.size() && i < lb.size() && la[i] == lb[i]) continue;
+      const std::string_view x = i < la.size() ? la[i] : "(end)", y = i < lb.size() ? lb[i] : "(end)";
+      out += " " + sa[k].first + " [" + std::string(record) + "] '" + std::string(x.substr(0, 40)) + "' vs '" +
+             std::string(y.substr(0, 40)) + "';";
+      break;
+    }
   }
-  return last;
+  return out;
 }
 
 Result<std::string> write_back(document::CadDocument& doc) {
@@ -119,7 +138,7 @@ Result<std::string> write_back(document::CadDocument& doc) {
 TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
   const auto drawings = r13_to_2018_drawings();
   if (drawings.empty()) GTEST_SKIP() << "no fixture drawings beside the source tree";
-  std::size_t same = 0, converted = 0;
+  std::size_t same = 0, same_entities = 0, converted = 0;
   std::ostringstream report;
   for (const auto& dwg : drawings) {
     SCOPED_TRACE(drawing_id(dwg));
@@ -133,15 +152,18 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
     ASSERT_TRUE(again.has_value()) << again.error().message();
     auto second = write_back(again->document);
     ASSERT_TRUE(second.has_value()) << second.error().message();
-    const std::string diff = first_difference(*first, *second);
+    std::string diff = first_difference(*first, *second);
+    if (diff.empty() && *first != *second) diff = " outside the sections";
     if (diff.empty()) {
       ++same;
+      ++same_entities;
       continue;
     }
-    const std::size_t line = std::stoul(diff.substr(5));
-    report << drawing_id(dwg) << " [" << record_at(*first, line) << "] " << diff << "\n";
+    if (diff.find(" ENTITIES ") == std::string::npos) ++same_entities;
+    report << drawing_id(dwg) << ":" << diff << "\n";
   }
-  std::printf("round trip: %zu of %zu drawings give the same bytes\n%s", same, converted, report.str().c_str());
+  std::printf("round trip: %zu of %zu drawings give the same bytes, %zu the same ENTITIES section\n%s", same,
+              converted, same_entities, report.str().c_str());
   EXPECT_GT(converted, 0u);
 }
 

@@ -2,6 +2,7 @@
 // A table of fields per entity kind (group code -> member, kind of value) and the one record loop
 // that applies it. A kind's reader is its table plus, where the record has lists or rules of its
 // own, a hand-written step for those codes only; every other code goes to the common routine.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -149,22 +150,55 @@ struct FieldReading {
   }
 };
 
+// The entity's graphics under its "AcDbEntity" marker: the size from 92 (160 from release
+// 2010) and the bytes from 310; the bytes kept are at most the declared size, and the list grows
+// only with the pairs read.
+struct EntityGraphicsReading {
+  bool in_entity_part = false;
+  std::optional<std::uint64_t> declared;
+  std::vector<std::uint8_t> bytes;
+
+  bool take(const DxfCodePair& p) {
+    if (p.code == 100) {
+      in_entity_part = trim_unicode(p.value) == "AcDbEntity";
+      return false;
+    }
+    if (!in_entity_part) return false;
+    if (p.code == 92 || p.code == 160) {
+      declared = p.is_integer() && p.integer > 0 ? static_cast<std::uint64_t>(p.integer) : 0;
+      return true;
+    }
+    if (p.code == 310) {
+      append_hex_bytes(bytes, p.value);
+      return true;
+    }
+    return false;
+  }
+  void finish(entities::EntityCommon& common) {
+    if (!declared && bytes.empty()) return;
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), declared.value_or(bytes.size()))));
+    common.proxy_graphics = std::move(bytes);
+  }
+};
+
 // Reads the record up to its next group-0 pair (given back) into `e`: the kind's own step sees
 // each pair first, then the table, then the common routine of `common`. Points are stored at the end.
 template <class T, std::size_t N, class Own>
 [[nodiscard]] Result<void> read_entity_fields(SectionReader& sr, T& e, entities::EntityCommon& common,
                                               const std::array<FieldRow<T>, N>& rows, Own&& own) {
   FieldReading<T, N> reading{rows};
+  EntityGraphicsReading graphics;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
     Result<PairTaken> mine = own(p);
     if (!mine) return Unexpected(mine.error());
-    if (*mine == PairTaken::Yes || reading.take(e, p)) return {};
+    if (*mine == PairTaken::Yes || graphics.take(p) || reading.take(e, p)) return {};
     auto r = read_common_entity_pair(sr, p, common);
     if (!r) return Unexpected(r.error());
     return {};
   });
   if (!ok) return Unexpected(ok.error());
   reading.finish(e);
+  graphics.finish(common);
   return {};
 }
 
@@ -183,14 +217,18 @@ template <class T, std::size_t N>
 // tables); what it leaves goes to the common routine.
 template <class Own>
 [[nodiscard]] Result<void> read_own_pairs(SectionReader& sr, entities::EntityCommon& common, Own&& own) {
-  return for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+  EntityGraphicsReading graphics;
+  auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
     Result<PairTaken> mine = own(p);
     if (!mine) return Unexpected(mine.error());
-    if (*mine == PairTaken::Yes) return {};
+    if (*mine == PairTaken::Yes || graphics.take(p)) return {};
     auto r = read_common_entity_pair(sr, p, common);
     if (!r) return Unexpected(r.error());
     return {};
   });
+  if (!ok) return Unexpected(ok.error());
+  graphics.finish(common);
+  return {};
 }
 
 // A list of points from one X code and its Y and Z codes (10/20/30 or 11/21/31): the X code

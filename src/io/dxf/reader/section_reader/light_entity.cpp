@@ -35,21 +35,6 @@ constexpr std::array<FieldRow<Light>, 18> kLightFields{{
 
 double real_or_zero(const DxfCodePair& p) { return p.is_real() ? p.real : 0.0; }
 
-// Hexadecimal digit pairs of one 310 pair; a pair with a non-hex character adds nothing, an odd
-// last digit is ignored.
-void append_hex(std::string_view text, std::vector<std::uint8_t>& out) {
-  const std::string_view t = trim_unicode(text);
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  if (std::any_of(t.begin(), t.end(), [&](char c) { return digit(c) < 0; })) return;
-  for (std::size_t i = 0; i + 1 < t.size(); i += 2)
-    out.push_back(static_cast<std::uint8_t>(digit(t[i]) * 16 + digit(t[i + 1])));
-}
-
 }  // namespace
 
 EntityReadResult read_light_entity(SectionReader& sr, const EntityReadInput&) {
@@ -57,22 +42,7 @@ EntityReadResult read_light_entity(SectionReader& sr, const EntityReadInput&) {
   bool photometric = false;
   entities::PhotometricLight web;
   int web_53_seen = 0;
-  std::string subclass;
-  std::optional<std::uint64_t> declared_graphics;
-  std::vector<std::uint8_t> graphics;
   auto ok = read_entity_fields(sr, e, kLightFields, [&](DxfCodePair& p) -> Result<PairTaken> {
-    if (p.code == 100) {
-      subclass = p.value;
-      return PairTaken::No;
-    }
-    if (subclass == "AcDbEntity" && (p.code == 92 || p.code == 160)) {
-      declared_graphics = p.is_integer() && p.integer > 0 ? static_cast<std::uint64_t>(p.integer) : 0;
-      return PairTaken::Yes;
-    }
-    if (subclass == "AcDbEntity" && p.code == 310) {
-      append_hex(p.value, graphics);
-      return PairTaken::Yes;
-    }
     if (p.code == 295) {
       photometric = true;
       e.photometric_section = true;
@@ -137,10 +107,6 @@ EntityReadResult read_light_entity(SectionReader& sr, const EntityReadInput&) {
   });
   if (!ok) return Unexpected(ok.error());
   if (photometric) e.photometric = std::move(web);
-  if (declared_graphics || !graphics.empty()) {
-    graphics.resize(std::min<std::uint64_t>(graphics.size(), declared_graphics.value_or(graphics.size())));
-    e.common.proxy_graphics = std::move(graphics);
-  }
   return boxed_entity(std::move(e));
 }
 
