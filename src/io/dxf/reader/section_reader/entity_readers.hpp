@@ -138,5 +138,21 @@ EntityReadResult read_dimension_entity(SectionReader& sr, const EntityReadInput&
 EntityReadResult read_arc_dimension_entity(SectionReader& sr, const EntityReadInput& in);
 EntityReadResult read_viewport_entity(SectionReader& sr, const EntityReadInput& in);
 EntityReadResult read_mesh_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_mtext_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_leader_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_tolerance_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_light_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_spline_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_helix_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_mline_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_image_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_wipeout_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_underlay_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_solid3d_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_region_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_body_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_hatch_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_mpolygon_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_ole2frame_entity(SectionReader& sr, const EntityReadInput& in);
 
 }  // namespace drevanto::io::dxf::reader

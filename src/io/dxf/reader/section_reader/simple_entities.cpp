@@ -9,7 +9,7 @@
 #include "entities/shape.hpp"
 #include "entities/solid.hpp"
 #include "entities/xline.hpp"
-#include "io/dxf/reader/section_reader/entity_readers.hpp"
+#include "io/dxf/reader/section_reader/entity_fields.hpp"
 
 namespace drevanto::io::dxf::reader {
 
@@ -76,101 +76,71 @@ struct Corners {
 
 }  // namespace
 
-EntityReadResult read_point_entity(SectionReader& sr, const EntityReadInput&) {
-  entities::Point e;
-  PointAccumulator at, normal;
-  auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
-    switch (p.code) {
-      case 10: case 20: case 30: at.take(p); return {};
-      case 210: case 220: case 230: normal.take(p); return {};
-      case 39: take_real(p, e.thickness); return {};
-      // Radians like every angle of the model; the driver turns it into degrees once.
-      case 50: take_angle(p, e.x_axis_angle); return {};
-      default: return common(sr, p, e.common);
-    }
-  });
-  if (!ok) return Unexpected(ok.error());
-  at.apply_to(e.location);
-  normal.apply_to(e.normal);
+namespace {
+
+using entities::Arc;
+using entities::Circle;
+using entities::Ellipse;
+using entities::Line;
+using entities::Point;
+
+// Radians like every angle of the model; the driver turns 50 into degrees once.
+constexpr std::array<FieldRow<Point>, 4> kPointFields{{
+    {10, FieldKind::Point, &Point::location},
+    {210, FieldKind::Point, &Point::normal},
+    {39, FieldKind::Real, &Point::thickness},
+    {50, FieldKind::Angle, &Point::x_axis_angle},
+}};
+
+constexpr std::array<FieldRow<Line>, 4> kLineFields{{
+    {10, FieldKind::Point, &Line::start},
+    {11, FieldKind::Point, &Line::end},
+    {210, FieldKind::Point, &Line::normal},
+    {39, FieldKind::Real, &Line::thickness},
+}};
+
+constexpr std::array<FieldRow<Circle>, 4> kCircleFields{{
+    {10, FieldKind::Point, &Circle::center},
+    {210, FieldKind::Point, &Circle::normal},
+    {39, FieldKind::Real, &Circle::thickness},
+    {40, FieldKind::Real, &Circle::radius},
+}};
+
+constexpr std::array<FieldRow<Arc>, 6> kArcFields{{
+    {10, FieldKind::Point, &Arc::center},
+    {210, FieldKind::Point, &Arc::normal},
+    {39, FieldKind::Real, &Arc::thickness},
+    {40, FieldKind::Real, &Arc::radius},
+    {50, FieldKind::Angle, &Arc::start_angle},
+    {51, FieldKind::Angle, &Arc::end_angle},
+}};
+
+constexpr std::array<FieldRow<Ellipse>, 6> kEllipseFields{{
+    {10, FieldKind::Point, &Ellipse::center},
+    {11, FieldKind::Point, &Ellipse::major_axis},
+    {210, FieldKind::Point, &Ellipse::normal},
+    {40, FieldKind::Real, &Ellipse::ratio},
+    {41, FieldKind::Real, &Ellipse::start_parameter},
+    {42, FieldKind::Real, &Ellipse::end_parameter},
+}};
+
+template <class T, std::size_t N>
+EntityReadResult read_by_table(SectionReader& sr, const std::array<FieldRow<T>, N>& rows) {
+  T e;
+  if (auto ok = read_entity_fields(sr, e, rows); !ok) return Unexpected(ok.error());
   return boxed(std::move(e));
 }
 
-EntityReadResult read_line_entity(SectionReader& sr, const EntityReadInput&) {
-  entities::Line e;
-  PointAccumulator start, end, normal;
-  auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
-    switch (p.code) {
-      case 10: case 20: case 30: start.take(p); return {};
-      case 11: case 21: case 31: end.take(p); return {};
-      case 210: case 220: case 230: normal.take(p); return {};
-      case 39: take_real(p, e.thickness); return {};
-      default: return common(sr, p, e.common);
-    }
-  });
-  if (!ok) return Unexpected(ok.error());
-  start.apply_to(e.start);
-  end.apply_to(e.end);
-  normal.apply_to(e.normal);
-  return boxed(std::move(e));
-}
+}  // namespace
 
+EntityReadResult read_point_entity(SectionReader& sr, const EntityReadInput&) { return read_by_table(sr, kPointFields); }
+EntityReadResult read_line_entity(SectionReader& sr, const EntityReadInput&) { return read_by_table(sr, kLineFields); }
 EntityReadResult read_circle_entity(SectionReader& sr, const EntityReadInput&) {
-  entities::Circle e;
-  PointAccumulator center, normal;
-  auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
-    switch (p.code) {
-      case 10: case 20: case 30: center.take(p); return {};
-      case 210: case 220: case 230: normal.take(p); return {};
-      case 39: take_real(p, e.thickness); return {};
-      case 40: take_real(p, e.radius); return {};
-      default: return common(sr, p, e.common);
-    }
-  });
-  if (!ok) return Unexpected(ok.error());
-  center.apply_to(e.center);
-  normal.apply_to(e.normal);
-  return boxed(std::move(e));
+  return read_by_table(sr, kCircleFields);
 }
-
-EntityReadResult read_arc_entity(SectionReader& sr, const EntityReadInput&) {
-  entities::Arc e;
-  PointAccumulator center, normal;
-  auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
-    switch (p.code) {
-      case 10: case 20: case 30: center.take(p); return {};
-      case 210: case 220: case 230: normal.take(p); return {};
-      case 39: take_real(p, e.thickness); return {};
-      case 40: take_real(p, e.radius); return {};
-      case 50: take_angle(p, e.start_angle); return {};
-      case 51: take_angle(p, e.end_angle); return {};
-      default: return common(sr, p, e.common);
-    }
-  });
-  if (!ok) return Unexpected(ok.error());
-  center.apply_to(e.center);
-  normal.apply_to(e.normal);
-  return boxed(std::move(e));
-}
-
+EntityReadResult read_arc_entity(SectionReader& sr, const EntityReadInput&) { return read_by_table(sr, kArcFields); }
 EntityReadResult read_ellipse_entity(SectionReader& sr, const EntityReadInput&) {
-  entities::Ellipse e;
-  PointAccumulator center, axis, normal;
-  auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
-    switch (p.code) {
-      case 10: case 20: case 30: center.take(p); return {};
-      case 11: case 21: case 31: axis.take(p); return {};
-      case 210: case 220: case 230: normal.take(p); return {};
-      case 40: take_real(p, e.ratio); return {};
-      case 41: take_real(p, e.start_parameter); return {};
-      case 42: take_real(p, e.end_parameter); return {};
-      default: return common(sr, p, e.common);
-    }
-  });
-  if (!ok) return Unexpected(ok.error());
-  center.apply_to(e.center);
-  axis.apply_to(e.major_axis);
-  normal.apply_to(e.normal);
-  return boxed(std::move(e));
+  return read_by_table(sr, kEllipseFields);
 }
 
 namespace {

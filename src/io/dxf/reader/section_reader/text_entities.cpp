@@ -2,7 +2,7 @@
 #include "entities/attribute_definition.hpp"
 #include "entities/attribute_entity.hpp"
 #include "entities/text.hpp"
-#include "io/dxf/reader/section_reader/entity_readers.hpp"
+#include "io/dxf/reader/section_reader/entity_fields.hpp"
 
 namespace drevanto::io::dxf::reader {
 
@@ -117,34 +117,38 @@ struct AttributeReading {
 
 }  // namespace
 
+namespace {
+
+using entities::Text;
+
+constexpr std::array<FieldRow<Text>, 11> kTextFields{{
+    {1, FieldKind::Text, &Text::value},
+    {7, FieldKind::Text, &Text::style},
+    {10, FieldKind::Point, &Text::insertion_point},
+    {11, FieldKind::Point, &Text::alignment_point},
+    {210, FieldKind::Point, &Text::normal},
+    {39, FieldKind::Real, &Text::thickness},
+    {40, FieldKind::Real, &Text::height},
+    {41, FieldKind::Real, &Text::width_factor},
+    {50, FieldKind::Angle, &Text::rotation},
+    {51, FieldKind::Angle, &Text::oblique_angle},
+    {71, FieldKind::Integer, &Text::generation_flags},
+}};
+
+}  // namespace
+
 EntityReadResult read_text_entity(SectionReader& sr, const EntityReadInput&) {
-  entities::Text e;
-  PointAccumulator at, align, normal;
-  auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+  Text e;
+  // Alignment values out of range are stored as 0.
+  auto ok = read_entity_fields(sr, e, kTextFields, [&](const DxfCodePair& p) -> Result<PairTaken> {
     switch (p.code) {
-      case 1: e.value = std::move(p.value); return {};
-      case 7: e.style = std::move(p.value); return {};
-      case 10: case 20: case 30: at.take(p); return {};
-      case 11: case 21: case 31: align.take(p); return {};
-      case 39: take_real(p, e.thickness); return {};
-      case 40: take_real(p, e.height); return {};
-      case 41: take_real(p, e.width_factor); return {};
-      case 50: take_angle(p, e.rotation); return {};
-      case 51: take_angle(p, e.oblique_angle); return {};
-      case 71:
-        if (const auto v = p.as_int16()) e.generation_flags = static_cast<std::uint16_t>(*v);
-        return {};
-      case 72: e.horizontal_alignment = bounded(p.as_int16(), 0, 5); return {};
-      case 73: e.vertical_alignment = bounded(p.as_int16(), 0, 3); return {};
-      case 210: case 220: case 230: normal.take(p); return {};
-      default: return common(sr, p, e.common);
+      case 72: e.horizontal_alignment = bounded(p.as_int16(), 0, 5); return PairTaken::Yes;
+      case 73: e.vertical_alignment = bounded(p.as_int16(), 0, 3); return PairTaken::Yes;
+      default: return PairTaken::No;
     }
   });
   if (!ok) return Unexpected(ok.error());
-  at.apply_to(e.insertion_point);
-  if (align.complete()) e.alignment_point = align.value();
-  normal.apply_to(e.normal);
-  return document::EntityPtr(std::make_shared<entities::Text>(std::move(e)));
+  return boxed_entity(std::move(e));
 }
 
 Result<entities::AttributeEntity> read_attribute_record(SectionReader& sr) {

@@ -1,0 +1,171 @@
+// The entity readers over real files: every reference DXF reads to the entity counts of its own
+// tag scan, and what the converter writes from a drawing reads back and writes again to the same
+// bytes (measured per drawing: the first differing line is reported, not failed on).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "../../../cli/conversion_support.hpp"
+#include "../../../support/dxf_scan.hpp"
+#include "../../../support/fixtures.hpp"
+#include "cli/pipeline.hpp"
+#include "dxf_builders.hpp"
+#include "entities/all_entities.hpp"
+#include "io/dxf/reader/dxf_reader.hpp"
+
+namespace drevanto::testing {
+namespace {
+
+using io::dxf::reader::read_dxf;
+
+// The record name an entity of the document came from.
+std::string record_name(const entities::Entity& e) {
+  if (const auto* u = dynamic_cast<const entities::UnknownEntity*>(&e)) return u->dxf_name;
+  if (dynamic_cast<const entities::Dimension*>(&e) != nullptr) return "DIMENSION";
+  if (const auto* s = dynamic_cast<const entities::Solid*>(&e); s && s->is_trace) return "TRACE";
+  switch (e.kind()) {
+    case entities::EntityType::Polyline2D:
+    case entities::EntityType::Polyline3D:
+    case entities::EntityType::PolyfaceMesh:
+    case entities::EntityType::PolygonMesh:
+    case entities::EntityType::Polyline: return "POLYLINE";
+    default: return std::string(e.type_name());
+  }
+}
+
+// Kind -> count over every container, without the records that live inside another.
+std::map<std::string, std::size_t> file_counts(const DxfScan& scan) {
+  std::map<std::string, std::size_t> out;
+  for (const auto& [container, counts] : scan.entities)
+    for (const auto& [kind, n] : counts)
+      if (kind != "VERTEX" && kind != "SEQEND" && kind != "ATTRIB") out[kind] += n;
+  return out;
+}
+
+std::string differences(const std::map<std::string, std::size_t>& want, const std::map<std::string, std::size_t>& got) {
+  std::ostringstream out;
+  for (const auto& [k, n] : want)
+    if (const auto it = got.find(k); it == got.end() || it->second != n)
+      out << " " << k << ":" << n << "->" << (it == got.end() ? 0 : it->second);
+  for (const auto& [k, n] : got)
+    if (!want.contains(k)) out << " " << k << ":0->" << n;
+  return out.str();
+}
+
+TEST(DxfEntityReadersFixtures, EveryReferenceFileReadsToItsEntityCounts) {
+  std::size_t files = 0;
+  for (const auto& dwg : fixture_drawings()) {
+    const auto ref = reference_dxf(dwg);
+    if (ref.empty()) continue;
+    ++files;
+    SCOPED_TRACE(ref.string());
+    const std::string text = read_text_file(ref);
+    const DxfScan scan = scan_dxf(text);
+    ASSERT_TRUE(scan.ok()) << scan.error;
+    auto outcome = read_dxf(as_bytes(text));
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message();
+    std::map<std::string, std::size_t> got;
+    for (const auto& e : outcome->document.entities) ++got[record_name(*e)];
+    const auto want = file_counts(scan);
+    EXPECT_EQ(differences(want, got), "");
+  }
+  if (files == 0) GTEST_SKIP() << "no fixture drawings beside the source tree";
+}
+
+// The lines of a DXF text split by section: name -> the section's lines, in file order.
+std::vector<std::pair<std::string, std::vector<std::string_view>>> sections_of(std::string_view text) {
+  std::vector<std::pair<std::string, std::vector<std::string_view>>> out;
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t e = text.find('\n', at);
+    std::string_view l = text.substr(at, e == std::string_view::npos ? std::string_view::npos : e - at);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    lines.push_back(l);
+    at = e == std::string_view::npos ? text.size() : e + 1;
+  }
+  auto trimmed = [](std::string_view l) {
+    const auto b = l.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string_view{} : l.substr(b);
+  };
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+    if (trimmed(lines[i]) == "0" && lines[i + 1] == "SECTION" && i + 3 < lines.size())
+      out.emplace_back(std::string(lines[i + 3]), std::vector<std::string_view>{});
+    if (!out.empty()) {
+      out.back().second.push_back(lines[i]);
+      out.back().second.push_back(lines[i + 1]);
+    }
+  }
+  return out;
+}
+
+// Where two DXF texts first differ, section by section: the section, the record (or header
+// variable) holding the line and both lines; empty when the sections are equal.
+std::string first_difference(std::string_view a, std::string_view b) {
+  const auto sa = sections_of(a), sb = sections_of(b);
+  std::string out;
+  for (std::size_t k = 0; k < std::max(sa.size(), sb.size()); ++k) {
+    if (k >= sa.size() || k >= sb.size() || sa[k].first != sb[k].first) return out + " sections differ";
+    const auto& la = sa[k].second;
+    const auto& lb = sb[k].second;
+    std::string_view record = "?";
+    for (std::size_t i = 0; i < std::max(la.size(), lb.size()); ++i) {
+      if (i % 2 == 1 && i < la.size()) {
+        const auto code = la[i - 1].substr(la[i - 1].find_first_not_of(' ') == std::string_view::npos
+                                               ? 0
+                                               : la[i - 1].find_first_not_of(' '));
+        if (code == "0" || (sa[k].first == "HEADER" && code == "9")) record = la[i];
+      }
+      if (i < la.size() && i < lb.size() && la[i] == lb[i]) continue;
+      const std::string_view x = i < la.size() ? la[i] : "(end)", y = i < lb.size() ? lb[i] : "(end)";
+      out += " " + sa[k].first + " [" + std::string(record) + "] '" + std::string(x.substr(0, 40)) + "' vs '" +
+             std::string(y.substr(0, 40)) + "';";
+      break;
+    }
+  }
+  return out;
+}
+
+Result<std::string> write_back(document::CadDocument& doc) {
+  const cli::FixResult fixes = cli::fix_drawing(doc, std::nullopt);
+  const cli::PreparedDrawing prepared = cli::prepare_drawing(doc);
+  return cli::write_drawing(prepared, fixes);
+}
+
+TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
+  const auto drawings = r13_to_2018_drawings();
+  if (drawings.empty()) GTEST_SKIP() << "no fixture drawings beside the source tree";
+  std::size_t same = 0, same_entities = 0, converted = 0;
+  std::ostringstream report;
+  for (const auto& dwg : drawings) {
+    SCOPED_TRACE(drawing_id(dwg));
+    const auto bytes = file_bytes(dwg);
+    auto outcome = cli::read_drawing(bytes);
+    if (!outcome) continue;  // drawings the converter itself refuses are measured elsewhere
+    auto first = write_back(outcome->document);
+    if (!first) continue;
+    ++converted;
+    auto again = read_dxf(as_bytes(*first));
+    ASSERT_TRUE(again.has_value()) << again.error().message();
+    auto second = write_back(again->document);
+    ASSERT_TRUE(second.has_value()) << second.error().message();
+    std::string diff = first_difference(*first, *second);
+    if (diff.empty() && *first != *second) diff = " outside the sections";
+    if (diff.empty()) {
+      ++same;
+      ++same_entities;
+      continue;
+    }
+    if (diff.find(" ENTITIES ") == std::string::npos) ++same_entities;
+    report << drawing_id(dwg) << ":" << diff << "\n";
+  }
+  std::printf("round trip: %zu of %zu drawings give the same bytes, %zu the same ENTITIES section\n%s", same,
+              converted, same_entities, report.str().c_str());
+  EXPECT_GT(converted, 0u);
+}
+
+}  // namespace
+}  // namespace drevanto::testing
