@@ -165,6 +165,8 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
   std::printf("round trip: %zu of %zu drawings give the same bytes, %zu the same ENTITIES section\n%s", same,
               converted, same_entities, report.str().c_str());
   EXPECT_GT(converted, 0u);
+  // What the entity readers reach today; a reader change that loses fields shows here first.
+  if (converted == 129) EXPECT_GE(same_entities, 92u);
 }
 
 }  // namespace
