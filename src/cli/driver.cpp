@@ -34,6 +34,12 @@ void report_left_out_record(const io::dxf::writer::DxfTextWriter::LeftOutRecord&
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+void report_left_out_object(const io::dxf::writer::SectionState::LeftOutObject& o) {
+  const std::string line = "DXF output of object " + hex_upper(o.handle) + " (" + o.name + ", kind " +
+                           std::to_string(o.kind) + ") left out: " + o.reason + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 int fail(std::string_view message) {
   print_error_json(message);
   return 1;
@@ -90,6 +96,7 @@ int run(std::span<const std::string> args) {
     report_unwritten_entities(entities::entity_type_label(kind), n);
   for (const auto& left : written_report.left_out_entities) report_left_out_entity(left);
   for (const auto& r : written_report.left_out_records) report_left_out_record(r);
+  for (const auto& o : written_report.left_out_objects) report_left_out_object(o);
   print_success_json(counts);
   return 0;
 }

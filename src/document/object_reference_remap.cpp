@@ -244,7 +244,7 @@ void remap_kind(const Remap& r, AssociativeObject& o) {
 }
 // Neither kept class-object body holds a handle.
 void remap_kind(const Remap& r, ClassObject& o) { r.common(o); }
-// The kept data-object kinds have no body.
+// The common references only; a data object's body keeps its handles as read.
 void remap_kind(const Remap& r, DataObject& o) { r.common(o); }
 void remap_kind(const Remap& r, RegisteredClassObject& o) {
   r.common(o);
@@ -272,6 +272,7 @@ void remap_kind(const Remap&, RasterVariables&) {}
 void remap_kind(const Remap&, BookColor&) {}
 void remap_kind(const Remap&, WipeoutVariables&) {}
 void remap_kind(const Remap&, StoredRecordObject&) {}
+void remap_kind(const Remap& r, DgnLineStyle& o) { r.common(o); }
 
 }  // namespace
 

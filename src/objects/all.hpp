@@ -5,6 +5,7 @@
 #include "objects/book_color.hpp"
 #include "objects/class_object.hpp"
 #include "objects/data_object.hpp"
+#include "objects/dgn_linestyle.hpp"
 #include "objects/dictionary.hpp"
 #include "objects/group.hpp"
 #include "objects/layout.hpp"

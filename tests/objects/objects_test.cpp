@@ -195,12 +195,16 @@ TEST(ColorBookNameTest, JoinAndSplit) {
 }
 
 TEST(DgnLsComponentTest, References) {
-  EXPECT_EQ((DgnLsComponentData{DgnLsPointComponent{0x10, {}}}.references()), std::vector<Handle>{0x10});
-  EXPECT_EQ((DgnLsComponentData{DgnLsPointComponent{0x10, {{0x11}, {0}}}}.references()),
-            (std::vector<Handle>{0x10, 0x11, 0}));
+  DgnLsPointComponent point{0x10, {}};
+  EXPECT_EQ(DgnLsComponentData{point}.references(), std::vector<Handle>{0x10});
+  point.symbols.resize(2);
+  point.symbols[0].symbol = 0x11;
+  EXPECT_EQ(DgnLsComponentData{point}.references(), (std::vector<Handle>{0x10, 0x11, 0}));
   EXPECT_EQ((DgnLsComponentData{DgnLsCompoundComponent{{{0x20, 1.0}, {0x21, 2.0}}}}.references()),
             (std::vector<Handle>{0x20, 0x21}));
-  EXPECT_EQ(DgnLsComponentData{DgnLsSymbolComponent{0x30}}.references(), std::vector<Handle>{0x30});
+  DgnLsSymbolComponent symbol;
+  symbol.symbol = 0x30;
+  EXPECT_EQ(DgnLsComponentData{symbol}.references(), std::vector<Handle>{0x30});
   EXPECT_TRUE(DgnLsComponentData{DgnLsInternalComponent{}}.references().empty());
   EXPECT_TRUE(DgnLsComponentData{DgnLsStrokePatternComponent{}}.references().empty());
 }

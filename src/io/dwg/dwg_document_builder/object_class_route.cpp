@@ -7,6 +7,8 @@
 
 #include "io/dwg/dwg_document_builder/remaining_bits.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/associative.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/data_objects.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/dgn_linestyle.hpp"
 #include "objects/associative.hpp"
 
 namespace drevanto::io::dwg {
@@ -80,6 +82,41 @@ bool decode_raw_class(ClassObjectInput& in) {
   return true;
 }
 
+bool decode_data_object(ClassObjectInput& in) {
+  DwgMergedReader probe = in.stream;
+  auto data = read_data_object_data(probe, in.upper_name);
+  if (!data) return false;
+  if (probe.any_error()) {
+    keep_raw(in);
+    return true;
+  }
+  objects::DataObject o;
+  o.data = std::move(*data);
+  put(in, with_common(std::move(o), in));
+  return true;
+}
+
+constexpr std::array<std::string_view, 6> kDgnLineStyleNames = {
+    "LSDEFINITION",     "LSSYMBOLCOMPONENT",    "LSCOMPOUNDCOMPONENT", "LSSTROKEPATTERNCOMPONENT",
+    "LSPOINTCOMPONENT", "LSINTERNALCOMPONENT",
+};
+
+// A component whose stored type has no layout, or a body that does not read cleanly, is kept raw.
+bool decode_dgn_line_style(ClassObjectInput& in) {
+  if (std::find(kDgnLineStyleNames.begin(), kDgnLineStyleNames.end(), in.upper_name) == kDgnLineStyleNames.end())
+    return false;
+  DwgMergedReader probe = in.stream;
+  auto data = read_dgn_line_style_data(probe, in.upper_name);
+  if (!data || probe.any_error()) {
+    keep_raw(in);
+    return true;
+  }
+  objects::DgnLineStyle o;
+  std::visit([&o](auto& record) { o.data = std::move(record); }, *data);
+  put(in, with_common(std::move(o), in));
+  return true;
+}
+
 // One row per reader; a reader answers false for a name it does not know and the next row is
 // tried. Readers of further class families join here as rows.
 struct ClassObjectReader {
@@ -90,6 +127,8 @@ struct ClassObjectReader {
 constexpr ClassObjectReader kClassObjectReaders[] = {
     {"associative", decode_associative},
     {"raw-class", decode_raw_class},
+    {"data-object", decode_data_object},
+    {"dgn-linestyle", decode_dgn_line_style},
 };
 
 void keep_raw(ClassObjectInput& in) {

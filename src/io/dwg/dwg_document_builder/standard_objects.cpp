@@ -235,7 +235,7 @@ objects::ProxyObject build_proxy_object(ProxyObjectRecord r, const StandardObjec
 
 objects::DataObject data_object(std::uint8_t kind) {
   objects::DataObject d;
-  d.data_kind = kind;
+  d.data = objects::DataObject::empty_of(kind);
   return d;
 }
 

@@ -36,6 +36,8 @@ struct DocumentWriteReport {
   // Records left out once the file was complete because their owner is not in it, in file
   // order (filled by whoever mends the references, see DxfTextWriter::clear_dangling_references).
   std::vector<DxfTextWriter::LeftOutRecord> left_out_records;
+  // Objects without a form the file can hold, in writing order.
+  std::vector<SectionState::LeftOutObject> left_out_objects;
 };
 [[nodiscard]] WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version,
                                              DocumentWriteReport* report = nullptr);

@@ -91,6 +91,15 @@ struct SectionState {
     std::string reason;
   };
   std::vector<LeftOutEntity> left_out_entities;
+  // Objects left out because they have no form the file can hold (kinds without a layout, records
+  // kept only as raw DWG data): handle, kind tag, record name and why, in writing order.
+  struct LeftOutObject {
+    Handle handle = 0;
+    std::uint8_t kind = 0;
+    std::string name;
+    std::string reason;
+  };
+  std::vector<LeftOutObject> left_out_objects;
   // 1 while a paper-space entity list is written.
   std::uint8_t paper_space = 0;
   // Long entity lists are formatted on the pool in parts (the same bytes); off: one record

@@ -5,6 +5,7 @@
 
 #include "document/cad_document.hpp"
 #include "io/dxf/writer/section_writer/associative_objects.hpp"
+#include "io/dxf/writer/section_writer/data_objects.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/raster_objects.hpp"
@@ -348,6 +349,7 @@ WriteResult write_dictionary_var(DxfSectionWriter& s, const objects::DictionaryV
 // Kinds whose layouts carry their own extended data, or none.
 bool writes_object_xdata(ObjectType kind) {
   switch (kind) {
+    case ObjectType::StoredRecord:
     case ObjectType::XRecord:
     case ObjectType::UnderlayDefinition:
     case ObjectType::TableStyle:
@@ -395,8 +397,9 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::SpatialFilter:
       return write_spatial_filter(s, static_cast<const objects::SpatialFilter&>(o), doc);
     case ObjectType::Group: return write_group(s, static_cast<const objects::Group&>(o));
+    case ObjectType::DataObject: return write_data_object(s, static_cast<const objects::DataObject&>(o));
+    case ObjectType::DgnLineStyle: return write_dgn_line_style(s, static_cast<const objects::DgnLineStyle&>(o));
     case ObjectType::BlockVisibilityParameter:
-    case ObjectType::DataObject:
     case ObjectType::ClassObject:
       break;
     // The associative framework; records kept only raw are not written.
@@ -404,10 +407,18 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
       return write_associative_object(s, static_cast<const objects::AssociativeObject&>(o), written);
     case ObjectType::RegisteredClass:
       return write_registered_class_object(s, static_cast<const objects::RegisteredClassObject&>(o));
-    case ObjectType::StoredRecord:
-      break;
+    case ObjectType::StoredRecord: {
+      const auto& stored = static_cast<const objects::StoredRecordObject&>(o);
+      DXF_TRY(write_stored_record(s, stored, written));
+      if (!written && !stored.pairs)
+        s.left_out_objects.push_back({o.handle, static_cast<std::uint8_t>(o.kind()), stored.dxf_name,
+                                      "kept only as raw DWG data"});
+      return {};
+    }
   }
   written = false;
+  s.left_out_objects.push_back({o.handle, static_cast<std::uint8_t>(o.kind()), std::string(objects::object_type_name(o.kind())),
+                                "its kind has no DXF layout"});
   return {};
 }
 
