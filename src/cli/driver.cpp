@@ -90,6 +90,10 @@ int run(std::span<const std::string> args) {
     report_unwritten_entities(entities::entity_type_label(kind), n);
   for (const auto& left : written_report.left_out_entities) report_left_out_entity(left);
   for (const auto& r : written_report.left_out_records) report_left_out_record(r);
+  for (const auto& left : written_report.left_out_objects) {
+    const std::string line = "DXF output of object " + hex_upper(left.handle) + " left out: " + left.reason + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
   print_success_json(counts);
   return 0;
 }

@@ -70,7 +70,7 @@ struct OutputLimit {
 // their groups, objects whose owner is not written): each is a skipped record, named on
 // standard error; the diagnostics figure stays the reader's.
 inline std::uint64_t records_left_out(const io::dxf::writer::DocumentWriteReport& report) {
-  std::uint64_t n = report.left_out_entities.size() + report.left_out_records.size();
+  std::uint64_t n = report.left_out_entities.size() + report.left_out_records.size() + report.left_out_objects.size();
   for (const auto& [kind, count] : report.unwritten_entities) n += count;
   return n;
 }

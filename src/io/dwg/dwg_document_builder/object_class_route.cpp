@@ -7,6 +7,7 @@
 
 #include "io/dwg/dwg_document_builder/remaining_bits.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/associative.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/class_object.hpp"
 #include "objects/associative.hpp"
 
 namespace drevanto::io::dwg {
@@ -80,6 +81,26 @@ bool decode_raw_class(ClassObjectInput& in) {
   return true;
 }
 
+// Render, sun, view-style and the other class objects. Read on a copy: a body that does not
+// decode cleanly is kept raw, with a note naming the record, so nothing read is lost.
+bool decode_class_object_kind(ClassObjectInput& in) {
+  DwgMergedReader probe = in.stream;
+  auto data = read_class_object_data(probe, in.dxf_name, in.ctx.reader->dwg_version(), in.chunk.dxf_version);
+  if (!data) return false;
+  if (const auto err = probe.check_error(); !err) {
+    keep_raw(in);
+    in.chunk.failures.push_back({"Class object " + in.upper_name + " at handle " + hex_upper(in.handle) +
+                                     " kept raw: " + err.error().message(),
+                                 "class-object-kept-raw", in.handle, 0, static_cast<std::int16_t>(in.raw_type),
+                                 false});
+    return true;
+  }
+  objects::ClassObject o;
+  o.data = std::move(*data);
+  put(in, with_common(std::move(o), in));
+  return true;
+}
+
 // One row per reader; a reader answers false for a name it does not know and the next row is
 // tried. Readers of further class families join here as rows.
 struct ClassObjectReader {
@@ -90,6 +111,7 @@ struct ClassObjectReader {
 constexpr ClassObjectReader kClassObjectReaders[] = {
     {"associative", decode_associative},
     {"raw-class", decode_raw_class},
+    {"class-object", decode_class_object_kind},
 };
 
 void keep_raw(ClassObjectInput& in) {

@@ -171,6 +171,8 @@ WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& do
     report->left_out_entities.clear();
     for (auto& left : s.left_out_entities)
       report->left_out_entities.push_back({left.handle, static_cast<entities::EntityType>(left.kind), std::move(left.reason)});
+    report->left_out_objects.clear();
+    for (auto& left : s.left_out_class_objects) report->left_out_objects.push_back({left.handle, std::move(left.reason)});
   }
   return w.write_string(0, "EOF");
 }

@@ -36,6 +36,12 @@ struct DocumentWriteReport {
   // Records left out once the file was complete because their owner is not in it, in file
   // order (filled by whoever mends the references, see DxfTextWriter::clear_dangling_references).
   std::vector<DxfTextWriter::LeftOutRecord> left_out_records;
+  // Objects left out because their data failed validation, in writing order.
+  struct LeftOutObject {
+    Handle handle = 0;
+    std::string reason;
+  };
+  std::vector<LeftOutObject> left_out_objects;
 };
 [[nodiscard]] WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version,
                                              DocumentWriteReport* report = nullptr);

@@ -91,6 +91,13 @@ struct SectionState {
     std::string reason;
   };
   std::vector<LeftOutEntity> left_out_entities;
+  // Class objects left out because their data failed validation (a DATATABLE whose columns and
+  // rows disagree): handle and why, in writing order.
+  struct LeftOutObject {
+    Handle handle = 0;
+    std::string reason;
+  };
+  std::vector<LeftOutObject> left_out_class_objects;
   // 1 while a paper-space entity list is written.
   std::uint8_t paper_space = 0;
   // Long entity lists are formatted on the pool in parts (the same bytes); off: one record
