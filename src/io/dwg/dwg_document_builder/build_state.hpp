@@ -87,6 +87,7 @@ struct RecordFailure {
   Handle handle = 0;
   std::uint64_t offset = 0;
   std::int16_t type_code = 0;
+  bool skipped = true;  // false: the record was kept (raw) and this is a note about it
 };
 
 // Vertices, faces, polylines, SEQEND links and attributes set aside by the entity arms until

@@ -9,6 +9,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/associative.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/data_objects.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dgn_linestyle.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/class_object.hpp"
 #include "objects/associative.hpp"
 
 namespace drevanto::io::dwg {
@@ -96,6 +97,26 @@ bool decode_data_object(ClassObjectInput& in) {
   return true;
 }
 
+// Render, sun, view-style and the other class objects. Read on a copy: a body that does not
+// decode cleanly is kept raw, with a note naming the record, so nothing read is lost.
+bool decode_class_object_kind(ClassObjectInput& in) {
+  DwgMergedReader probe = in.stream;
+  auto data = read_class_object_data(probe, in.dxf_name, in.ctx.reader->dwg_version(), in.chunk.dxf_version);
+  if (!data) return false;
+  if (const auto err = probe.check_error(); !err) {
+    keep_raw(in);
+    in.chunk.failures.push_back({"Class object " + in.upper_name + " at handle " + hex_upper(in.handle) +
+                                     " kept raw: " + err.error().message(),
+                                 "class-object-kept-raw", in.handle, 0, static_cast<std::int16_t>(in.raw_type),
+                                 false});
+    return true;
+  }
+  objects::ClassObject o;
+  o.data = std::move(*data);
+  put(in, with_common(std::move(o), in));
+  return true;
+}
+
 constexpr std::array<std::string_view, 6> kDgnLineStyleNames = {
     "LSDEFINITION",     "LSSYMBOLCOMPONENT",    "LSCOMPOUNDCOMPONENT", "LSSTROKEPATTERNCOMPONENT",
     "LSPOINTCOMPONENT", "LSINTERNALCOMPONENT",
@@ -129,6 +150,7 @@ constexpr ClassObjectReader kClassObjectReaders[] = {
     {"raw-class", decode_raw_class},
     {"data-object", decode_data_object},
     {"dgn-linestyle", decode_dgn_line_style},
+    {"class-object", decode_class_object_kind},
 };
 
 void keep_raw(ClassObjectInput& in) {

@@ -321,7 +321,7 @@ void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {
     report_not_built(catalogue, classes, diagnostics, h, code);
   }
   for (RecordFailure& f : chunk.failures) {
-    skipped_entity_records += 1;
+    if (f.skipped) skipped_entity_records += 1;
     report_failure(f.code, std::move(f.message), f.handle, f.offset, f.type_code);
   }
 }

@@ -6,6 +6,7 @@
 #include "document/cad_document.hpp"
 #include "io/dxf/writer/section_writer/associative_objects.hpp"
 #include "io/dxf/writer/section_writer/data_objects.hpp"
+#include "io/dxf/writer/section_writer/class_objects.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/raster_objects.hpp"
@@ -400,8 +401,9 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::DataObject: return write_data_object(s, static_cast<const objects::DataObject&>(o));
     case ObjectType::DgnLineStyle: return write_dgn_line_style(s, static_cast<const objects::DgnLineStyle&>(o));
     case ObjectType::BlockVisibilityParameter:
-    case ObjectType::ClassObject:
       break;
+    case ObjectType::ClassObject:
+      return write_class_object(s, static_cast<const objects::ClassObject&>(o), written);
     // The associative framework; records kept only raw are not written.
     case ObjectType::Associative:
       return write_associative_object(s, static_cast<const objects::AssociativeObject&>(o), written);

@@ -1,0 +1,67 @@
+#pragma once
+// Data links (a table's connection to an outside source) and data tables (typed cells).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error/error.hpp"
+#include "types/geometry.hpp"
+#include "types/handle.hpp"
+
+namespace drevanto::objects {
+
+struct DataLinkCustomData {
+  Handle handle = 0;
+  std::string text;
+  friend bool operator==(const DataLinkCustomData&, const DataLinkCustomData&) = default;
+};
+
+struct DataLink {
+  static constexpr std::string_view kDxfName = "DATALINK";
+  std::string data_adapter;
+  std::string description;
+  std::string tooltip;
+  std::string connection_string;
+  std::uint32_t option = 0;
+  std::uint32_t update_option = 0;
+  std::uint32_t third_option = 0;
+  std::array<std::uint16_t, 8> update_stamp{};  // year, month, day, hour, minute, second, ms, eighth
+  std::uint32_t trailing_long = 0;               // update status
+  std::string trailing_text;                     // update status text
+  std::vector<DataLinkCustomData> custom_data;
+  Handle final_handle = 0;
+  friend bool operator==(const DataLink&, const DataLink&) = default;
+};
+
+// One cell; only the field of its column's type is meaningful.
+struct DataTableValue {
+  std::string text;
+  double real = 0.0;
+  Vector3 point;
+  Handle handle = 0;
+  std::int32_t integer = 0;
+  friend bool operator==(const DataTableValue&, const DataTableValue&) = default;
+};
+
+struct DataTableColumn {
+  std::int32_t value_type = 0;  // 1 integer, 2 real, 3 text, 4 point, 5 handle
+  std::string name;
+  std::vector<DataTableValue> values;
+  friend bool operator==(const DataTableColumn&, const DataTableColumn&) = default;
+};
+
+struct DataTable {
+  static constexpr std::string_view kDxfName = "DATATABLE";
+  std::uint16_t flags = 0;  // the table's version
+  std::int32_t row_count = 0;
+  std::string name;
+  std::vector<DataTableColumn> columns;
+
+  // A negative row count, an unknown column type or a column of another length than the rows.
+  [[nodiscard]] Result<void> validate() const;
+  friend bool operator==(const DataTable&, const DataTable&) = default;
+};
+
+}  // namespace drevanto::objects

@@ -1,0 +1,163 @@
+// The class objects of the real drawings: none is left unbuilt or raw, the view styles, sun and
+// render objects are written as often as the reference DXF has them, under the same names, and
+// the drawings holding them pass the strict check.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/dwg/dwg_reader/dwg_reader.hpp"
+#include "io/dxf/writer/section_writer/document_writer.hpp"
+#include "objects/associative.hpp"
+#include "objects/class_object.hpp"
+#include "support/dxf_scan.hpp"
+#include "support/fixtures.hpp"
+
+namespace drevanto::io::dwg {
+namespace {
+
+// Every class name the class-object reader accepts.
+const std::set<std::string> kClassObjectNames = {
+    "LAYERFILTER", "PARTIAL_VIEWING_INDEX", "VBA_PROJECT", "SECTION_MANAGER", "SECTION_SETTINGS", "LIGHTLIST",
+    "SUN", "RENDERSETTINGS", "MENTALRAYRENDERSETTINGS", "RAPIDRTRENDERSETTINGS", "GRADIENT_BACKGROUND",
+    "GROUND_PLANE_BACKGROUND", "RAPIDRTRENDERENVIRONMENT", "IBL_BACKGROUND", "IMAGE_BACKGROUND",
+    "SKYLIGHT_BACKGROUND", "SOLID_BACKGROUND", "RENDERENTRY", "RENDERENVIRONMENT", "RENDERGLOBAL", "ACDBMOTIONPATH",
+    "MOTIONPATH", "ACDBCURVEPATH", "CURVEPATH", "ACDBPOINTPATH", "POINTPATH", "TVDEVICEPROPERTIES",
+    "ACDBPOINTCLOUDDEF", "POINTCLOUDDEF", "ACDBPOINTCLOUDDEF_EX", "ACDBPOINTCLOUDDEFEX", "POINTCLOUDDEFEX",
+    "ACDBPOINTCLOUDDEF_REACTOR", "POINTCLOUDDEF_REACTOR", "ACDBPOINTCLOUDDEF_REACTOR_EX",
+    "POINTCLOUDDEF_REACTOR_EX", "ACDBPOINTCLOUDCOLORMAP", "POINTCLOUDCOLORMAP", "NAVISWORKSMODELDEF",
+    "COORDINATION_MODEL_DEFINITION", "CONTEXTDATAMANAGER", "SUNSTUDY", "DATATABLE", "DATALINK",
+    "ACDBPERSSUBENTMANAGER", "PERSUBENTMGR", "GEOMAPIMAGE", "ACDBDETAILVIEWSTYLE", "DETAILVIEWSTYLE",
+    "ACDBSECTIONVIEWSTYLE", "SECTIONVIEWSTYLE", "ACMECOMMANDHISTORY", "ACMESCOPE", "ACMESTATEMGR",
+    "CSACDOCUMENTOPTIONS", "ACDBVIEWREPSOURCEMGR", "ACDBVIEWREPSTANDARD", "ACDBVIEWREPORIENTATIONDEF",
+    "ACDBVIEWREPORIENTATION", "ACDBVIEWREPSECTIONDEFINITION", "ACDBSYMODELSPACEVIEWSELSET", "ACDBVIEWREP",
+    "ACDBVIEWREPMODELSPACESOURCE",
+};
+
+// The record names compared with the reference.
+const std::set<std::string> kComparedNames = {
+    "ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE", "SUN", "SUNSTUDY", "RENDERSETTINGS", "MENTALRAYRENDERSETTINGS",
+    "RAPIDRTRENDERSETTINGS", "RENDERGLOBAL", "RENDERENVIRONMENT", "RAPIDRTRENDERENVIRONMENT", "RENDERENTRY",
+    "GRADIENT_BACKGROUND", "GROUND_PLANE_BACKGROUND", "IMAGE_BACKGROUND", "SKYLIGHT_BACKGROUND", "SOLID_BACKGROUND",
+};
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+struct Pair {
+  std::string code;
+  std::string value;
+};
+
+std::vector<Pair> pairs_of(const std::string& text) {
+  std::vector<Pair> out;
+  std::istringstream in(text);
+  std::string code, value;
+  auto trim = [](std::string& s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    s.erase(0, s.find_first_not_of(' '));
+  };
+  while (std::getline(in, code) && std::getline(in, value)) {
+    trim(code);
+    trim(value);
+    out.push_back({code, value});
+  }
+  return out;
+}
+
+// The compared OBJECTS records: record name -> the description of each (group 3 after the
+// model-documentation marker for the view styles, group 1 for the render presets, else empty).
+std::map<std::string, std::multiset<std::string>> compared_records(const std::vector<Pair>& pairs) {
+  std::map<std::string, std::multiset<std::string>> out;
+  bool objects = false;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code == "2" && i > 0 && pairs[i - 1].value == "SECTION") objects = pairs[i].value == "OBJECTS";
+    if (!objects || pairs[i].code != "0" || !kComparedNames.contains(pairs[i].value)) continue;
+    std::string name;
+    bool body = false;
+    for (std::size_t k = i + 1; k < pairs.size() && pairs[k].code != "0"; ++k) {
+      if (pairs[k].code == "100") body = true;
+      if (body && (pairs[k].code == "3" || pairs[k].code == "1")) {
+        name = pairs[k].value;
+        break;
+      }
+    }
+    out[pairs[i].value].insert(name);
+  }
+  return out;
+}
+
+TEST(ClassObjectFixtures, EveryClassObjectIsBuiltAndWrittenAsTheReferenceHasIt) {
+  DREVANTO_REQUIRE_FIXTURES();
+  std::size_t built = 0;
+  std::size_t compared = 0;
+  std::vector<std::filesystem::path> to_check;
+  for (const auto& path : drevanto::testing::r13_to_2018_drawings()) {
+    SCOPED_TRACE(path.string());
+    const std::vector<std::uint8_t> bytes = drevanto::testing::file_bytes(path);
+    DwgReader reader(bytes);
+    reader.failsafe = true;
+    auto out = reader.read();
+    if (!out) continue;  // drawings that do not open are other tests' business
+    for (const auto& d : out->stats.diagnostics) {
+      if (d.message.find("not yet built") == std::string::npos && d.code != std::string("class-object-kept-raw"))
+        continue;
+      for (const auto& name : kClassObjectNames) {
+        EXPECT_EQ(d.message.find(" " + name), std::string::npos) << d.code << ": " << d.message;
+      }
+    }
+    std::size_t here = 0;
+    for (const auto& [h, box] : out->document.objects) {
+      // The associative route, tried first, owns the names it shares with this table; a DATATABLE
+      // whose cells cannot fit its record or whose column type is unknown is kept raw by design.
+      const auto* r = box.as<objects::StoredRecordObject>();
+      if (r != nullptr && !objects::is_associative_object_name(upper(r->dxf_name)) &&
+          upper(r->dxf_name) != "DATATABLE") {
+        EXPECT_FALSE(kClassObjectNames.contains(upper(r->dxf_name))) << r->dxf_name << " kept raw at " << h;
+      }
+      if (box.as<objects::ClassObject>() != nullptr) ++here;
+    }
+    built += here;
+    if (here == 0) continue;
+
+    std::string text;
+    dxf::writer::DxfTextWriter w(text);
+    ASSERT_TRUE(dxf::writer::write_dxf_document(w, out->document, out->document.version));
+    const auto written = compared_records(pairs_of(text));
+    const auto ref_path = drevanto::testing::reference_dxf(path);
+    if (ref_path.empty()) continue;
+    // A reference written by a later release holds objects the drawing itself does not.
+    if (out->document.version < DxfVersion::AC1018) continue;
+    EXPECT_EQ(written, compared_records(pairs_of(drevanto::testing::read_text_file(ref_path))));
+    ++compared;
+    if (to_check.size() < 2 && !written.empty()) to_check.push_back(path);
+  }
+  EXPECT_GT(built, 0u);
+  EXPECT_GT(compared, 0u);
+
+  if (!drevanto::testing::dxf_checker_available()) GTEST_SKIP() << "dxf-check or python3-ezdxf not installed";
+  for (const auto& path : to_check) {
+    SCOPED_TRACE(path.string());
+    // Through the converter, so that its passes and the writer's mend run as in use.
+    const auto dir = std::filesystem::temp_directory_path() / "drevanto-classobj-check";
+    std::filesystem::create_directories(dir);
+    const std::string name = path.parent_path().filename().string() + "-" + path.stem().string();
+    const auto converted = dir / (name + "-converted.dxf");
+    const std::string cmd = std::string(DREVANTO_CLI_PATH) + " -o " + converted.string() + " " + path.string() +
+                            " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const auto run = drevanto::testing::check_dxf_text(drevanto::testing::read_text_file(converted), dir, name, true);
+    EXPECT_EQ(run.status, 0) << run.report;
+  }
+}
+
+}  // namespace
+}  // namespace drevanto::io::dwg
