@@ -272,6 +272,7 @@ void remap_kind(const Remap&, RasterVariables&) {}
 void remap_kind(const Remap&, BookColor&) {}
 void remap_kind(const Remap&, WipeoutVariables&) {}
 void remap_kind(const Remap&, StoredRecordObject&) {}
+void remap_kind(const Remap&, ObjectContextData&) {}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "document/cad_document.hpp"
 #include "io/dxf/writer/section_writer/associative_objects.hpp"
+#include "io/dxf/writer/section_writer/context_data_objects.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/raster_objects.hpp"
@@ -395,6 +396,8 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::SpatialFilter:
       return write_spatial_filter(s, static_cast<const objects::SpatialFilter&>(o), doc);
     case ObjectType::Group: return write_group(s, static_cast<const objects::Group&>(o));
+    case ObjectType::ObjectContextData:
+      return write_object_context_data(s, static_cast<const objects::ObjectContextData&>(o));
     case ObjectType::BlockVisibilityParameter:
     case ObjectType::DataObject:
     case ObjectType::ClassObject:

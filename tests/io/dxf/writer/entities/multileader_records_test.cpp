@@ -142,3 +142,60 @@ TEST(MultiLeaderRecord, WithoutTextOrBlock) {
 
 }  // namespace
 }  // namespace drevanto::io::dxf::writer
+
+#include "io/dxf/writer/section_writer/context_data_objects.hpp"
+
+namespace drevanto::io::dxf::writer {
+namespace {
+
+TEST(ContextDataRecord, KindsAndGates) {
+  objects::ObjectContextData scale;
+  scale.handle = 0x300;
+  scale.owner = 0x2FF;
+  scale.scale_handle = 0xB7;
+  WriterHarness a;
+  ASSERT_TRUE(write_object_context_data(a.s, scale).has_value());
+  const Pairs pa = a.pairs();
+  EXPECT_EQ(trim(pa.front().second), "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS");
+  EXPECT_EQ(pa.back().first, "340");
+  EXPECT_EQ(trim(pa.back().second), "B7");
+
+  objects::ObjectContextData mtext = scale;
+  mtext.context_kind = objects::ContextDataKind::MText;
+  objects::MTextContextData m;
+  m.column_type = 2;
+  m.columns = objects::MTextColumnData{2, 1.0, 0.5, false, false, {3.0, 4.0}};
+  for (const std::int32_t type : {0, 1, 2}) {
+    SCOPED_TRACE(type);
+    m.column_type = type;
+    mtext.data = m;
+    WriterHarness h;
+    ASSERT_TRUE(write_object_context_data(h.s, mtext).has_value());
+    const Pairs p = h.pairs();
+    EXPECT_EQ(count_code(p, "72"), type == 0 ? 0u : 1u);
+    EXPECT_EQ(count_code(p, "46"), type == 2 ? 2u : 0u);
+    if (type == 0) EXPECT_EQ(p.back().first, "71");
+  }
+
+  objects::ObjectContextData ml = scale;
+  ml.context_kind = objects::ContextDataKind::MultiLeader;
+  ml.data = sample().context;
+  struct Case {
+    DxfVersion v;
+    std::size_t n271, n295;
+  };
+  for (const Case c : {Case{DxfVersion::AC1018, 0, 0}, Case{DxfVersion::AC1024, 1, 0}, Case{DxfVersion::AC1027, 1, 1}}) {
+    SCOPED_TRACE(as_str(c.v));
+    WriterHarness h(c.v);
+    ASSERT_TRUE(write_object_context_data(h.s, ml).has_value());
+    const Pairs p = h.pairs();
+    EXPECT_EQ(trim(p.front().second), "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS");
+    EXPECT_EQ(count_code(p, "271"), c.n271);
+    EXPECT_EQ(count_code(p, "295"), c.n295);
+    EXPECT_EQ(value_after(p, "100", "AcDbMLeaderObjectContextData", "300"), "CONTEXT_DATA{");
+    EXPECT_EQ(p.back().first, "301");
+  }
+}
+
+}  // namespace
+}  // namespace drevanto::io::dxf::writer
