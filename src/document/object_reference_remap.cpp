@@ -273,6 +273,7 @@ void remap_kind(const Remap&, BookColor&) {}
 void remap_kind(const Remap&, WipeoutVariables&) {}
 void remap_kind(const Remap&, StoredRecordObject&) {}
 void remap_kind(const Remap& r, DgnLineStyle& o) { r.common(o); }
+void remap_kind(const Remap&, ObjectContextData&) {}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "objects/block_visibility.hpp"
 #include "objects/book_color.hpp"
 #include "objects/class_object.hpp"
+#include "objects/context_data.hpp"
 #include "objects/data_object.hpp"
 #include "objects/dgn_linestyle.hpp"
 #include "objects/dictionary.hpp"

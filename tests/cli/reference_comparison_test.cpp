@@ -54,6 +54,8 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"r14/example_r14", "entities", "BLOCK *X15", "anonymous *X blocks numbered by the reference writer"},
     {"r13/example_r13", "entities", "INSERT", "ACAD_TABLE and multileader not read; the reference inserts blocks for them"},
     {"r14/example_r14", "entities", "INSERT", "ACAD_TABLE and multileader not read; the reference inserts blocks for them"},
+    // A release-14 DXF of the reference writer holds no MULTILEADER record; ours keeps the entity.
+    {"r14/*", "entities", "MULTILEADER", "the release-14 reference writes no MULTILEADER record"},
     // The drawings hold an arc-length dimension (a class-based kind, read since the class route
     // was built); the reference, a release 13/14 DXF file, writes no ARC_DIMENSION record.
     {"r13/example_r13", "entities", "ARC_DIMENSION", "arc-length dimension, no record of its own in the reference"},

@@ -17,11 +17,13 @@ inline constexpr std::uint16_t kLargeRadialDimension = 0xFFED;
 inline constexpr std::uint16_t kArcDimension = 0xFFEE;
 inline constexpr std::uint16_t kLight = 0xFFEF;
 inline constexpr std::uint16_t kHelix = 0xFFF1;
+inline constexpr std::uint16_t kMultiLeader = 0xFFFD;
 // Every code from here up is an own code (never a class number).
 inline constexpr std::uint16_t kFirstOwnCode = 0xFFE4;
 }  // namespace own_entity_codes
 
-// MPOLYGON, CAMERA, LARGE_RADIAL_DIMENSION, ARC_DIMENSION, LIGHT and HELIX; false for any other code.
+// MPOLYGON, CAMERA, LARGE_RADIAL_DIMENSION, ARC_DIMENSION, LIGHT, HELIX and MULTILEADER; false for any
+// other code.
 bool decode_own_code_entity_arm(EntityArmInput& in);
 
 // Entity records whose code is neither a fixed code with an arm nor an own code (class numbers the
@@ -32,6 +34,9 @@ void decode_class_name_route(EntityArmInput& in);
 // The raw fallback: an UnknownEntity named by the class's DXF name, else "DWG_TYPE_" and the
 // signed type code, holding the record's merged bytes.
 void push_unknown_entity(EntityArmInput& in);
+
+// MULTILEADER: the body read, its raw codes mapped to the entity's value domains.
+void decode_multileader_arm(EntityArmInput& in);
 
 // The SPLINE body copied into a spline, as the SPLINE arm stores it.
 entities::Spline spline_from_body(SplineBody body);

@@ -5,11 +5,13 @@
 #include <memory>
 #include <utility>
 
+#include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
 #include "io/dwg/dwg_document_builder/remaining_bits.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/associative.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/data_objects.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dgn_linestyle.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/class_object.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/context_data.hpp"
 #include "objects/associative.hpp"
 
 namespace drevanto::io::dwg {
@@ -138,6 +140,25 @@ bool decode_dgn_line_style(ClassObjectInput& in) {
   return true;
 }
 
+// Context data of the kinds the reader knows; the others stay raw. Read on a copy: a body that
+// does not decode cleanly is kept raw, not lost.
+bool decode_context_data(ClassObjectInput& in) {
+  if (!is_object_context_data_class(in.upper_name)) return false;
+  DwgMergedReader probe = in.stream;
+  auto data = read_object_context_data(probe, in.upper_name, in.ctx.reader->dwg_version());
+  if (!data) return false;
+  if (probe.any_error()) {
+    keep_raw(in);
+    return true;
+  }
+  data->handle = in.handle;
+  data->owner = in.common.owner_handle;
+  data->reactors = in.common.reactors;
+  data->xdictionary_handle = in.common.xdictionary_handle;
+  put(in, std::move(*data));
+  return true;
+}
+
 // One row per reader; a reader answers false for a name it does not know and the next row is
 // tried. Readers of further class families join here as rows.
 struct ClassObjectReader {
@@ -151,6 +172,7 @@ constexpr ClassObjectReader kClassObjectReaders[] = {
     {"data-object", decode_data_object},
     {"dgn-linestyle", decode_dgn_line_style},
     {"class-object", decode_class_object_kind},
+    {"object-context-data", decode_context_data},
 };
 
 void keep_raw(ClassObjectInput& in) {

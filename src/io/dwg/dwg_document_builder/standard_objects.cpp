@@ -13,6 +13,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/group.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/image_definition.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/layout.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/mleader_style.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/mlinestyle.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/plot_settings.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/proxy_object.hpp"
@@ -291,6 +292,7 @@ bool is_standard_object_code(std::int16_t type_code) {
     case codes::kVbaProject:
     case codes::kLayout:
     case codes::kPlotSettings:
+    case codes::kMLeaderStyle:
     case codes::kImageDefinition:
     case codes::kImageDefinitionReactor:
     case codes::kScale:
@@ -327,6 +329,9 @@ std::optional<StandardObjectResult> decode_standard_object(std::int16_t type_cod
     }
     case codes::kMLineStyle:
       return result_of(build_mlinestyle(read_mlinestyle(reader, ctx.release), ctx));
+    case codes::kMLeaderStyle:
+      return result_of(
+          with_identity(mleader_style_from_data(read_multileader_style(reader, ctx.family, ctx.release)), ctx));
     case codes::kDummy:
       return result_of(with_common(data_object(objects::DataObject::kDummy), ctx));
     case codes::kLongTransaction:

@@ -1,7 +1,7 @@
 #pragma once
 // The standard non-graphical objects of a DWG drawing, turned from one framed record into the
 // document's object: groups, multiline styles, xrecords, layouts and plot settings, scales,
-// draw-order tables, image and underlay definitions, raster and wipeout variables, colour-book
+// multileader styles, draw-order tables, image and underlay definitions, raster and wipeout variables, colour-book
 // colours, the bodiless objects and the proxy object. Dictionaries are the record decoder's own.
 #include <cstdint>
 #include <memory>
@@ -31,6 +31,7 @@ inline constexpr std::int16_t kPlaceholder = 80;
 inline constexpr std::int16_t kVbaProject = 81;
 inline constexpr std::int16_t kLayout = 82;
 inline constexpr std::int16_t kPlotSettings = 122;
+inline constexpr std::int16_t kMLeaderStyle = 123;
 inline constexpr std::int16_t kImageDefinition = 124;
 inline constexpr std::int16_t kImageDefinitionReactor = 125;
 inline constexpr std::int16_t kScale = 126;

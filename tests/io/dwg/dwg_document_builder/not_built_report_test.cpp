@@ -23,8 +23,9 @@ classes::DxfClass entity_class(std::int16_t number, const char* dxf_name, const 
 }
 
 TEST(DwgDocumentBuilderNotBuilt, EachRecordIsCountedAndNamed) {
-  // 0x100: an ACAD_TABLE (own code, no arm yet); 0x101: a MULTILEADER (likewise); 0x102: a class
-  // the route does not know, kept raw and therefore not skipped.
+  // 0x100: an ACAD_TABLE (own code, no arm yet); 0x101: a MULTILEADER whose empty body its arm
+  // cannot read (a failed record, not an unbuilt one); 0x102: a class the route does not know,
+  // kept raw and therefore not skipped.
   const std::vector<std::pair<Handle, std::int16_t>> records = {{0x100, 500}, {0x101, 501}, {0x102, 502}};
   std::vector<std::uint8_t> bytes;
   HandleMap offsets;
@@ -48,7 +49,7 @@ TEST(DwgDocumentBuilderNotBuilt, EachRecordIsCountedAndNamed) {
   const DwgBuildReport report = DwgDocumentBuilder::build_with_optional_visitor(std::move(builder), doc);
 
   EXPECT_EQ(report.records_skipped, 2u);
-  EXPECT_EQ(report.records_not_yet_built, 2u);
+  EXPECT_EQ(report.records_not_yet_built, 1u);
   std::vector<std::string> messages;
   for (const auto& d : report.diagnostics) {
     if (d.code != "kind-not-built") continue;
@@ -56,19 +57,25 @@ TEST(DwgDocumentBuilderNotBuilt, EachRecordIsCountedAndNamed) {
     EXPECT_EQ(d.section, "AcDb:AcDbObjects");
     EXPECT_TRUE(d.offset.has_value());
   }
-  EXPECT_EQ(messages, (std::vector<std::string>{"DWG record not built at handle 0x100: type_code=500 (ACAD_TABLE)",
-                                                "DWG record not built at handle 0x101: type_code=501 (MULTILEADER)"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"DWG record not built at handle 0x100: type_code=500 (ACAD_TABLE)"}));
   ASSERT_EQ(report.diagnostics.size(), 2u);
-  EXPECT_EQ(report.diagnostics[0].handle, 0x100u);
-  EXPECT_EQ(report.diagnostics[1].offset, static_cast<std::uint64_t>(offsets.at(0x101)));
+  bool failed_multileader = false;
+  for (const auto& d : report.diagnostics)
+    if (d.handle == std::optional<std::uint64_t>(0x101u)) {
+      failed_multileader = d.code != "kind-not-built";
+      EXPECT_EQ(d.offset, static_cast<std::uint64_t>(offsets.at(0x101)));
+    }
+  EXPECT_TRUE(failed_multileader);
 
   // The summary names the own codes still without an arm; no error notification per record.
   bool summary = false;
   for (const auto& n : report.notifications.notifications()) {
-    EXPECT_NE(n.kind, 3) << n.message;
-    if (n.message.rfind("DWG records not yet built: 2 ", 0) == 0) {
+    if (n.message.find("0x101") == std::string::npos) {
+      EXPECT_NE(n.kind, 3) << n.message;
+    }
+    if (n.message.rfind("DWG records not yet built: 1 ", 0) == 0) {
       summary = true;
-      EXPECT_EQ(n.message, "DWG records not yet built: 2 (type_code=count: -16=1 -3=1)");
+      EXPECT_EQ(n.message, "DWG records not yet built: 1 (type_code=count: -16=1)");
     }
   }
   EXPECT_TRUE(summary);

@@ -7,6 +7,7 @@
 #include "io/dxf/writer/section_writer/associative_objects.hpp"
 #include "io/dxf/writer/section_writer/data_objects.hpp"
 #include "io/dxf/writer/section_writer/class_objects.hpp"
+#include "io/dxf/writer/section_writer/context_data_objects.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/raster_objects.hpp"
@@ -400,6 +401,8 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::Group: return write_group(s, static_cast<const objects::Group&>(o));
     case ObjectType::DataObject: return write_data_object(s, static_cast<const objects::DataObject&>(o));
     case ObjectType::DgnLineStyle: return write_dgn_line_style(s, static_cast<const objects::DgnLineStyle&>(o));
+    case ObjectType::ObjectContextData:
+      return write_object_context_data(s, static_cast<const objects::ObjectContextData&>(o));
     case ObjectType::BlockVisibilityParameter:
       break;
     case ObjectType::ClassObject:

@@ -8,6 +8,7 @@
 #include "io/dxf/writer/section_writer/entities/hatch_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/insert_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/mline_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/multileader_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/raster_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
@@ -75,12 +76,13 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::Solid3D: return write_solid_3d(s, static_cast<const entities::Solid3D&>(e), owner);
     case EntityType::Region: return write_region(s, static_cast<const entities::Region&>(e), owner);
     case EntityType::Body: return write_body(s, static_cast<const entities::Body&>(e), owner);
+    case EntityType::MultiLeader:
+      return write_multileader(s, static_cast<const entities::MultiLeader&>(e), owner);
     case EntityType::UnknownEntity:
       return write_unknown_entity(s, static_cast<const entities::UnknownEntity&>(e), owner);
 
     // Kinds whose record layouts are not written yet: the section writer leaves them out and
     // reports them, so a drawing never loses them silently.
-    case EntityType::MultiLeader:
     case EntityType::Surface:
     case EntityType::Table:
       break;

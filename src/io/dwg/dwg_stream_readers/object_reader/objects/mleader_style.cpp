@@ -1,0 +1,116 @@
+#include "io/dwg/dwg_stream_readers/object_reader/objects/mleader_style.hpp"
+
+#include "io/dwg/dwg_stream_readers/object_reader/entities/multileader.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
+
+namespace drevanto::io::dwg {
+
+MLeaderStyleData read_multileader_style(DwgMergedReader& r, DwgVersion version, DxfVersion dxf_version) {
+  using namespace fields;
+  MLeaderStyleData d;
+  if (version >= DwgVersion::AC24) (void)bs(r);  // the style version
+  d.content_type = bs(r);
+  d.multileader_draw_order = bs(r);
+  d.leader_draw_order = bs(r);
+  d.max_leader_points = bl(r);
+  d.first_segment_angle = bd(r);
+  d.second_segment_angle = bd(r);
+  d.leader_type = bs(r);
+  d.leader_line_color = cmc(r);
+  d.leader_linetype_handle = h(r);
+  d.leader_line_weight = bl(r);
+  d.enable_landing = b(r);
+  d.landing_gap = bd(r);
+  d.enable_dogleg = b(r);
+  d.dogleg_length = bd(r);
+  d.description = t(r);
+  d.arrowhead_handle = h(r);
+  d.arrowhead_size = bd(r);
+  d.default_text = t(r);
+  d.text_style_handle = h(r);
+  d.text_left_attachment = bs(r);
+  d.text_right_attachment = bs(r);
+  d.text_angle_type = bs(r);
+  d.text_alignment = bs(r);
+  d.text_color = cmc(r);
+  d.text_height = bd(r);
+  d.text_frame = b(r);
+  d.text_align_always_left = b(r);
+  d.align_space = bd(r);
+  d.block_handle = h(r);
+  d.block_color = cmc(r);
+  d.block_scale.x = bd(r);
+  d.block_scale.y = bd(r);
+  d.block_scale.z = bd(r);
+  d.enable_block_scale = b(r);
+  d.block_rotation = bd(r);
+  d.enable_block_rotation = b(r);
+  d.block_connection = bs(r);
+  d.scale_factor = bd(r);
+  d.property_changed = b(r);
+  d.annotative = b(r);
+  d.break_gap = bd(r);
+  if (version >= DwgVersion::AC24) {
+    d.text_attachment_direction = bs(r);
+    d.bottom_attachment = bs(r);
+    d.top_attachment = bs(r);
+  }
+  if (dxf_version >= DxfVersion::AC1027) d.extended_flag = b(r);
+  return d;
+}
+
+namespace {
+std::int16_t attachment_or_one(std::int16_t v) { return static_cast<std::uint16_t>(v) < 11 ? v : std::int16_t{1}; }
+std::int16_t zero_or_two_else_one(std::int16_t v) { return v == 0 || v == 2 ? v : std::int16_t{1}; }
+std::int16_t one_as_flag(std::int16_t v) { return v == 1 ? 1 : 0; }
+}  // namespace
+
+objects::MLeaderStyle mleader_style_from_data(const MLeaderStyleData& d) {
+  objects::MLeaderStyle m;
+  // The model's name is the style's description group (3); the entry name lives in the dictionary.
+  m.name = d.description;
+  m.default_text = d.default_text;
+  m.content_type = static_cast<std::uint16_t>(d.content_type) < 4 ? d.content_type : std::int16_t{2};
+  m.draw_mleader_order = one_as_flag(d.multileader_draw_order);
+  m.draw_leader_order = one_as_flag(d.leader_draw_order);
+  m.max_leader_points = d.max_leader_points;
+  m.first_segment_angle = d.first_segment_angle;
+  m.second_segment_angle = d.second_segment_angle;
+  m.leader_line_type = zero_or_two_else_one(d.leader_type);
+  m.leader_line_color = d.leader_line_color;
+  m.leader_line_type_handle = d.leader_linetype_handle;
+  m.leader_line_weight = multileader_line_weight(d.leader_line_weight);
+  m.landing_enabled = d.enable_landing;
+  m.landing_gap = d.landing_gap;
+  m.dogleg_enabled = d.enable_dogleg;
+  m.dogleg_length = d.dogleg_length;
+  m.arrowhead_handle = d.arrowhead_handle;
+  m.arrowhead_size = d.arrowhead_size;
+  m.text_style_handle = d.text_style_handle;
+  m.text_left_attachment = attachment_or_one(d.text_left_attachment);
+  m.text_right_attachment = attachment_or_one(d.text_right_attachment);
+  m.text_angle_type = zero_or_two_else_one(d.text_angle_type);
+  m.text_alignment = d.text_alignment == 1 || d.text_alignment == 2 ? d.text_alignment : std::int16_t{0};
+  m.text_color = d.text_color;
+  m.text_height = d.text_height;
+  m.text_frame = d.text_frame;
+  m.always_align_text_left = d.text_align_always_left;
+  m.align_space = d.align_space;
+  m.block_handle = d.block_handle;
+  m.block_color = d.block_color;
+  m.block_scale = d.block_scale;
+  m.block_scale_enabled = d.enable_block_scale;
+  m.block_rotation = d.block_rotation;
+  m.block_rotation_enabled = d.enable_block_rotation;
+  m.block_connection_type = one_as_flag(d.block_connection);
+  m.overall_scale = d.scale_factor;
+  m.property_overridden = d.property_changed;
+  m.annotative = d.annotative;
+  m.break_gap = d.break_gap;
+  m.text_attachment_direction = one_as_flag(d.text_attachment_direction);
+  m.text_bottom_attachment = attachment_or_one(d.bottom_attachment);
+  m.text_top_attachment = attachment_or_one(d.top_attachment);
+  return m;
+}
+
+}  // namespace drevanto::io::dwg
