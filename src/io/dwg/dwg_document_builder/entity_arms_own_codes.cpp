@@ -130,6 +130,7 @@ bool decode_own_code_entity_arm(EntityArmInput& in) {
     case codes::kArcDimension: return decode_dimension_entity_arm(in);
     case codes::kLight: decode_light_arm(in); return true;
     case codes::kHelix: decode_helix_arm(in); return true;
+    case codes::kTable: decode_table_entity_arm(in); return true;
     default: return false;
   }
 }

@@ -14,6 +14,7 @@
 #include "io/dxf/writer/section_writer/entities/simple_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/single_record_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/spline_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/table_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/text_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/view_symbol_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/viewport_leader_entities.hpp"
@@ -77,12 +78,12 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::Body: return write_body(s, static_cast<const entities::Body&>(e), owner);
     case EntityType::UnknownEntity:
       return write_unknown_entity(s, static_cast<const entities::UnknownEntity&>(e), owner);
+    case EntityType::Table: return write_table(s, static_cast<const entities::Table&>(e), owner);
 
     // Kinds whose record layouts are not written yet: the section writer leaves them out and
     // reports them, so a drawing never loses them silently.
     case EntityType::MultiLeader:
     case EntityType::Surface:
-    case EntityType::Table:
       break;
   }
   return Unexpected(DxfError::not_implemented("DXF output of entity kind " +
