@@ -14,7 +14,7 @@
 namespace drevanto::io::dwg {
 namespace {
 
-// Group 70 of each BLOCK_RECORD's AcDbBlockTableRecord part, by handle.
+// The units of each BLOCK_RECORD that states them, by handle.
 std::map<Handle, int> reference_block_units(const std::filesystem::path& dxf) {
   std::ifstream in(dxf, std::ios::binary);
   std::string code, value;
@@ -24,6 +24,7 @@ std::map<Handle, int> reference_block_units(const std::filesystem::path& dxf) {
   };
   std::map<Handle, int> out;
   bool inside = false, record_part = false;
+  int design_center_ints = -1;
   Handle handle = 0;
   while (std::getline(in, code) && std::getline(in, value)) {
     trim(code);
@@ -31,12 +32,17 @@ std::map<Handle, int> reference_block_units(const std::filesystem::path& dxf) {
     if (code == "0") {
       inside = value == "BLOCK_RECORD";
       record_part = false;
+      design_center_ints = -1;
       continue;
     }
     if (!inside) continue;
     if (code == "5") handle = std::strtoull(value.c_str(), nullptr, 16);
     if (code == "100") record_part = value == "AcDbBlockTableRecord";
     if (code == "70" && record_part) out[handle] = std::atoi(value.c_str());
+    // Files of these releases keep the units in the record's "DesignCenter Data" group: the
+    // second 1070 after that string.
+    if (code == "1000") design_center_ints = value == "DesignCenter Data" ? 0 : -1;
+    if (code == "1070" && design_center_ints >= 0 && ++design_center_ints == 2) out[handle] = std::atoi(value.c_str());
   }
   return out;
 }

@@ -367,8 +367,8 @@ TEST(TableEntity, OlderLayoutCellsAndOverrides) {
       s.main.bl(0);
       s.main.bl(0);
       s.main.bl(4);
-      s.main.bl(8);
-      for (const std::uint8_t b : {0x68, 0, 0x69, 0, 0, 0, 0, 0}) s.main.rc(b);
+      s.main.bl(6);
+      for (const std::uint8_t b : {0x68, 0, 0x69, 0, 0, 0}) s.main.rc(b);
       s.main.bl(0);
       s.texts().t("");
       s.texts().t("hi");
