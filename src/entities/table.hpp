@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -113,9 +114,30 @@ struct CellRange {
   friend bool operator==(const CellRange&, const CellRange&) = default;
 };
 
-// Table-level style overrides; the table-style readers and writers fill their own members.
+// Table-level style overrides. Each list holds one value per set bit of its three-bit group of
+// `flags` (title, header, data rows), in bit order.
 struct TableStyleOverride {
   std::int32_t flags = 0;
+  bool title_suppressed = false;
+  bool header_suppressed = false;
+  std::optional<std::uint16_t> flow_direction;
+  std::optional<double> horizontal_cell_margin;
+  std::optional<double> vertical_cell_margin;
+  std::vector<Color> text_colors;
+  std::vector<bool> fill_flags;
+  std::vector<Color> background_colors;
+  std::vector<std::int16_t> alignments;
+  std::vector<std::string> text_style_names;
+  std::vector<Handle> text_style_handles;
+  std::vector<double> text_heights;
+};
+
+// Table-level border overrides: one value per set bit among bits 0 to 17 of `flags` (six borders
+// for each of the title, header and data rows).
+template <typename T>
+struct TableBorderOverrides {
+  std::uint32_t flags = 0;
+  std::vector<T> values;
 };
 
 // ACAD_TABLE, and the data of a TABLECONTENT object.
@@ -136,6 +158,11 @@ struct Table final : EntityKind<Table, EntityType::Table> {
   std::vector<CellRange> merged_ranges;
   std::int32_t value_flags = 0;
   std::uint8_t data_version = 0;
+  std::optional<TableBorderOverrides<Color>> border_color_overrides;
+  std::optional<TableBorderOverrides<LineWeight>> border_line_weight_overrides;
+  std::optional<TableBorderOverrides<bool>> border_visibility_overrides;
+  // The words of 93 to 96 when the matching override part is absent.
+  std::array<std::uint8_t, 4> legacy_override_words{};
 
   // Counts come from readers: callers bound them by the data they hold.
   static Table make(const Vector3& insertion_point, std::size_t row_count, std::size_t column_count);

@@ -64,6 +64,10 @@ constexpr KnownDifference kKnownDifferences[] = {
     // reference writes no LIGHT record.
     {"r13/example_r13", "entities", "LIGHT", "light, no record of its own in the release 13/14 reference"},
     {"r14/example_r14", "entities", "LIGHT", "light, no record of its own in the release 13/14 reference"},
+    // Likewise the ACAD_TABLE (read since the table readers were built): the release 13/14
+    // reference writes it as an insert of its block.
+    {"r13/example_r13", "entities", "ACAD_TABLE", "table, no record of its own in the release 13/14 reference"},
+    {"r14/example_r14", "entities", "ACAD_TABLE", "table, no record of its own in the release 13/14 reference"},
     // Release-13 and 14 drawings have no layouts; the converted document keeps those of a new
     // document, with the second layout's block record.
     {"r13/*", "layouts", "*", "release 13/14 have no layouts; ours are the new document's"},

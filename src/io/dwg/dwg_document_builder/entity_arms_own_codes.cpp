@@ -131,6 +131,7 @@ bool decode_own_code_entity_arm(EntityArmInput& in) {
     case codes::kLight: decode_light_arm(in); return true;
     case codes::kHelix: decode_helix_arm(in); return true;
     case codes::kMultiLeader: decode_multileader_arm(in); return true;
+    case codes::kTable: decode_table_entity_arm(in); return true;
     default: return false;
   }
 }

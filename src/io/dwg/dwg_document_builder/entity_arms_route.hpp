@@ -16,15 +16,19 @@ inline constexpr std::uint16_t kCamera = 0xFFEC;
 inline constexpr std::uint16_t kLargeRadialDimension = 0xFFED;
 inline constexpr std::uint16_t kArcDimension = 0xFFEE;
 inline constexpr std::uint16_t kLight = 0xFFEF;
+inline constexpr std::uint16_t kTable = 0xFFF0;
 inline constexpr std::uint16_t kHelix = 0xFFF1;
 inline constexpr std::uint16_t kMultiLeader = 0xFFFD;
 // Every code from here up is an own code (never a class number).
 inline constexpr std::uint16_t kFirstOwnCode = 0xFFE4;
 }  // namespace own_entity_codes
 
-// MPOLYGON, CAMERA, LARGE_RADIAL_DIMENSION, ARC_DIMENSION, LIGHT, HELIX and MULTILEADER; false for any
-// other code.
+// MPOLYGON, CAMERA, LARGE_RADIAL_DIMENSION, ARC_DIMENSION, LIGHT, ACAD_TABLE, HELIX and MULTILEADER;
+// false for any other code.
 bool decode_own_code_entity_arm(EntityArmInput& in);
+
+// ACAD_TABLE, both layouts, built into a `Table`.
+void decode_table_entity_arm(EntityArmInput& in);
 
 // Entity records whose code is neither a fixed code with an arm nor an own code (class numbers the
 // catalogue did not map, code 9): recognised by the class's defining name, else kept raw as an

@@ -22,6 +22,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/sort_entities_table.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/underlay_definition.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/vba_project.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/table_style.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/wipeout_variables.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
 #include "objects/all.hpp"
@@ -309,6 +310,7 @@ bool is_standard_object_code(std::int16_t type_code) {
     case codes::kMaterial:
     case codes::kGeoData:
     case codes::kSpatialFilter:
+    case codes::kTableStyle:
       return true;
     default:
       return false;
@@ -361,6 +363,8 @@ std::optional<StandardObjectResult> decode_standard_object(std::int16_t type_cod
       (void)reader.main().read_bit_long();  // class version, not kept
       return result_of(with_identity(std::move(r), ctx));
     }
+    case codes::kTableStyle:
+      return result_of(with_identity(read_table_style(reader, ctx.family), ctx));
     case codes::kScale: {
       ScaleData d = read_scale(reader);
       auto s = objects::Scale::make(std::move(d.name), d.paper_units, d.drawing_units);

@@ -47,6 +47,7 @@ inline constexpr std::int16_t kDgnDefinition = 137;
 inline constexpr std::int16_t kVisualStyle = 140;
 inline constexpr std::int16_t kMaterial = 141;
 inline constexpr std::int16_t kObjectPtr = 142;
+inline constexpr std::int16_t kTableStyle = 106;  // own code of the TABLESTYLE class
 inline constexpr std::int16_t kProxyObject = 499;
 }  // namespace standard_object_codes
 

@@ -1,5 +1,6 @@
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
 #include "io/dwg/r12/r12_document.hpp"
+#include "io/dwg/dwg_document_builder/block_units_xdata.hpp"
 #include "io/dwg/dwg_document_builder/object_stage.hpp"
 
 #include <algorithm>
@@ -223,6 +224,7 @@ Result<read_result::ReadOutcome> DwgReader::read() {
           notifications.extend(std::move(report->notifications));
           records_built = report->records_built;
           skipped_records = report->skipped_records;
+          decode_block_units_xdata(doc);
         }
       }
     }

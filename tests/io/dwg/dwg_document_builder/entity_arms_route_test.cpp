@@ -489,8 +489,8 @@ const std::vector<Case>& cases() {
          EXPECT_EQ(d.override_center, (Vector3{4, 4, 0}));
        }},
       {"an own code without an arm is counted as not built, never routed by class name",
-       {kClassNumber, "AcDbViewBorder", "ACAD_TABLE"},
-       0xFFF0,
+       {kClassNumber, "AcDbViewBorder", "PLANESURFACE"},
+       0xFFFA,
        DxfVersion::AC1018,
        nullptr,
        nullptr,
@@ -498,7 +498,7 @@ const std::vector<Case>& cases() {
          EXPECT_TRUE(h.chunk.entities.empty());
          ASSERT_EQ(h.chunk.not_yet_built.size(), 1u);
          EXPECT_EQ(h.chunk.not_yet_built[0].first, 0x100u);
-         EXPECT_EQ(h.chunk.not_yet_built[0].second, static_cast<std::int16_t>(0xFFF0));
+         EXPECT_EQ(h.chunk.not_yet_built[0].second, static_cast<std::int16_t>(0xFFFA));
        }},
   };
   return table;

@@ -23,7 +23,7 @@ classes::DxfClass entity_class(std::int16_t number, const char* dxf_name, const 
 }
 
 TEST(DwgDocumentBuilderNotBuilt, EachRecordIsCountedAndNamed) {
-  // 0x100: an ACAD_TABLE (own code, no arm yet); 0x101: a MULTILEADER whose empty body its arm
+  // 0x100: a PLANESURFACE (own code, no arm yet); 0x101: a MULTILEADER whose empty body its arm
   // cannot read (a failed record, not an unbuilt one); 0x102: a class the route does not know,
   // kept raw and therefore not skipped.
   const std::vector<std::pair<Handle, std::int16_t>> records = {{0x100, 500}, {0x101, 501}, {0x102, 502}};
@@ -42,7 +42,7 @@ TEST(DwgDocumentBuilderNotBuilt, EachRecordIsCountedAndNamed) {
   for (const auto& [h, o] : offsets) map.emplace_back(h, static_cast<std::uint64_t>(o));
   document::CadDocument doc;
   doc.classes = classes::DxfClassCollection{};  // a new document's default classes hold these numbers
-  doc.classes.push_preserving(entity_class(500, "ACAD_TABLE", "AcDbTable"));
+  doc.classes.push_preserving(entity_class(500, "PLANESURFACE", "AcDbPlaneSurface"));
   doc.classes.push_preserving(entity_class(501, "MULTILEADER", "AcDbMLeader"));
   doc.classes.push_preserving(entity_class(502, "VENDORTHING", "VendorDbThing"));
   DwgDocumentBuilder builder(DwgObjectReader(make_shared_bytes(std::move(bytes)), map, DxfVersion::AC1018), offsets);
@@ -57,7 +57,7 @@ TEST(DwgDocumentBuilderNotBuilt, EachRecordIsCountedAndNamed) {
     EXPECT_EQ(d.section, "AcDb:AcDbObjects");
     EXPECT_TRUE(d.offset.has_value());
   }
-  EXPECT_EQ(messages, (std::vector<std::string>{"DWG record not built at handle 0x100: type_code=500 (ACAD_TABLE)"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"DWG record not built at handle 0x100: type_code=500 (PLANESURFACE)"}));
   ASSERT_EQ(report.diagnostics.size(), 2u);
   bool failed_multileader = false;
   for (const auto& d : report.diagnostics)
@@ -75,7 +75,7 @@ TEST(DwgDocumentBuilderNotBuilt, EachRecordIsCountedAndNamed) {
     }
     if (n.message.rfind("DWG records not yet built: 1 ", 0) == 0) {
       summary = true;
-      EXPECT_EQ(n.message, "DWG records not yet built: 1 (type_code=count: -16=1)");
+      EXPECT_EQ(n.message, "DWG records not yet built: 1 (type_code=count: -6=1)");
     }
   }
   EXPECT_TRUE(summary);

@@ -1,0 +1,188 @@
+// Linked table data: columns, rows, cells with their contents, owned handles, merged ranges.
+// Every count is bounded by the record at its item's least size and every loop stops at the
+// reader's first error, so nested counts add up instead of multiplying.
+#include <cstdint>
+#include <vector>
+
+#include "io/dwg/dwg_stream_readers/object_reader/entities/table_bodies.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
+
+namespace drevanto::io::dwg {
+
+using namespace fields;
+
+namespace {
+
+// Least sizes of the items, in bits per stream (main, text, handle).
+constexpr std::int64_t kFormatLeast = least::kBL + least::kBS;
+constexpr ItemBits kCustomItemLeast{least::kBL, least::kT, 0};
+constexpr ItemBits kAttributeLeast{least::kBL, least::kT, least::kH};
+constexpr ItemBits kContentLeast{2 * least::kBL + least::kBS, 0, 0};
+constexpr ItemBits kGeometryLeast{10 * least::kBD + least::kBL, 0, 0};
+constexpr ItemBits kCellLeast{7 * least::kBL + kFormatLeast, least::kT, 0};
+constexpr ItemBits kColumnLeast{3 * least::kBL + kFormatLeast + least::kBD + least::kBL, least::kT, 0};
+constexpr ItemBits kRowLeast{3 * least::kBL + kFormatLeast + least::kBD + least::kBL, 0, 0};
+constexpr ItemBits kHandleLeast{0, 0, least::kH};
+constexpr ItemBits kRangeLeast{4 * least::kBL, 0, 0};
+
+std::optional<Handle> nonzero(Handle h) { return h != 0 ? std::optional<Handle>(h) : std::nullopt; }
+
+std::vector<TableCustomData> read_custom_items(DwgMergedReader& r, DwgVersion family) {
+  std::vector<TableCustomData> items;
+  const std::int64_t n = list_count(r, bl(r), kCustomItemLeast);
+  items.reserve(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
+    TableCustomData item;
+    item.key = t(r);
+    item.value = read_field_value(r, family, true);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+void apply_content_format(CellContentData& c, const ContentFormat& f) {
+  c.text_style = f.text_style;
+  c.value_format = f.value_format;
+  c.rotation = f.rotation;
+  c.scale = f.scale;
+  c.text_height = f.text_height;
+  c.color = f.color;
+  c.override_flags = f.override_flags;
+  c.property_flags = f.property_flags;
+  c.value_data_type = f.value_data_type;
+  c.value_unit_type = f.value_unit_type;
+  c.alignment = f.alignment;
+}
+
+CellContentGeometry read_geometry(DwgMergedReader& r) {
+  CellContentGeometry g;
+  g.first_point = {bd(r), bd(r), bd(r)};
+  g.second_point = {bd(r), bd(r), bd(r)};
+  for (double& e : g.extents) e = bd(r);
+  g.flags = static_cast<std::uint32_t>(bl(r));
+  return g;
+}
+
+TableCellData read_cell(DwgMergedReader& r, DwgVersion family) {
+  TableCellData c;
+  c.flags = static_cast<std::uint32_t>(bl(r));
+  c.tooltip = t(r);
+  c.custom_data = static_cast<std::uint32_t>(bl(r));
+  c.custom_data_items = read_custom_items(r, family);
+  if (bl(r) == 1) {
+    c.has_linked_data = true;
+    c.data_link = nonzero(h(r));
+    c.linked_row_count = static_cast<std::uint32_t>(bl(r));
+    c.linked_column_count = static_cast<std::uint32_t>(bl(r));
+    c.linked_extra = static_cast<std::uint32_t>(bl(r));
+  }
+  const std::int64_t contents = list_count(r, bl(r), kContentLeast);
+  c.contents.reserve(static_cast<std::size_t>(contents));
+  for (std::int64_t i = 0; i < contents && !r.any_error(); ++i) {
+    CellContentData content;
+    switch (bl(r)) {
+      case 1:
+        content.kind = 1;
+        content.value = read_field_value(r, family, true);
+        break;
+      case 2:
+        content.kind = 2;
+        content.field = nonzero(h(r));
+        break;
+      case 4:
+        content.kind = 4;
+        content.block = nonzero(h(r));
+        break;
+      default: break;
+    }
+    const std::int64_t attributes = list_count(r, bl(r), kAttributeLeast);
+    content.attributes.reserve(static_cast<std::size_t>(attributes));
+    for (std::int64_t k = 0; k < attributes && !r.any_error(); ++k) {
+      TableAttributeData a;
+      a.handle = h(r);
+      a.text = t(r);
+      a.number = static_cast<std::uint32_t>(bl(r));
+      content.attributes.push_back(std::move(a));
+    }
+    if (bs(r) != 0) apply_content_format(content, read_content_format(r));
+    c.contents.push_back(std::move(content));
+  }
+  c.format = read_table_format(r);
+  c.style_id = static_cast<std::uint32_t>(bl(r));
+  if (bl(r) != 0) {
+    c.geometry_flags = static_cast<std::uint32_t>(bl(r));
+    c.width = bd(r);
+    c.height = bd(r);
+    c.geometry_handle = nonzero(h(r));
+    const std::int64_t n = list_count(r, bl(r), kGeometryLeast);
+    c.geometry_count = static_cast<std::uint32_t>(n);
+    c.geometries.reserve(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
+      c.geometries.push_back(read_geometry(r));
+      if (static_cast<std::size_t>(i) < c.contents.size()) c.contents[static_cast<std::size_t>(i)].geometry = c.geometries.back();
+    }
+  }
+  if (!c.geometries.empty()) c.geometry = c.geometries.front();
+  return c;
+}
+
+}  // namespace
+
+TableContentData read_table_content_data(DwgMergedReader& r, DwgVersion family) {
+  TableContentData out;
+  out.name = t(r);
+  out.description = t(r);
+
+  const std::int64_t columns = list_count(r, bl(r), kColumnLeast);
+  out.columns.reserve(static_cast<std::size_t>(columns));
+  for (std::int64_t i = 0; i < columns && !r.any_error(); ++i) {
+    TableColumnData col;
+    col.name = t(r);
+    col.custom_data = static_cast<std::uint32_t>(bl(r));
+    col.custom_data_items = read_custom_items(r, family);
+    col.format = read_table_format(r);
+    col.style_id = static_cast<std::uint32_t>(bl(r));
+    col.width = bd(r);
+    out.columns.push_back(std::move(col));
+  }
+
+  const std::int64_t rows = list_count(r, bl(r), kRowLeast);
+  out.rows.reserve(static_cast<std::size_t>(rows));
+  for (std::int64_t i = 0; i < rows && !r.any_error(); ++i) {
+    TableRowData row;
+    const std::int64_t cells = list_count(r, bl(r), kCellLeast);
+    row.cells.reserve(static_cast<std::size_t>(cells));
+    for (std::int64_t k = 0; k < cells && !r.any_error(); ++k) row.cells.push_back(read_cell(r, family));
+    row.custom_data = static_cast<std::uint32_t>(bl(r));
+    row.custom_data_items = read_custom_items(r, family);
+    row.format = read_table_format(r);
+    row.style_id = static_cast<std::uint32_t>(bl(r));
+    row.height = bd(r);
+    out.rows.push_back(std::move(row));
+  }
+
+  const std::int64_t owned = list_count(r, bl(r), kHandleLeast);
+  out.owned_handles.reserve(static_cast<std::size_t>(owned));
+  for (std::int64_t i = 0; i < owned && !r.any_error(); ++i) out.owned_handles.push_back(h(r));
+
+  out.format = read_table_format(r);
+
+  const std::int64_t ranges = list_count(r, bl(r), kRangeLeast);
+  out.merged_ranges.reserve(static_cast<std::size_t>(ranges));
+  const auto index = [&r] {
+    const std::int32_t v = bl(r);
+    return v < 0 ? std::uint64_t{0} : static_cast<std::uint64_t>(v);
+  };
+  for (std::int64_t i = 0; i < ranges && !r.any_error(); ++i) {
+    CellRange range;
+    range.top_row = index();
+    range.left_column = index();
+    range.bottom_row = index();
+    range.right_column = index();
+    out.merged_ranges.push_back(range);
+  }
+  out.table_style = h(r);
+  return out;
+}
+
+}  // namespace drevanto::io::dwg

@@ -1,0 +1,172 @@
+#include "io/dwg/dwg_stream_readers/object_reader/objects/table_style.hpp"
+
+#include <algorithm>
+#include <bit>
+
+#include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
+
+namespace drevanto::io::dwg {
+
+using namespace fields;
+
+namespace {
+
+constexpr std::int64_t kMostCellStyles = 64;
+constexpr std::int64_t kMostBorders = 6;
+
+std::int16_t alignment_or_default(std::int64_t v) { return v >= 1 && v <= 9 ? static_cast<std::int16_t>(v) : 5; }
+
+LineWeight weight_from_low16(std::int32_t word) {
+  switch (static_cast<std::uint16_t>(word & 0xFFFF)) {
+    case 0xFFFF: return LineWeight::by_layer();
+    case 0xFFFE: return LineWeight::by_block();
+    case 0xFFFD: return LineWeight::default_weight();
+    default: return LineWeight::value(static_cast<std::int16_t>(static_cast<std::uint16_t>(word & 0xFFFF)));
+  }
+}
+
+// Bits 0 and 1 of the flag word and the two suppress flags say the same thing: either sets both.
+void merge_suppress_flags(objects::TableStyle& t) {
+  t.title_suppressed = (t.flags & 1) != 0 || t.title_suppressed;
+  t.header_suppressed = (t.flags & 2) != 0 || t.header_suppressed;
+  t.flags = static_cast<std::int16_t>((t.flags & ~3) | (t.title_suppressed ? 1 : 0) | (t.header_suppressed ? 2 : 0));
+}
+
+}  // namespace
+
+objects::TableCellStyle read_row_cell_style(DwgMergedReader& r, DwgVersion family) {
+  objects::TableCellStyle s;
+  const Handle style = h(r);
+  if (style != 0) s.text_style_handle = style;
+  s.text_height = bd(r);
+  s.alignment = alignment_or_default(bs(r));
+  s.text_color = r.read_cm_true_color();
+  s.fill_color = r.read_cm_true_color();
+  s.fill_enabled = b(r);
+  for (auto& border : s.borders) {
+    border.line_weight = weight_from_low16(bs(r));
+    border.visible = b(r);
+    border.color = r.read_cm_true_color();
+  }
+  if (family == DwgVersion::AC21) {
+    s.data_type = bl(r);
+    s.unit_type = bl(r);
+    s.format_string = t(r);
+  }
+  return s;
+}
+
+NamedTableCellStyle read_cell_style(DwgMergedReader& r) {
+  NamedTableCellStyle c;
+  c.cell_style_type = static_cast<std::uint32_t>(bl(r));
+  c.data_flags = static_cast<std::uint16_t>(bs(r));
+  if (c.data_flags != 0) {
+    c.property_overrides = static_cast<std::uint32_t>(bl(r));
+    c.merge_flags = static_cast<std::uint32_t>(bl(r));
+    c.background_color = r.read_cm_true_color();
+    c.content_layout = static_cast<std::uint32_t>(bl(r));
+    c.format_overrides = static_cast<std::uint32_t>(bl(r));
+    c.format_flags = static_cast<std::uint32_t>(bl(r));
+    c.value_data_type = static_cast<std::uint32_t>(bl(r));
+    c.value_unit_type = static_cast<std::uint32_t>(bl(r));
+    c.value_format = t(r);
+    c.rotation = bd(r);
+    c.block_scale = bd(r);
+    c.alignment = static_cast<std::uint32_t>(bl(r));
+    c.content_color = r.read_cm_true_color();
+    c.text_style_handle = h(r);
+    c.text_height = bd(r);
+    c.margin_overrides = static_cast<std::uint16_t>(bs(r));
+    if (c.margin_overrides != 0)
+      for (double& m : c.margins) m = bd(r);
+    const std::int64_t n = std::min(array_count(r, bl(r)), kMostBorders);
+    c.borders.reserve(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
+      CellStyleBorder b;
+      b.edge_flags = static_cast<std::uint32_t>(bl(r));
+      if (b.edge_flags != 0) {
+        b.overrides = static_cast<std::uint32_t>(bl(r));
+        b.border_type = bl(r) == 2 ? 2 : 1;
+        b.color = r.read_cm_true_color();
+        b.line_weight = weight_from_low16(bl(r));
+        b.linetype_handle = h(r);
+        b.visible = bl(r) == 0;
+        b.double_line_spacing = bd(r);
+      }
+      c.borders.push_back(b);
+    }
+  }
+  c.id = static_cast<std::uint32_t>(bl(r));
+  c.style_kind = static_cast<std::uint32_t>(bl(r));
+  c.name = t(r);
+  return c;
+}
+
+void row_style_from_cell_style(objects::TableCellStyle& row, const NamedTableCellStyle& c) {
+  row.data_type = static_cast<std::int32_t>(c.value_data_type);
+  row.unit_type = static_cast<std::int32_t>(c.value_unit_type);
+  row.format_string = c.value_format;
+  row.alignment = alignment_or_default(c.alignment);
+  row.text_color = c.content_color;
+  row.text_style_handle = c.text_style_handle != 0 ? std::optional<Handle>(c.text_style_handle) : std::nullopt;
+  row.text_height = c.text_height;
+  if (c.background_color.kind() == Color::Kind::NoColor) {
+    row.fill_enabled = false;
+  } else {
+    row.fill_color = c.background_color;
+    row.fill_enabled = true;
+  }
+  for (const CellStyleBorder& b : c.borders) {
+    if (!std::has_single_bit(b.edge_flags) || b.edge_flags > 32) continue;
+    auto& border = row.borders[static_cast<std::size_t>(std::countr_zero(b.edge_flags))];
+    border.line_weight = b.line_weight;
+    border.color = b.color;
+    border.visible = b.visible;
+  }
+}
+
+objects::TableStyle read_table_style(DwgMergedReader& r, DwgVersion family) {
+  objects::TableStyle style = objects::TableStyle::make(std::string());
+  auto& [data_row, header_row, title_row] = style.row_styles;
+  if (family < DwgVersion::AC24) {
+    style.description = t(r);
+    style.flow_direction = bs(r) == 1 ? 1 : 0;
+    style.flags = bs(r);
+    style.horizontal_margin = bd(r);
+    style.vertical_margin = bd(r);
+    style.title_suppressed = b(r);
+    style.header_suppressed = b(r);
+    data_row = read_row_cell_style(r, family);
+    title_row = read_row_cell_style(r, family);
+    header_row = read_row_cell_style(r, family);
+    merge_suppress_flags(style);
+    return style;
+  }
+  (void)rc(r);  // leading byte
+  style.description = t(r);
+  style.flags = static_cast<std::int16_t>(bl(r) & 0xFFFF);
+  merge_suppress_flags(style);
+  (void)bl(r);  // second flag word
+  (void)h(r);   // template
+  const NamedTableCellStyle own = read_cell_style(r);
+  style.horizontal_margin = own.margins[1];
+  style.vertical_margin = own.margins[0];
+  row_style_from_cell_style(data_row, own);
+  const std::int64_t n = std::min(array_count(r, bl(r)), kMostCellStyles);
+  std::vector<NamedTableCellStyle> named;
+  named.reserve(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
+    (void)bl(r);  // id
+    named.push_back(read_cell_style(r));
+  }
+  for (const auto& c : named) {
+    objects::TableCellStyle* row = c.name == "_DATA"     ? &data_row
+                                   : c.name == "_HEADER" ? &header_row
+                                   : c.name == "_TITLE"  ? &title_row
+                                                         : nullptr;
+    if (row != nullptr) row_style_from_cell_style(*row, c);
+  }
+  return style;
+}
+
+}  // namespace drevanto::io::dwg
