@@ -6,6 +6,7 @@
 #include "objects/class_object.hpp"
 #include "objects/data_object.hpp"
 #include "objects/dictionary.hpp"
+#include "objects/dynamic_block.hpp"
 #include "objects/group.hpp"
 #include "objects/layout.hpp"
 #include "objects/object.hpp"

@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "io/dwg/dwg_document_builder/remaining_bits.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/dynamic_block.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/associative.hpp"
 #include "objects/associative.hpp"
+#include "objects/dynamic_block.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -60,6 +62,21 @@ bool decode_associative(ClassObjectInput& in) {
   return true;
 }
 
+bool decode_dynamic_block(ClassObjectInput& in) {
+  // Read on a copy, like the associative records: a body that does not decode cleanly is kept raw.
+  DwgMergedReader probe = in.stream;
+  auto data = read_dynamic_block_data(probe, in.upper_name);
+  if (!data) return false;
+  if (probe.any_error()) {
+    keep_raw(in);
+    return true;
+  }
+  auto o = objects::DynamicBlockData::make(in.upper_name, std::string(in.defining_name));
+  o.data = std::move(*data);
+  put(in, with_common(std::move(o), in));
+  return true;
+}
+
 constexpr std::array<std::string_view, 6> kRawClassNames = {
     "NPOCOLLECTION",    "MCDBCONTAINER2",           "XREFPANELOBJECT",
     "EXACXREFPANELOBJECT", "ACAD_PROXY_OBJECT_WRAPPER", "AEC_REFEDIT_STATUS_TRACKER",
@@ -89,6 +106,7 @@ struct ClassObjectReader {
 
 constexpr ClassObjectReader kClassObjectReaders[] = {
     {"associative", decode_associative},
+    {"dynamic-block", decode_dynamic_block},
     {"raw-class", decode_raw_class},
 };
 

@@ -36,6 +36,8 @@ struct DocumentWriteReport {
   // Records left out once the file was complete because their owner is not in it, in file
   // order (filled by whoever mends the references, see DxfTextWriter::clear_dangling_references).
   std::vector<DxfTextWriter::LeftOutRecord> left_out_records;
+  // Dynamic-block connection lists cut short (their codes would have run into structural groups).
+  std::uint64_t cut_connection_lists = 0;
 };
 [[nodiscard]] WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version,
                                              DocumentWriteReport* report = nullptr);

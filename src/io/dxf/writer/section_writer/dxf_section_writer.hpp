@@ -91,6 +91,8 @@ struct SectionState {
     std::string reason;
   };
   std::vector<LeftOutEntity> left_out_entities;
+  // Dynamic-block connection lists cut where their codes would run into structural groups.
+  std::uint64_t cut_connection_lists = 0;
   // 1 while a paper-space entity list is written.
   std::uint8_t paper_space = 0;
   // Long entity lists are formatted on the pool in parts (the same bytes); off: one record

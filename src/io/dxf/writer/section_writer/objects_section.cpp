@@ -5,6 +5,7 @@
 
 #include "document/cad_document.hpp"
 #include "io/dxf/writer/section_writer/associative_objects.hpp"
+#include "io/dxf/writer/section_writer/dynamic_block_objects.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/raster_objects.hpp"
@@ -396,6 +397,9 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
       return write_spatial_filter(s, static_cast<const objects::SpatialFilter&>(o), doc);
     case ObjectType::Group: return write_group(s, static_cast<const objects::Group&>(o));
     case ObjectType::BlockVisibilityParameter:
+      return write_block_visibility_parameter(s.w, static_cast<const objects::BlockVisibilityParameter&>(o));
+    case ObjectType::DynamicBlock:
+      return write_dynamic_block_object(s, static_cast<const objects::DynamicBlockData&>(o), written);
     case ObjectType::DataObject:
     case ObjectType::ClassObject:
       break;
