@@ -97,6 +97,11 @@ int run(std::span<const std::string> args) {
   for (const auto& left : written_report.left_out_entities) report_left_out_entity(left);
   for (const auto& r : written_report.left_out_records) report_left_out_record(r);
   for (const auto& o : written_report.left_out_objects) report_left_out_object(o);
+  if (written_report.cut_connection_lists > 0) {
+    const std::string line = "DXF output of dynamic-block connection lists cut short: " +
+                             std::to_string(written_report.cut_connection_lists) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
   print_success_json(counts);
   return 0;
 }

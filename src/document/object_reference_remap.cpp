@@ -234,6 +234,10 @@ void remap_kind(const Remap& r, MLineStyle& o) { r(o.owner); }
 void remap_kind(const Remap& r, DictionaryVariable& o) { r(o.owner); }
 void remap_kind(const Remap& r, Placeholder& o) { r(o.owner); }
 void remap_kind(const Remap& r, BlockVisibilityParameter& o) { remap_handles(o, r.moved); }
+void remap_kind(const Remap& r, DynamicBlockData& o) {
+  r.common(o);
+  for_each_handle(o.data, [&](Handle& h) { r(h); });
+}
 void remap_kind(const Remap& r, GeoData& o) {
   r.common(o);
   r(o.host_block);
@@ -280,9 +284,9 @@ void remap_kind(const Remap&, ObjectContextData&) {}
 void remap_handles(BlockVisibilityParameter& p, const MovedHandleMap& moved) {
   const Remap r{moved};
   r.all(p.handle, p.owner);
-  remap_value(r, p.value);
+  remap_value(r, p.value());
   r(p.entity_handles);
-  for (BlockVisibilityState& s : p.states) r.all(s.entity_handles, s.other_handles);
+  for (BlockVisibilityState& s : p.states) r.all(s.entity_handles, s.parameter_handles);
 }
 
 void remap_object_references(OrderedMap<Handle, ObjectBox>& objects, const MovedHandleMap& moved) {

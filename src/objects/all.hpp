@@ -8,6 +8,7 @@
 #include "objects/data_object.hpp"
 #include "objects/dgn_linestyle.hpp"
 #include "objects/dictionary.hpp"
+#include "objects/dynamic_block.hpp"
 #include "objects/group.hpp"
 #include "objects/layout.hpp"
 #include "objects/object.hpp"

@@ -1,44 +1,32 @@
 #pragma once
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "objects/dynamic_block_parts.hpp"
 #include "objects/object.hpp"
-#include "types/geometry.hpp"
 
 namespace drevanto::objects {
 
-// The evaluation value of dynamic-block parameters, grips, actions and nodes. Only the member of
-// `kind` carries meaning; only the handle kind holds a handle.
-struct EvalExpressionValue {
-  enum class Kind : std::uint8_t { None, Real, Point, Text, Int32, Handle, Int16 };
-  Kind kind = Kind::None;
-  double real = 0.0;       // 140
-  Vector2 point;           // two reals
-  std::string text;        // 1
-  std::int32_t int32 = 0;  // 90
-  drevanto::Handle handle = kNoHandle;  // 91
-  std::int16_t int16 = 0;  // 70
-
-  friend bool operator==(const EvalExpressionValue&, const EvalExpressionValue&) = default;
-};
-
 struct BlockVisibilityState {
-  std::string name;
-  std::vector<Handle> entity_handles;  // 332
-  std::vector<Handle> other_handles;   // 333
+  std::string name;                        // 303
+  std::vector<Handle> entity_handles;      // 332
+  std::vector<Handle> parameter_handles;   // 333
 
   friend bool operator==(const BlockVisibilityState&, const BlockVisibilityState&) = default;
 };
 
 // The visibility parameter of a dynamic block (BLOCKVISIBILITYPARAMETER).
 struct BlockVisibilityParameter final : ObjectKind<BlockVisibilityParameter, ObjectType::BlockVisibilityParameter> {
-  EvalExpressionValue value;
-  std::string name;
-  std::string description;
-  Vector3 base_point;
+  Block1PtParameter one_point;
+  bool initialized = false;            // 281
+  std::string visibility_name;         // 301
+  std::string visibility_description;  // 302
+  bool flag_91 = false;                // 91
   std::vector<Handle> entity_handles;  // 331
   std::vector<BlockVisibilityState> states;
+
+  EvalExpressionValue& value() { return one_point.parameter.element.expr.value; }
+  const EvalExpressionValue& value() const { return one_point.parameter.element.expr.value; }
 };
 
 }  // namespace drevanto::objects

@@ -211,29 +211,29 @@ const std::vector<Case>& cases() {
       {"visibility parameter: the whole record, not its reactors or extension dictionary",
        [] {
          BlockVisibilityParameter p = with_common(BlockVisibilityParameter{}, O);
-         p.value.kind = EvalExpressionValue::Kind::Handle;
-         p.value.handle = O;
+         p.value().kind = EvalExpressionValue::Kind::Handle;
+         p.value().handle = O;
          p.entity_handles = {O};
          p.states = {{"S", {O}, {O, 4}}};
          return p;
        },
        [](const Object& o) {
          const auto& p = static_cast<const BlockVisibilityParameter&>(o);
-         return cat(common_of(o), {p.handle, p.value.handle, p.entity_handles[0], p.states[0].entity_handles[0],
-                                   p.states[0].other_handles[0], p.states[0].other_handles[1]});
+         return cat(common_of(o), {p.handle, p.value().handle, p.entity_handles[0], p.states[0].entity_handles[0],
+                                   p.states[0].parameter_handles[0], p.states[0].parameter_handles[1]});
        },
        {N, O, 7, O, O, N, N, N, N, N, 4}},
       {"visibility parameter: a value of another kind stays",
        [] {
          BlockVisibilityParameter p = with_common(BlockVisibilityParameter{}, 0x4D);
-         p.value.kind = EvalExpressionValue::Kind::Int32;
-         p.value.int32 = 31;
-         p.value.handle = O;
+         p.value().kind = EvalExpressionValue::Kind::Int32;
+         p.value().int32 = 31;
+         p.value().handle = O;
          return p;
        },
        [](const Object& o) {
          const auto& p = static_cast<const BlockVisibilityParameter&>(o);
-         return std::vector<Handle>{p.value.handle, static_cast<Handle>(p.value.int32)};
+         return std::vector<Handle>{p.value().handle, static_cast<Handle>(p.value().int32)};
        },
        {O, 31}},
       {"registered class: handle properties and references",

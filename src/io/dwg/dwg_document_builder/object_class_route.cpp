@@ -7,12 +7,14 @@
 
 #include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
 #include "io/dwg/dwg_document_builder/remaining_bits.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/dynamic_block.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/associative.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/data_objects.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dgn_linestyle.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/class_object.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/context_data.hpp"
 #include "objects/associative.hpp"
+#include "objects/dynamic_block.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -60,6 +62,21 @@ bool decode_associative(ClassObjectInput& in) {
   if (o.class_name.empty())
     if (const auto cpp = objects::associative_cpp_class_name(in.upper_name)) o.class_name = std::string(*cpp);
   o.dxf_version = in.chunk.dxf_version;
+  o.data = std::move(*data);
+  put(in, with_common(std::move(o), in));
+  return true;
+}
+
+bool decode_dynamic_block(ClassObjectInput& in) {
+  // Read on a copy, like the associative records: a body that does not decode cleanly is kept raw.
+  DwgMergedReader probe = in.stream;
+  auto data = read_dynamic_block_data(probe, in.upper_name);
+  if (!data) return false;
+  if (probe.any_error()) {
+    keep_raw(in);
+    return true;
+  }
+  auto o = objects::DynamicBlockData::make(in.upper_name, std::string(in.defining_name));
   o.data = std::move(*data);
   put(in, with_common(std::move(o), in));
   return true;
@@ -168,6 +185,7 @@ struct ClassObjectReader {
 
 constexpr ClassObjectReader kClassObjectReaders[] = {
     {"associative", decode_associative},
+    {"dynamic-block", decode_dynamic_block},
     {"raw-class", decode_raw_class},
     {"data-object", decode_data_object},
     {"dgn-linestyle", decode_dgn_line_style},

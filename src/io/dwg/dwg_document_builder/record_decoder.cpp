@@ -5,7 +5,9 @@
 #include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
 #include "io/dwg/dwg_document_builder/object_class_route.hpp"
 #include "io/dwg/dwg_document_builder/standard_objects.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/block_visibility.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
+#include "objects/dynamic_block.hpp"
 #include "objects/dictionary.hpp"
 #include "objects/small_objects.hpp"
 
@@ -141,6 +143,23 @@ void decode_object(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
       v.value = std::move(data.value);
       v.schema = data.schema;
       put_object(chunk, handle, std::move(v));
+      return;
+    }
+    case 132: {  // BLOCKVISIBILITYPARAMETER, the program's own code for the class
+      objects::BlockVisibilityParameter p = read_block_visibility_parameter(stream);
+      p.handle = handle;
+      p.owner = common.owner_handle;
+      put_object(chunk, handle, std::move(p));
+      return;
+    }
+    case 133: {  // ACDB_BLOCKREPRESENTATION_DATA
+      objects::BlockFlagsAndBlock body;
+      body.flags = stream.read_bit_short();
+      body.block = stream.read_handle();
+      auto o = objects::DynamicBlockData::make("ACDB_BLOCKREPRESENTATION_DATA", "AcDbBlockRepresentationData");
+      fill_object_common(o, handle, common);
+      o.data = objects::DynamicBlockPayload::of(objects::DynamicBlockKind::FlagsAndBlock, body);
+      put_object(chunk, handle, std::move(o));
       return;
     }
     case 80: {

@@ -6,6 +6,7 @@
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
+#include "objects/block_visibility.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -281,6 +282,8 @@ void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {
     if (box && !box->xdictionary_handle)
       if (auto it = chunk.object_xdictionaries.find(h); it != chunk.object_xdictionaries.end())
         box->xdictionary_handle = it->second;
+    // The visibility parameters are also looked up by handle on their own.
+    if (const auto* p = box.as<objects::BlockVisibilityParameter>()) doc.block_visibility_parameters.insert_or_assign(h, *p);
     doc.objects.insert_or_assign(h, std::move(box));
   }
   for (const auto& [h, next] : chunk.next_entity_links) next_entity_links[h] = next;

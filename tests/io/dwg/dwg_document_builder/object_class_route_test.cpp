@@ -6,6 +6,7 @@
 #include "io/dwg/dwg_document_builder/entity_arm_harness.hpp"
 #include "io/dwg/dwg_document_builder/object_class_route.hpp"
 #include "objects/associative.hpp"
+#include "objects/dynamic_block.hpp"
 
 namespace drevanto::io::dwg {
 namespace {
@@ -167,6 +168,99 @@ TEST(ObjectClassRoute, AnAssociativeBodyThatDoesNotDecodeIsKeptRaw) {
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->dxf_name, "ACDBASSOCNETWORK");
   EXPECT_NE(o->raw_record, nullptr);
+}
+
+TEST(ObjectClassRoute, DynamicBlockRecordsByNameAndByTheirOwnCodes) {
+  for (const DxfVersion v : {DxfVersion::AC1018, DxfVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(v));
+    {
+      ObjectHarness h;
+      h.add_class(500, "ACAD_EVALUATION_GRAPH", "AcDbEvalGraph");
+      ObjectRecord rec;
+      rec.version = v;
+      rec.body = [](FieldWriter& m, FieldWriter&) {
+        m.bl(96);
+        m.bl(97);
+        m.bl(1);
+        m.bl(1), m.bl(2), m.bl(3);
+        for (int i = 0; i < 4; ++i) m.bl(i);
+        m.bl(0);
+      };
+      rec.handles = [](FieldWriter& hs) { hs.h(0x210, 4); };
+      ASSERT_EQ(h.decode(rec), "");
+      const auto* o = h.only<objects::DynamicBlockData>();
+      ASSERT_NE(o, nullptr);
+      EXPECT_EQ(o->dxf_name, "ACAD_EVALUATION_GRAPH");
+      EXPECT_EQ(o->class_name, "AcDbEvalGraph");
+      EXPECT_EQ(o->owner, 0x1Cu);
+      const auto* g = o->data.as<objects::BlockEvaluationGraph>();
+      ASSERT_NE(g, nullptr);
+      ASSERT_EQ(g->nodes.size(), 1u);
+      EXPECT_EQ(g->nodes[0].expression, 0x210u);
+    }
+    {
+      ObjectHarness h;
+      ObjectRecord rec;
+      rec.version = v;
+      rec.stored_type = 133;  // ACDB_BLOCKREPRESENTATION_DATA
+      rec.body = [](FieldWriter& m, FieldWriter&) { m.bs(1); };
+      rec.handles = [](FieldWriter& hs) { hs.h(0x1F, 5); };
+      ASSERT_EQ(h.decode(rec), "");
+      const auto* o = h.only<objects::DynamicBlockData>();
+      ASSERT_NE(o, nullptr);
+      EXPECT_EQ(o->class_name, "AcDbBlockRepresentationData");
+      const auto* b = o->data.as<objects::BlockFlagsAndBlock>();
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->flags, 1);
+      EXPECT_EQ(b->block, 0x1Fu);
+    }
+    {
+      ObjectHarness h;
+      ObjectRecord rec;
+      rec.version = v;
+      rec.stored_type = 132;  // BLOCKVISIBILITYPARAMETER
+      rec.body = [](FieldWriter& m, FieldWriter& t) {
+        m.bl(0), m.bl(0), m.bl(0);
+        m.bs(0);  // no value
+        m.bl(0);
+        t.t("Visibility1");
+        m.bl(0), m.bl(0), m.bl(0);
+        m.b(false), m.b(false);
+        m.bd3({0, 0, 0});
+        m.bl(0), m.bl(0), m.bl(0);
+        m.b(true);
+        t.t("Visibility");
+        t.t("");
+        m.b(false);
+        m.bl(1);
+        m.bl(1);
+        t.t("On");
+        m.bl(1);
+        m.bl(0);
+      };
+      rec.handles = [](FieldWriter& hs) {
+        hs.h(0x300, 4);
+        hs.h(0x300, 4);
+      };
+      ASSERT_EQ(h.decode(rec), "");
+      const auto* p = h.only<objects::BlockVisibilityParameter>();
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->visibility_name, "Visibility");
+      ASSERT_EQ(p->states.size(), 1u);
+      EXPECT_EQ(p->states[0].entity_handles, (std::vector<Handle>{0x300}));
+    }
+  }
+}
+
+TEST(ObjectClassRoute, ADynamicBlockBodyThatDoesNotDecodeIsKeptRaw) {
+  ObjectHarness h;
+  h.add_class(500, "BLOCKMOVEACTION", "AcDbBlockMoveAction");
+  ObjectRecord rec;
+  rec.body = [](FieldWriter& m, FieldWriter&) { m.bl(1); };  // the record ends inside the element
+  EXPECT_EQ(h.decode(rec), "") << "the record's own streams stay clean";
+  const auto* o = h.only<objects::StoredRecordObject>();
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->dxf_name, "BLOCKMOVEACTION");
 }
 
 }  // namespace

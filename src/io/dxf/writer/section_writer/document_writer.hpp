@@ -38,6 +38,8 @@ struct DocumentWriteReport {
   std::vector<DxfTextWriter::LeftOutRecord> left_out_records;
   // Objects without a form the file can hold, in writing order.
   std::vector<SectionState::LeftOutObject> left_out_objects;
+  // Dynamic-block connection lists cut short (their codes would have run into structural groups).
+  std::uint64_t cut_connection_lists = 0;
 };
 [[nodiscard]] WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version,
                                              DocumentWriteReport* report = nullptr);

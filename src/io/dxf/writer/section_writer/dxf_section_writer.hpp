@@ -100,6 +100,8 @@ struct SectionState {
     std::string reason;
   };
   std::vector<LeftOutObject> left_out_objects;
+  // Dynamic-block connection lists cut where their codes would run into structural groups.
+  std::uint64_t cut_connection_lists = 0;
   // 1 while a paper-space entity list is written.
   std::uint8_t paper_space = 0;
   // Long entity lists are formatted on the pool in parts (the same bytes); off: one record

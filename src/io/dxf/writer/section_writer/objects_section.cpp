@@ -8,6 +8,7 @@
 #include "io/dxf/writer/section_writer/data_objects.hpp"
 #include "io/dxf/writer/section_writer/class_objects.hpp"
 #include "io/dxf/writer/section_writer/context_data_objects.hpp"
+#include "io/dxf/writer/section_writer/dynamic_block_objects.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/raster_objects.hpp"
@@ -404,7 +405,9 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::ObjectContextData:
       return write_object_context_data(s, static_cast<const objects::ObjectContextData&>(o));
     case ObjectType::BlockVisibilityParameter:
-      break;
+      return write_block_visibility_parameter(s.w, static_cast<const objects::BlockVisibilityParameter&>(o));
+    case ObjectType::DynamicBlock:
+      return write_dynamic_block_object(s, static_cast<const objects::DynamicBlockData&>(o), written);
     case ObjectType::ClassObject:
       return write_class_object(s, static_cast<const objects::ClassObject&>(o), written);
     // The associative framework; records kept only raw are not written.

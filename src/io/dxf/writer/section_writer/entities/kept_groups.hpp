@@ -9,19 +9,13 @@
 #include "entities/extended_entity.hpp"
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
 #include "io/dxf/writer/write_result.hpp"
+#include "objects/dynamic_block_parts.hpp"
 #include "objects/xrecord.hpp"
 
 namespace drevanto::io::dxf::writer {
 
 // The value set of a dynamic-block parameter.
-struct BlockParamValueSet {
-  std::string name;
-  std::int32_t flags = 0;
-  double minimum = 0.0;
-  double maximum = 0.0;
-  double increment = 0.0;
-  std::vector<double> values;
-};
+using BlockParamValueSet = objects::BlockParamValueSetData;
 
 // Each group under its code with the primitive of its type; a 100 marker before the first group
 // of every run of a new, non-empty marker.
