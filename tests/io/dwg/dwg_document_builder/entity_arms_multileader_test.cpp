@@ -17,21 +17,21 @@ namespace {
 using test::ArmHarness;
 using test::EntityRecord;
 using test::FieldWriter;
-using test::MLeaderSpec;
+using test::MLeaderSample;
 
 constexpr auto kMultiLeaderCode = static_cast<std::int16_t>(0xFFFD);
 
-EntityRecord multileader_record(DxfVersion v, const MLeaderSpec& spec) {
+EntityRecord multileader_record(DxfVersion v, const MLeaderSample& sample) {
   EntityRecord rec;
   rec.version = v;
   rec.stored_type = 500;
-  rec.body = [v, spec](FieldWriter& m, FieldWriter& t) {
+  rec.body = [v, sample](FieldWriter& m, FieldWriter& t) {
     FieldWriter h(v);
-    test::write_multileader_body(m, t, h, spec, v);
+    test::write_multileader_body(m, t, h, sample, v);
   };
-  rec.handles = [v, spec](FieldWriter& h) {
+  rec.handles = [v, sample](FieldWriter& h) {
     FieldWriter m(v), t(v);
-    test::write_multileader_body(m, t, h, spec, v);
+    test::write_multileader_body(m, t, h, sample, v);
   };
   return rec;
 }
@@ -40,9 +40,9 @@ TEST(MultiLeaderArm, MapsRawCodesIntoTheEntity) {
   for (const DxfVersion v : {DxfVersion::AC1018, DxfVersion::AC1021, DxfVersion::AC1032}) {
     SCOPED_TRACE(as_str(v));
     ArmHarness arm;
-    MLeaderSpec spec;
-    spec.content_type = 4;
-    ASSERT_EQ(arm.decode(multileader_record(v, spec), kMultiLeaderCode), "");
+    MLeaderSample sample;
+    sample.content_type = 4;
+    ASSERT_EQ(arm.decode(multileader_record(v, sample), kMultiLeaderCode), "");
     const auto& m = arm.only_entity<entities::MultiLeader>();
     EXPECT_EQ(m.common.handle, 0x100u);
     EXPECT_EQ(m.version, 2);
@@ -68,7 +68,7 @@ TEST(MultiLeaderArm, MapsRawCodesIntoTheEntity) {
 // The record pass drops a record whose stream failed and reports it; the arm leaves the fault in
 // the stream for it.
 TEST(MultiLeaderArm, DamagedBodyFailsTheRecord) {
-  MLeaderSpec hostile;
+  MLeaderSample hostile;
   hostile.label_count = -1;
   ArmHarness arm;
   const std::string error = arm.decode(multileader_record(DxfVersion::AC1018, hostile), kMultiLeaderCode);

@@ -8,7 +8,7 @@
 namespace drevanto::io::dwg {
 namespace {
 
-using test::MLeaderSpec;
+using test::MLeaderSample;
 using test::Streams;
 
 MultiLeaderData read_body(Streams& s, DxfVersion v, std::string* error = nullptr) {
@@ -18,9 +18,9 @@ MultiLeaderData read_body(Streams& s, DxfVersion v, std::string* error = nullptr
   return d;
 }
 
-Streams body_streams(DxfVersion v, const MLeaderSpec& spec) {
+Streams body_streams(DxfVersion v, const MLeaderSample& sample) {
   Streams s(v);
-  test::write_multileader_body(s.main, s.texts(), s.handles, spec, v);
+  test::write_multileader_body(s.main, s.texts(), s.handles, sample, v);
   return s;
 }
 
@@ -89,10 +89,10 @@ TEST(MultiLeaderReader, PreR2010LineTypeAndWeightMapping) {
   for (const Case c : {Case{5, 25, 1, LineWeight::value(25)}, Case{0, -1, 0, LineWeight::by_layer()},
                        Case{2, -3, 2, LineWeight::default_weight()}}) {
     SCOPED_TRACE(c.type);
-    MLeaderSpec spec;
-    spec.leader_line_type = c.type;
-    spec.leader_line_weight = c.weight;
-    Streams s = body_streams(DxfVersion::AC1018, spec);
+    MLeaderSample sample;
+    sample.leader_line_type = c.type;
+    sample.leader_line_weight = c.weight;
+    Streams s = body_streams(DxfVersion::AC1018, sample);
     std::string error;
     const MultiLeaderData d = read_body(s, DxfVersion::AC1018, &error);
     ASSERT_EQ(error, "");
@@ -141,12 +141,12 @@ TEST(MultiLeaderReader, CodeMappingsOfTheTextContent) {
   };
   for (const Case c : {Case{256, 0, 4, 0, 2, 2, 1, 1}, Case{0, 3, 3, 2, 0, 3, 3, 2}, Case{10, 1, 5, 7, 10, 1, 5, 1}}) {
     SCOPED_TRACE(c.left);
-    MLeaderSpec spec;
-    spec.left_attachment = c.left;
-    spec.text_alignment = c.alignment;
-    spec.flow_direction = c.flow;
-    spec.spacing_style = c.spacing;
-    Streams s = body_streams(DxfVersion::AC1018, spec);
+    MLeaderSample sample;
+    sample.left_attachment = c.left;
+    sample.text_alignment = c.alignment;
+    sample.flow_direction = c.flow;
+    sample.spacing_style = c.spacing;
+    Streams s = body_streams(DxfVersion::AC1018, sample);
     std::string error;
     const auto d = read_body(s, DxfVersion::AC1018, &error);
     ASSERT_EQ(error, "");
@@ -158,11 +158,11 @@ TEST(MultiLeaderReader, CodeMappingsOfTheTextContent) {
 }
 
 TEST(MultiLeaderReader, ContextWithoutContentKeepsDefaults) {
-  MLeaderSpec spec;
-  spec.text = false;
-  spec.root_count = 0;
+  MLeaderSample sample;
+  sample.text = false;
+  sample.root_count = 0;
   Streams s(DxfVersion::AC1018);
-  test::write_context(s.main, s.texts(), s.handles, spec);
+  test::write_context(s.main, s.texts(), s.handles, sample);
   DwgMergedReader r = s.reader();
   const auto c = read_multileader_context(r, s.family(), false);
   ASSERT_EQ(test::error_of(r), "");
@@ -187,12 +187,12 @@ TEST(MultiLeaderReader, ProbingFlagsGiveTheRootCount) {
   for (const Case& c : {Case{{1, 0, 1, 0, 0, 0, 1}, 5, 1}, Case{{0, 0, 0, 0, 1, 1, 1}, 16, 2},
                         Case{{0, 0, 0, 0, 0, 0, 0}, 0, 0}}) {
     SCOPED_TRACE(c.flags);
-    MLeaderSpec spec;
-    spec.text = false;
+    MLeaderSample sample;
+    sample.text = false;
     Streams s(DxfVersion::AC1024);
     s.main.bl(0);
     for (const bool bit : c.bits) s.main.b(bit);
-    MLeaderSpec rest = spec;
+    MLeaderSample rest = sample;
     rest.root_count = static_cast<std::int32_t>(c.roots);
     // The roots the flags announce, then the rest of the block.
     for (std::size_t i = 0; i < c.roots; ++i) test::write_leader_root(s.main, s.handles, rest);
@@ -218,10 +218,10 @@ TEST(MultiLeaderReader, ProbingFlagsGiveTheRootCount) {
 }
 
 TEST(MultiLeaderReader, ProbingWithRootsReadsNoFlags) {
-  MLeaderSpec spec;
-  spec.root_count = 1;
+  MLeaderSample sample;
+  sample.root_count = 1;
   Streams s(DxfVersion::AC1024);
-  test::write_context(s.main, s.texts(), s.handles, spec);
+  test::write_context(s.main, s.texts(), s.handles, sample);
   DwgMergedReader r = s.reader();
   MultiLeaderContextFlags flags;
   const auto ctx = read_multileader_context(r, s.family(), true, &flags);
@@ -234,9 +234,9 @@ TEST(MultiLeaderReader, ProbingWithRootsReadsNoFlags) {
 TEST(MultiLeaderReader, HostileCountsAreRefused) {
   struct Case {
     const char* name;
-    MLeaderSpec spec;
+    MLeaderSample sample;
   };
-  MLeaderSpec roots, infos, overrides, labels;
+  MLeaderSample roots, infos, overrides, labels;
   roots.root_count = -1;  // 0xFFFFFFFF
   infos.info_count = -1;
   overrides.override_count = -1;
@@ -244,7 +244,7 @@ TEST(MultiLeaderReader, HostileCountsAreRefused) {
   for (const Case& c : {Case{"roots", roots}, Case{"break infos", infos}, Case{"overrides", overrides},
                         Case{"labels", labels}}) {
     SCOPED_TRACE(c.name);
-    Streams s = body_streams(DxfVersion::AC1018, c.spec);
+    Streams s = body_streams(DxfVersion::AC1018, c.sample);
     std::string error;
     const auto d = read_body(s, DxfVersion::AC1018, &error);
     EXPECT_NE(error.find("Invalid DWG"), std::string::npos) << error;

@@ -6,7 +6,7 @@
 
 namespace drevanto::io::dwg::test {
 
-struct MLeaderSpec {
+struct MLeaderSample {
   std::int32_t root_count = 1;    // the stored root count
   std::int16_t left_attachment = 1;
   std::int16_t text_alignment = 1;  // the text content's alignment code
@@ -25,7 +25,7 @@ struct MLeaderSpec {
 };
 
 // One leader root: one line of two points with `info_count` break records.
-inline void write_leader_root(FieldWriter& m, FieldWriter& h, const MLeaderSpec& s) {
+inline void write_leader_root(FieldWriter& m, FieldWriter& h, const MLeaderSample& s) {
   const bool r2010 = m.family() >= DwgVersion::AC24;
   m.b(true);
   m.b(true);
@@ -60,7 +60,7 @@ inline void write_leader_root(FieldWriter& m, FieldWriter& h, const MLeaderSpec&
   if (r2010) m.bs(1);  // attachment direction
 }
 
-inline void write_context(FieldWriter& m, FieldWriter& t, FieldWriter& h, const MLeaderSpec& s) {
+inline void write_context(FieldWriter& m, FieldWriter& t, FieldWriter& h, const MLeaderSample& s) {
   const bool r2010 = m.family() >= DwgVersion::AC24;
   m.bl(s.root_count);
   for (std::int32_t i = 0; i < s.root_count && i < 4; ++i) write_leader_root(m, h, s);
@@ -116,7 +116,7 @@ inline void write_context(FieldWriter& m, FieldWriter& t, FieldWriter& h, const 
   }
 }
 
-inline void write_multileader_body(FieldWriter& m, FieldWriter& t, FieldWriter& h, const MLeaderSpec& s,
+inline void write_multileader_body(FieldWriter& m, FieldWriter& t, FieldWriter& h, const MLeaderSample& s,
                                    DxfVersion v) {
   const bool r2010 = m.family() >= DwgVersion::AC24;
   if (r2010) m.bs(2);

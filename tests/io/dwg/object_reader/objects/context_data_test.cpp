@@ -65,8 +65,8 @@ TEST(ContextDataReader, MTextColumns) {
 TEST(ContextDataReader, MultileaderAndAnnotationScale) {
   Streams s(DxfVersion::AC1024);
   write_head(s);
-  test::MLeaderSpec spec;
-  test::write_context(s.main, s.texts(), s.handles, spec);
+  test::MLeaderSample sample;
+  test::write_context(s.main, s.texts(), s.handles, sample);
   DwgMergedReader r = s.reader();
   const auto o = read_object_context_data(r, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", s.family());
   ASSERT_TRUE(o.has_value());
