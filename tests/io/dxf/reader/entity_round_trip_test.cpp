@@ -166,7 +166,9 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
               converted, same_entities, report.str().c_str());
   EXPECT_GT(converted, 0u);
   // What the entity readers reach today; a reader change that loses fields shows here first.
-  if (converted == 129) EXPECT_GE(same_entities, 92u);
+  if (converted == 129) {
+    EXPECT_GE(same_entities, 92u);
+  }
 }
 
 }  // namespace

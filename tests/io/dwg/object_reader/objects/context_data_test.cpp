@@ -58,7 +58,9 @@ TEST(ContextDataReader, MTextColumns) {
     EXPECT_EQ(m.attachment, 5);
     EXPECT_DOUBLE_EQ(m.sizes[3], 2.0);
     EXPECT_EQ(m.columns.has_value(), c.columns);
-    if (m.columns) EXPECT_EQ(m.columns->heights.size(), c.heights);
+    if (m.columns) {
+      EXPECT_EQ(m.columns->heights.size(), c.heights);
+    }
   }
 }
 

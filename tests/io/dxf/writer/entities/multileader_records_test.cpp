@@ -174,7 +174,9 @@ TEST(ContextDataRecord, KindsAndGates) {
     const Pairs p = h.pairs();
     EXPECT_EQ(count_code(p, "72"), type == 0 ? 0u : 1u);
     EXPECT_EQ(count_code(p, "46"), type == 2 ? 2u : 0u);
-    if (type == 0) EXPECT_EQ(p.back().first, "71");
+    if (type == 0) {
+      EXPECT_EQ(p.back().first, "71");
+    }
   }
 
   objects::ObjectContextData ml = scale;
