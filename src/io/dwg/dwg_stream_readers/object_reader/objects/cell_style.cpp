@@ -61,7 +61,7 @@ objects::NamedTableCellStyle read_named_cell_style(DwgMergedReader& r) {
     if (c.margin_overrides != 0)
       for (double& m : c.margins) m = bd(r);
     const std::int64_t count = std::min(r.read_array_count(), kMaxBorders);
-    for (std::int64_t i = 0; i < count; ++i) c.borders.push_back(read_border(r));
+    for (std::int64_t i = 0; i < count && !r.any_error(); ++i) c.borders.push_back(read_border(r));
   }
   c.id = static_cast<std::uint32_t>(bl(r));
   c.style_kind = static_cast<std::uint32_t>(bl(r));

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/cell_style.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -12,7 +13,6 @@ using namespace fields;
 namespace {
 
 constexpr std::int64_t kMostCellStyles = 64;
-constexpr std::int64_t kMostBorders = 6;
 
 std::int16_t alignment_or_default(std::int64_t v) { return v >= 1 && v <= 9 ? static_cast<std::int16_t>(v) : 5; }
 
@@ -56,53 +56,7 @@ objects::TableCellStyle read_row_cell_style(DwgMergedReader& r, DwgVersion famil
   return s;
 }
 
-NamedTableCellStyle read_cell_style(DwgMergedReader& r) {
-  NamedTableCellStyle c;
-  c.cell_style_type = static_cast<std::uint32_t>(bl(r));
-  c.data_flags = static_cast<std::uint16_t>(bs(r));
-  if (c.data_flags != 0) {
-    c.property_overrides = static_cast<std::uint32_t>(bl(r));
-    c.merge_flags = static_cast<std::uint32_t>(bl(r));
-    c.background_color = r.read_cm_true_color();
-    c.content_layout = static_cast<std::uint32_t>(bl(r));
-    c.format_overrides = static_cast<std::uint32_t>(bl(r));
-    c.format_flags = static_cast<std::uint32_t>(bl(r));
-    c.value_data_type = static_cast<std::uint32_t>(bl(r));
-    c.value_unit_type = static_cast<std::uint32_t>(bl(r));
-    c.value_format = t(r);
-    c.rotation = bd(r);
-    c.block_scale = bd(r);
-    c.alignment = static_cast<std::uint32_t>(bl(r));
-    c.content_color = r.read_cm_true_color();
-    c.text_style_handle = h(r);
-    c.text_height = bd(r);
-    c.margin_overrides = static_cast<std::uint16_t>(bs(r));
-    if (c.margin_overrides != 0)
-      for (double& m : c.margins) m = bd(r);
-    const std::int64_t n = std::min(array_count(r, bl(r)), kMostBorders);
-    c.borders.reserve(static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
-      CellStyleBorder b;
-      b.edge_flags = static_cast<std::uint32_t>(bl(r));
-      if (b.edge_flags != 0) {
-        b.overrides = static_cast<std::uint32_t>(bl(r));
-        b.border_type = bl(r) == 2 ? 2 : 1;
-        b.color = r.read_cm_true_color();
-        b.line_weight = weight_from_low16(bl(r));
-        b.linetype_handle = h(r);
-        b.visible = bl(r) == 0;
-        b.double_line_spacing = bd(r);
-      }
-      c.borders.push_back(b);
-    }
-  }
-  c.id = static_cast<std::uint32_t>(bl(r));
-  c.style_kind = static_cast<std::uint32_t>(bl(r));
-  c.name = t(r);
-  return c;
-}
-
-void row_style_from_cell_style(objects::TableCellStyle& row, const NamedTableCellStyle& c) {
+void row_style_from_cell_style(objects::TableCellStyle& row, const objects::NamedTableCellStyle& c) {
   row.data_type = static_cast<std::int32_t>(c.value_data_type);
   row.unit_type = static_cast<std::int32_t>(c.value_unit_type);
   row.format_string = c.value_format;
@@ -116,7 +70,7 @@ void row_style_from_cell_style(objects::TableCellStyle& row, const NamedTableCel
     row.fill_color = c.background_color;
     row.fill_enabled = true;
   }
-  for (const CellStyleBorder& b : c.borders) {
+  for (const objects::CellStyleBorder& b : c.borders) {
     if (!std::has_single_bit(b.edge_flags) || b.edge_flags > 32) continue;
     auto& border = row.borders[static_cast<std::size_t>(std::countr_zero(b.edge_flags))];
     border.line_weight = b.line_weight;
@@ -148,16 +102,16 @@ objects::TableStyle read_table_style(DwgMergedReader& r, DwgVersion family) {
   merge_suppress_flags(style);
   (void)bl(r);  // second flag word
   (void)h(r);   // template
-  const NamedTableCellStyle own = read_cell_style(r);
+  const objects::NamedTableCellStyle own = read_named_cell_style(r);
   style.horizontal_margin = own.margins[1];
   style.vertical_margin = own.margins[0];
   row_style_from_cell_style(data_row, own);
   const std::int64_t n = std::min(array_count(r, bl(r)), kMostCellStyles);
-  std::vector<NamedTableCellStyle> named;
+  std::vector<objects::NamedTableCellStyle> named;
   named.reserve(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
     (void)bl(r);  // id
-    named.push_back(read_cell_style(r));
+    named.push_back(read_named_cell_style(r));
   }
   for (const auto& c : named) {
     objects::TableCellStyle* row = c.name == "_DATA"     ? &data_row
