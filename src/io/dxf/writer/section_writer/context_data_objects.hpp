@@ -1,5 +1,7 @@
 #pragma once
 #include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
+#include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
+#include "types/dxf_version.hpp"
 #include "io/dxf/writer/write_result.hpp"
 #include "objects/context_data.hpp"
 
@@ -8,5 +10,8 @@ namespace drevanto::io::dxf::writer {
 // One object-context-data record: the head with own reactors (no extension dictionary), the
 // context-data subclasses with version, default flag and scale, then the kind's groups.
 [[nodiscard]] WriteResult write_object_context_data(DxfSectionWriter& s, const objects::ObjectContextData& o);
+
+// The hatch pattern and boundary of a hatch context, from its subclass marker to the last loop.
+[[nodiscard]] WriteResult write_hatch_context_data(DxfTextWriter& w, DxfVersion target, const objects::HatchContextData& h);
 
 }  // namespace drevanto::io::dxf::writer

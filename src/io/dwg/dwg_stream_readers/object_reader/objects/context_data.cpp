@@ -58,6 +58,7 @@ std::optional<objects::ObjectContextData> read_object_context_data(DwgMergedRead
     case ContextDataKind::AnnotationScale: break;
     case ContextDataKind::MText: o.data = read_mtext_context(r); break;
     case ContextDataKind::MultiLeader: o.data = read_multileader_context(r, version, true); break;
+    default: break;
   }
   return o;
 }
