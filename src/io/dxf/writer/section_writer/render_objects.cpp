@@ -14,6 +14,8 @@ using objects::VisualStyleProperty;
 
 
 bool short_code(std::int32_t c) { return (c >= 60 && c <= 79) || (c >= 170 && c <= 179) || (c >= 270 && c <= 289); }
+// Codes whose values are reals: an integer record on one is written as a real.
+bool visual_style_real_code(std::int32_t c) { return (c >= 40 && c <= 59) || (c >= 140 && c <= 149) || (c >= 460 && c <= 469); }
 
 std::int32_t default_code(VisualStyleProperty::Kind k) {
   switch (k) {
@@ -53,12 +55,14 @@ WriteResult write_visual_style_props(DxfTextWriter& w, const VisualStyleProperty
   switch (p.kind()) {
     case VisualStyleProperty::Kind::Int16: {
       const std::int16_t v = std::get<std::int16_t>(p.value);
-      DXF_TRY(short_code(c) ? w.write_i16(c, v) : w.write_i32(c, v));
+      if (visual_style_real_code(c)) DXF_TRY(w.write_double(c, v));
+      else DXF_TRY(short_code(c) ? w.write_i16(c, v) : w.write_i32(c, v));
       break;
     }
     case VisualStyleProperty::Kind::Int32: {
       const std::int32_t v = std::get<std::int32_t>(p.value);
-      DXF_TRY(short_code(c) ? w.write_i16(c, static_cast<std::int16_t>(v)) : w.write_i32(c, v));
+      if (visual_style_real_code(c)) DXF_TRY(w.write_double(c, v));
+      else DXF_TRY(short_code(c) ? w.write_i16(c, static_cast<std::int16_t>(v)) : w.write_i32(c, v));
       break;
     }
     case VisualStyleProperty::Kind::Real: DXF_TRY(w.write_double(c, std::get<double>(p.value))); break;
