@@ -288,4 +288,8 @@ Result<objects::ObjectBox> read_object_context_data(SectionReader& sr, document:
   return objects::ObjectBox(std::move(o));
 }
 
+ObjectReadResult read_object_context_data_object(SectionReader& sr, const ObjectReadInput& in) {
+  return read_object_context_data(sr, in.doc, in.record_name);
+}
+
 }  // namespace drevanto::io::dxf::reader

@@ -7,6 +7,7 @@
 #include "error/error.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 #include "io/dxf/reader/section_reader/context_value_queues.hpp"
+#include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "objects/context_data.hpp"
 #include "objects/object.hpp"
 
@@ -17,6 +18,9 @@ namespace drevanto::io::dxf::reader {
 // scale handle is entered in the document's context-data scale map.
 [[nodiscard]] Result<objects::ObjectBox> read_object_context_data(SectionReader& sr, document::CadDocument& doc,
                                                                  std::string_view record_name);
+
+// The same as a row of the OBJECTS dispatch.
+ObjectReadResult read_object_context_data_object(SectionReader& sr, const ObjectReadInput& in);
 
 // The kinds' own values, taken from a collected record.
 objects::HatchContextData read_hatch_context_data(ContextValueQueues& q, ContextItemBudget& budget);

@@ -160,4 +160,13 @@ Result<objects::ObjectBox> read_mleader_style_record(SectionReader& sr) {
   return objects::ObjectBox(std::move(s));
 }
 
+ObjectReadResult read_mline_style_object(SectionReader& sr, const ObjectReadInput&) { return read_mline_style_record(sr); }
+ObjectReadResult read_mleader_style_object(SectionReader& sr, const ObjectReadInput&) {
+  return read_mleader_style_record(sr);
+}
+ObjectReadResult read_visual_style_object(SectionReader& sr, const ObjectReadInput&) {
+  return read_visual_style_record(sr);
+}
+ObjectReadResult read_material_object(SectionReader& sr, const ObjectReadInput&) { return read_material_record(sr); }
+
 }  // namespace drevanto::io::dxf::reader

@@ -7,6 +7,7 @@
 
 #include "error/error.hpp"
 #include "io/dxf/reader/section_reader.hpp"
+#include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "objects/object.hpp"
 #include "objects/render_objects.hpp"
 
@@ -16,6 +17,12 @@ namespace drevanto::io::dxf::reader {
 [[nodiscard]] Result<objects::ObjectBox> read_mleader_style_record(SectionReader& sr);
 [[nodiscard]] Result<objects::ObjectBox> read_visual_style_record(SectionReader& sr);
 [[nodiscard]] Result<objects::ObjectBox> read_material_record(SectionReader& sr);
+
+// The same as rows of the OBJECTS dispatch.
+ObjectReadResult read_mline_style_object(SectionReader& sr, const ObjectReadInput& in);
+ObjectReadResult read_mleader_style_object(SectionReader& sr, const ObjectReadInput& in);
+ObjectReadResult read_visual_style_object(SectionReader& sr, const ObjectReadInput& in);
+ObjectReadResult read_material_object(SectionReader& sr, const ObjectReadInput& in);
 
 // A procedural texture block opened by group 277; none when the next pair is not a 277 or the
 // depth passes 32. The pair that ends it is given back.

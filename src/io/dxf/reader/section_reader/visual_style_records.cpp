@@ -23,12 +23,7 @@ double vs_real(const DxfCodePair& p) { return p.is_real() ? p.real : 0.0; }
 bool vs_flag(const DxfCodePair& p) { return p.is_bool() && p.boolean; }
 
 // A double truncated toward zero, saturating at the 32-bit range; NaN gives 0.
-std::int32_t vs_truncated(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v);
-}
+std::int32_t vs_truncated(double v) { return saturating_integer<std::int32_t>(v); }
 
 Color vs_index_color(const DxfCodePair& p) {
   if (const auto v = p.as_int16()) return Color::from_index(*v);
