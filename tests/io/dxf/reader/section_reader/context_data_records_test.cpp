@@ -10,6 +10,7 @@
 #include "../../writer/entities/entity_test_support.hpp"
 #include "io/dxf/reader/section_reader/context_data_records.hpp"
 #include "io/dxf/writer/section_writer/context_data_objects.hpp"
+#include "context_data_samples.hpp"
 #include "object_record_support.hpp"
 
 namespace drevanto::testing {
@@ -305,66 +306,7 @@ TEST(DxfContextDataRecords, NestedCountsCostAtMostTheRecord) {
 // What the writer writes for each kind reads back to the same record.
 TEST(DxfContextDataRecords, WrittenRecordsReadBackToTheSameText) {
   using io::dxf::writer::testing::WriterHarness;
-  std::vector<ObjectContextData> objects;
-  auto add = [&](ContextDataKind kind, auto data) {
-    ObjectContextData o;
-    o.handle = 0x100 + objects.size();
-    o.owner = 0x20;
-    o.reactors = {0x20};
-    o.class_version = 3;
-    o.is_default = true;
-    o.scale_handle = 0xA0;
-    o.context_kind = kind;
-    o.data = std::move(data);
-    objects.push_back(std::move(o));
-  };
-  add(ContextDataKind::AnnotationScale, std::monostate{});
-  add(ContextDataKind::BlockReference, objects::BlockReferenceContextData{0.5, {1, 2, 3}, {2, 2, 2}});
-  add(ContextDataKind::Text, objects::TextContextData{1, 0.25, {1, 2}, {3, 4}});
-  objects::MTextContextData mtext;
-  mtext.attachment = 5;
-  mtext.sizes = {1, 2, 3, 4};
-  mtext.column_type = 2;
-  mtext.columns = objects::MTextColumnData{2, 3.0, 0.5, false, true, {1.5, 2.5}};
-  add(ContextDataKind::MText, mtext);
-  for (int k = 0; k <= 5; ++k) {
-    objects::DimensionContextData d;
-    d.sub_kind = static_cast<objects::DimensionContextKind>(k);
-    d.block_handle = 0x1A3;
-    d.text_location = {4, 5};
-    d.flag70 = true;
-    d.byte280 = 44;
-    d.first_point = {1, 2, 3};
-    d.second_point = {4, 5, 6};
-    add(ContextDataKind::Dimension, d);
-  }
-  objects::MTextAttributeContextData attr;
-  attr.horizontal_mode = 1;
-  attr.rotation = kPi / 2;
-  attr.enabled = true;
-  attr.embedded = objects::EmbeddedMTextContext{4, false, 0xB1, mtext};
-  add(ContextDataKind::MTextAttribute, attr);
-  add(ContextDataKind::Leader, objects::LeaderContextData{{{1, 1, 0}, {2, 2, 0}}, {1, 0, 0}, true, {5, 5, 5}, {6, 6, 6}});
-  add(ContextDataKind::FeatureControlFrame, objects::FeatureControlFrameContextData{{1, 2, 3}, {0, 1, 0}});
-  objects::HatchContextData hatch;
-  hatch.pattern_lines.push_back({kPi / 4, {1, 2}, {3, 4}, {0.5, -0.25}});
-  hatch.scale = 2;
-  hatch.elevation_point = {0, 0, 7};
-  entities::SplineEdge spline;
-  spline.knots = {0, 0, 1, 1};
-  spline.control_points = {{0, 0, 1}, {1, 1, 1}};
-  spline.fit_points = {{0, 0}, {1, 1}};
-  spline.start_tangent = {1, 0};
-  hatch.loops.push_back({1, false, std::vector<entities::BoundaryEdge>{entities::LineEdge{{0, 0}, {1, 0}},
-                                                                     entities::CircularArcEdge{{0, 0}, 1, 0, kPi, true},
-                                                                     entities::EllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0, 90, false},
-                                                                     spline}});
-  hatch.loops.push_back({2, false, std::vector<entities::BoundaryEdge>{entities::PolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, true}}});
-  hatch.loops.push_back({1, true, std::nullopt});
-  add(ContextDataKind::HatchScale, hatch);
-  hatch.view = {0xC5, {1, 2, 3}, kPi / 2, true};
-  add(ContextDataKind::HatchView, hatch);
-
+  const std::vector<ObjectContextData> objects = context_data_of_every_kind(0x100, 0x20);
   for (const DxfVersion release : {DxfVersion::AC1018, DxfVersion::AC1032}) {
     for (const ObjectContextData& o : objects) {
       SCOPED_TRACE(static_cast<int>(o.context_kind));

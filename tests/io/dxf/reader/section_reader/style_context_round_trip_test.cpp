@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -14,6 +15,9 @@
 #include "../../../../support/dxf_scan.hpp"
 #include "../../../../support/fixtures.hpp"
 #include "../dxf_builders.hpp"
+#include "context_data_samples.hpp"
+#include "io/dxf/reader/dxf_reader.hpp"
+#include "objects/all.hpp"
 #include "cli/pipeline.hpp"
 #include "io/dxf/reader/section_reader/context_data_records.hpp"
 #include "io/dxf/reader/section_reader/style_object_records.hpp"
@@ -137,6 +141,71 @@ TEST(DxfStyleContextRoundTrip, WrittenStylesMaterialsAndContextDataReadBackUncha
   std::printf("records read back:%s\n", seen.str().c_str());
 }
 
+
+// Context data of every kind added to a real drawing: the written file passes the strict checker
+// and every record reads back through the OBJECTS section and writes again to the same text.
+TEST(DxfStyleContextRoundTrip, ContextDataOfEveryKindIsWrittenCleanAndReadsBack) {
+  std::filesystem::path dwg;
+  for (const auto& p : r13_to_2018_drawings())
+    if (drawing_id(p) == "r2018/sample_2018") dwg = p;
+  if (dwg.empty()) GTEST_SKIP() << "no fixture drawings beside the source tree";
+  auto outcome = cli::read_drawing(file_bytes(dwg));
+  ASSERT_TRUE(outcome.has_value());
+  document::CadDocument& doc = outcome->document;
+  Handle scale = 0;
+  for (const auto& [h, o] : doc.objects)
+    if (scale == 0 && o.as<objects::Scale>() != nullptr) scale = h;
+  const Handle root = doc.header.named_objects_dictionary_handle;
+  ASSERT_NE(scale, 0u);
+  doc.refresh_next_handle();
+  const Handle first = doc.next_handle + 0x100;
+  const auto samples = context_data_of_every_kind(first, root, scale);
+  for (const auto& o : samples) doc.insert_object(objects::ObjectBox(o));
+  auto written = write_back(doc);
+  ASSERT_TRUE(written.has_value());
+
+  // The records of the samples, by handle, as a file's text.
+  const auto records = [&](const std::string& text) {
+    std::map<Handle, std::string> out;
+    const auto pairs = objects_pairs(text);
+    for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
+      if (pairs[i].code != "0" || pairs[i + 1].code != "5") continue;
+      const Handle h = io::dxf::reader::parse_handle(pairs[i + 1].value);
+      if (h < first || h >= first + samples.size()) continue;
+      std::string r;
+      for (std::size_t k = i; k < pairs.size() && (k == i || pairs[k].code != "0"); ++k)
+        r += std::string(pairs[k].code) + "/" + std::string(pairs[k].value) + "\n";
+      out[h] = r;
+    }
+    return out;
+  };
+  const auto before = records(*written);
+  EXPECT_EQ(before.size(), samples.size());
+
+  auto again = io::dxf::reader::read_dxf(as_bytes(*written));
+  ASSERT_TRUE(again.has_value()) << again.error().message();
+  for (const auto& o : samples) {
+    const auto* back = again->document.get_object_as<objects::ObjectContextData>(o.handle);
+    ASSERT_NE(back, nullptr) << o.handle;
+    EXPECT_EQ(back->context_kind, o.context_kind);
+    const Handle* s = again->document.context_data_scales.find(o.handle);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(*s, scale);
+  }
+  auto rewritten = write_back(again->document);
+  ASSERT_TRUE(rewritten.has_value());
+  EXPECT_EQ(records(*rewritten), before);
+
+  if (!have_dxf_checker()) GTEST_SKIP() << "the DXF checker is not installed";
+  ScratchDir scratch("context-kinds");
+  const std::string out = scratch.file("context.dxf");
+  {
+    std::ofstream f(out, std::ios::binary);
+    f << *written;
+  }
+  const auto run = run_program("/usr/bin/python3", {dxf_check_tool().string(), "--strict", out}, scratch.path().string());
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+}
 
 // The reference files' own records of these kinds read to their end without error; a leader
 // context holds one vertex per group 10 of its record.
