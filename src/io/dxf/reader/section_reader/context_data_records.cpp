@@ -1,5 +1,7 @@
 #include "io/dxf/reader/section_reader/context_data_records.hpp"
 
+#include "io/dxf/reader/section_reader/mleader_context_reader.hpp"
+
 #include <array>
 #include <string>
 #include <utility>
@@ -242,6 +244,12 @@ Result<objects::ObjectBox> read_object_context_data(SectionReader& sr, document:
         if (c.group.empty() && !c.owner_taken) {
           o.owner = parse_handle(p.value);
           c.owner_taken = true;
+          continue;
+        }
+        break;
+      case 300:
+        if (o.context_kind == ContextDataKind::MultiLeader && std::string_view(p.value).starts_with("CONTEXT_DATA")) {
+          if (auto r = read_mleader_context(sr, mleader); !r) return Unexpected(r.error());
           continue;
         }
         break;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
+#include "io/dxf/reader/section_reader/mleader_context_reader.hpp"
 #include "objects/styles.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -19,20 +20,9 @@ void style_take_handle(const DxfCodePair& p, Handle& out) {
   if (const auto h = style_raw_hex(p.value)) out = *h;
 }
 
-// A 32-bit colour value: the raw form the objects writer uses (top byte 0xC0 by layer, 0xC1 by
-// block, 0xC2 true colour, 0xC3 palette index, 0xC8 none), else a colour number in the low 16 bits.
+// The writer's raw colour words, or a colour number in the low 16 bits.
 void style_take_raw_color(const DxfCodePair& p, Color& out) {
-  const auto v = p.as_int32();
-  if (!v) return;
-  const auto raw = static_cast<std::uint32_t>(*v);
-  switch (raw >> 24) {
-    case 0xC0:
-    case 0xC1:
-    case 0xC2:
-    case 0xC3:
-    case 0xC8: out = Color::from_raw_value(raw); return;
-    default: out = Color::from_index(static_cast<std::int16_t>(raw & 0xFFFF)); return;
-  }
+  if (const auto c = raw_color_of_pair(p)) out = *c;
 }
 
 void style_take_flag(const DxfCodePair& p, bool& out) {

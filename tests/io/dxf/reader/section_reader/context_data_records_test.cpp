@@ -124,6 +124,56 @@ TEST(DxfContextDataRecords, SmallKindsByRecordName) {
   EXPECT_TRUE(std::holds_alternative<entities::MultiLeaderContext>(m.o.data));
 }
 
+TEST(DxfContextDataRecords, MultileaderContextBlock) {
+  const TextPairs body{{100, "AcDbMLeaderObjectContextData"}, {300, "CONTEXT_DATA{"}, {40, "2"}, {10, "1"}, {20, "2"},
+                       {30, "0"}, {290, "1"}, {304, "Text"}, {340, "0"}, {171, "4"}, {174, "12"}, {90, "-1023410174"},
+                       {302, "LEADER{"}, {10, "3"}, {20, "4"}, {12, "1"}, {22, "1"}, {13, "2"}, {23, "2"},
+                       {304, "LEADER_LINE{"}, {10, "0"}, {20, "0"}, {10, "3"}, {20, "4"}, {30, "5"}, {11, "0.5"},
+                       {21, "0.5"}, {12, "0.7"}, {22, "0.7"}, {90, "3"}, {11, "1"}, {21, "1"}, {12, "2"}, {22, "2"},
+                       {170, "7"}, {340, "0"}, {341, "1F"}, {305, "}"}, {271, "1"}, {303, "}"}, {301, "}"},
+                       // Groups after the block belong to the record again.
+                       {100, "AcDbOther"}, {40, "9"}};
+  const auto r = read_context("ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", with_head(body));
+  const auto c = data_of<entities::MultiLeaderContext>(r.o);
+  EXPECT_EQ(c.scale, 2.0);
+  EXPECT_EQ(c.base_point, (Vector3{1, 2, 0}));
+  EXPECT_TRUE(c.has_text);
+  EXPECT_EQ(c.text, "Text");
+  EXPECT_EQ(c.text_style_handle, Handle{0});  // present even when 0
+  EXPECT_EQ(c.text_attachment, 2);
+  EXPECT_EQ(c.text_left_attachment, 2);
+  EXPECT_EQ(c.text_color, Color::index(2));
+  ASSERT_EQ(c.leader_roots.size(), 1u);
+  const auto& root = c.leader_roots[0];
+  EXPECT_EQ(root.last_line_point, (Vector3{3, 4, 0}));
+  EXPECT_EQ(root.dogleg_vector, (Vector3{1, 0, 0}));
+  EXPECT_EQ(root.dogleg_length, 0.36);
+  EXPECT_EQ(root.attachment_direction, 1);
+  ASSERT_EQ(root.breaks.size(), 1u);
+  ASSERT_EQ(root.lines.size(), 1u);
+  const auto& line = root.lines[0];
+  EXPECT_EQ(line.points, (std::vector<Vector3>{{0, 0, 0}, {3, 4, 5}}));
+  ASSERT_EQ(line.breaks.size(), 2u);
+  EXPECT_EQ(line.breaks[0].index, 0);
+  EXPECT_EQ(line.breaks[1].index, 3);
+  EXPECT_EQ(line.breaks[1].pairs.size(), 1u);
+  EXPECT_EQ(line.break_count, 2);
+  EXPECT_EQ(line.point_pairs.size(), 1u);
+  EXPECT_EQ(line.line_type, 1);
+  EXPECT_FALSE(line.line_type_handle.has_value());
+  EXPECT_EQ(line.arrowhead_handle, Handle{0x1F});
+  EXPECT_EQ(line.arrowhead_size, 0.18);
+
+  // A group-0 pair inside a leader line ends every level and is left for the section.
+  const auto cut = read_context("ACDB_MLEADEROBJECTCONTEXTDATA_CLASS",
+                                with_head({{300, "CONTEXT_DATA{"}, {302, "LEADER{"}, {304, "LEADER_LINE{"}, {10, "1"},
+                                           {20, "1"}}));
+  const auto cc = data_of<entities::MultiLeaderContext>(cut.o);
+  ASSERT_EQ(cc.leader_roots.size(), 1u);
+  ASSERT_EQ(cc.leader_roots[0].lines.size(), 1u);
+  EXPECT_EQ(cc.leader_roots[0].lines[0].points.size(), 1u);
+}
+
 TEST(DxfContextDataRecords, DimensionKinds) {
   const TextPairs shared{{100, "AcDbDimensionObjectContextData"}, {2, "1A3"}, {10, "4"}, {20, "5"}, {30, "9"},
                          {70, "2"}, {71, "0"}, {280, "300"}, {140, "2.5"}};

@@ -73,6 +73,48 @@ inline std::vector<objects::ObjectContextData> context_data_of_every_kind(Handle
   hatch.view = {0xC5, {1, 2, 3}, kPi / 2, true};
   add(ContextDataKind::HatchView, hatch);
 
+  entities::MultiLeaderContext text_content;
+  text_content.has_text = true;
+  text_content.text = "Note\\Pline two";
+  text_content.text_location = {1, 2, 0};
+  text_content.column_type = 2;
+  text_content.column_sizes = {1.5, 2.5};
+  text_content.text_color = Color::index(3);
+  text_content.background_color = Color::true_color(10, 20, 30);
+  entities::LeaderRoot root;
+  root.has_last_line_point = true;
+  root.has_dogleg_vector = true;
+  root.last_line_point = {3, 4, 0};
+  root.dogleg_vector = {1, 0, 0};
+  root.dogleg_length = 0.5;
+  root.breaks = {{{1, 1, 0}, {2, 2, 0}}};
+  root.attachment_direction = 1;
+  entities::LeaderLine line;
+  line.points = {{0, 0, 0}, {3, 4, 0}};
+  line.line_type = 1;
+  line.color = Color::by_layer();
+  line.line_weight = LineWeight::value(25);
+  line.arrowhead_size = 0.25;
+  line.breaks = {{{{{0.5, 0.5, 0}, {0.7, 0.7, 0}}, {{1.5, 1.5, 0}, {1.7, 1.7, 0}}}, 0}, {{{{2.5, 2.5, 0}, {2.7, 2.7, 0}}}, 1}};
+  line.point_pairs = line.breaks.front().pairs;
+  line.break_count = 2;
+  root.lines = {line};
+  line.index = 1;
+  line.breaks.clear();
+  line.point_pairs.clear();
+  line.break_count = 0;
+  root.lines.push_back(line);
+  text_content.leader_roots = {root};
+  text_content.text_top_attachment = 1;
+  add(ContextDataKind::MultiLeader, text_content);
+  entities::MultiLeaderContext block_content;
+  block_content.has_block = true;
+  block_content.block_location = {5, 6, 0};
+  block_content.block_scale = {2, 2, 2};
+  block_content.block_color = Color::by_block();
+  block_content.block_transform[3] = 5.0;
+  block_content.plane_origin = {1, 1, 0};
+  add(ContextDataKind::MultiLeader, block_content);
   return objects;
 }
 

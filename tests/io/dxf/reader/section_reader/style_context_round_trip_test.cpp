@@ -29,7 +29,7 @@ namespace {
 using io::dxf::reader::SectionReader;
 
 bool is_context_record(std::string_view name) {
-  return name.starts_with("ACDB_") && name.ends_with("CONTEXTDATA_CLASS") && name != "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS";
+  return name.starts_with("ACDB_") && name.ends_with("CONTEXTDATA_CLASS");
 }
 bool is_style_record(std::string_view name) {
   return name == "MLINESTYLE" || name == "MLEADERSTYLE" || name == "VISUALSTYLE" || name == "MATERIAL";
