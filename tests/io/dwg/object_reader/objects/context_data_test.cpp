@@ -1,4 +1,4 @@
-// Object-context-data bodies of the annotation-scale, MTEXT and multileader classes.
+// Object-context-data bodies by class.
 #include <gtest/gtest.h>
 
 #include "io/dwg/dwg_stream_readers/object_reader/objects/context_data.hpp"
@@ -88,7 +88,115 @@ TEST(ContextDataReader, MultileaderAndAnnotationScale) {
   EXPECT_EQ(ra.main_remaining_bits(), 0);
 
   DwgMergedReader rb = a.reader();
-  EXPECT_FALSE(read_object_context_data(rb, "ACDB_FCFOBJECTCONTEXTDATA_CLASS", a.family()).has_value());
+  EXPECT_FALSE(read_object_context_data(rb, "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS", a.family()).has_value());
+}
+
+// The small kinds and the hatch and dimension kinds: every body read to its last bit.
+TEST(ContextDataReader, SmallHatchAndDimensionKinds) {
+  struct Case {
+    const char* name;
+    void (*body)(Streams&);
+    void (*check)(const objects::ObjectContextData&);
+  };
+  const Case cases[] = {
+      {"ACDB_LEADEROBJECTCONTEXTDATA_CLASS",
+       [](Streams& s) {
+         s.main.bl(2);
+         s.main.bd3({1, 1, 0});
+         s.main.bd3({2, 2, 0});
+         s.main.bd3({1, 0, 0});
+         s.main.b(true);
+         s.main.bd3({5, 5, 5});
+         s.main.bd3({6, 6, 6});
+       },
+       [](const objects::ObjectContextData& o) {
+         const auto& l = std::get<objects::LeaderContextData>(o.data);
+         EXPECT_EQ(l.vertices.size(), 2u);
+         EXPECT_TRUE(l.flag290);
+         EXPECT_EQ(l.end_offset, (Vector3{6, 6, 6}));
+       }},
+      {"ACDB_BLKREFOBJECTCONTEXTDATA_CLASS",
+       [](Streams& s) {
+         s.main.bd(0.5);
+         s.main.bd3({1, 2, 3});
+         s.main.bd3({2, 2, 2});
+       },
+       [](const objects::ObjectContextData& o) {
+         EXPECT_EQ(std::get<objects::BlockReferenceContextData>(o.data).scale, (Vector3{2, 2, 2}));
+       }},
+      {"ACDB_TEXTOBJECTCONTEXTDATA_CLASS",
+       [](Streams& s) {
+         s.main.bs(2);
+         s.main.bd(0.25);
+         s.main.rd2({1, 2});
+         s.main.rd2({3, 4});
+       },
+       [](const objects::ObjectContextData& o) {
+         EXPECT_EQ(std::get<objects::TextContextData>(o.data).alignment_point, (Vector2{3, 4}));
+       }},
+      {"ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS",
+       [](Streams& s) {
+         s.main.rd2({4, 5});
+         s.main.b(true);
+         s.main.bd(2.5);
+         for (int i = 0; i < 6; ++i) s.main.b(i == 3);
+         s.main.rc(44);
+         for (int i = 0; i < 3; ++i) s.main.b(false);
+         s.main.bd3({1, 2, 3});
+         s.main.bd3({4, 5, 6});
+         s.handles.h(0x1A3);
+       },
+       [](const objects::ObjectContextData& o) {
+         const auto& d = std::get<objects::DimensionContextData>(o.data);
+         EXPECT_EQ(d.sub_kind, objects::DimensionContextKind::RadialLarge);
+         EXPECT_EQ(d.text_location, (Vector2{4, 5}));
+         EXPECT_EQ(d.byte280, 44);
+         EXPECT_EQ(d.value140, 2.5);
+         EXPECT_EQ(d.second_point, (Vector3{4, 5, 6}));
+         EXPECT_EQ(d.block_handle, 0x1A3u);
+       }},
+      {"ACDB_HATCHVIEWCONTEXTDATA_CLASS",
+       [](Streams& s) {
+         s.main.bs(1);
+         for (double v : {0.5, 1.0, 2.0, 3.0, 4.0}) s.main.bd(v);
+         s.main.bs(2);
+         s.main.bd(0.25);
+         s.main.bd(-0.25);
+         for (double v : {2.0, 0.0, 0.0, 7.0}) s.main.bd(v);
+         s.main.bl(1);
+         s.main.bl(1);
+         s.main.b(true);  // no path
+         s.main.bd3({1, 2, 3});
+         s.main.bd(1.5);
+         s.main.b(true);
+         s.handles.h(0xC5);
+       },
+       [](const objects::ObjectContextData& o) {
+         const auto& h = std::get<objects::HatchContextData>(o.data);
+         ASSERT_EQ(h.pattern_lines.size(), 1u);
+         EXPECT_EQ(h.pattern_lines[0].dash_lengths.size(), 2u);
+         EXPECT_EQ(h.scale, 2.0);
+         EXPECT_EQ(h.elevation_point.z, 7.0);
+         ASSERT_EQ(h.loops.size(), 1u);
+         EXPECT_FALSE(h.loops[0].edges.has_value());
+         EXPECT_EQ(h.view.view_point, (Vector3{1, 2, 3}));
+         EXPECT_EQ(h.view.viewport_handle, 0xC5u);
+         EXPECT_TRUE(h.view.flag);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Streams s(DxfVersion::AC1024);
+    write_head(s);
+    c.body(s);
+    DwgMergedReader r = s.reader();
+    const auto o = read_object_context_data(r, c.name, s.family());
+    ASSERT_TRUE(o.has_value());
+    EXPECT_EQ(test::error_of(r), "");
+    EXPECT_EQ(r.main_remaining_bits(), 0);
+    EXPECT_EQ(o->scale_handle, 0xB7u);
+    c.check(*o);
+  }
 }
 
 }  // namespace
