@@ -7,6 +7,7 @@
 #include "io/dxf/reader/reader_messages.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
 #include "read_result/read_diagnostic.hpp"
+#include "types/numbers.hpp"
 
 namespace drevanto::io::dxf::reader {
 
@@ -27,8 +28,6 @@ constexpr SectionEntry kSections[] = {
     {"OBJECTS", nullptr, true, true},
     {"ACDSDATA", nullptr, false, true},
 };
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
 ReadDiagnostic file_byte_diagnostic(const DxfStreamReader& stream, std::string_view code, read_result::ReadStage stage,
                                     std::string message) {
