@@ -4,26 +4,17 @@
 #include <bit>
 
 #include "compound_file/text_codec.hpp"
+#include "compound_file/little_endian.hpp"
 
 namespace drevanto::compound_file {
 
 namespace {
-
-using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::uint32_t kMaxSets = 64;
 constexpr std::uint32_t kMaxProperties = 1'000'000;
 constexpr std::uint32_t kMaxElements = 1'000'000;
 constexpr std::uint32_t kVectorFlag = 0x1000;
 
-std::uint16_t u16_at(Bytes b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
-std::uint32_t u32_at(Bytes b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-std::uint64_t u64_at(Bytes b, std::size_t at) {
-  return static_cast<std::uint64_t>(u32_at(b, at)) | (static_cast<std::uint64_t>(u32_at(b, at + 4)) << 32);
-}
 void put_u16(std::vector<std::uint8_t>& o, std::uint16_t v) {
   o.push_back(static_cast<std::uint8_t>(v));
   o.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -33,9 +24,6 @@ void put_u32(std::vector<std::uint8_t>& o, std::uint32_t v) {
 }
 void put_u64(std::vector<std::uint8_t>& o, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) o.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void set_u32(std::vector<std::uint8_t>& o, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) o[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 void append(std::vector<std::uint8_t>& o, Bytes b) { o.insert(o.end(), b.begin(), b.end()); }
 void pad4(std::vector<std::uint8_t>& o, std::size_t base = 0) {

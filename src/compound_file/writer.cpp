@@ -4,30 +4,18 @@
 
 #include "compound_file/compound_file.hpp"
 #include "compound_file/text_codec.hpp"
+#include "compound_file/little_endian.hpp"
 
 namespace drevanto::compound_file {
 
 namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
-constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
-constexpr std::uint32_t kFatSector = 0xFFFFFFFD;
-constexpr std::uint32_t kDifatSector = 0xFFFFFFFC;
 constexpr std::size_t kSector = 512;
 constexpr std::size_t kMiniSector = 64;
 constexpr std::size_t kCutoff = 4096;
 constexpr std::size_t kPerSector = kSector / 4;
 
-void set_u16(std::vector<std::uint8_t>& o, std::size_t at, std::uint16_t v) {
-  o[at] = static_cast<std::uint8_t>(v);
-  o[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void set_u32(std::vector<std::uint8_t>& o, std::size_t at, std::uint32_t v) {
-  for (std::size_t i = 0; i < 4; ++i) o[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void set_u64(std::vector<std::uint8_t>& o, std::size_t at, std::uint64_t v) {
-  for (std::size_t i = 0; i < 8; ++i) o[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 struct FlatEntry {
   std::string name;

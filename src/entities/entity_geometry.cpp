@@ -30,7 +30,6 @@ Vector3 ocs_offset(const Vector3& d, const Vector3& normal) {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 
 template <class... P>
 BoundingBox3D box_of(const P&... p) {

@@ -13,13 +13,6 @@ namespace drevanto::entities {
 namespace geometry {
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-double wrap(double a) {
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0.0) r += kTwoPi;
-  return r;
-}
 
 bool mirrors(const Matrix4& m) { return m.linear_determinant() < 0.0; }
 
@@ -92,8 +85,8 @@ void transform_ellipse(Ellipse& e, const Matrix4& m) {
   e.normal = nn * (1.0 / o);
   e.ratio = std::min(minor.length() / k, 1.0);
   if (full_ellipse(e)) return;
-  const double span = wrap(e.end_parameter - e.start_parameter);
-  const double t0 = wrap(e.start_parameter - h);
+  const double span = wrap_angle(e.end_parameter - e.start_parameter);
+  const double t0 = wrap_angle(e.start_parameter - h);
   e.start_parameter = t0;
   e.end_parameter = span <= 1e-12 ? t0 + kTwoPi : t0 + span;
 }
@@ -102,7 +95,7 @@ void mirror_ellipse(Ellipse& e, const Matrix4& m) {
   if (mirrors(m)) e.normal = -e.normal;
   if (full_ellipse(e)) return;
   const double span = e.end_parameter - e.start_parameter;
-  e.start_parameter = wrap(-e.end_parameter);
+  e.start_parameter = wrap_angle(-e.end_parameter);
   e.end_parameter = e.start_parameter + span;
 }
 

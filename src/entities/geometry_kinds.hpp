@@ -1,10 +1,22 @@
 #pragma once
 // The geometry of the two kinds whose rules are long enough for files of their own.
+#include <cmath>
+#include <numbers>
+
 #include "entities/dimension.hpp"
 #include "entities/hatch.hpp"
 #include "types/geometry.hpp"
 
 namespace drevanto::entities::geometry {
+
+inline constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// An angle in radians brought into [0, 2 pi).
+inline double wrap_angle(double a) {
+  double r = std::fmod(a, kTwoPi);
+  if (r < 0.0) r += kTwoPi;
+  return r;
+}
 
 // Box of points folded per axis; NaN loses against a number. Empty gives the zero box.
 class BoxBuilder {

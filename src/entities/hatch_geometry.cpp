@@ -9,16 +9,9 @@
 namespace drevanto::entities::geometry {
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kHalfPi = std::numbers::pi / 2.0;
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kRadToDeg = 57.29577951308232;
-
-double wrap(double a) {
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0.0) r += kTwoPi;
-  return r;
-}
 
 template <class F>
 void for_each_edge_point(const Hatch& h, F&& f) {
@@ -96,12 +89,12 @@ BoundaryEdge map_circular(const PlaneMap& pm, const CircularArcEdge& e) {
     double a = std::atan2(v.y, v.x);
     if (a < 0.0) a += kTwoPi;
     if (!ccw) a = -a;
-    a = wrap(a);
+    a = wrap_angle(a);
     return CircularArcEdge{c, e.radius * pm.sx, a, a + span, ccw};
   }
   Vector2 major = pm.in_plane(pm.x_image) * e.radius;
   if (!ccw) s = -s;
-  double start = wrap(s);
+  double start = wrap_angle(s);
   double q = pm.sy / pm.sx;
   if (q > 1.0) {
     const double l2 = major.x * major.x + major.y * major.y;
@@ -113,7 +106,7 @@ BoundaryEdge map_circular(const PlaneMap& pm, const CircularArcEdge& e) {
       // X collapsed (a zero scale along it): the Y radius's image is the major axis itself.
       major = pm.in_plane(pm.y_image) * e.radius;
     }
-    start = wrap(ccw ? start - kHalfPi : start + kHalfPi);
+    start = wrap_angle(ccw ? start - kHalfPi : start + kHalfPi);
     q = 1.0 / q;
   }
   return EllipticArcEdge{c, major, q, start, start + span, ccw};
@@ -130,7 +123,7 @@ void map_elliptic(const PlaneMap& pm, EllipticArcEdge& e, bool degrees) {
   double s = a0;
   if (pm.flips) {
     e.counter_clockwise = !e.counter_clockwise;
-    s = wrap(-a0);
+    s = wrap_angle(-a0);
   }
   const Vector2 mi = pm.vector(m);
   const Vector2 ni = pm.vector(p * (e.minor_ratio * l));
@@ -140,7 +133,7 @@ void map_elliptic(const PlaneMap& pm, EllipticArcEdge& e, bool degrees) {
   double ratio;
   if (a + 1e-12 < b) {
     ratio = a / b;
-    s = wrap(e.counter_clockwise ? s - kHalfPi : s + kHalfPi);
+    s = wrap_angle(e.counter_clockwise ? s - kHalfPi : s + kHalfPi);
     axis = ni;
   } else {
     ratio = a <= 1e-12 ? 1.0 : b / a;

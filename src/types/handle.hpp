@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 namespace drevanto {
 
@@ -7,5 +8,8 @@ namespace drevanto {
 using Handle = std::uint64_t;
 
 inline constexpr Handle kNoHandle = 0;
+
+// The handle of an optional reference field: none for 0.
+constexpr std::optional<Handle> handle_if_set(Handle h) { return h != kNoHandle ? std::optional<Handle>(h) : std::nullopt; }
 
 }  // namespace drevanto

@@ -59,7 +59,7 @@ std::optional<std::uint32_t> enumeration_value(std::string_view w) {
 
 bool is_number(const SatToken& t) { return t.kind == SatTokenKind::Integer || t.kind == SatTokenKind::Float; }
 
-std::string_view text_of(const std::vector<SatToken>& t, std::size_t i) {
+std::string_view token_text(const std::vector<SatToken>& t, std::size_t i) {
   if (i >= t.size()) return {};
   if (t[i].kind == SatTokenKind::CountedString) return t[i].text;
   return t[i].text_value().value_or(std::string_view{});
@@ -222,7 +222,7 @@ class SplineAnalysis {
     std::optional<std::size_t> mark;
   };
 
-  std::string_view text(std::size_t i) const { return text_of(t_, i); }
+  std::string_view text(std::size_t i) const { return token_text(t_, i); }
   bool top_ends_cur() const { return !stack_.empty() && stack_.back().name.ends_with("cur"); }
   bool number(std::size_t i) const { return i < t_.size() && t_[i].as_float().has_value(); }
   std::optional<std::int64_t> integer(std::size_t i) const {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include "types/numbers.hpp"
 
 namespace drevanto::io::dwg {
 namespace {
@@ -85,15 +86,13 @@ constexpr bool order_table_is_sound() {
 }
 static_assert(order_table_is_sound());
 
-constexpr std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
-
 class Ac21Decoder {
  public:
   Ac21Decoder(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst) : src_(src), dst_(dst) {}
 
   std::uint64_t run(std::uint64_t start, std::uint64_t length) {
-    end_ = std::min<std::uint64_t>(sat_add(start, length), src_.size());
-    in_ = sat_add(start, 1);
+    end_ = std::min<std::uint64_t>(saturating_add(start, length), src_.size());
+    in_ = saturating_add(start, 1);
     if (in_ >= end_) return 0;
     std::uint8_t op = src_[start];
     std::uint64_t lit = 0;
@@ -129,7 +128,7 @@ class Ac21Decoder {
   std::uint8_t at(std::uint64_t i) const { return i < src_.size() ? src_[i] : 0; }
   std::uint8_t next_byte() {
     const std::uint8_t b = at(in_);
-    in_ = sat_add(in_, 1);
+    in_ = saturating_add(in_, 1);
     return b;
   }
 
@@ -144,8 +143,8 @@ class Ac21Decoder {
           for (;;) {
             if (in_ >= end_) break;  // a count cut short by the end of the data
             const std::uint64_t w = at(in_) | (static_cast<std::uint64_t>(at(in_ + 1)) << 8);
-            in_ = sat_add(in_, 2);
-            n = sat_add(n, w);
+            in_ = saturating_add(in_, 2);
+            n = saturating_add(n, w);
             if (w != 0xFFFF) break;
           }
         }
@@ -159,8 +158,8 @@ class Ac21Decoder {
   void copy_literals(std::uint64_t n) {
     const std::uint64_t in0 = in_;
     const std::uint64_t out0 = out_;
-    in_ = sat_add(in_, n);
-    out_ = sat_add(out_, n);
+    in_ = saturating_add(in_, n);
+    out_ = saturating_add(out_, n);
     if (out0 >= dst_.size()) return;
     // Only the part that lands inside the destination is worth producing.
     const std::uint64_t useful = std::min<std::uint64_t>(n, dst_.size() - out0);
@@ -249,7 +248,7 @@ class Ac21Decoder {
   // nothing, but the output still advances.
   void back_copy(std::uint64_t length, std::uint64_t distance) {
     const std::uint64_t out0 = out_;
-    out_ = sat_add(out_, length);
+    out_ = saturating_add(out_, length);
     if (out0 < distance || out0 >= dst_.size() || distance == 0) return;  // distance 0 copies bytes onto themselves
     std::uint64_t n = std::min<std::uint64_t>(length, dst_.size() - out0);
     std::uint8_t* d = dst_.data() + out0;

@@ -17,8 +17,6 @@ namespace {
 
 Vector3 flat(const Vector2& p) { return {p.x, p.y, 0.0}; }
 
-std::optional<Handle> nonzero(Handle h) { return h != 0 ? std::optional<Handle>(h) : std::nullopt; }
-
 entities::BoundaryPath to_boundary_path(HatchBoundaryPath& in) {
   entities::BoundaryPath out;
   out.flags = static_cast<std::int32_t>(in.path_flags);
@@ -179,7 +177,7 @@ void decode_mline_arm(EntityArmInput& in) {
   mline->justification = body.justification == 0 ? 0 : body.justification == 2 ? 2 : 1;
   mline->flags = static_cast<std::uint16_t>(body.open_closed & 0xF);
   mline->style_element_count = body.lines_in_style;
-  mline->style_handle = nonzero(body.style_handle);
+  mline->style_handle = handle_if_set(body.style_handle);
   mline->common = std::move(in.common);
   push_shared_entity(in.chunk.entities, std::move(mline));
 }

@@ -19,8 +19,6 @@ constexpr std::uint16_t kWipeout = 0xFFFC;
 constexpr std::uint16_t kMesh = 0xFFFE;
 constexpr std::uint16_t kImage = 0xFFFF;
 
-std::optional<Handle> present(Handle h) { return h != 0 ? std::optional<Handle>(h) : std::nullopt; }
-
 // The fields IMAGE and WIPEOUT share; the two kinds have the same members under the same names.
 template <typename T>
 void fill_raster(T& e, RasterImageData& body) {
@@ -37,8 +35,8 @@ void fill_raster(T& e, RasterImageData& body) {
   e.clip_mode = body.clip_mode ? 1 : 0;
   e.clip_boundary_type = body.clip_boundary_type == 1 ? 1 : 2;
   e.clip_boundary = std::move(body.clip_vertices);
-  e.image_def_handle = present(body.image_def_handle);
-  e.reactor_handle = present(body.image_def_reactor_handle);
+  e.image_def_handle = handle_if_set(body.image_def_handle);
+  e.reactor_handle = handle_if_set(body.image_def_reactor_handle);
 }
 
 void decode_image_arm(EntityArmInput& in) {

@@ -10,8 +10,6 @@ namespace drevanto::io::dwg {
 
 namespace {
 
-std::optional<Handle> nonzero(Handle h) { return h != 0 ? std::optional<Handle>(h) : std::nullopt; }
-
 std::string text_style_name(const TableNames* names, const std::optional<Handle>& h) {
   if (!h || names == nullptr) return {};
   const auto it = names->text_style_names.find(*h);
@@ -88,7 +86,7 @@ entities::TableStyleOverride table_override_from(const TableOverrides& o, const 
   out.alignments = o.row_alignments;
   out.text_style_handles = o.row_text_styles;
   out.text_style_names.reserve(o.row_text_styles.size());
-  for (const Handle h : o.row_text_styles) out.text_style_names.push_back(text_style_name(names, nonzero(h)));
+  for (const Handle h : o.row_text_styles) out.text_style_names.push_back(text_style_name(names, handle_if_set(h)));
   out.text_heights = o.row_heights;
   return out;
 }
@@ -106,8 +104,8 @@ entities::Table table_from_data(TableEntityData d, bool old_layout, const TableN
   t.horizontal_direction = d.horizontal_direction;
   t.value_flags = d.value_flags;
   t.data_version = d.data_version;
-  t.block_record_handle = nonzero(d.insert.block_handle);
-  t.style_handle = nonzero(d.content.table_style);
+  t.block_record_handle = handle_if_set(d.insert.block_handle);
+  t.style_handle = handle_if_set(d.content.table_style);
   t.name = std::move(d.content.name);
   t.description = std::move(d.content.description);
   t.columns.clear();

@@ -35,8 +35,6 @@ std::string name_or(const std::unordered_map<Handle, std::string>* map, Handle h
   return std::string(fallback);
 }
 
-std::optional<Handle> nonzero(Handle h) { return h != 0 ? std::optional<Handle>(h) : std::nullopt; }
-
 }  // namespace
 
 entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCommonData& data,
@@ -49,9 +47,9 @@ entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCom
     case entities::kSpaceModel: c.owner = chunk.model_space_block; break;
     default: c.owner = data.owner_handle; break;
   }
-  c.layer_handle = nonzero(data.layer_handle);
+  c.layer_handle = handle_if_set(data.layer_handle);
   c.layer = name_or(names ? &names->layer_names : nullptr, data.layer_handle, "0");
-  c.linetype_handle = nonzero(data.linetype_handle);
+  c.linetype_handle = handle_if_set(data.linetype_handle);
   switch (data.linetype_flags) {
     case 1: c.linetype = "ByBlock"; break;
     case 2: c.linetype = "Continuous"; break;

@@ -5,6 +5,7 @@
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "notification/notification.hpp"
+#include "tables/table_key.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -42,13 +43,6 @@ bool starts_with_ascii_ci(std::string_view text, std::string_view prefix) {
 
 bool all_digits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string upper_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
 }
 
 }  // namespace
@@ -262,7 +256,7 @@ void BuildRun::run_table_pass() {
     std::unordered_map<std::string, std::vector<std::size_t>> groups;
     std::unordered_set<std::string> used;
     for (std::size_t i = 0; i < members.size(); ++i) {
-      std::string key = upper_ascii(members[i].name);
+      std::string key = tables::ascii_upper(members[i].name);
       auto [it, inserted] = groups.try_emplace(key);
       if (inserted) group_order.push_back(key);
       it->second.push_back(i);
@@ -288,8 +282,8 @@ void BuildRun::run_table_pass() {
         do {
           candidate = members[i].name + decimal_u(n);
           n += 1;
-        } while (used.contains(upper_ascii(candidate)));
-        used.insert(upper_ascii(candidate));
+        } while (used.contains(tables::ascii_upper(candidate)));
+        used.insert(tables::ascii_upper(candidate));
         members[i].block->body.name = candidate;
         names.block_names[members[i].block->handle] = candidate;
       }

@@ -94,4 +94,7 @@ std::string section_name_from_field(std::span<const std::uint8_t> field);
 // The largest system or data page the readers accept, compressed.
 inline constexpr std::int64_t kMaxAc18CompressedPage = 10'000'000;
 
+// AC1021 page addresses count from this file offset.
+inline constexpr std::uint64_t kAc21PagesBase = 0x480;
+
 }  // namespace drevanto::io::dwg

@@ -19,7 +19,7 @@ const char* locator_name(std::uint8_t number) {
 }
 
 // Saturating, so corrupt locators cannot overflow the arithmetic that places the objects.
-std::int64_t sat_add(std::int64_t a, std::int64_t b) {
+std::int64_t add_clamped_i64(std::int64_t a, std::int64_t b) {
   std::int64_t r = 0;
   if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
   return r;
@@ -62,10 +62,10 @@ Result<void> read_ac15_file_header(std::span<const std::uint8_t> file, DwgFileHe
   } else {
     start = 97;  // a header with six records, its CRC and sentinel
     for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:ObjFreeSpace", "AcDb:Template", "AcDb:AuxHeader"}) {
-      if (auto it = header.locators.find(name); it != header.locators.end()) start = sat_add(start, it->second.size);
+      if (auto it = header.locators.find(name); it != header.locators.end()) start = add_clamped_i64(start, it->second.size);
     }
   }
-  const std::int64_t size = sat_add(handles_offset, start == INT64_MIN ? INT64_MAX : -start);
+  const std::int64_t size = add_clamped_i64(handles_offset, start == INT64_MIN ? INT64_MAX : -start);
   if (size >= 1) {
     header.locators["AcDb:AcDbObjects"] = SectionLocator{start, size};
     header.objects_start = start;

@@ -11,8 +11,6 @@
 namespace drevanto::io::dwg {
 namespace {
 
-constexpr std::uint64_t kPagesBase = 0x480;
-
 void hex16(std::string& s, std::uint64_t v) { append_hex(s, v, 16); }
 
 // The bytes of [offset, offset + length) that the file holds (possibly none).
@@ -29,7 +27,7 @@ Result<std::vector<std::uint8_t>> read_system_page(std::span<const std::uint8_t>
                                                    std::uint64_t factor) {
   const auto layout = ac21_page_layout(compressed, factor, kRsDataBytesSystem);
   if (!layout) return Unexpected(layout.error());
-  const std::uint64_t at = offset > UINT64_MAX - kPagesBase ? UINT64_MAX : offset + kPagesBase;
+  const std::uint64_t at = offset > UINT64_MAX - kAc21PagesBase ? UINT64_MAX : offset + kAc21PagesBase;
   return decode_ac21_page(present(file, at, layout->stored_size), layout->total_size, layout->block_count,
                           kRsDataBytesSystem, compressed, uncompressed);
 }

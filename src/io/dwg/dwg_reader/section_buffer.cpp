@@ -15,11 +15,11 @@
 #include "io/dwg/dwg_reader/perf.hpp"
 #include "io/dwg/reed_solomon/reed_solomon.hpp"
 #include "parallel/pool.hpp"
+#include "types/numbers.hpp"
 
 namespace drevanto::io::dwg {
 namespace {
 
-constexpr std::uint64_t kPagesBase = 0x480;
 constexpr std::uint64_t kUnallocatable = std::uint64_t{1} << 63;
 // Zeros a section may hold beyond what its pages can produce: sections listed with no
 // pages (an empty template) or whose last page was skipped still come out at their size.
@@ -35,8 +35,6 @@ std::string quoted_section(std::string_view prefix, std::string_view name, std::
 }
 
 std::size_t batch_size() { return 2 * std::max<std::size_t>(parallel::thread_count(), 1); }
-
-std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 void perf_section(std::string_view name, std::string_view format, const PerfTimer& timer, std::uint64_t bytes,
                   std::optional<std::uint64_t> pages) {
@@ -124,11 +122,11 @@ Result<std::vector<std::uint8_t>> read_ac18_section(const SectionSource& src, st
       return Unexpected(truncated_error());
     pages.push_back({src.file.subspan(static_cast<std::size_t>(address + 32), static_cast<std::size_t>(csize)), start});
     const auto n = static_cast<std::uint64_t>(csize);
-    producible = sat_add(producible, compressed ? std::min(page_size, max_ac18_output(n)) : n);
+    producible = saturating_add(producible, compressed ? std::min(page_size, max_ac18_output(n)) : n);
   }
 
   std::vector<std::uint8_t> out(
-      static_cast<std::size_t>(std::min(sec->data_size, sat_add(producible, kZeroFillAllowance))));
+      static_cast<std::size_t>(std::min(sec->data_size, saturating_add(producible, kZeroFillAllowance))));
   const std::size_t step = batch_size();
   for (std::size_t first = 0; first < pages.size(); first += step) {
     const std::size_t count = std::min(step, pages.size() - first);
@@ -188,14 +186,14 @@ Result<std::vector<std::uint8_t>> read_ac21_section(const SectionSource& src, st
       prepared.push_back(std::move(page));
       continue;
     }
-    const std::uint64_t at = sat_add(kPagesBase, loc->second.address);
+    const std::uint64_t at = saturating_add(kAc21PagesBase, loc->second.address);
     if (stored) {
       if (!range_fits(at, p.uncompressed_size, src.file.size())) {
         if (!src.failsafe) return Unexpected(truncated_error());
         page.failure = truncated_error().message();
       } else {
         page.bytes = src.file.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(p.uncompressed_size));
-        producible = sat_add(producible, p.uncompressed_size);
+        producible = saturating_add(producible, p.uncompressed_size);
       }
     } else {
       auto layout = ac21_page_layout(p.compressed_size, 1, kRsDataBytesData);
@@ -209,7 +207,7 @@ Result<std::vector<std::uint8_t>> read_ac21_section(const SectionSource& src, st
                                         static_cast<std::size_t>(std::min<std::uint64_t>(layout->stored_size, src.file.size() - at)));
         page.layout = *layout;
         const std::uint64_t input = std::min(p.compressed_size, layout->total_size);
-        producible = sat_add(producible, p.compressed_size == p.uncompressed_size
+        producible = saturating_add(producible, p.compressed_size == p.uncompressed_size
                                              ? input
                                              : std::min(p.uncompressed_size, max_ac21_output(input)));
       }
@@ -217,7 +215,7 @@ Result<std::vector<std::uint8_t>> read_ac21_section(const SectionSource& src, st
     prepared.push_back(std::move(page));
   }
 
-  const std::uint64_t cap = std::min(sec->data_size, sat_add(producible, kZeroFillAllowance));
+  const std::uint64_t cap = std::min(sec->data_size, saturating_add(producible, kZeroFillAllowance));
   std::vector<std::uint8_t> out;
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(cap, 64u << 20)));
   std::uint64_t skipped = 0;
@@ -232,7 +230,7 @@ Result<std::vector<std::uint8_t>> read_ac21_section(const SectionSource& src, st
     std::uint64_t bytes_in_flight = 0;
     while (first + count < prepared.size() && count < step && (count == 0 || bytes_in_flight < kBatchByteBudget)) {
       const auto& p = prepared[first + count];
-      if (p.layout) bytes_in_flight = sat_add(bytes_in_flight, p.layout->total_size);
+      if (p.layout) bytes_in_flight = saturating_add(bytes_in_flight, p.layout->total_size);
       ++count;
     }
     auto decoded = parallel::parallel_map<Result<std::vector<std::uint8_t>>>(count, 1, [&](std::size_t i)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include "types/numbers.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -13,18 +14,6 @@ constexpr std::uint64_t kMaxInt64 = static_cast<std::uint64_t>(std::numeric_limi
 constexpr std::uint64_t kMaxByteCount = (std::uint64_t{1} << 61) - 1;
 
 std::uint64_t bits_of(std::uint64_t bytes) { return bytes > kMaxInt64 / 8 ? kMaxInt64 : bytes * 8; }
-
-void append_decimal(std::string& out, std::int64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
-void append_decimal(std::string& out, std::uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
 
 bool has_escape(const std::string& s) {
   return s.find("\\U+") != std::string::npos || s.find("\\M+") != std::string::npos;

@@ -3,22 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include "types/numbers.hpp"
 
 namespace drevanto::io::dwg {
 
 namespace {
-
-constexpr std::int64_t kMaxInt64 = std::numeric_limits<std::int64_t>::max();
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {  // both >= 0
-  return a > kMaxInt64 - b ? kMaxInt64 : a + b;
-}
-
-void append_decimal(std::string& out, std::int64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
 
 }  // namespace
 
@@ -81,8 +70,8 @@ std::int64_t DwgMergedReader::main_remaining_bits() const {
 std::int64_t DwgMergedReader::stream_budget() const {
   std::int64_t budget = main_remaining_bits();
   if (text_ && text_->text_position_bits() >= 0 && text_->text_end_bits() >= 0)
-    budget = saturating_add(budget, std::max<std::int64_t>(0, text_->text_end_bits() - text_->text_position_bits()));
-  budget = saturating_add(budget, handle_ ? handle_->bits_to_data_end() : main_.bits_to_data_end());
+    budget = saturating_add_i64(budget, std::max<std::int64_t>(0, text_->text_end_bits() - text_->text_position_bits()));
+  budget = saturating_add_i64(budget, handle_ ? handle_->bits_to_data_end() : main_.bits_to_data_end());
   return budget;
 }
 

@@ -10,8 +10,6 @@ namespace drevanto::io::dwg::r12 {
 namespace {
 
 using K = R12EntityKind;
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
 constexpr std::array<std::string_view, 25> kTypeNames = [] {
   std::array<std::string_view, 25> t{};
 #define R12_ENTITY(num, id, name) t[num] = name;

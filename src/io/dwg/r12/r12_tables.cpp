@@ -27,8 +27,6 @@ struct FieldSpec {
   std::uint8_t width = 0;
 };
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
 using F = Field;
 constexpr FieldSpec kBlock[] = {{F::U32, 90}, {F::I16, 91}, {F::I16, 92}};
 constexpr FieldSpec kLayer[] = {{F::I16, 62}, {F::LinetypeIndex, 6}};

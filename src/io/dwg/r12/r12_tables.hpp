@@ -11,6 +11,9 @@
 
 namespace drevanto::io::dwg::r12 {
 
+// R12 stores angles in radians; DXF groups hold degrees.
+inline constexpr double kDegreesPerRadian = 57.29577951308232;
+
 using TableRecords = std::array<std::vector<EntityRecord>, kTableCount>;
 
 // The table's bytes; a table without records gives empty data whatever its start.

@@ -81,7 +81,7 @@ bool big5_prefers_last(char32_t c) {
   return c == 0x2550 || c == 0x255E || c == 0x2561 || c == 0x256A || c == 0x5341 || c == 0x5345;
 }
 
-std::unique_ptr<Index> build(StandardEncoding e) {
+std::unique_ptr<Index> build_index(StandardEncoding e) {
   const Layout l = layout_of(e);
   auto idx = std::make_unique<Index>();
   idx->forward.assign(l.pointers, 0);
@@ -118,7 +118,7 @@ const Index& index_of(StandardEncoding e) {
   static std::array<std::once_flag, 4> once;
   static std::array<std::unique_ptr<Index>, 4> indexes;
   const std::size_t i = slot(e);
-  std::call_once(once[i], [&] { indexes[i] = build(e); });
+  std::call_once(once[i], [&] { indexes[i] = build_index(e); });
   return *indexes[i];
 }
 

@@ -40,7 +40,7 @@ std::vector<Patch> patches_for(StandardEncoding e) {
   }
 }
 
-SingleByteTable build(StandardEncoding e) {
+SingleByteTable build_table(StandardEncoding e) {
   SingleByteTable t;
   const std::string name(standard_name(e));
   IcuConverter conv(name.c_str());
@@ -62,7 +62,7 @@ const SingleByteTable& table(StandardEncoding e) {
   static std::array<std::once_flag, kStandardEncodingCount> once;
   static std::array<SingleByteTable, kStandardEncodingCount> tables;
   const auto i = static_cast<std::size_t>(e);
-  std::call_once(once[i], [&] { tables[i] = build(e); });
+  std::call_once(once[i], [&] { tables[i] = build_table(e); });
   return tables[i];
 }
 

@@ -70,4 +70,22 @@ std::optional<PointAxis> point_axis_of_code(std::int32_t code);
 // The point slot of a coordinate code, the same for its X, Y and Z codes.
 std::optional<std::uint8_t> point_index_of_code(std::int32_t code);
 
+// The value of one hexadecimal digit, or -1.
+constexpr int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Equal when only the letter case of ASCII letters differs.
+constexpr bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace drevanto::io::dxf::reader

@@ -8,6 +8,7 @@
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "read_result/read_diagnostic.hpp"
+#include "types/numbers.hpp"
 
 namespace drevanto::io::dxf::reader {
 
@@ -28,8 +29,6 @@ constexpr SectionEntry kSections[] = {
     {"OBJECTS", read_objects_section, true, true},
     {"ACDSDATA", nullptr, false, true},
 };
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
 ReadDiagnostic file_byte_diagnostic(const DxfStreamReader& stream, std::string_view code, read_result::ReadStage stage,
                                     std::string message) {

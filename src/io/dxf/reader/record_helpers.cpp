@@ -18,20 +18,13 @@ Handle parse_handle(std::string_view text) { return parse_hex_u64(trim_unicode(t
 
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // One 1004 chunk of one or two characters, an optional leading plus allowed.
 std::optional<std::uint8_t> xdata_hex_chunk(std::string_view chunk) {
   if (!chunk.empty() && chunk.front() == '+') chunk.remove_prefix(1);
   if (chunk.empty()) return std::nullopt;
   int v = 0;
   for (const char c : chunk) {
-    const int d = hex_digit(c);
+    const int d = hex_digit_value(c);
     if (d < 0) return std::nullopt;
     v = v * 16 + d;
   }
@@ -43,8 +36,8 @@ std::optional<std::uint8_t> xdata_hex_chunk(std::string_view chunk) {
 void append_hex_bytes(std::vector<std::uint8_t>& out, std::string_view text) {
   const std::string_view t = trim_unicode(text);
   for (std::size_t i = 0; i + 1 < t.size(); i += 2) {
-    const int hi = hex_digit(t[i]);
-    const int lo = hex_digit(t[i + 1]);
+    const int hi = hex_digit_value(t[i]);
+    const int lo = hex_digit_value(t[i + 1]);
     if (hi >= 0 && lo >= 0) out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
   }
 }

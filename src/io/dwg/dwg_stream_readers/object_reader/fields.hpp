@@ -2,6 +2,7 @@
 // The field encodings of a record body, read through the record's merged reader: T from the text
 // stream when the record has one, H from the handle stream, everything else from the main stream.
 // Every record reader goes through these so that the stream routing lives in one place.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ inline Color cmc(DwgMergedReader& r) { return r.main().read_cm_color(); }
 inline std::vector<std::uint8_t> bytes(DwgMergedReader& r, std::uint64_t n) { return r.main().read_bytes(n); }
 inline std::string t(DwgMergedReader& r) { return r.read_variable_text(); }
 inline Handle h(DwgMergedReader& r) { return r.read_handle(); }
+inline std::uint32_t ubl(DwgMergedReader& r) { return static_cast<std::uint32_t>(bl(r)); }
 
 // A count checked against the bits left in all of the record's streams (0 when rejected).
 inline std::int64_t array_count(DwgMergedReader& r, std::int64_t count) { return r.validate_array_count(count); }
@@ -54,6 +56,11 @@ inline constexpr std::int64_t kT = kBS;   // the length of an empty text
 // spans (0 when rejected); call it where the list starts, after the fields between count and list.
 inline std::int64_t list_count(DwgMergedReader& r, std::int64_t count, ItemBits least_bits) {
   return validate_list_count(r, count, least_bits);
+}
+
+// A BL count read here and checked like `list_count`.
+inline std::size_t read_list_count(DwgMergedReader& r, ItemBits least_bits) {
+  return static_cast<std::size_t>(list_count(r, bl(r), least_bits));
 }
 
 }  // namespace drevanto::io::dwg::fields

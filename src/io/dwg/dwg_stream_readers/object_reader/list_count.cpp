@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include "types/numbers.hpp"
 
 namespace drevanto::io::dwg {
 
 namespace {
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {  // both >= 0
-  return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max() : a + b;
-}
-
-void append_decimal(std::string& out, std::int64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
 
 }  // namespace
 
@@ -54,8 +45,8 @@ std::int64_t items_that_fit(const DwgMergedReader& r, ItemBits least) {
   const bool has_text = r.text_reader() != nullptr;
   const bool has_handles = r.handle_reader() != nullptr;
   std::int64_t main_bits = std::max<std::int64_t>(least.main, 0);
-  if (!has_text) main_bits = saturating_add(main_bits, std::max<std::int64_t>(least.text, 0));
-  if (!has_handles) main_bits = saturating_add(main_bits, std::max<std::int64_t>(least.handle, 0));
+  if (!has_text) main_bits = saturating_add_i64(main_bits, std::max<std::int64_t>(least.text, 0));
+  if (!has_handles) main_bits = saturating_add_i64(main_bits, std::max<std::int64_t>(least.handle, 0));
   const std::int64_t bits[] = {main_bits, has_text ? least.text : 0, has_handles ? least.handle : 0};
   const std::int64_t remaining[] = {r.main_remaining_bits(), text_remaining_bits(r), handle_remaining_bits(r)};
   std::int64_t fit = std::numeric_limits<std::int64_t>::max();
@@ -75,8 +66,8 @@ std::int64_t validate_list_count(DwgMergedReader& r, std::int64_t count, ItemBit
   const bool has_handles = r.handle_reader() != nullptr;
   // Streams that fall back to the main one add their items' bits to it.
   std::int64_t main_bits = std::max<std::int64_t>(least.main, 0);
-  if (!has_text) main_bits = saturating_add(main_bits, std::max<std::int64_t>(least.text, 0));
-  if (!has_handles) main_bits = saturating_add(main_bits, std::max<std::int64_t>(least.handle, 0));
+  if (!has_text) main_bits = saturating_add_i64(main_bits, std::max<std::int64_t>(least.text, 0));
+  if (!has_handles) main_bits = saturating_add_i64(main_bits, std::max<std::int64_t>(least.handle, 0));
   struct Need {
     std::int64_t bits;
     std::string_view stream;

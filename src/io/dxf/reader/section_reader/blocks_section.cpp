@@ -8,15 +8,6 @@ namespace drevanto::io::dxf::reader {
 
 namespace {
 
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 struct BlockHeader {
   std::string name, second_name, xref_path, description;
   Handle handle = 0;
@@ -28,10 +19,10 @@ struct BlockHeader {
 std::string block_name(const BlockHeader& h, const document::CadDocument& doc) {
   std::string name = h.name.empty() ? h.second_name : h.name;
   std::string_view space;
-  if (equals_ascii_nocase(name, "$MODEL_SPACE")) space = "*Model_Space";
-  else if (equals_ascii_nocase(name, "$PAPER_SPACE")) space = "*Paper_Space";
+  if (ascii_iequals(name, "$MODEL_SPACE")) space = "*Model_Space";
+  else if (ascii_iequals(name, "$PAPER_SPACE")) space = "*Paper_Space";
   if (space.empty()) return name;
-  if (equals_ascii_nocase(h.second_name, space) && doc.block_records.get(h.second_name) != nullptr)
+  if (ascii_iequals(h.second_name, space) && doc.block_records.get(h.second_name) != nullptr)
     return h.second_name;
   if (doc.block_records.get(space) != nullptr) return std::string(space);
   return name;

@@ -10,12 +10,6 @@ namespace drevanto::io::dxf::reader {
 
 namespace {
 
-Result<void> common(SectionReader& sr, DxfCodePair& p, entities::EntityCommon& c) {
-  auto r = read_common_entity_pair(sr, p, c);
-  if (!r) return Unexpected(r.error());
-  return {};
-}
-
 // Collectors for the points 10 to 17 of a dimension record.
 struct DimensionPoints {
   PointAccumulator at[8];
@@ -81,7 +75,7 @@ EntityReadResult read_dimension_entity(SectionReader& sr, const EntityReadInput&
       case 72: b.line_spacing_style = static_cast<std::uint16_t>(p.as_int16().value_or(1)); return {};
       case 210: case 220: case 230: normal.take(p); return {};
       case 370: take_line_weight(p, weight); return {};
-      default: return common(sr, p, b.common);
+      default: return apply_common_entity_pair(sr, p, b.common);
     }
   });
   if (!ok) return Unexpected(ok.error());
@@ -260,7 +254,7 @@ EntityReadResult read_arc_dimension_entity(SectionReader& sr, const EntityReadIn
       case 230: b.normal.z = real_or(p, 1.0); return {};
       default: break;
     }
-    return common(sr, p, b.common);
+    return apply_common_entity_pair(sr, p, b.common);
   });
   if (!ok) return Unexpected(ok.error());
   if (pts.has(0)) b.definition_point = pts.get(0);
@@ -355,7 +349,7 @@ EntityReadResult read_viewport_entity(SectionReader& sr, const EntityReadInput&)
         if (const auto h = common_handle_text(p.value)) e.frozen_layers.push_back(*h);
         return {};
       case 340: e.clip_boundary_handle = p.as_handle().value_or(0); return {};
-      default: return common(sr, p, e.common);
+      default: return apply_common_entity_pair(sr, p, e.common);
     }
   });
   if (!ok) return Unexpected(ok.error());
@@ -431,7 +425,7 @@ EntityReadResult read_mesh_entity(SectionReader& sr, const EntityReadInput&) {
       case 140:
         if (state == State::Creases && p.is_real()) creases.push_back(p.real);
         return {};
-      default: return common(sr, p, e.common);
+      default: return apply_common_entity_pair(sr, p, e.common);
     }
   });
   if (!ok) return Unexpected(ok.error());

@@ -3,6 +3,7 @@
 #include "entities/unknown_entity.hpp"
 #include "io/dxf/reader/reader_messages.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
+#include "types/numbers.hpp"
 
 namespace drevanto::io::dxf::reader {
 
@@ -13,8 +14,6 @@ constexpr EntityReaderRow kRows[] = {
 #include "io/dxf/reader/section_reader/entity_kinds.def"
 #undef DXF_ENTITY_READER
 };
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
 }  // namespace
 

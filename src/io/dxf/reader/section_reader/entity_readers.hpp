@@ -51,6 +51,12 @@ const EntityReaderRow* find_entity_reader(std::string_view type_name);
 
 // Applies one of the fifteen common groups to `common`; false when the code is not one of them.
 [[nodiscard]] Result<bool> read_common_entity_pair(SectionReader& sr, DxfCodePair& pair, entities::EntityCommon& common);
+// The common groups as one step of a record loop; codes they do not take are passed over.
+[[nodiscard]] inline Result<void> apply_common_entity_pair(SectionReader& sr, DxfCodePair& pair, entities::EntityCommon& common) {
+  auto r = read_common_entity_pair(sr, pair, common);
+  if (!r) return Unexpected(r.error());
+  return {};
+}
 // Hexadecimal handle text of groups 5, 330 and 348; none when it does not read.
 std::optional<Handle> common_handle_text(std::string_view value);
 

@@ -13,26 +13,11 @@ namespace drevanto::io::dxf::reader {
 
 namespace {
 
-Result<void> common(SectionReader& sr, DxfCodePair& p, entities::EntityCommon& c) {
-  auto r = read_common_entity_pair(sr, p, c);
-  if (!r) return Unexpected(r.error());
-  return {};
-}
-
 std::string trimmed_upper(std::string_view v) {
   std::string s(trim_unicode(v));
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return s;
-}
-
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 double at_least_tiny(double s) { return std::fabs(s) < 1e-12 ? 1e-12 : s; }
@@ -72,14 +57,14 @@ EntityReadResult read_insert_entity(SectionReader& sr, const EntityReadInput&) {
       case 71:
         if (const auto v = p.as_int16()) e.row_count = static_cast<std::uint16_t>(std::max<std::int16_t>(*v, 1));
         return {};
-      case 100: view_rep = equals_ascii_nocase(trim_unicode(p.value), "AcDbViewRepBlockReference"); return {};
+      case 100: view_rep = ascii_iequals(trim_unicode(p.value), "AcDbViewRepBlockReference"); return {};
       case 210: case 220: case 230: normal.take(p); return {};
       case 330:
-        if (!view_rep) return common(sr, p, e.common);
+        if (!view_rep) return apply_common_entity_pair(sr, p, e.common);
         e.view_rep_handle = p.as_handle();
         return {};
       case 370: take_line_weight(p, weight); return {};
-      default: return common(sr, p, e.common);
+      default: return apply_common_entity_pair(sr, p, e.common);
     }
   });
   if (!ok) return Unexpected(ok.error());
@@ -249,7 +234,7 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&)
       case 210: case 220: case 230: r.normal.take(p); break;
       case 370: take_line_weight(p, r.common.line_weight); break;
       default:
-        if (auto c = common(sr, p, r.common); !c) return Unexpected(c.error());
+        if (auto c = apply_common_entity_pair(sr, p, r.common); !c) return Unexpected(c.error());
         break;
     }
   }
@@ -364,7 +349,7 @@ EntityReadResult read_lwpolyline_entity(SectionReader& sr, const EntityReadInput
         return {};
       case 210: case 220: case 230: normal.take(p); return {};
       case 370: take_line_weight(p, e.common.line_weight); return {};
-      default: return common(sr, p, e.common);
+      default: return apply_common_entity_pair(sr, p, e.common);
     }
   });
   if (!ok) return Unexpected(ok.error());

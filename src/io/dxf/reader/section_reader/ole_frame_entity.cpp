@@ -15,13 +15,6 @@ constexpr std::array<FieldRow<Ole2Frame>, 2> kOleFields{{
     {70, FieldKind::Integer, &Ole2Frame::version},
 }};
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // One 310 value in steps of two characters (the last may be one); a step may start with a plus
 // sign. A value with any invalid step adds nothing.
 bool append_hex_value(std::string_view value, std::vector<std::uint8_t>& out) {
@@ -33,7 +26,7 @@ bool append_hex_value(std::string_view value, std::vector<std::uint8_t>& out) {
     int v = 0;
     bool ok = !step.empty();
     for (const char c : step) {
-      const int d = hex_digit(c);
+      const int d = hex_digit_value(c);
       if (d < 0) ok = false;
       v = v * 16 + std::max(d, 0);
     }

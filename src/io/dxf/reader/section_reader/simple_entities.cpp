@@ -48,12 +48,6 @@ struct KeptApart {
 };
 
 // The common routine for a pair the kind does not take; its answer does not matter here.
-Result<void> common(SectionReader& sr, DxfCodePair& p, entities::EntityCommon& c) {
-  auto r = read_common_entity_pair(sr, p, c);
-  if (!r) return Unexpected(r.error());
-  return {};
-}
-
 // Four corners; the fourth repeats the third when not given.
 struct Corners {
   PointAccumulator a[4];
@@ -155,7 +149,7 @@ EntityReadResult read_infinite_line(SectionReader& sr) {
     switch (p.code) {
       case 10: case 20: case 30: base.take(p); return {};
       case 11: case 21: case 31: direction.take(p); return {};
-      default: return common(sr, p, c);
+      default: return apply_common_entity_pair(sr, p, c);
     }
   });
   if (!ok) return Unexpected(ok.error());
@@ -176,7 +170,7 @@ EntityReadResult read_solid(SectionReader& sr, bool trace) {
     switch (p.code) {
       case 210: case 220: case 230: normal.take(p); return {};
       case 39: take_real(p, e.thickness); return {};
-      default: return common(sr, p, e.common);
+      default: return apply_common_entity_pair(sr, p, e.common);
     }
   });
   if (!ok) return Unexpected(ok.error());
@@ -208,7 +202,7 @@ EntityReadResult read_face3d_entity(SectionReader& sr, const EntityReadInput&) {
       if (const auto v = p.as_int16()) e.invisible_edges = static_cast<std::uint8_t>(*v & 0x0F);
       return {};
     }
-    return common(sr, p, e.common);
+    return apply_common_entity_pair(sr, p, e.common);
   });
   if (!ok) return Unexpected(ok.error());
   kept.apply(e.common, true);
@@ -236,7 +230,7 @@ EntityReadResult read_shape_entity(SectionReader& sr, const EntityReadInput& in)
       case 41: take_real(p, e.relative_x_scale); return {};
       case 50: take_angle(p, e.rotation); return {};
       case 51: take_angle(p, e.oblique_angle); return {};
-      default: return common(sr, p, e.common);
+      default: return apply_common_entity_pair(sr, p, e.common);
     }
   });
   if (!ok) return Unexpected(ok.error());

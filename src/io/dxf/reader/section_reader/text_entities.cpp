@@ -18,12 +18,6 @@ std::uint8_t bounded(std::optional<std::int16_t> v, int low, int high) {
   return v && *v >= low && *v <= high ? static_cast<std::uint8_t>(*v) : 0;
 }
 
-Result<void> common(SectionReader& sr, DxfCodePair& p, entities::EntityCommon& c) {
-  auto r = read_common_entity_pair(sr, p, c);
-  if (!r) return Unexpected(r.error());
-  return {};
-}
-
 // What ATTRIB and ATTDEF read alike. `definition` selects the ATTDEF rules.
 struct AttributeReading {
   entities::AttributeText text;
@@ -48,7 +42,7 @@ struct AttributeReading {
           tag_seen = true;
           return {};
         case 3:
-          if (!definition) return common(sr, p, shared);
+          if (!definition) return apply_common_entity_pair(sr, p, shared);
           prompt = std::move(p.value);
           return {};
         case 7: text.style = std::move(p.value); return {};
@@ -91,7 +85,7 @@ struct AttributeReading {
           if (!marker) text.horizontal_alignment = bounded(p.as_int16(), 0, 5);
           return {};
         case 73:
-          if (!definition) return common(sr, p, shared);
+          if (!definition) return apply_common_entity_pair(sr, p, shared);
           if (const auto v = p.as_int16()) text.field_length = static_cast<std::uint16_t>(*v);
           return {};
         case 74: text.vertical_alignment = bounded(p.as_int16(), 0, 3); return {};
@@ -109,7 +103,7 @@ struct AttributeReading {
           if (tag_seen)
             if (const auto v = p.as_int16()) text.lock_position = *v != 0 ? 1 : 0;
           return {};
-        default: return common(sr, p, shared);
+        default: return apply_common_entity_pair(sr, p, shared);
       }
     });
   }

@@ -17,9 +17,7 @@ namespace {
 
 namespace obj = objects;
 
-std::int32_t i32(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 std::int16_t i16(std::uint16_t v) { return static_cast<std::int16_t>(v); }
-std::int32_t count(std::size_t n) { return static_cast<std::int32_t>(n); }
 
 
 // --- shared sub-records --------------------------------------------------------------------------------
@@ -40,10 +38,10 @@ WriteResult write_assoc_value(DxfTextWriter& w, const obj::AssocValue& v) {
 }
 
 WriteResult write_assoc_value_param(DxfTextWriter& w, const obj::AssocValueParam& p) {
-  DXF_TRY(w.write_i32(90, i32(p.param_head)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(p.param_head)));
   DXF_TRY(w.write_string(1, p.param_name));
-  DXF_TRY(w.write_i32(90, i32(p.param_kind)));
-  DXF_TRY(w.write_i32(90, count(p.variables.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(p.param_kind)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(p.variables.size())));
   for (const auto& v : p.variables) {
     DXF_TRY(write_assoc_value(w, v.value));
     DXF_TRY(w.write_handle(330, v.variable_handle));
@@ -52,7 +50,7 @@ WriteResult write_assoc_value_param(DxfTextWriter& w, const obj::AssocValueParam
 }
 
 WriteResult write_flagged(DxfTextWriter& w, const std::vector<obj::AssocActionDependency>& list) {
-  DXF_TRY(w.write_i32(90, count(list.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(list.size())));
   for (const auto& d : list) DXF_TRY(w.write_handle(d.owned ? 360 : 330, d.dependency_handle));
   return {};
 }
@@ -60,18 +58,18 @@ WriteResult write_flagged(DxfTextWriter& w, const std::vector<obj::AssocActionDe
 WriteResult write_assoc_action(DxfTextWriter& w, const obj::AssocActionData& a) {
   DXF_TRY(w.write_string(100, "AcDbAssocAction"));
   DXF_TRY(w.write_i16(90, i16(a.version)));
-  DXF_TRY(w.write_i32(90, i32(a.status)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(a.status)));
   DXF_TRY(w.write_handle(330, a.soft_handle));
   DXF_TRY(w.write_handle(360, a.body_handle));
-  DXF_TRY(w.write_i32(90, i32(a.action_index)));
-  DXF_TRY(w.write_i32(90, i32(a.second_index)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(a.action_index)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(a.second_index)));
   DXF_TRY(write_flagged(w, a.dependencies));
   if (static_cast<std::int16_t>(a.version) < 2) return {};
   DXF_TRY(w.write_i16(90, 0));
-  DXF_TRY(w.write_i32(90, count(a.owned_params.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(a.owned_params.size())));
   for (const Handle h : a.owned_params) DXF_TRY(w.write_handle(360, h));
   DXF_TRY(w.write_i16(90, 0));
-  DXF_TRY(w.write_i32(90, count(a.value_params.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(a.value_params.size())));
   for (const auto& p : a.value_params) DXF_TRY(write_assoc_value_param(w, p));
   return {};
 }
@@ -79,21 +77,21 @@ WriteResult write_assoc_action(DxfTextWriter& w, const obj::AssocActionData& a) 
 WriteResult write_assoc_dependency(DxfTextWriter& w, const obj::AssocDependencyData& d) {
   DXF_TRY(w.write_string(100, "AcDbAssocDependency"));
   DXF_TRY(w.write_i16(90, i16(d.version)));
-  DXF_TRY(w.write_i32(90, i32(d.status)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(d.status)));
   for (const bool f : d.dependency_flags) DXF_TRY(w.write_bool(290, f));
-  DXF_TRY(w.write_i32(90, i32(d.order)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(d.order)));
   DXF_TRY(w.write_handle(330, d.soft_handle_1));
   DXF_TRY(w.write_bool(290, d.dependency_name.has_value()));
   if (d.dependency_name) DXF_TRY(w.write_string(1, *d.dependency_name));
   DXF_TRY(w.write_handle(330, d.soft_handle_2));
   DXF_TRY(w.write_handle(330, d.soft_handle_3));
   DXF_TRY(w.write_handle(360, d.body_owner_handle));
-  return w.write_i32(90, i32(d.trailing_long));
+  return w.write_i32(90, wrapping_i32(d.trailing_long));
 }
 
 WriteResult write_assoc_action_body(DxfTextWriter& w, std::uint32_t version) {
   DXF_TRY(w.write_string(100, "AcDbAssocActionBody"));
-  return w.write_i32(90, i32(version));
+  return w.write_i32(90, wrapping_i32(version));
 }
 
 WriteResult write_param_based_action_body(DxfTextWriter& w, const obj::AssocParamBasedBodyData& p) {
@@ -101,17 +99,17 @@ WriteResult write_param_based_action_body(DxfTextWriter& w, const obj::AssocPara
       p.empty_handle == 0)
     return {};
   DXF_TRY(w.write_string(100, "AcDbAssocParamBasedActionBody"));
-  DXF_TRY(w.write_i32(90, i32(p.body_long_1)));
-  DXF_TRY(w.write_i32(90, i32(p.body_long_2)));
-  DXF_TRY(w.write_i32(90, count(p.body_handles.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(p.body_long_1)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(p.body_long_2)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(p.body_handles.size())));
   for (const Handle h : p.body_handles) DXF_TRY(w.write_handle(360, h));
-  DXF_TRY(w.write_i32(90, i32(p.body_long_3)));
-  DXF_TRY(w.write_i32(90, count(p.value_params.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(p.body_long_3)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(p.value_params.size())));
   if (!p.value_params.empty()) {
     for (const auto& v : p.value_params) DXF_TRY(write_assoc_value_param(w, v));
     return {};
   }
-  DXF_TRY(w.write_i32(90, i32(p.empty_long)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(p.empty_long)));
   return w.write_handle(330, p.empty_handle);
 }
 
@@ -119,7 +117,7 @@ WriteResult write_assoc_action_param(DxfSectionWriter& s, const obj::AssocAction
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_string(100, "AcDbAssocActionParam"));
   DXF_TRY(w.write_i16(90, i16(p.version)));
-  if (s.at_least(DxfVersion::AC1027)) DXF_TRY(w.write_i32(90, i32(p.param_long)));
+  if (s.at_least(DxfVersion::AC1027)) DXF_TRY(w.write_i32(90, wrapping_i32(p.param_long)));
   return w.write_string(1, p.param_name);
 }
 
@@ -128,10 +126,10 @@ WriteResult write_single_dependency_action_param(DxfSectionWriter& s, const obj:
   DxfTextWriter& w = s.w;
   DXF_TRY(write_assoc_action_param(s, p.head));
   DXF_TRY(w.write_string(100, "AcDbAssocSingleDependencyActionParam"));
-  DXF_TRY(w.write_i32(90, i32(p.param_index)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(p.param_index)));
   DXF_TRY(w.write_handle(330, p.param_dependency_handle));
   DXF_TRY(w.write_string(100, marker));
-  return w.write_i32(90, i32(p.param_tail_long));
+  return w.write_i32(90, wrapping_i32(p.param_tail_long));
 }
 
 WriteResult write_compound_action_param(DxfSectionWriter& s, const obj::AssocCompoundParamData& c) {
@@ -140,15 +138,15 @@ WriteResult write_compound_action_param(DxfSectionWriter& s, const obj::AssocCom
   DXF_TRY(w.write_string(100, "AcDbAssocCompoundActionParam"));
   DXF_TRY(w.write_i16(90, c.compound_short_1));
   DXF_TRY(w.write_i16(90, c.compound_short_2));
-  DXF_TRY(w.write_i32(90, count(c.compound_handles.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(c.compound_handles.size())));
   for (const Handle h : c.compound_handles) DXF_TRY(w.write_handle(360, h));
   if (!c.tail_present) return {};
   DXF_TRY(w.write_i16(90, c.tail_short));
-  DXF_TRY(w.write_i32(90, i32(c.tail_count)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(c.tail_count)));
   DXF_TRY(w.write_handle(330, c.tail_handle));
   if (c.tail_count == 0) return {};
   DXF_TRY(w.write_handle(330, c.tail_handle_2));
-  DXF_TRY(w.write_i32(90, i32(c.tail_long)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(c.tail_long)));
   return w.write_handle(330, c.tail_handle_3);
 }
 
@@ -158,7 +156,7 @@ WriteResult write_transform(DxfTextWriter& w, const std::array<double, 16>& m) {
 }
 
 WriteResult write_assoc_array_item(DxfTextWriter& w, const obj::AssocArrayItem& item) {
-  for (const std::uint32_t v : item.item_values) DXF_TRY(w.write_i32(90, i32(v)));
+  for (const std::uint32_t v : item.item_values) DXF_TRY(w.write_i32(90, wrapping_i32(v)));
   if (item.offset_only) {
     DXF_TRY(w.write_double(11, item.offset[0]));
     DXF_TRY(w.write_double(21, item.offset[1]));
@@ -177,22 +175,22 @@ WriteResult write_assoc_array_item(DxfTextWriter& w, const obj::AssocArrayItem& 
 WriteResult write_constraint_node_head(DxfSectionWriter& s, const obj::AssocConstraintNode& n) {
   DxfTextWriter& w = s.w;
   const bool late_flags = s.at_least(DxfVersion::AC1027);
-  DXF_TRY(w.write_i32(90, i32(n.node_id)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(n.node_id)));
   if (!late_flags) DXF_TRY(w.write_byte(70, n.node_flags));
-  DXF_TRY(w.write_i32(90, count(n.connections.size())));
-  for (const std::uint32_t c : n.connections) DXF_TRY(w.write_i32(90, i32(c)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(n.connections.size())));
+  for (const std::uint32_t c : n.connections) DXF_TRY(w.write_i32(90, wrapping_i32(c)));
   if (late_flags) DXF_TRY(w.write_byte(70, n.node_flags));
   return {};
 }
 
 WriteResult write_longs(DxfTextWriter& w, const std::vector<std::uint32_t>& list) {
-  DXF_TRY(w.write_i32(90, count(list.size())));
-  for (const std::uint32_t v : list) DXF_TRY(w.write_i32(90, i32(v)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(list.size())));
+  for (const std::uint32_t v : list) DXF_TRY(w.write_i32(90, wrapping_i32(v)));
   return {};
 }
 
 WriteResult write_base(DxfTextWriter& w, const obj::ConstraintBase& b) {
-  DXF_TRY(w.write_i32(90, i32(b.base_value)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(b.base_value)));
   DXF_TRY(w.write_bool(290, b.first_flag));
   return w.write_bool(290, b.second_flag);
 }
@@ -210,7 +208,7 @@ WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::ConstraintNo
   using K = obj::ConstraintNodeKind;
   auto geometry = [&]() -> WriteResult {
     DXF_TRY(w.write_handle(330, d.geometry_handle));
-    return w.write_i32(90, i32(d.geometry_id));
+    return w.write_i32(90, wrapping_i32(d.geometry_id));
   };
   switch (d.kind) {
     case K::Unmatched: return {};
@@ -232,14 +230,14 @@ WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::ConstraintNo
       return {};
     case K::ParallelConstraint:
       DXF_TRY(write_base(w, d.base));
-      if (d.extra_long.value_or(0) != 0) DXF_TRY(w.write_i32(90, i32(*d.extra_long)));
+      if (d.extra_long.value_or(0) != 0) DXF_TRY(w.write_i32(90, wrapping_i32(*d.extra_long)));
       return {};
     case K::ConstrainedImplicitPoint:
       DXF_TRY(geometry());
       if (d.point) DXF_TRY(w.write_point3(10, *d.point));
       DXF_TRY(w.write_byte(280, d.type_byte));
-      DXF_TRY(w.write_i32(90, i32(d.implicit_long_1)));
-      return w.write_i32(90, i32(d.implicit_long_2));
+      DXF_TRY(w.write_i32(90, wrapping_i32(d.implicit_long_1)));
+      return w.write_i32(90, wrapping_i32(d.implicit_long_2));
     case K::ConstrainedPoint:
       DXF_TRY(geometry());
       if (d.point) DXF_TRY(w.write_point3(10, *d.point));
@@ -276,18 +274,18 @@ WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::ConstraintNo
       DXF_TRY(geometry());
       DXF_TRY(w.write_bool(70, d.geometry_flag));
       DXF_TRY(w.write_bool(70, d.geometry_flag_2));
-      DXF_TRY(w.write_i32(90, i32(d.spline_long)));
+      DXF_TRY(w.write_i32(90, wrapping_i32(d.spline_long)));
       DXF_TRY(w.write_double(40, d.spline_real));
       const std::array<const std::vector<double>*, 2> lists = {&d.spline_reals_1, &d.spline_reals_2};
       for (std::size_t g = 0; g < 2; ++g) {
-        DXF_TRY(w.write_i32(90, count(lists[g]->size())));
-        DXF_TRY(w.write_i32(90, i32(d.spline_group_longs[g][0])));
-        DXF_TRY(w.write_i32(90, i32(d.spline_group_longs[g][1])));
+        DXF_TRY(w.write_i32(90, wrapping_i32(lists[g]->size())));
+        DXF_TRY(w.write_i32(90, wrapping_i32(d.spline_group_longs[g][0])));
+        DXF_TRY(w.write_i32(90, wrapping_i32(d.spline_group_longs[g][1])));
         for (const double v : *lists[g]) DXF_TRY(w.write_double(40, v));
       }
-      DXF_TRY(w.write_i32(90, count(d.spline_points.size())));
-      DXF_TRY(w.write_i32(90, i32(d.spline_group_longs[2][0])));
-      DXF_TRY(w.write_i32(90, i32(d.spline_group_longs[2][1])));
+      DXF_TRY(w.write_i32(90, wrapping_i32(d.spline_points.size())));
+      DXF_TRY(w.write_i32(90, wrapping_i32(d.spline_group_longs[2][0])));
+      DXF_TRY(w.write_i32(90, wrapping_i32(d.spline_group_longs[2][1])));
       for (const Vector3& p : d.spline_points) DXF_TRY(w.write_point3(10, p));
       return write_longs(w, d.longs);
     }
@@ -299,11 +297,11 @@ WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstrai
   DxfTextWriter& w = s.w;
   DXF_TRY(write_assoc_action(w, g.action));
   DXF_TRY(w.write_string(100, "AcDbAssoc2dConstraintGroup"));
-  DXF_TRY(w.write_i32(90, i32(g.group_long)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(g.group_long)));
   DXF_TRY(w.write_bool(70, g.group_flag));
   for (const Vector3& p : g.work_plane) DXF_TRY(w.write_point3(10, p));
   DXF_TRY(w.write_handle(360, g.group_handle));
-  DXF_TRY(w.write_i32(90, count(g.group_handles.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(g.group_handles.size())));
   for (const Handle h : g.group_handles) DXF_TRY(w.write_handle(360, h));
   const obj::AssocConstraintNode* root = nullptr;
   std::vector<const obj::AssocConstraintNode*> named;
@@ -312,9 +310,9 @@ WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstrai
     if (!n.class_name.empty()) named.push_back(&n);
     else if (root == nullptr) root = &n;
   }
-  DXF_TRY(w.write_i32(90, count(named.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(named.size())));
   if (root != nullptr) {
-    DXF_TRY(w.write_i32(90, i32(root->node_id)));
+    DXF_TRY(w.write_i32(90, wrapping_i32(root->node_id)));
     DXF_TRY(write_longs(w, root->connections));
     DXF_TRY(w.write_bool(290, root->node_flags != 0));
   } else {
@@ -322,10 +320,10 @@ WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstrai
     DXF_TRY(w.write_i32(90, 0));
     DXF_TRY(w.write_bool(290, false));
   }
-  DXF_TRY(w.write_i32(90, count(named.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(named.size())));
   for (const auto* n : named) {
     DXF_TRY(w.write_string(1, n->class_name));
-    DXF_TRY(w.write_i32(90, i32(n->node_id)));
+    DXF_TRY(w.write_i32(90, wrapping_i32(n->node_id)));
   }
   for (const auto* n : named) {
     DXF_TRY(write_constraint_node_head(s, *n));
@@ -359,7 +357,7 @@ WriteResult write_reference(DxfTextWriter& w, const obj::AssocDimensionReference
 WriteResult write_dim_assoc(DxfTextWriter& w, const obj::DimAssocData& d) {
   DXF_TRY(w.write_string(100, "AcDbDimAssoc"));
   DXF_TRY(w.write_handle(330, d.dimension_handle));
-  DXF_TRY(w.write_i32(90, i32(d.associativity_flags)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(d.associativity_flags)));
   DXF_TRY(w.write_bool(70, d.trans_space));
   DXF_TRY(w.write_byte(71, d.rotated_dimension_type));
   for (std::size_t i = 0; i < 4; ++i) {
@@ -388,17 +386,17 @@ WriteResult write_surface_body(DxfTextWriter& w, const obj::SurfaceBodyData& b) 
   DXF_TRY(write_assoc_action_body(w, b.surface_head));
   DXF_TRY(write_param_based_action_body(w, b.param_body));
   DXF_TRY(w.write_string(100, "AcDbAssocSurfaceActionBody"));
-  DXF_TRY(w.write_i32(90, i32(b.surface_long_1)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(b.surface_long_1)));
   DXF_TRY(w.write_handle(330, b.surface_handle));
   DXF_TRY(w.write_bool(290, b.surface_flag_1));
-  DXF_TRY(w.write_i32(90, i32(b.surface_long_2)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(b.surface_long_2)));
   DXF_TRY(w.write_bool(290, b.surface_flag_2));
   DXF_TRY(w.write_i16(70, b.surface_short));
   DXF_TRY(w.write_string(100, "AcDbAssocPathBasedSurfaceActionBody"));
-  DXF_TRY(w.write_i32(90, i32(b.surface_long_3)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(b.surface_long_3)));
   const std::uint8_t kind = b.surface_kind < kSurfaceMarkers.size() ? b.surface_kind : 0;
   DXF_TRY(w.write_string(100, kSurfaceMarkers[kind]));
-  if (kind != 12 && kind != 13) DXF_TRY(w.write_i32(90, i32(b.surface_long_4)));
+  if (kind != 12 && kind != 13) DXF_TRY(w.write_i32(90, wrapping_i32(b.surface_long_4)));
   switch (kind) {
     case 1: return w.write_byte(280, b.extend_byte);
     case 5: return w.write_bool(290, b.surface_bits[0]);
@@ -431,7 +429,7 @@ WriteResult write_annotation_body(DxfTextWriter& w, const obj::AnnotationBodyDat
   if (b.annotation_kind == 0) {
     DXF_TRY(write_assoc_action_body(w, b.restore_long_1));
     DXF_TRY(w.write_string(100, kAnnotationMarkers[0]));
-    DXF_TRY(w.write_i32(90, i32(b.restore_long_2)));
+    DXF_TRY(w.write_i32(90, wrapping_i32(b.restore_long_2)));
     return w.write_handle(330, b.restore_handle);
   }
   const std::size_t kind = b.annotation_kind < kAnnotationMarkers.size() ? b.annotation_kind : 1;
@@ -441,7 +439,7 @@ WriteResult write_annotation_body(DxfTextWriter& w, const obj::AnnotationBodyDat
   DXF_TRY(w.write_string(100, kAnnotationMarkers[kind]));
   DXF_TRY(w.write_i32(90, b.annotation_value));
   if (kind == 1) {
-    DXF_TRY(w.write_i32(90, count(b.annotation_dependencies.size())));
+    DXF_TRY(w.write_i32(90, wrapping_i32(b.annotation_dependencies.size())));
     for (const auto& d : b.annotation_dependencies) {
       DXF_TRY(w.write_i32(90, d.annotation_dependency_value));
       DXF_TRY(w.write_handle(330, d.annotation_dependency_handle));
@@ -475,7 +473,7 @@ WriteResult write_param(DxfSectionWriter& s, const obj::AssocParamData& p) {
     case K::Path:
       DXF_TRY(write_compound_action_param(s, p.compound));
       DXF_TRY(w.write_string(100, "AcDbAssocPathActionParam"));
-      return w.write_i32(90, i32(p.path_long));
+      return w.write_i32(90, wrapping_i32(p.path_long));
     case K::Object: return write_single_dependency_action_param(s, p.single, "AcDbAssocObjectActionParam");
     case K::Edge:
       DXF_TRY(write_single_dependency_action_param(s, p.single, "AcDbAssocEdgeActionParam"));
@@ -493,7 +491,7 @@ WriteResult write_param(DxfSectionWriter& s, const obj::AssocParamData& p) {
       return {};
     case K::Face:
       DXF_TRY(write_single_dependency_action_param(s, p.single, "AcDbAssocFaceActionParam"));
-      return w.write_i32(90, i32(p.face_long));
+      return w.write_i32(90, wrapping_i32(p.face_long));
     case K::Vertex:
       DXF_TRY(write_single_dependency_action_param(s, p.single, "AcDbAssocVertexActionParam"));
       return w.write_point3(10, p.vertex_point);
@@ -506,8 +504,8 @@ WriteResult write_param(DxfSectionWriter& s, const obj::AssocParamData& p) {
       DXF_TRY(w.write_string(100, "AcDbAssocViewRepHatchActionParam"));
       DXF_TRY(w.write_i16(70, p.hatch_param_short));
       DXF_TRY(w.write_point3(210, p.hatch_param_point));
-      DXF_TRY(w.write_i32(90, i32(p.hatch_param_long_1)));
-      return w.write_i32(90, i32(p.hatch_param_long_2));
+      DXF_TRY(w.write_i32(90, wrapping_i32(p.hatch_param_long_1)));
+      return w.write_i32(90, wrapping_i32(p.hatch_param_long_2));
     case K::ViewLabel:
       DXF_TRY(write_single_dependency_action_param(s, p.single, "AcDbAssocObjectActionParam"));
       DXF_TRY(w.write_string(100, "AcDbAssocViewLabelActionParam"));
@@ -524,10 +522,10 @@ WriteResult write_array_body(DxfTextWriter& w, const obj::AssocArrayBodyData& b)
   DXF_TRY(write_assoc_action_body(w, b.body_head));
   DXF_TRY(write_param_based_action_body(w, b.param_body));
   DXF_TRY(w.write_string(100, "AcDbAssocArrayActionBody"));
-  DXF_TRY(w.write_i32(90, i32(b.array_body_long)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(b.array_body_long)));
   DXF_TRY(w.write_string(1, b.body_text));
-  DXF_TRY(w.write_i32(90, i32(b.body_count_long)));
-  DXF_TRY(w.write_i32(90, count(b.items.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(b.body_count_long)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(b.items.size())));
   DXF_TRY(w.write_string(1, b.items_text));
   for (const auto& item : b.items) {
     DXF_TRY(w.write_string(100, "AcDbAssocArrayItem"));
@@ -537,7 +535,7 @@ WriteResult write_array_body(DxfTextWriter& w, const obj::AssocArrayBodyData& b)
   if (!b.is_modify) return {};
   DXF_TRY(w.write_string(100, "AcDbAssocArrayModifyActionBody"));
   DXF_TRY(w.write_i16(70, b.modify_short));
-  DXF_TRY(w.write_i32(90, count(b.modified_items.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(b.modified_items.size())));
   for (const auto& m : b.modified_items)
     for (const std::int32_t v : m) DXF_TRY(w.write_i32(90, v));
   return {};
@@ -553,7 +551,7 @@ WriteResult write_body(DxfSectionWriter& s, const obj::AssociativeObject& o) {
         } else if constexpr (std::is_same_v<T, obj::AssocValueDependencyData>) {
           DXF_TRY(write_assoc_dependency(w, d.dependency));
           DXF_TRY(w.write_string(100, "AcDbAssocValueDependency"));
-          DXF_TRY(w.write_i32(90, i32(d.value_index)));
+          DXF_TRY(w.write_i32(90, wrapping_i32(d.value_index)));
           DXF_TRY(w.write_string(1, d.value_name));
           return write_assoc_value(w, d.dependency_value);
         } else if constexpr (std::is_same_v<T, obj::AssocGeomDependencyData>) {
@@ -562,7 +560,7 @@ WriteResult write_body(DxfSectionWriter& s, const obj::AssociativeObject& o) {
           DXF_TRY(w.write_i16(90, d.geom_short));
           DXF_TRY(w.write_bool(290, d.geom_flags[0]));
           DXF_TRY(w.write_string(1, obj::subent_class_name(d.subent_kind)));
-          for (const std::uint32_t v : d.subent_values) DXF_TRY(w.write_i32(90, i32(v)));
+          for (const std::uint32_t v : d.subent_values) DXF_TRY(w.write_i32(90, wrapping_i32(v)));
           return w.write_bool(290, d.geom_last_flag);
         } else if constexpr (std::is_same_v<T, obj::SurfaceBodyData>) {
           return write_surface_body(w, d);
@@ -572,30 +570,30 @@ WriteResult write_body(DxfSectionWriter& s, const obj::AssociativeObject& o) {
           DXF_TRY(write_assoc_action(w, d.action));
           DXF_TRY(w.write_string(100, "AcDbAssocNetwork"));
           DXF_TRY(w.write_i16(90, d.network_short));
-          DXF_TRY(w.write_i32(90, i32(d.network_long)));
+          DXF_TRY(w.write_i32(90, wrapping_i32(d.network_long)));
           DXF_TRY(write_flagged(w, d.network_entries));
-          DXF_TRY(w.write_i32(90, count(d.network_owned.size())));
+          DXF_TRY(w.write_i32(90, wrapping_i32(d.network_owned.size())));
           for (const Handle h : d.network_owned) DXF_TRY(w.write_handle(330, h));
           return {};
         } else if constexpr (std::is_same_v<T, obj::AnnotationBodyData>) {
           return write_annotation_body(w, d);
         } else if constexpr (std::is_same_v<T, obj::AssocPersSubentManagerData>) {
           DXF_TRY(w.write_string(100, "AcDbAssocPersSubentManager"));
-          for (const std::uint32_t v : d.manager_values) DXF_TRY(w.write_i32(90, i32(v)));
-          for (const std::uint32_t v : d.manager_tail_values) DXF_TRY(w.write_i32(90, i32(v)));
+          for (const std::uint32_t v : d.manager_values) DXF_TRY(w.write_i32(90, wrapping_i32(v)));
+          for (const std::uint32_t v : d.manager_tail_values) DXF_TRY(w.write_i32(90, wrapping_i32(v)));
           return w.write_bool(290, d.manager_flag);
         } else if constexpr (std::is_same_v<T, obj::AssocConstraintGroupData>) {
           return write_constraint_group(s, d);
         } else if constexpr (std::is_same_v<T, obj::AssocVariableData>) {
           DXF_TRY(write_assoc_action(w, d.action));
           DXF_TRY(w.write_string(100, "AcDbAssocVariable"));
-          DXF_TRY(w.write_i32(90, i32(d.variable_index)));
+          DXF_TRY(w.write_i32(90, wrapping_i32(d.variable_index)));
           for (const auto& text : d.variable_texts) DXF_TRY(w.write_string(1, text));
           DXF_TRY(write_assoc_value(w, d.variable_value));
           DXF_TRY(w.write_bool(290, d.has_evaluator));
           if (d.has_evaluator) DXF_TRY(w.write_string(1, d.evaluator_text));
           DXF_TRY(w.write_bool(290, d.variable_flag));
-          return w.write_i32(90, i32(d.variable_tail));
+          return w.write_i32(90, wrapping_i32(d.variable_tail));
         } else if constexpr (std::is_same_v<T, obj::AssocParamData>) {
           return write_param(s, d);
         } else if constexpr (std::is_same_v<T, obj::AssocDimDependencyBodyData>) {
@@ -608,11 +606,11 @@ WriteResult write_body(DxfSectionWriter& s, const obj::AssociativeObject& o) {
           return w.write_i16(90, d.dim_body_short_3);
         } else if constexpr (std::is_same_v<T, obj::AssocArrayParametersData>) {
           DXF_TRY(w.write_string(100, "AcDbAssocArrayCommonParameters"));
-          DXF_TRY(w.write_i32(90, i32(d.params_long)));
-          DXF_TRY(w.write_i32(90, count(d.items.size())));
+          DXF_TRY(w.write_i32(90, wrapping_i32(d.params_long)));
+          DXF_TRY(w.write_i32(90, wrapping_i32(d.items.size())));
           DXF_TRY(w.write_string(1, d.params_name));
           for (const auto& item : d.items) DXF_TRY(write_assoc_array_item(w, item));
-          for (const std::uint32_t v : d.params_tail) DXF_TRY(w.write_i32(90, i32(v)));
+          for (const std::uint32_t v : d.params_tail) DXF_TRY(w.write_i32(90, wrapping_i32(v)));
           return w.write_string(100, o.class_name);
         } else if constexpr (std::is_same_v<T, obj::AssocArrayBodyData>) {
           return write_array_body(w, d);
@@ -620,25 +618,25 @@ WriteResult write_body(DxfSectionWriter& s, const obj::AssociativeObject& o) {
           return write_dim_assoc(w, d);
         } else if constexpr (std::is_same_v<T, obj::PersSubentManagerData>) {
           DXF_TRY(w.write_string(100, "AcDbPersSubentManager"));
-          for (const std::uint32_t v : d.header_values) DXF_TRY(w.write_i32(90, i32(v)));
-          for (const std::uint32_t v : d.trailing_values) DXF_TRY(w.write_i32(90, i32(v)));
+          for (const std::uint32_t v : d.header_values) DXF_TRY(w.write_i32(90, wrapping_i32(v)));
+          for (const std::uint32_t v : d.trailing_values) DXF_TRY(w.write_i32(90, wrapping_i32(v)));
           return {};
         } else if constexpr (std::is_same_v<T, obj::ViewRepActionBodyData>) {
           DXF_TRY(write_assoc_action_body(w, d.view_body_long_1));
           DXF_TRY(w.write_string(100, "AcDbAssocViewRepActionBody"));
           DXF_TRY(w.write_i16(70, d.view_body_short));
           DXF_TRY(w.write_handle(360, d.view_body_handle));
-          DXF_TRY(w.write_i32(90, i32(d.view_body_long_2)));
+          DXF_TRY(w.write_i32(90, wrapping_i32(d.view_body_long_2)));
           return w.write_double(40, d.view_body_real);
         } else if constexpr (std::is_same_v<T, obj::ViewRepHatchManagerData>) {
           DXF_TRY(write_compound_action_param(s, d.compound));
           DXF_TRY(w.write_string(100, "AcDbAssocViewRepHatchManager"));
           DXF_TRY(w.write_i16(70, d.hatch_manager_short));
-          DXF_TRY(w.write_i32(90, count(d.hatch_items.size())));
+          DXF_TRY(w.write_i32(90, wrapping_i32(d.hatch_items.size())));
           for (const auto& item : d.hatch_items) {
             DXF_TRY(w.write_i64(160, static_cast<std::int64_t>(item.hatch_item_id_1)));
             DXF_TRY(w.write_i64(160, static_cast<std::int64_t>(item.hatch_item_id_2)));
-            DXF_TRY(w.write_i32(90, i32(item.hatch_item_long)));
+            DXF_TRY(w.write_i32(90, wrapping_i32(item.hatch_item_long)));
             DXF_TRY(w.write_handle(330, item.hatch_item_handle));
           }
           return {};
@@ -646,7 +644,7 @@ WriteResult write_body(DxfSectionWriter& s, const obj::AssociativeObject& o) {
           DXF_TRY(write_assoc_action_body(w, d.center_head));
           DXF_TRY(write_param_based_action_body(w, d.param_body));
           DXF_TRY(w.write_string(100, "AcDbSmartCenterActionBody"));
-          return w.write_i32(90, i32(d.center_tail));
+          return w.write_i32(90, wrapping_i32(d.center_tail));
         }
       },
       o.data);

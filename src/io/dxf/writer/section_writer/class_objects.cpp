@@ -71,14 +71,13 @@ constexpr std::string_view marker_of(const o::ViewRep&) { return "AcDbViewRep"; 
 constexpr std::string_view marker_of(const o::ViewRepModelSpaceSource&) { return "AcDbViewRepSource"; }
 
 // Counts are the list length cut to 32 bits.
-std::int32_t count_of(std::size_t n) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(n)); }
 
 // --- the simple kinds --------------------------------------------------------------------------
 
 WriteResult write_body(DxfSectionWriter& s, const o::VbaProject& v) {
   DxfTextWriter& w = s.w;
   const std::vector<std::uint8_t> bytes = v.payload.encode();
-  DXF_TRY(w.write_i32(90, count_of(bytes.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(bytes.size())));
   constexpr std::size_t kPiece = 127;
   const std::span<const std::uint8_t> all(bytes);
   for (std::size_t at = 0; at < all.size(); at += kPiece)
@@ -104,14 +103,14 @@ WriteResult write_body(DxfSectionWriter&, const T&) {
 }
 
 WriteResult write_body(DxfSectionWriter& s, const o::LayerFilter& v) {
-  DXF_TRY(s.w.write_i32(90, count_of(v.names.size())));
+  DXF_TRY(s.w.write_i32(90, wrapping_i32(v.names.size())));
   for (const std::string& n : v.names) DXF_TRY(s.w.write_string(8, n));
   return {};
 }
 
 WriteResult write_body(DxfSectionWriter& s, const o::PartialViewingIndex& v) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(w.write_i32(90, count_of(v.entries.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(v.entries.size())));
   DXF_TRY(w.write_bool(290, v.first_flag));
   for (const o::PartialViewingIndexEntry& e : v.entries) {
     DXF_TRY(w.write_point3(10, e.extents_min));
@@ -123,7 +122,7 @@ WriteResult write_body(DxfSectionWriter& s, const o::PartialViewingIndex& v) {
 
 WriteResult write_body(DxfSectionWriter& s, const o::SectionManager& v) {
   DXF_TRY(s.w.write_bool(70, v.requires_full_update));
-  DXF_TRY(s.w.write_i32(90, count_of(v.sections.size())));
+  DXF_TRY(s.w.write_i32(90, wrapping_i32(v.sections.size())));
   for (const Handle h : v.sections) DXF_TRY(s.w.write_handle(330, h));
   return {};
 }
@@ -131,16 +130,16 @@ WriteResult write_body(DxfSectionWriter& s, const o::SectionManager& v) {
 WriteResult write_body(DxfSectionWriter& s, const o::SectionSettings& v) {
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(v.current_section_type)));
-  DXF_TRY(w.write_i32(91, count_of(v.type_settings.size())));
+  DXF_TRY(w.write_i32(91, wrapping_i32(v.type_settings.size())));
   for (const o::SectionTypeSettings& t : v.type_settings) {
     DXF_TRY(w.write_string(1, "SectionTypeSettings"));
     DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(t.section_type)));
     DXF_TRY(w.write_i32(91, static_cast<std::int32_t>(t.generation_options)));
-    DXF_TRY(w.write_i32(92, count_of(t.source_objects.size())));
+    DXF_TRY(w.write_i32(92, wrapping_i32(t.source_objects.size())));
     for (const Handle h : t.source_objects) DXF_TRY(w.write_handle(330, h));
     DXF_TRY(w.write_handle(331, t.destination_block));
     DXF_TRY(w.write_string(1, t.destination_file));
-    DXF_TRY(w.write_i32(93, count_of(t.geometry_settings.size())));
+    DXF_TRY(w.write_i32(93, wrapping_i32(t.geometry_settings.size())));
     for (const o::SectionGeometrySettings& g : t.geometry_settings) {
       DXF_TRY(w.write_string(2, "SectionGeometrySettings"));
       DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(g.section_type)));
@@ -168,7 +167,7 @@ WriteResult write_body(DxfSectionWriter& s, const o::SectionSettings& v) {
 
 WriteResult write_body(DxfSectionWriter& s, const o::LightList& v) {
   DXF_TRY(s.w.write_i32(90, v.class_version));
-  DXF_TRY(s.w.write_i32(90, count_of(v.lights.size())));
+  DXF_TRY(s.w.write_i32(90, wrapping_i32(v.lights.size())));
   for (const o::LightListEntry& e : v.lights) {
     DXF_TRY(s.w.write_handle(5, e.light));
     DXF_TRY(s.w.write_string(1, e.name));
@@ -232,11 +231,11 @@ WriteResult write_body(DxfSectionWriter& s, const o::PointCloudDefReactorEx& v) 
 }
 
 WriteResult write_point_cloud_color_ramps(DxfTextWriter& w, const std::vector<o::PointCloudColorRamp>& ramps) {
-  DXF_TRY(w.write_i32(90, count_of(ramps.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(ramps.size())));
   for (const o::PointCloudColorRamp& r : ramps) {
     DXF_TRY(w.write_string(1, r.name));
     DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(r.ramp_value)));
-    DXF_TRY(w.write_i32(90, count_of(r.colors.size())));
+    DXF_TRY(w.write_i32(90, wrapping_i32(r.colors.size())));
     for (const o::PointCloudRampColor& c : r.colors) {
       DXF_TRY(w.write_i32(91, static_cast<std::int32_t>(c.color)));
       DXF_TRY(w.write_bool(290, c.flag));
@@ -269,10 +268,10 @@ WriteResult write_body(DxfSectionWriter& s, const o::NavisworksModelDef& v) {
 WriteResult write_body(DxfSectionWriter& s, const o::ContextDataManager& v) {
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_handle(340, v.first_handle));
-  DXF_TRY(w.write_i32(90, count_of(v.sub_managers.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(v.sub_managers.size())));
   for (const o::ContextDataSubManager& m : v.sub_managers) {
     DXF_TRY(w.write_handle(340, m.handle));
-    DXF_TRY(w.write_i32(91, count_of(m.entries.size())));
+    DXF_TRY(w.write_i32(91, wrapping_i32(m.entries.size())));
     for (const o::ContextDataEntry& e : m.entries) {
       DXF_TRY(w.write_handle(350, e.handle));
       DXF_TRY(w.write_string(3, e.name));
@@ -284,9 +283,9 @@ WriteResult write_body(DxfSectionWriter& s, const o::ContextDataManager& v) {
 WriteResult write_body(DxfSectionWriter& s, const o::PersSubentManager& v) {
   DxfTextWriter& w = s.w;
   for (const std::uint32_t x : v.header_values) DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(x)));
-  DXF_TRY(w.write_i32(90, count_of(v.first_values.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(v.first_values.size())));
   for (const std::int32_t x : v.first_values) DXF_TRY(w.write_i32(90, x));
-  DXF_TRY(w.write_i32(90, count_of(v.second_values.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(v.second_values.size())));
   for (const std::int32_t x : v.second_values) DXF_TRY(w.write_i32(90, x));
   return {};
 }
@@ -308,7 +307,7 @@ WriteResult write_body(DxfSectionWriter& s, const o::GeomapImage& v) {
 WriteResult write_body(DxfSectionWriter& s, const o::DataTable& v) {
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(v.flags)));
-  DXF_TRY(w.write_i32(90, count_of(v.columns.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(v.columns.size())));
   DXF_TRY(w.write_i32(91, v.row_count));
   DXF_TRY(w.write_string(1, v.name));
   for (const o::DataTableColumn& c : v.columns) {
@@ -344,7 +343,7 @@ WriteResult write_body(DxfSectionWriter& s, const o::DataLink& v) {
     DXF_TRY(w.write_i16(170 + static_cast<std::int32_t>(i), static_cast<std::int16_t>(v.update_stamp[i])));
   DXF_TRY(w.write_i32(93, static_cast<std::int32_t>(v.trailing_long)));
   DXF_TRY(w.write_string(304, v.trailing_text));
-  DXF_TRY(w.write_i32(94, count_of(v.custom_data.size())));
+  DXF_TRY(w.write_i32(94, wrapping_i32(v.custom_data.size())));
   DXF_TRY(w.write_string(305, "CUSTOMDATA"));
   DXF_TRY(w.write_string(1, "DATAMAP_BEGIN"));
   for (const o::DataLinkCustomData& c : v.custom_data) {
@@ -385,7 +384,7 @@ WriteResult write_body(DxfSectionWriter& s, const o::ViewRepSectionDefinition& v
 
 WriteResult write_body(DxfSectionWriter& s, const o::ModelSpaceViewSelectionSet& v) {
   DXF_TRY(s.w.write_i32(90, v.class_version));
-  DXF_TRY(s.w.write_i32(90, count_of(v.handles.size())));
+  DXF_TRY(s.w.write_i32(90, wrapping_i32(v.handles.size())));
   for (const Handle h : v.handles) DXF_TRY(s.w.write_handle(330, h));
   return {};
 }
@@ -418,7 +417,7 @@ WriteResult write_body(DxfSectionWriter& s, const o::ViewRepModelSpaceSource& v)
 WriteResult write_sketch(DxfTextWriter& w, const o::ViewRepSketch& k) {
   DXF_TRY(w.write_i32(90, k.first_value));
   DXF_TRY(w.write_i32(90, k.second_value));
-  DXF_TRY(w.write_i32(90, count_of(k.references.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(k.references.size())));
   for (const o::ViewRepSketchReference& r : k.references) {
     DXF_TRY(w.write_handle(330, r.handle));
     DXF_TRY(w.write_bool(290, r.flag));
@@ -443,12 +442,12 @@ WriteResult write_sketch(DxfTextWriter& w, const o::ViewRepSketch& k) {
       DXF_TRY(w.write_i32(90, k.degree));
       DXF_TRY(w.write_double(40, k.curve_real));
       for (const auto* list : {&k.knots, &k.weights}) {
-        DXF_TRY(w.write_i32(90, count_of(list->items.size())));
+        DXF_TRY(w.write_i32(90, wrapping_i32(list->items.size())));
         DXF_TRY(w.write_i32(90, list->first_extra));
         DXF_TRY(w.write_i32(90, list->second_extra));
         for (const double r : list->items) DXF_TRY(w.write_double(40, r));
       }
-      DXF_TRY(w.write_i32(90, count_of(k.control_points.items.size())));
+      DXF_TRY(w.write_i32(90, wrapping_i32(k.control_points.items.size())));
       DXF_TRY(w.write_i32(90, k.control_points.first_extra));
       DXF_TRY(w.write_i32(90, k.control_points.second_extra));
       for (const Vector3& p : k.control_points.items) DXF_TRY(w.write_point3(10, p));
@@ -477,7 +476,7 @@ WriteResult write_body(DxfSectionWriter& s, const o::ViewRep& v) {
   DXF_TRY(w.write_i64(160, static_cast<std::int64_t>(v.third_id)));
   DXF_TRY(w.write_i32(90, v.post_view_pair[0]));
   DXF_TRY(w.write_i32(90, v.post_view_pair[1]));
-  DXF_TRY(w.write_i32(90, count_of(v.sketches.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(v.sketches.size())));
   for (const o::ViewRepSketch& k : v.sketches) DXF_TRY(write_sketch(w, k));
   constexpr std::int32_t kHandleCodes[7] = {330, 330, 340, 360, 360, 330, 330};
   for (std::size_t i = 0; i < v.handles.size(); ++i) DXF_TRY(w.write_handle(kHandleCodes[i], v.handles[i]));
@@ -488,7 +487,7 @@ WriteResult write_body(DxfSectionWriter& s, const o::ViewRep& v) {
   DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(v.short_value)));
   DXF_TRY(w.write_handle(330, v.path_handles[0]));
   DXF_TRY(w.write_handle(330, v.path_handles[1]));
-  DXF_TRY(w.write_i32(90, count_of(v.object_paths.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(v.object_paths.size())));
   for (const o::ViewRepObjectPath& p : v.object_paths) {
     DXF_TRY(w.write_string(1, p.name));
     DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(p.handles.empty() ? 0 : p.handles.size() - 1)));
@@ -508,7 +507,7 @@ WriteResult write_body(DxfSectionWriter& s, const o::ViewRep& v) {
   if (v.block_path) {
     DXF_TRY(w.write_string(1, v.block_path->name));
     DXF_TRY(w.write_i32(90, v.block_path->value));
-    DXF_TRY(w.write_i32(91, count_of(v.block_path->entries.size())));
+    DXF_TRY(w.write_i32(91, wrapping_i32(v.block_path->entries.size())));
     for (const o::ViewRepBlockPathEntry& e : v.block_path->entries) {
       DXF_TRY(w.write_byte(281, e.first_byte));
       DXF_TRY(w.write_byte(280, e.second_byte));
@@ -547,7 +546,7 @@ WriteResult write_body(DxfSectionWriter& s, const o::SunStudy& v) {
     DXF_TRY(w.write_string(4, v.sheet_subset_name));
   }
   DXF_TRY(w.write_bool(291, v.select_dates_from_calendar));
-  DXF_TRY(w.write_i32(91, count_of(v.dates.size())));
+  DXF_TRY(w.write_i32(91, wrapping_i32(v.dates.size())));
   for (const o::SunStudyDate& d : v.dates) {
     DXF_TRY(w.write_i32(90, d.julian_day));
     DXF_TRY(w.write_i32(90, d.milliseconds));
@@ -558,7 +557,7 @@ WriteResult write_body(DxfSectionWriter& s, const o::SunStudy& v) {
     DXF_TRY(w.write_i32(94, v.end_time));
     DXF_TRY(w.write_i32(95, v.interval));
   }
-  DXF_TRY(w.write_i32(91, count_of(v.hours.size())));
+  DXF_TRY(w.write_i32(91, wrapping_i32(v.hours.size())));
   for (const bool hour : v.hours) DXF_TRY(w.write_bool(290, hour));
   DXF_TRY(w.write_i32(74, static_cast<std::int32_t>(v.shade_plot_type)));
   DXF_TRY(w.write_i32(75, static_cast<std::int32_t>(v.views_per_page)));
@@ -862,7 +861,7 @@ WriteResult write_body(DxfSectionWriter& s, const o::SectionViewStyle& v) {
   DXF_TRY(w.write_i32(90, v.hatch_transparency));
   DXF_TRY(w.write_bool(290, v.first_flag));
   DXF_TRY(w.write_bool(290, v.second_flag));
-  DXF_TRY(w.write_i32(90, count_of(v.hatch_angles.size())));
+  DXF_TRY(w.write_i32(90, wrapping_i32(v.hatch_angles.size())));
   for (const double a : v.hatch_angles) DXF_TRY(w.write_double(40, a));
   return {};
 }

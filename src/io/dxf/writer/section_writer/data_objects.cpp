@@ -13,13 +13,11 @@ namespace {
 
 namespace data = objects::data;
 
-std::int32_t i32(std::uint32_t v) { return static_cast<std::int32_t>(v); }
-std::int32_t count_of(std::size_t n) { return static_cast<std::int32_t>(std::min<std::size_t>(n, INT32_MAX)); }
 
 // Colour number, then 420 when the colour is a true colour.
 WriteResult write_style_color(DxfTextWriter& w, const Color& c) {
   DXF_TRY(w.write_aci_color(62, c));
-  if (c.is_true_color()) DXF_TRY(w.write_i32(420, i32(c.true_color_value())));
+  if (c.is_true_color()) DXF_TRY(w.write_i32(420, wrapping_i32(c.true_color_value())));
   return {};
 }
 
@@ -28,23 +26,23 @@ constexpr std::size_t kMaxGridFormats = 6;
 WriteResult write_cell_style(DxfTextWriter& w, const objects::NamedTableCellStyle& c) {
   DXF_TRY(w.write_string(300, "CELLSTYLE"));
   DXF_TRY(w.write_string(1, "TABLEFORMAT_BEGIN"));
-  DXF_TRY(w.write_i32(90, i32(c.cell_style_type)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(c.cell_style_type)));
   DXF_TRY(w.write_i16(170, c.data_flags));
   if (c.data_flags != 0) {
-    DXF_TRY(w.write_i32(91, i32(c.property_overrides)));
-    DXF_TRY(w.write_i32(92, i32(c.merge_flags)));
+    DXF_TRY(w.write_i32(91, wrapping_i32(c.property_overrides)));
+    DXF_TRY(w.write_i32(92, wrapping_i32(c.merge_flags)));
     DXF_TRY(write_style_color(w, c.background_color));
-    DXF_TRY(w.write_i32(93, i32(c.content_layout)));
+    DXF_TRY(w.write_i32(93, wrapping_i32(c.content_layout)));
     DXF_TRY(w.write_string(300, "CONTENTFORMAT"));
     DXF_TRY(w.write_string(1, "CONTENTFORMAT_BEGIN"));
-    DXF_TRY(w.write_i32(90, i32(c.format_overrides)));
-    DXF_TRY(w.write_i32(91, i32(c.format_flags)));
-    DXF_TRY(w.write_i32(92, i32(c.value_data_type)));
-    DXF_TRY(w.write_i32(93, i32(c.value_unit_type)));
+    DXF_TRY(w.write_i32(90, wrapping_i32(c.format_overrides)));
+    DXF_TRY(w.write_i32(91, wrapping_i32(c.format_flags)));
+    DXF_TRY(w.write_i32(92, wrapping_i32(c.value_data_type)));
+    DXF_TRY(w.write_i32(93, wrapping_i32(c.value_unit_type)));
     DXF_TRY(w.write_string(300, c.value_format));
     DXF_TRY(w.write_double(40, c.rotation));
     DXF_TRY(w.write_double(140, c.block_scale));
-    DXF_TRY(w.write_i32(94, i32(c.alignment)));
+    DXF_TRY(w.write_i32(94, wrapping_i32(c.alignment)));
     DXF_TRY(write_style_color(w, c.content_color));
     DXF_TRY(w.write_handle(340, c.text_style_handle));
     DXF_TRY(w.write_double(144, c.text_height));
@@ -57,15 +55,15 @@ WriteResult write_cell_style(DxfTextWriter& w, const objects::NamedTableCellStyl
       DXF_TRY(w.write_string(309, "CELLMARGIN_END"));
     }
     const std::size_t grids = std::min(c.borders.size(), kMaxGridFormats);
-    DXF_TRY(w.write_i32(94, count_of(grids)));
+    DXF_TRY(w.write_i32(94, clamped_i32(grids)));
     for (std::size_t i = 0; i < grids; ++i) {
       const objects::CellStyleBorder& b = c.borders[i];
       if (b.edge_flags != 0) {
-        DXF_TRY(w.write_i32(95, i32(b.edge_flags)));
+        DXF_TRY(w.write_i32(95, wrapping_i32(b.edge_flags)));
         DXF_TRY(w.write_string(302, "GRIDFORMAT"));
         DXF_TRY(w.write_string(1, "GRIDFORMAT_BEGIN"));
         DXF_TRY(w.write_i32(90, b.border_type));
-        DXF_TRY(w.write_i32(91, i32(b.overrides & 0xFFFF)));
+        DXF_TRY(w.write_i32(91, wrapping_i32(b.overrides & 0xFFFF)));
         DXF_TRY(write_style_color(w, b.color));
         DXF_TRY(w.write_i32(92, b.line_weight.dxf_value()));
         DXF_TRY(w.write_handle(340, b.linetype_handle));
@@ -78,8 +76,8 @@ WriteResult write_cell_style(DxfTextWriter& w, const objects::NamedTableCellStyl
   }
   DXF_TRY(w.write_string(309, "TABLEFORMAT_END"));
   DXF_TRY(w.write_string(1, "CELLSTYLE_BEGIN"));
-  DXF_TRY(w.write_i32(90, i32(c.id)));
-  DXF_TRY(w.write_i32(91, i32(c.style_kind)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(c.id)));
+  DXF_TRY(w.write_i32(91, wrapping_i32(c.style_kind)));
   DXF_TRY(w.write_string(300, c.name));
   return w.write_string(309, "CELLSTYLE_END");
 }
@@ -95,18 +93,18 @@ WriteResult write_data_body(DxfTextWriter& w, const objects::DataObjectData& bod
         if constexpr (std::is_same_v<T, data::BreakData>) {
           DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(d.short_value)));
           DXF_TRY(w.write_handle(330, d.first_handle));
-          DXF_TRY(w.write_i32(90, count_of(d.references.size())));
+          DXF_TRY(w.write_i32(90, clamped_i32(d.references.size())));
           for (const auto& r : d.references) {
             DXF_TRY(w.write_string(100, "AcDbBreakPointRef"));
-            DXF_TRY(w.write_i32(71, i32(r.first_long)));
+            DXF_TRY(w.write_i32(71, wrapping_i32(r.first_long)));
             DXF_TRY(w.write_i16(72, static_cast<std::int16_t>(r.second_short)));
-            DXF_TRY(w.write_i32(91, i32(r.second_long)));
+            DXF_TRY(w.write_i32(91, wrapping_i32(r.second_long)));
             DXF_TRY(w.write_point3(10, r.first_point));
             DXF_TRY(w.write_point3(11, r.second_point));
           }
           return {};
         } else if constexpr (std::is_same_v<T, data::CellStyleMap>) {
-          DXF_TRY(w.write_i32(90, count_of(d.entries.size())));
+          DXF_TRY(w.write_i32(90, clamped_i32(d.entries.size())));
           for (const auto& c : d.entries) DXF_TRY(write_cell_style(w, c));
           return {};
         } else if constexpr (std::is_same_v<T, data::IdBuffer>) {
@@ -125,20 +123,20 @@ WriteResult write_data_body(DxfTextWriter& w, const objects::DataObjectData& bod
           }
           return {};
         } else if constexpr (std::is_same_v<T, data::TableGeometry>) {
-          DXF_TRY(w.write_i32(90, i32(d.first_count)));
-          DXF_TRY(w.write_i32(91, i32(d.second_count)));
-          DXF_TRY(w.write_i32(92, count_of(d.cells.size())));
+          DXF_TRY(w.write_i32(90, wrapping_i32(d.first_count)));
+          DXF_TRY(w.write_i32(91, wrapping_i32(d.second_count)));
+          DXF_TRY(w.write_i32(92, clamped_i32(d.cells.size())));
           for (const auto& c : d.cells) {
-            DXF_TRY(w.write_i32(93, i32(c.flags)));
+            DXF_TRY(w.write_i32(93, wrapping_i32(c.flags)));
             DXF_TRY(w.write_double(40, c.second_extent));
             DXF_TRY(w.write_double(41, c.first_extent));
             DXF_TRY(w.write_handle(330, c.handle));
-            DXF_TRY(w.write_i32(94, count_of(c.contents.size())));
+            DXF_TRY(w.write_i32(94, clamped_i32(c.contents.size())));
             for (const auto& g : c.contents) {
               DXF_TRY(w.write_point3(10, g.first_point));
               DXF_TRY(w.write_point3(11, g.second_point));
               for (int k = 0; k < 4; ++k) DXF_TRY(w.write_double(43 + k, g.extents[static_cast<std::size_t>(k)]));
-              DXF_TRY(w.write_i32(95, i32(g.flags)));
+              DXF_TRY(w.write_i32(95, wrapping_i32(g.flags)));
             }
           }
           return {};
@@ -161,13 +159,13 @@ constexpr std::int32_t kComponentTypes[] = {1, 2, 3, 4, 6};
 WriteResult write_dgn_definition(DxfTextWriter& w, const objects::DgnLsDefinition& d) {
   DXF_TRY(w.write_string(100, "AcDbLSDefinition"));
   DXF_TRY(w.write_string(1, d.name));
-  DXF_TRY(w.write_i32(90, i32(d.first_value)));
-  DXF_TRY(w.write_i32(91, i32(d.second_value)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(d.first_value)));
+  DXF_TRY(w.write_i32(91, wrapping_i32(d.second_value)));
   DXF_TRY(w.write_binary(310, d.identifier));
   DXF_TRY(w.write_bool(290, d.flag));
   DXF_TRY(w.write_double(40, d.first_real));
   DXF_TRY(w.write_double(41, d.second_real));
-  DXF_TRY(w.write_i32(92, i32(d.third_value)));
+  DXF_TRY(w.write_i32(92, wrapping_i32(d.third_value)));
   for (int k = 0; k < 4; ++k) DXF_TRY(w.write_bool(291 + k, d.flags[static_cast<std::size_t>(k)]));
   DXF_TRY(w.write_handle(340, d.root_component));
   return write_extra_groups(w, d.kept_groups);
@@ -192,24 +190,24 @@ WriteResult write_dgn_component_data(DxfTextWriter& w, const objects::DgnLsCompo
         } else if constexpr (std::is_same_v<T, objects::DgnLsStrokePatternComponent>) {
           return write_dgn_stroke_pattern(w, d.pattern);
         } else if constexpr (std::is_same_v<T, objects::DgnLsPointComponent>) {
-          DXF_TRY(w.write_i32(93, count_of(d.symbols.size())));
+          DXF_TRY(w.write_i32(93, clamped_i32(d.symbols.size())));
           DXF_TRY(w.write_handle(340, d.stroke_pattern));
           for (const auto& s : d.symbols) {
             DXF_TRY(w.write_handle(341, s.symbol));
             for (int k = 0; k < 6; ++k) DXF_TRY(w.write_bool(290 + k, s.flags[static_cast<std::size_t>(k)]));
-            DXF_TRY(w.write_i32(92, i32(s.values[0])));
-            DXF_TRY(w.write_i32(94, i32(s.values[1])));
-            DXF_TRY(w.write_i32(95, i32(s.values[2])));
+            DXF_TRY(w.write_i32(92, wrapping_i32(s.values[0])));
+            DXF_TRY(w.write_i32(94, wrapping_i32(s.values[1])));
+            DXF_TRY(w.write_i32(95, wrapping_i32(s.values[2])));
             for (int k = 0; k < 3; ++k) DXF_TRY(w.write_double(41 + k, s.reals[static_cast<std::size_t>(k)]));
-            DXF_TRY(w.write_i32(96, i32(s.last_value)));
+            DXF_TRY(w.write_i32(96, wrapping_i32(s.last_value)));
           }
           return {};
         } else {
           DXF_TRY(write_dgn_stroke_pattern(w, d.pattern));
-          DXF_TRY(w.write_i32(96, i32(d.first_value)));
-          DXF_TRY(w.write_i32(97, i32(d.second_value)));
+          DXF_TRY(w.write_i32(96, wrapping_i32(d.first_value)));
+          DXF_TRY(w.write_i32(97, wrapping_i32(d.second_value)));
           DXF_TRY(w.write_bool(297, d.flag));
-          return w.write_i32(98, i32(d.third_value));
+          return w.write_i32(98, wrapping_i32(d.third_value));
         }
       },
       data.shape);
@@ -219,7 +217,7 @@ WriteResult write_dgn_component(DxfTextWriter& w, const objects::DgnLsComponent&
   const std::size_t kind = c.component_kind();
   DXF_TRY(w.write_string(100, kComponentMarkers[kind]));
   DXF_TRY(w.write_string(1, c.name));
-  DXF_TRY(w.write_i32(90, i32(c.value)));
+  DXF_TRY(w.write_i32(90, wrapping_i32(c.value)));
   DXF_TRY(w.write_i32(91, kComponentTypes[kind]));
   DXF_TRY(w.write_binary(310, c.identifier));
   DXF_TRY(w.write_double(40, c.real));
@@ -244,16 +242,16 @@ WriteResult write_data_object(DxfSectionWriter& s, const objects::DataObject& o)
 WriteResult write_dgn_stroke_pattern(DxfTextWriter& w, const objects::DgnLsStrokePattern& p) {
   DXF_TRY(w.write_bool(290, p.first_flag));
   DXF_TRY(w.write_bool(291, p.second_flag));
-  DXF_TRY(w.write_i32(92, i32(p.value)));
+  DXF_TRY(w.write_i32(92, wrapping_i32(p.value)));
   DXF_TRY(w.write_double(41, p.first_real));
   DXF_TRY(w.write_double(42, p.second_real));
   DXF_TRY(w.write_byte(281, p.stroke_flags));
-  DXF_TRY(w.write_i32(93, count_of(p.strokes.size())));
+  DXF_TRY(w.write_i32(93, clamped_i32(p.strokes.size())));
   for (const auto& st : p.strokes) {
     for (int k = 0; k < 5; ++k) DXF_TRY(w.write_bool(292 + k, st.flags[static_cast<std::size_t>(k)]));
     for (int k = 0; k < 3; ++k) DXF_TRY(w.write_double(43 + k, st.reals[static_cast<std::size_t>(k)]));
-    DXF_TRY(w.write_i32(94, i32(st.values[0])));
-    DXF_TRY(w.write_i32(95, i32(st.values[1])));
+    DXF_TRY(w.write_i32(94, wrapping_i32(st.values[0])));
+    DXF_TRY(w.write_i32(95, wrapping_i32(st.values[1])));
   }
   return {};
 }

@@ -18,6 +18,19 @@ class CadDocument;
 
 namespace drevanto::io::dxf::writer {
 
+// Radians to degrees for the angle groups that DXF holds in degrees.
+inline constexpr double kRadToDeg = 57.29577951308232;
+
+// A list length as a 32-bit count group: `wrapping_i32` keeps the low bits, as the DWG value did;
+// `clamped_i32` saturates at the largest count.
+inline std::int32_t wrapping_i32(std::uint64_t n) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(n)); }
+inline std::int32_t clamped_i32(std::uint64_t n) {
+  return n > 0x7FFFFFFFu ? std::int32_t{0x7FFFFFFF} : static_cast<std::int32_t>(n);
+}
+inline std::int16_t flag_i16(bool b) { return b ? 1 : 0; }
+// A UTF-8 byte that continues a character (texts are cut only at character starts).
+inline bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // A lookup table of the write state that the copies of the state share: the copies format
 // entity lists in parallel and only read it; the sequential phases build it. Reads and writes
 // as the container itself does.

@@ -15,7 +15,6 @@ namespace obj = objects;
 using obj::DynamicBlockKind;
 using VK = obj::EvalExpressionValue::Kind;
 
-std::int32_t count(std::size_t n) { return static_cast<std::int32_t>(std::min<std::size_t>(n, INT32_MAX)); }
 
 // A value under the fixed codes of the user and visibility parameters (40, 10/20, 1, 90, 91, 70).
 WriteResult write_fixed_value(DxfTextWriter& w, const obj::EvalExpressionValue& v) {
@@ -42,7 +41,7 @@ WriteResult write_point_groups(DxfTextWriter& w, std::int32_t code, const Vector
 // A counted list with each entry's value and name side by side.
 WriteResult write_counted_connections(DxfTextWriter& w, std::int32_t count_code, const std::vector<obj::BlockConnection>& list,
                                       std::int32_t value_code, std::int32_t name_code) {
-  DXF_TRY(w.write_i32(count_code, count(list.size())));
+  DXF_TRY(w.write_i32(count_code, clamped_i32(list.size())));
   for (const obj::BlockConnection& c : list) {
     DXF_TRY(w.write_i32(value_code, c.id));
     DXF_TRY(w.write_string(name_code, c.name));
@@ -130,9 +129,9 @@ WriteResult write_constraint(DxfTextWriter& w, const obj::DynamicBlockData& o, c
 WriteResult write_block_action(DxfTextWriter& w, const obj::BlockAction& a) {
   DXF_TRY(write_block_element(w, a.element));
   DXF_TRY(w.write_string(100, "AcDbBlockAction"));
-  DXF_TRY(w.write_i32(70, count(a.ids.size())));
+  DXF_TRY(w.write_i32(70, clamped_i32(a.ids.size())));
   for (const std::int32_t v : a.ids) DXF_TRY(w.write_i32(91, v));
-  DXF_TRY(w.write_i32(71, count(a.handles.size())));
+  DXF_TRY(w.write_i32(71, clamped_i32(a.handles.size())));
   for (const Handle h : a.handles) DXF_TRY(w.write_handle(330, h));
   return w.write_point3(1010, a.location);
 }
@@ -175,19 +174,19 @@ WriteResult write_lookup_action(DxfTextWriter& w, const obj::BlockLookupAction& 
 template <typename Item>
 WriteResult write_indexed(DxfTextWriter& w, const std::vector<Item>& list, std::int32_t count_code, std::int32_t key_code,
                           std::int32_t index_count_code, std::int32_t index_code, bool short_counts) {
-  DXF_TRY(w.write_i32(count_code, count(list.size())));
+  DXF_TRY(w.write_i32(count_code, clamped_i32(list.size())));
   for (const Item& item : list) {
     if constexpr (std::is_same_v<Item, obj::BlockStretchHandle>) DXF_TRY(w.write_handle(key_code, item.handle));
     else DXF_TRY(w.write_i32(key_code, item.code));
     if (short_counts) DXF_TRY(w.write_i16(index_count_code, static_cast<std::int16_t>(item.indexes.size())));
-    else DXF_TRY(w.write_i32(index_count_code, count(item.indexes.size())));
+    else DXF_TRY(w.write_i32(index_count_code, clamped_i32(item.indexes.size())));
     for (const std::int32_t v : item.indexes) DXF_TRY(w.write_i32(index_code, v));
   }
   return {};
 }
 
 WriteResult write_frame(DxfTextWriter& w, std::int32_t count_code, const std::vector<Vector2>& points) {
-  DXF_TRY(w.write_i32(count_code, count(points.size())));
+  DXF_TRY(w.write_i32(count_code, clamped_i32(points.size())));
   for (const Vector2& p : points) DXF_TRY(w.write_point2(1011, p));
   return {};
 }
@@ -207,7 +206,7 @@ WriteResult write_polar_stretch_action(DxfSectionWriter& s, const obj::BlockPola
   DXF_TRY(w.write_string(100, "AcDbBlockPolarStretchAction"));
   DXF_TRY(write_action_connections(s, a.connections, 92, 301));
   DXF_TRY(write_frame(w, 73, a.frame_points));
-  DXF_TRY(w.write_i32(72, count(a.handles.size())));
+  DXF_TRY(w.write_i32(72, clamped_i32(a.handles.size())));
   for (const Handle h : a.handles) DXF_TRY(w.write_handle(331, h));
   DXF_TRY(write_indexed(w, a.stretch_handles, 74, 332, 75, 76, false));
   DXF_TRY(write_indexed(w, a.stretch_codes, 78, 98, 79, 76, false));
@@ -528,14 +527,14 @@ WriteResult write_block_visibility_parameter(DxfTextWriter& w, const obj::BlockV
   DXF_TRY(w.write_string(301, p.visibility_name));
   DXF_TRY(w.write_string(302, p.visibility_description));
   DXF_TRY(w.write_bool(91, p.flag_91));
-  DXF_TRY(w.write_i32(93, count(p.entity_handles.size())));
+  DXF_TRY(w.write_i32(93, clamped_i32(p.entity_handles.size())));
   for (const Handle h : p.entity_handles) DXF_TRY(w.write_handle(331, h));
-  DXF_TRY(w.write_i32(92, count(p.states.size())));
+  DXF_TRY(w.write_i32(92, clamped_i32(p.states.size())));
   for (const obj::BlockVisibilityState& state : p.states) {
     DXF_TRY(w.write_string(303, state.name));
-    DXF_TRY(w.write_i32(94, count(state.entity_handles.size())));
+    DXF_TRY(w.write_i32(94, clamped_i32(state.entity_handles.size())));
     for (const Handle h : state.entity_handles) DXF_TRY(w.write_handle(332, h));
-    DXF_TRY(w.write_i32(95, count(state.parameter_handles.size())));
+    DXF_TRY(w.write_i32(95, clamped_i32(state.parameter_handles.size())));
     for (const Handle h : state.parameter_handles) DXF_TRY(w.write_handle(333, h));
   }
   return {};

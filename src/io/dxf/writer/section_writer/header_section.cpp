@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308232;
 
-std::int16_t flag(bool b) { return b ? 1 : 0; }
 std::uint8_t clamp02(std::int16_t v) { return static_cast<std::uint8_t>(std::clamp<std::int16_t>(v, 0, 2)); }
 
 // Table and multileader style names are left out when empty or "standard" in any case.
@@ -59,12 +58,12 @@ WriteResult write_header_variables(DxfTextWriter& w, const document::HeaderVaria
   VAR("$EXTMAX", w.write_point3(10, h.extmax));
   VAR("$LIMMIN", w.write_point2(10, h.limmin));
   VAR("$LIMMAX", w.write_point2(10, h.limmax));
-  VAR("$ORTHOMODE", w.write_i16(70, flag(h.orthomode)));
+  VAR("$ORTHOMODE", w.write_i16(70, flag_i16(h.orthomode)));
   VAR("$OSMODE", w.write_i16(70, static_cast<std::int16_t>(h.osmode & 0xFFFF)));
-  VAR("$REGENMODE", w.write_i16(70, flag(h.regenmode)));
-  VAR("$FILLMODE", w.write_i16(70, flag(h.fillmode)));
-  VAR("$QTEXTMODE", w.write_i16(70, flag(h.qtextmode)));
-  VAR("$MIRRTEXT", w.write_i16(70, flag(h.mirrtext)));
+  VAR("$REGENMODE", w.write_i16(70, flag_i16(h.regenmode)));
+  VAR("$FILLMODE", w.write_i16(70, flag_i16(h.fillmode)));
+  VAR("$QTEXTMODE", w.write_i16(70, flag_i16(h.qtextmode)));
+  VAR("$MIRRTEXT", w.write_i16(70, flag_i16(h.mirrtext)));
   VAR("$LTSCALE", w.write_double(40, h.ltscale));
   VAR("$ATTMODE", w.write_i16(70, h.attmode));
   VAR("$TEXTSIZE", w.write_double(40, h.textsize));
@@ -89,7 +88,7 @@ WriteResult write_header_variables(DxfTextWriter& w, const document::HeaderVaria
   VAR("$CECOLOR", w.write_aci_color(62, h.cecolor));
   VAR("$CELWEIGHT", w.write_i16(370, is_valid_line_weight(h.celweight) ? h.celweight : std::int16_t{-1}));
   VAR("$CELTSCALE", w.write_double(40, h.celtscale));
-  VAR("$DISPSILH", w.write_i16(70, flag(h.dispsilh)));
+  VAR("$DISPSILH", w.write_i16(70, flag_i16(h.dispsilh)));
   VAR("$LWDISPLAY", w.write_bool(290, h.lwdisplay));
   VAR("$LUNITS", w.write_i16(70, h.lunits));
   VAR("$LUPREC", w.write_i16(70, h.luprec));
@@ -101,8 +100,8 @@ WriteResult write_header_variables(DxfTextWriter& w, const document::HeaderVaria
   VAR("$INSUNITS", w.write_i16(70, h.insunits));
   VAR("$PDMODE", w.write_i16(70, h.pdmode));
   VAR("$PDSIZE", w.write_double(40, h.pdsize));
-  VAR("$PLINEGEN", w.write_i16(70, flag(h.plinegen)));
-  VAR("$PSLTSCALE", w.write_i16(70, flag(h.psltscale)));
+  VAR("$PLINEGEN", w.write_i16(70, flag_i16(h.plinegen)));
+  VAR("$PSLTSCALE", w.write_i16(70, flag_i16(h.psltscale)));
   VAR("$DIMSCALE", w.write_double(40, h.dimscale));
   VAR("$DIMASZ", w.write_double(40, h.dimasz));
   VAR("$DIMEXO", w.write_double(40, h.dimexo));
@@ -115,27 +114,27 @@ WriteResult write_header_variables(DxfTextWriter& w, const document::HeaderVaria
   VAR("$DIMTXT", w.write_double(40, h.dimtxt));
   VAR("$DIMCEN", w.write_double(40, h.dimcen));
   VAR("$DIMTSZ", w.write_double(40, h.dimtsz));
-  VAR("$DIMTOL", w.write_i16(70, flag(h.dimtol)));
-  VAR("$DIMLIM", w.write_i16(70, flag(h.dimlim)));
-  VAR("$DIMTIH", w.write_i16(70, flag(h.dimtih)));
-  VAR("$DIMTOH", w.write_i16(70, flag(h.dimtoh)));
-  VAR("$DIMSE1", w.write_i16(70, flag(h.dimse1)));
-  VAR("$DIMSE2", w.write_i16(70, flag(h.dimse2)));
+  VAR("$DIMTOL", w.write_i16(70, flag_i16(h.dimtol)));
+  VAR("$DIMLIM", w.write_i16(70, flag_i16(h.dimlim)));
+  VAR("$DIMTIH", w.write_i16(70, flag_i16(h.dimtih)));
+  VAR("$DIMTOH", w.write_i16(70, flag_i16(h.dimtoh)));
+  VAR("$DIMSE1", w.write_i16(70, flag_i16(h.dimse1)));
+  VAR("$DIMSE2", w.write_i16(70, flag_i16(h.dimse2)));
   VAR("$DIMTAD", w.write_i16(70, h.dimtad));
   VAR("$DIMZIN", w.write_i16(70, h.dimzin));
   VAR("$DIMCLRD", w.write_aci_color(70, h.dimclrd));
   VAR("$DIMCLRE", w.write_aci_color(70, h.dimclre));
   VAR("$DIMCLRT", w.write_aci_color(70, h.dimclrt));
   VAR("$DIMGAP", w.write_double(40, h.dimgap));
-  VAR("$DIMALT", w.write_i16(70, flag(h.dimalt)));
+  VAR("$DIMALT", w.write_i16(70, flag_i16(h.dimalt)));
   VAR("$DIMALTD", w.write_i16(70, h.dimaltd));
   VAR("$DIMALTF", w.write_double(40, h.dimaltf));
   VAR("$DIMLFAC", w.write_double(40, h.dimlfac));
-  VAR("$DIMTOFL", w.write_i16(70, flag(h.dimtofl)));
+  VAR("$DIMTOFL", w.write_i16(70, flag_i16(h.dimtofl)));
   VAR("$DIMTVP", w.write_double(40, h.dimtvp));
-  VAR("$DIMTIX", w.write_i16(70, flag(h.dimtix)));
-  VAR("$DIMSOXD", w.write_i16(70, flag(h.dimsoxd)));
-  VAR("$DIMSAH", w.write_i16(70, flag(h.dimsah)));
+  VAR("$DIMTIX", w.write_i16(70, flag_i16(h.dimtix)));
+  VAR("$DIMSOXD", w.write_i16(70, flag_i16(h.dimsoxd)));
+  VAR("$DIMSAH", w.write_i16(70, flag_i16(h.dimsah)));
   VAR("$DIMPOST", w.write_string(1, h.dimpost));
   VAR("$DIMAPOST", w.write_string(1, h.dimapost));
   VAR("$DIMSTYLE", w.write_string(2, h.dimstyle));
@@ -147,8 +146,8 @@ WriteResult write_header_variables(DxfTextWriter& w, const document::HeaderVaria
   VAR("$DIMAUNIT", w.write_i16(70, h.dimaunit));
   VAR("$DIMADEC", w.write_i16(70, h.dimadec));
   VAR("$DIMJUST", w.write_i16(70, h.dimjust));
-  VAR("$DIMSD1", w.write_i16(70, flag(h.dimsd1)));
-  VAR("$DIMSD2", w.write_i16(70, flag(h.dimsd2)));
+  VAR("$DIMSD1", w.write_i16(70, flag_i16(h.dimsd1)));
+  VAR("$DIMSD2", w.write_i16(70, flag_i16(h.dimsd2)));
   VAR("$DIMTOLJ", w.write_i16(70, h.dimtolj));
   VAR("$DIMTZIN", w.write_i16(70, h.dimtzin));
   VAR("$DIMALTZ", w.write_i16(70, h.dimaltz));
@@ -160,7 +159,7 @@ WriteResult write_header_variables(DxfTextWriter& w, const document::HeaderVaria
   VAR("$DIMLWD", w.write_i16(70, h.dimlwd));
   VAR("$DIMLWE", w.write_i16(70, h.dimlwe));
   VAR("$DIMTFAC", w.write_double(40, h.dimtfac));
-  VAR("$SPLFRAME", w.write_i16(70, flag(h.splframe)));
+  VAR("$SPLFRAME", w.write_i16(70, flag_i16(h.splframe)));
   if (r2000) {
     VAR("$XCLIPFRAME", w.write_byte(280, clamp02(h.xclipframe)));
   }
@@ -177,13 +176,13 @@ WriteResult write_header_variables(DxfTextWriter& w, const document::HeaderVaria
   VAR("$SURFTYPE", w.write_i16(70, h.surftype));
   VAR("$SURFU", w.write_i16(70, h.surfu));
   VAR("$SURFV", w.write_i16(70, h.surfv));
-  VAR("$WORLDVIEW", w.write_i16(70, flag(h.worldview)));
+  VAR("$WORLDVIEW", w.write_i16(70, flag_i16(h.worldview)));
   VAR("$PELEVATION", w.write_double(40, h.pelevation));
   VAR("$PLINEWID", w.write_double(40, h.plinewid));
   VAR("$MAXACTVP", w.write_i16(70, h.maxactvp));
-  VAR("$TILEMODE", w.write_i16(70, flag(h.tilemode)));
-  VAR("$PLIMCHECK", w.write_i16(70, flag(h.plimcheck)));
-  VAR("$VISRETAIN", w.write_i16(70, flag(h.visretain)));
+  VAR("$TILEMODE", w.write_i16(70, flag_i16(h.tilemode)));
+  VAR("$PLIMCHECK", w.write_i16(70, flag_i16(h.plimcheck)));
+  VAR("$VISRETAIN", w.write_i16(70, flag_i16(h.visretain)));
   VAR("$PSTYLEMODE", w.write_bool(290, h.pstylemode));
   VAR("$TDCREATE", w.write_double(40, h.tdcreate));
   if (r2000) {

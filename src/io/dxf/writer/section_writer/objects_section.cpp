@@ -9,6 +9,7 @@
 #include "io/dxf/writer/section_writer/class_objects.hpp"
 #include "io/dxf/writer/section_writer/context_data_objects.hpp"
 #include "io/dxf/writer/section_writer/dynamic_block_objects.hpp"
+#include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/raster_objects.hpp"
@@ -23,7 +24,6 @@ namespace {
 using objects::Object;
 using objects::ObjectType;
 
-constexpr double kRadToDeg = 57.29577951308232;
 
 // Colour numbers of the style objects: a true colour is written as 256 (no palette search).
 std::int16_t style_color_number(const Color& c) {
@@ -40,18 +40,6 @@ std::int16_t style_color_number(const Color& c) {
 // Table-style colours: a true colour is written as 7.
 std::int16_t plain_color_number(const Color& c) {
   return c.is_true_color() ? std::int16_t{7} : style_color_number(c);
-}
-
-WriteResult write_color_raw_i32(DxfTextWriter& w, std::int32_t code, const Color& c) {
-  std::uint32_t raw = 0xC0000000u;
-  switch (c.kind()) {
-    case Color::Kind::ByLayer: raw = 0xC0000000u; break;
-    case Color::Kind::NoColor: raw = 0xC8000000u; break;
-    case Color::Kind::ByBlock: raw = 0xC1000000u; break;
-    case Color::Kind::Index: raw = 0xC3000000u | c.palette_index(); break;
-    case Color::Kind::TrueColor: raw = 0xC2000000u | c.true_color_value(); break;
-  }
-  return w.write_i32(code, static_cast<std::int32_t>(raw));
 }
 
 // Own reactors unfiltered (zeros included), then the own extension dictionary when present.

@@ -15,11 +15,9 @@ namespace {
 using xdata::ExtendedDataRecord;
 using xdata::XDataValue;
 
-constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kQuarterPi = 0.7853981633974483;
 
-std::int16_t flag(bool b) { return b ? 1 : 0; }
-std::int16_t count_of(std::size_t n) { return static_cast<std::int16_t>(std::min<std::size_t>(n, 0x7FFF)); }
+std::int16_t clamped_i16(std::size_t n) { return static_cast<std::int16_t>(std::min<std::size_t>(n, 0x7FFF)); }
 
 // Opens a record: 0 name, the record head with the control handle as owner, the two markers.
 WriteResult record_open(DxfSectionWriter& s, std::string_view table, Handle handle, Handle control,
@@ -60,15 +58,15 @@ WriteResult write_vport(DxfSectionWriter& s, const tables::VPort& v, Handle cont
   DXF_TRY(w.write_double(51, v.view_twist * kRadToDeg));
   DXF_TRY(w.write_i16(71, v.view_mode));
   DXF_TRY(w.write_i16(72, v.circle_zoom));
-  DXF_TRY(w.write_i16(73, flag(v.fast_zoom)));
+  DXF_TRY(w.write_i16(73, flag_i16(v.fast_zoom)));
   DXF_TRY(w.write_i16(74, v.ucs_icon));
-  DXF_TRY(w.write_i16(75, flag(v.snap_on)));
-  DXF_TRY(w.write_i16(76, flag(v.grid_on)));
+  DXF_TRY(w.write_i16(75, flag_i16(v.snap_on)));
+  DXF_TRY(w.write_i16(76, flag_i16(v.grid_on)));
   DXF_TRY(w.write_i16(77, v.snap_style));
   DXF_TRY(w.write_i16(78, v.snap_isopair));
   if (s.at_least(DxfVersion::AC1015)) {
     DXF_TRY(w.write_i16(281, v.render_mode));
-    DXF_TRY(w.write_i16(65, flag(v.ucs_per_viewport)));
+    DXF_TRY(w.write_i16(65, flag_i16(v.ucs_per_viewport)));
     DXF_TRY(w.write_point3(110, v.ucs_origin));
     DXF_TRY(w.write_point3(111, v.ucs_x_axis));
     DXF_TRY(w.write_point3(112, v.ucs_y_axis));
@@ -114,7 +112,7 @@ WriteResult write_ltype(DxfSectionWriter& s, const tables::LineType& lt, Handle 
   DXF_TRY(w.write_i16(70, (lt.flags & 16) != 0 ? std::int16_t{16} : std::int16_t{0}));
   DXF_TRY(w.write_string(3, lt.description));
   DXF_TRY(w.write_i16(72, 65));
-  DXF_TRY(w.write_i16(73, count_of(lt.elements.size())));
+  DXF_TRY(w.write_i16(73, clamped_i16(lt.elements.size())));
   DXF_TRY(w.write_double(40, lt.pattern_length));
   for (const auto& e : lt.elements) {
     DXF_TRY(w.write_double(49, e.length));
@@ -243,7 +241,7 @@ WriteResult write_view(DxfSectionWriter& s, const tables::View& v, Handle contro
   DXF_TRY(w.write_double(50, v.twist_angle * kRadToDeg));
   DXF_TRY(w.write_i16(71, v.view_mode));
   if (s.at_least(DxfVersion::AC1015)) {
-    DXF_TRY(w.write_i16(72, flag(v.ucs_associated)));
+    DXF_TRY(w.write_i16(72, flag_i16(v.ucs_associated)));
     DXF_TRY(w.write_i16(281, v.render_mode));
     if (v.ucs_associated) {
       DXF_TRY(w.write_point3(110, v.ucs_origin));
@@ -256,7 +254,7 @@ WriteResult write_view(DxfSectionWriter& s, const tables::View& v, Handle contro
     }
   }
   if (s.at_least(DxfVersion::AC1021)) {
-    DXF_TRY(w.write_i16(73, flag(v.camera_plottable)));
+    DXF_TRY(w.write_i16(73, flag_i16(v.camera_plottable)));
     if (v.background_handle != 0) DXF_TRY(w.write_handle(332, v.background_handle));
     if (v.live_section_handle != 0) DXF_TRY(w.write_handle(334, v.live_section_handle));
     if (v.visual_style_handle != 0) DXF_TRY(w.write_handle(348, v.visual_style_handle));
@@ -349,22 +347,22 @@ WriteResult write_dimstyle(DxfSectionWriter& s, const tables::DimStyle& d, Handl
     DXF_TRY(w.write_i16(69, d.dimtfill));
     DXF_TRY(w.write_i16(70, d.dimtfillclr));
   }
-  DXF_TRY(w.write_i16(71, flag(d.dimtol)));
-  DXF_TRY(w.write_i16(72, flag(d.dimlim)));
-  DXF_TRY(w.write_i16(73, flag(d.dimtih)));
-  DXF_TRY(w.write_i16(74, flag(d.dimtoh)));
-  DXF_TRY(w.write_i16(75, flag(d.dimse1)));
-  DXF_TRY(w.write_i16(76, flag(d.dimse2)));
+  DXF_TRY(w.write_i16(71, flag_i16(d.dimtol)));
+  DXF_TRY(w.write_i16(72, flag_i16(d.dimlim)));
+  DXF_TRY(w.write_i16(73, flag_i16(d.dimtih)));
+  DXF_TRY(w.write_i16(74, flag_i16(d.dimtoh)));
+  DXF_TRY(w.write_i16(75, flag_i16(d.dimse1)));
+  DXF_TRY(w.write_i16(76, flag_i16(d.dimse2)));
   DXF_TRY(w.write_i16(77, d.dimtad));
   DXF_TRY(w.write_i16(78, d.dimzin));
   DXF_TRY(w.write_i16(79, d.dimazin));
   if (d.dimarcsym != 0) DXF_TRY(w.write_i32(90, d.dimarcsym));
-  DXF_TRY(w.write_i16(170, flag(d.dimalt)));
+  DXF_TRY(w.write_i16(170, flag_i16(d.dimalt)));
   DXF_TRY(w.write_i16(171, d.dimaltd));
-  DXF_TRY(w.write_i16(172, flag(d.dimtofl)));
-  DXF_TRY(w.write_i16(173, flag(d.dimsah)));
-  DXF_TRY(w.write_i16(174, flag(d.dimtix)));
-  DXF_TRY(w.write_i16(175, flag(d.dimsoxd)));
+  DXF_TRY(w.write_i16(172, flag_i16(d.dimtofl)));
+  DXF_TRY(w.write_i16(173, flag_i16(d.dimsah)));
+  DXF_TRY(w.write_i16(174, flag_i16(d.dimtix)));
+  DXF_TRY(w.write_i16(175, flag_i16(d.dimsoxd)));
   DXF_TRY(w.write_i16(176, d.dimclrd));
   DXF_TRY(w.write_i16(177, d.dimclre));
   DXF_TRY(w.write_i16(178, d.dimclrt));
@@ -380,13 +378,13 @@ WriteResult write_dimstyle(DxfSectionWriter& s, const tables::DimStyle& d, Handl
   DXF_TRY(w.write_i16(278, d.dimdsep));
   DXF_TRY(w.write_i16(279, d.dimtmove));
   DXF_TRY(w.write_i16(280, d.dimjust));
-  DXF_TRY(w.write_i16(281, flag(d.dimsd1)));
-  DXF_TRY(w.write_i16(282, flag(d.dimsd2)));
+  DXF_TRY(w.write_i16(281, flag_i16(d.dimsd1)));
+  DXF_TRY(w.write_i16(282, flag_i16(d.dimsd2)));
   DXF_TRY(w.write_i16(283, d.dimtolj));
   DXF_TRY(w.write_i16(284, d.dimtzin));
   DXF_TRY(w.write_i16(285, d.dimaltz));
   DXF_TRY(w.write_i16(286, d.dimalttz));
-  DXF_TRY(w.write_i16(288, flag(d.dimupt)));
+  DXF_TRY(w.write_i16(288, flag_i16(d.dimupt)));
   if (!r2000) DXF_TRY(w.write_i16(287, d.dimfit));
   if (r2000) DXF_TRY(w.write_i16(289, d.dimatfit));
   if (r2007 && d.dimfxlon) DXF_TRY(w.write_bool(290, true));
@@ -444,7 +442,7 @@ WriteResult write_block_record(DxfSectionWriter& s, const tables::BlockRecord& b
   if (s.at_least(DxfVersion::AC1021)) {
     DXF_TRY(w.write_i16(70, b.insert_units));
     DXF_TRY(w.write_byte(280, b.explodable ? 1 : 0));
-    DXF_TRY(w.write_i16(281, flag(b.scale_uniformly)));
+    DXF_TRY(w.write_i16(281, flag_i16(b.scale_uniformly)));
   } else {
     const xdata::ExtendedData* stored = stored_xdata(doc, b.handle);
     const xdata::ExtendedDataRecord* acad = stored ? stored->get_record("ACAD") : nullptr;
@@ -457,7 +455,7 @@ WriteResult write_block_record(DxfSectionWriter& s, const tables::BlockRecord& b
 template <typename Table, typename WriteOne>
 WriteResult write_simple_table(DxfSectionWriter& s, std::string_view name, const Table& table,
                                const document::CadDocument& doc, WriteOne write_one) {
-  DXF_TRY(write_table_head(s.w, name, count_of(table.size()), table.handle, doc));
+  DXF_TRY(write_table_head(s.w, name, clamped_i16(table.size()), table.handle, doc));
   for (const auto& [key, record] : table) DXF_TRY(write_one(s, record, table.handle, doc));
   return s.w.write_string(0, "ENDTAB");
 }
@@ -500,7 +498,7 @@ WriteResult write_block_record_table(DxfSectionWriter& s, const document::CadDoc
 WriteResult write_appid_table(DxfSectionWriter& s, const document::CadDocument& doc) {
   const auto& table = doc.app_ids;
   const std::size_t count = table.size() + (s.loft_references_request ? 1 : 0);
-  DXF_TRY(write_table_head(s.w, "APPID", count_of(count), table.handle, doc));
+  DXF_TRY(write_table_head(s.w, "APPID", clamped_i16(count), table.handle, doc));
   const tables::AppId* acad = nullptr;
   for (const auto& [key, app] : table)
     if (equals_ascii_ci(app.name, "acad")) {
@@ -519,10 +517,10 @@ WriteResult write_appid_table(DxfSectionWriter& s, const document::CadDocument& 
 
 WriteResult write_dimstyle_table(DxfSectionWriter& s, const document::CadDocument& doc) {
   const auto& table = doc.dim_styles;
-  DXF_TRY(write_table_head(s.w, "DIMSTYLE", count_of(table.size()), table.handle, doc));
+  DXF_TRY(write_table_head(s.w, "DIMSTYLE", clamped_i16(table.size()), table.handle, doc));
   if (s.at_least(DxfVersion::AC1015)) {
     DXF_TRY(s.w.write_string(100, "AcDbDimStyleTable"));
-    DXF_TRY(s.w.write_i16(71, count_of(table.size())));
+    DXF_TRY(s.w.write_i16(71, clamped_i16(table.size())));
   }
   for (const auto& [key, record] : table) DXF_TRY(write_dimstyle(s, record, table.handle, doc));
   return s.w.write_string(0, "ENDTAB");

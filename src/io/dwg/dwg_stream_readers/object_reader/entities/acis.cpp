@@ -16,7 +16,6 @@ namespace {
 using namespace fields;
 
 // Smallest encodings of the repeated items, for bounding a reservation by the bits left.
-constexpr std::int64_t kMinPointBits = 6;        // 3BD
 constexpr std::int64_t kMinWireBits = 17;        // RC, BL, BS, BL, BL, B
 constexpr std::int64_t kMinSilhouetteBits = 22;  // BL, three 3BD, two B
 constexpr std::int64_t kMinMaterialBits = 12;    // BL, BL, handle
@@ -101,7 +100,7 @@ entities::Wire read_wire(DwgMergedReader& r) {
   }
   w.acis_index = bl(r);
   const std::int64_t count = r.read_array_count();
-  reserve_bounded(r, w.points, count, kMinPointBits);
+  reserve_bounded(r, w.points, count, fields::least::kBD3);
   for (std::int64_t i = 0; i < count && !r.any_error(); ++i) w.points.push_back(bd3(r));
   w.transform_present = b(r);
   if (w.transform_present) {

@@ -8,13 +8,12 @@ namespace {
 using namespace fields;
 
 // Smallest encodings of the listed items, in main-stream bits.
-constexpr std::int64_t kMinPoint3Bits = 6;     // 3BD of zeros
 constexpr std::int64_t kMinPoint2RawBits = 128;  // 2RD
 constexpr std::int64_t kMinLongBits = 2;       // BL of 0
 // B, BS of 0 and BL of 0: a polygon clip without vertices.
 constexpr std::int64_t kMinClipBits = 1 + 2 + 2;
 // RC, two B, three 3BD and a BL of 0.
-constexpr std::int64_t kMinCropBits = 8 + 2 + 3 * kMinPoint3Bits + 2;
+constexpr std::int64_t kMinCropBits = 8 + 2 + 3 * fields::least::kBD3 + 2;
 
 std::vector<std::string> read_texts(DwgMergedReader& r) {
   // Texts come from the text stream when there is one, so the budget is every stream's.
@@ -47,7 +46,7 @@ entities::PointCloudExCrop read_crop(DwgMergedReader& r) {
   crop.crop_plane = bd3(r);
   crop.crop_x_direction = bd3(r);
   crop.crop_y_direction = bd3(r);
-  const std::int64_t n = r.validate_item_count(bl(r), kMinPoint3Bits);
+  const std::int64_t n = r.validate_item_count(bl(r), fields::least::kBD3);
   crop.points.reserve(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) crop.points.push_back(bd3(r));
   return crop;

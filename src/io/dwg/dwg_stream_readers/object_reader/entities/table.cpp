@@ -20,8 +20,6 @@ constexpr ItemBits kOldAttributeLeast{least::kBS, least::kT, least::kH};
 constexpr ItemBits kBreakLeast{least::kBD3 + least::kBD + least::kBL, 0, 0};
 constexpr ItemBits kRowRangeLeast{least::kBD3 + 2 * least::kBL, 0, 0};
 
-std::optional<Handle> nonzero(Handle h) { return h != 0 ? std::optional<Handle>(h) : std::nullopt; }
-
 // Bits 0 to 17 of a border override word, one value per set bit.
 template <typename T, typename Read>
 BorderOverrides<T> read_border_overrides(DwgMergedReader& r, Read read) {
@@ -47,7 +45,7 @@ TableFormat read_cell_override(DwgMergedReader& r, TableCellData& cell) {
   if (flags & 0x2) f.fill = !b(r);
   if (flags & 0x4) f.background_color = cmc(r);
   if (flags & 0x8) c.color = cmc(r);
-  if (flags & 0x10) c.text_style = nonzero(h(r));
+  if (flags & 0x10) c.text_style = handle_if_set(h(r));
   if (flags & 0x20) c.text_height = bd(r);
   // Per edge: colour bit, then the line-weight bit gating weight and visibility.
   constexpr std::uint32_t kColorBits[4] = {0x40, 0x80, 0x100, 0x200};
@@ -79,7 +77,7 @@ void read_old_cell(DwgMergedReader& r, DwgVersion family, DxfVersion release, Ta
   cell.column_span = static_cast<std::uint32_t>(bl(r));
   cell.row_span = static_cast<std::uint32_t>(bl(r));
   cell.rotation = bd(r);
-  cell.cell_handle = nonzero(h(r));
+  cell.cell_handle = handle_if_set(h(r));
   if (type == 1) {
     if (!cell.cell_handle && release < DxfVersion::AC1021) {
       FieldValue v;
@@ -198,7 +196,7 @@ TableEntityData read_table(DwgMergedReader& r, DwgVersion family, DxfVersion rel
     return out;
   }
   out.data_version = rc(r);
-  out.head_handle = nonzero(h(r));
+  out.head_handle = handle_if_set(h(r));
   out.head_value = bl(r);
   out.head_flag = release > DxfVersion::AC1024 ? bl(r) : (b(r) ? 1 : 0);
   out.content = read_table_content_data(r, DwgVersion::AC24);

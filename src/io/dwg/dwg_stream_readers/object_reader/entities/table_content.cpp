@@ -25,8 +25,6 @@ constexpr ItemBits kRowLeast{3 * least::kBL + kFormatLeast + least::kBD + least:
 constexpr ItemBits kHandleLeast{0, 0, least::kH};
 constexpr ItemBits kRangeLeast{4 * least::kBL, 0, 0};
 
-std::optional<Handle> nonzero(Handle h) { return h != 0 ? std::optional<Handle>(h) : std::nullopt; }
-
 std::vector<TableCustomData> read_custom_items(DwgMergedReader& r, DwgVersion family) {
   std::vector<TableCustomData> items;
   const std::int64_t n = list_count(r, bl(r), kCustomItemLeast);
@@ -71,7 +69,7 @@ TableCellData read_cell(DwgMergedReader& r, DwgVersion family) {
   c.custom_data_items = read_custom_items(r, family);
   if (bl(r) == 1) {
     c.has_linked_data = true;
-    c.data_link = nonzero(h(r));
+    c.data_link = handle_if_set(h(r));
     c.linked_row_count = static_cast<std::uint32_t>(bl(r));
     c.linked_column_count = static_cast<std::uint32_t>(bl(r));
     c.linked_extra = static_cast<std::uint32_t>(bl(r));
@@ -87,11 +85,11 @@ TableCellData read_cell(DwgMergedReader& r, DwgVersion family) {
         break;
       case 2:
         content.kind = 2;
-        content.field = nonzero(h(r));
+        content.field = handle_if_set(h(r));
         break;
       case 4:
         content.kind = 4;
-        content.block = nonzero(h(r));
+        content.block = handle_if_set(h(r));
         break;
       default: break;
     }
@@ -113,7 +111,7 @@ TableCellData read_cell(DwgMergedReader& r, DwgVersion family) {
     c.geometry_flags = static_cast<std::uint32_t>(bl(r));
     c.width = bd(r);
     c.height = bd(r);
-    c.geometry_handle = nonzero(h(r));
+    c.geometry_handle = handle_if_set(h(r));
     const std::int64_t n = list_count(r, bl(r), kGeometryLeast);
     c.geometry_count = static_cast<std::uint32_t>(n);
     c.geometries.reserve(static_cast<std::size_t>(n));

@@ -44,8 +44,6 @@ LineWeight line_weight_from_low16(std::int32_t word) {
   return table_line_weight_from_bs(static_cast<std::int16_t>(static_cast<std::uint16_t>(word & 0xFFFF)));
 }
 
-std::optional<Handle> nonzero(Handle h) { return h != 0 ? std::optional<Handle>(h) : std::nullopt; }
-
 }  // namespace
 
 LineWeight table_line_weight_from_bs(std::int16_t value) {
@@ -129,7 +127,7 @@ ContentFormat read_content_format(DwgMergedReader& r) {
   f.scale = bd(r);
   f.alignment = static_cast<std::uint32_t>(bl(r));
   f.color = r.read_cm_true_color();
-  f.text_style = nonzero(h(r));
+  f.text_style = handle_if_set(h(r));
   f.text_height = bd(r);
   return f;
 }
@@ -160,7 +158,7 @@ std::optional<TableFormat> read_table_format(DwgMergedReader& r) {
     b.border_type = (bl(r) & 0xFFFF) == 2 ? 2 : 1;
     b.color = r.read_cm_true_color();
     b.line_weight = line_weight_from_low16(bl(r));
-    b.line_type = nonzero(h(r));
+    b.line_type = handle_if_set(h(r));
     b.invisible = bl(r) != 0;
     b.spacing = bd(r);
     if (edge <= 8)

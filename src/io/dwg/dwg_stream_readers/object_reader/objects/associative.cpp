@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
+#include "tables/table_key.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -16,8 +17,6 @@ namespace {
 
 bool r2010_plus(DwgVersion v) { return v >= DwgVersion::AC24; }
 bool r2013_plus(DxfVersion v) { return v >= DxfVersion::AC1027; }
-
-std::uint32_t ubl(DwgMergedReader& r) { return static_cast<std::uint32_t>(bl(r)); }
 
 // A B only when a main bit remains; false and nothing consumed otherwise.
 bool b_if_left(DwgMergedReader& r) { return r.main_remaining_bits() >= 1 ? b(r) : false; }
@@ -276,13 +275,6 @@ obj::ConstraintBase read_constraint_base(DwgMergedReader& r) {
   return c;
 }
 
-std::string upper_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 using Kind = obj::ConstraintNodeKind;
 
 struct NodeName {
@@ -360,7 +352,7 @@ bool need(DwgMergedReader& r, std::int64_t bits) {
 
 bool guarded_b(DwgMergedReader& r) { return need(r, 1) ? b(r) : false; }
 std::uint8_t guarded_rc(DwgMergedReader& r) { return need(r, 8) ? rc(r) : 0; }
-std::int32_t guarded_bl(DwgMergedReader& r) {
+std::int32_t guarded_assoc_bl(DwgMergedReader& r) {
   if (!need(r, 2)) return 0;
   switch (r.main().read_2bits()) {
     case 0: return need(r, 8) ? rl(r) : 0;
@@ -368,7 +360,7 @@ std::int32_t guarded_bl(DwgMergedReader& r) {
     default: return 0;
   }
 }
-double guarded_bd(DwgMergedReader& r) {
+double guarded_assoc_bd(DwgMergedReader& r) {
   if (!need(r, 2)) return 0.0;
   switch (r.main().read_2bits()) {
     case 0: return need(r, 64) ? rd(r) : 0.0;
@@ -377,9 +369,9 @@ double guarded_bd(DwgMergedReader& r) {
   }
 }
 
-std::vector<Handle> guarded_handles(DwgMergedReader& r) { return handle_list(r, guarded_bl(r)); }
+std::vector<Handle> guarded_handles(DwgMergedReader& r) { return handle_list(r, guarded_assoc_bl(r)); }
 std::vector<std::string> guarded_texts(DwgMergedReader& r) {
-  const std::int64_t n = list_count(r, guarded_bl(r), ItemBits{0, least::kT, 0});
+  const std::int64_t n = list_count(r, guarded_assoc_bl(r), ItemBits{0, least::kT, 0});
   std::vector<std::string> out;
   out.reserve(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n; ++i) out.push_back(t(r));
@@ -391,16 +383,16 @@ obj::AssocDimensionReference read_dimension_reference(DwgMergedReader& r) {
   ref.reference_class = t(r);
   ref.osnap_type = guarded_rc(r);
   ref.main_handles = guarded_handles(r);
-  ref.main_subentity_type = guarded_bl(r);
-  ref.main_gs_marker = guarded_bl(r);
+  ref.main_subentity_type = guarded_assoc_bl(r);
+  ref.main_gs_marker = guarded_assoc_bl(r);
   ref.main_xref_paths = guarded_texts(r);
-  ref.geometry_parameter = guarded_bd(r);
-  ref.osnap_point.x = guarded_bd(r);
-  ref.osnap_point.y = guarded_bd(r);
-  ref.osnap_point.z = guarded_bd(r);
+  ref.geometry_parameter = guarded_assoc_bd(r);
+  ref.osnap_point.x = guarded_assoc_bd(r);
+  ref.osnap_point.y = guarded_assoc_bd(r);
+  ref.osnap_point.z = guarded_assoc_bd(r);
   ref.intersection_handles = guarded_handles(r);
-  ref.intersection_subentity_type = guarded_bl(r);
-  ref.intersection_gs_marker = guarded_bl(r);
+  ref.intersection_subentity_type = guarded_assoc_bl(r);
+  ref.intersection_gs_marker = guarded_assoc_bl(r);
   ref.intersection_xref_paths = guarded_texts(r);
   ref.has_next = guarded_b(r);
   return ref;
@@ -648,7 +640,7 @@ obj::AssocConstraintNode read_constraint_node(DwgMergedReader& r, DxfVersion v) 
 
 obj::ConstraintNodeData read_constraint_node_data(DwgMergedReader& r, std::string_view class_name) {
   obj::ConstraintNodeData d;
-  const std::string upper = upper_ascii(class_name);
+  const std::string upper = tables::ascii_upper(class_name);
   d.kind = node_kind_of(upper);
   switch (d.kind) {
     case Kind::Unmatched: break;

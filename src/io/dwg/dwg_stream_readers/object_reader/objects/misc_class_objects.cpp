@@ -9,19 +9,14 @@ namespace {
 
 namespace f = fields;
 
-std::uint32_t ubl(DwgMergedReader& r) { return static_cast<std::uint32_t>(f::bl(r)); }
 std::uint16_t ubs(DwgMergedReader& r) { return static_cast<std::uint16_t>(f::bs(r)); }
 
 // A BL count checked against what the streams hold for items of the given least size.
-std::size_t count(DwgMergedReader& r, ItemBits least) {
-  return static_cast<std::size_t>(f::list_count(r, f::bl(r), least));
-}
-
 }  // namespace
 
 objects::LayerFilter read_layer_filter(DwgMergedReader& r) {
   objects::LayerFilter o;
-  const std::size_t n = count(r, {.text = f::least::kT});
+  const std::size_t n = f::read_list_count(r, {.text = f::least::kT});
   o.names.reserve(n);
   for (std::size_t i = 0; i < n; ++i) o.names.push_back(f::t(r));
   return o;
@@ -55,26 +50,26 @@ objects::SectionManager read_section_manager(DwgMergedReader& r) {
 
 objects::SectionSettings read_section_settings(DwgMergedReader& r, DwgVersion version) {
   objects::SectionSettings o;
-  o.current_section_type = ubl(r);
+  o.current_section_type = f::ubl(r);
   const std::int64_t stored = f::array_count(r, f::bl(r));
   // More than four are not read: the reader stops after the fourth.
   const auto n = static_cast<std::size_t>(std::min(stored, objects::SectionSettings::kMaxTypeSettings));
   for (std::size_t i = 0; i < n; ++i) {
     objects::SectionTypeSettings t;
-    t.section_type = ubl(r);
-    t.generation_options = ubl(r);
-    const std::size_t sources = count(r, {.handle = f::least::kH});
+    t.section_type = f::ubl(r);
+    t.generation_options = f::ubl(r);
+    const std::size_t sources = f::read_list_count(r, {.handle = f::least::kH});
     t.source_objects.reserve(sources);
     for (std::size_t k = 0; k < sources; ++k) t.source_objects.push_back(f::h(r));
     t.destination_block = f::h(r);
     t.destination_file = f::t(r);
-    const std::size_t geometries = count(r, {.main = 8 * f::least::kBL, .text = 4 * f::least::kT});
+    const std::size_t geometries = f::read_list_count(r, {.main = 8 * f::least::kBL, .text = 4 * f::least::kT});
     t.geometry_settings.reserve(geometries);
     for (std::size_t k = 0; k < geometries; ++k) {
       objects::SectionGeometrySettings g;
-      g.section_type = ubl(r);
-      g.geometry = ubl(r);
-      g.flags = ubl(r);
+      g.section_type = f::ubl(r);
+      g.geometry = f::ubl(r);
+      g.flags = f::ubl(r);
       g.color = f::cmc(r);
       g.layer = f::t(r);
       g.linetype = f::t(r);
@@ -98,7 +93,7 @@ objects::SectionSettings read_section_settings(DwgMergedReader& r, DwgVersion ve
 objects::LightList read_light_list(DwgMergedReader& r) {
   objects::LightList o;
   o.class_version = f::bl(r);
-  const std::size_t n = count(r, {.text = f::least::kT, .handle = f::least::kH});
+  const std::size_t n = f::read_list_count(r, {.text = f::least::kT, .handle = f::least::kH});
   o.lights.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     objects::LightListEntry e;
@@ -137,13 +132,13 @@ objects::PointPath read_point_path(DwgMergedReader& r) {
 
 objects::TvDeviceProperties read_tv_device_properties(DwgMergedReader& r) {
   objects::TvDeviceProperties o;
-  o.first_long = ubl(r);
+  o.first_long = f::ubl(r);
   o.short_value = ubs(r);
-  o.second_long = ubl(r);
+  o.second_long = f::ubl(r);
   o.first_id = r.main().read_bit_long_long();
   o.second_id = r.main().read_bit_long_long();
   o.third_id = r.main().read_bit_long_long();
-  o.third_long = ubl(r);
+  o.third_long = f::ubl(r);
   o.first_real = f::bd(r);
   o.second_real = f::bd(r);
   return o;
@@ -152,12 +147,12 @@ objects::TvDeviceProperties read_tv_device_properties(DwgMergedReader& r) {
 objects::ContextDataManager read_context_data_manager(DwgMergedReader& r) {
   objects::ContextDataManager o;
   o.first_handle = f::h(r);
-  const std::size_t n = count(r, {.main = f::least::kBL, .handle = f::least::kH});
+  const std::size_t n = f::read_list_count(r, {.main = f::least::kBL, .handle = f::least::kH});
   o.sub_managers.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     objects::ContextDataSubManager m;
     m.handle = f::h(r);
-    const std::size_t entries = count(r, {.text = f::least::kT, .handle = f::least::kH});
+    const std::size_t entries = f::read_list_count(r, {.text = f::least::kT, .handle = f::least::kH});
     m.entries.reserve(entries);
     for (std::size_t k = 0; k < entries; ++k) {
       objects::ContextDataEntry e;
@@ -172,9 +167,9 @@ objects::ContextDataManager read_context_data_manager(DwgMergedReader& r) {
 
 objects::PersSubentManager read_subent_manager_values(DwgMergedReader& r) {
   objects::PersSubentManager o;
-  for (auto& v : o.header_values) v = ubl(r);
+  for (auto& v : o.header_values) v = f::ubl(r);
   for (auto* list : {&o.first_values, &o.second_values}) {
-    const std::size_t n = count(r, {.main = f::least::kBL});
+    const std::size_t n = f::read_list_count(r, {.main = f::least::kBL});
     list->reserve(n);
     for (std::size_t i = 0; i < n; ++i) list->push_back(f::bl(r));
   }

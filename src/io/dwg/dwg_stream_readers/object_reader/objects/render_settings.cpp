@@ -10,8 +10,6 @@ namespace {
 
 namespace f = fields;
 
-std::uint32_t ubl(DwgMergedReader& r) { return static_cast<std::uint32_t>(f::bl(r)); }
-
 }  // namespace
 
 objects::RenderSettingsCommon read_render_settings_common(DwgMergedReader& r, DxfVersion release, int version_mode,
@@ -29,7 +27,7 @@ objects::RenderSettingsCommon read_render_settings_common(DwgMergedReader& r, Dx
   c.environment_image_enabled = f::b(r);
   c.environment_image_file = f::t(r);
   c.description = f::t(r);
-  c.display_index = ubl(r);
+  c.display_index = f::ubl(r);
   if (read_has_predefined) c.has_predefined = f::b(r);
   return c;
 }

@@ -10,10 +10,6 @@ namespace {
 
 namespace f = fields;
 
-std::size_t count(DwgMergedReader& r, ItemBits least) {
-  return static_cast<std::size_t>(f::list_count(r, f::bl(r), least));
-}
-
 objects::ClassObjectGuid read_guid(DwgMergedReader& r) {
   objects::ClassObjectGuid g;
   g.data1 = static_cast<std::uint32_t>(f::bl(r));
@@ -39,7 +35,7 @@ objects::ViewRepSketch read_sketch(DwgMergedReader& r) {
   objects::ViewRepSketch k;
   k.first_value = f::bl(r);
   k.second_value = f::bl(r);
-  const std::size_t refs = count(r, {.main = f::least::kB, .handle = f::least::kH});
+  const std::size_t refs = f::read_list_count(r, {.main = f::least::kB, .handle = f::least::kH});
   k.references.reserve(refs);
   for (std::size_t i = 0; i < refs; ++i) {
     objects::ViewRepSketchReference ref;
@@ -110,7 +106,7 @@ objects::ViewRepSectionDefinition read_view_rep_section_definition(DwgMergedRead
 objects::ModelSpaceViewSelectionSet read_model_space_view_selection_set(DwgMergedReader& r) {
   objects::ModelSpaceViewSelectionSet o;
   o.class_version = f::bl(r);
-  const std::size_t n = count(r, {.handle = f::least::kH});
+  const std::size_t n = f::read_list_count(r, {.handle = f::least::kH});
   o.handles.reserve(n);
   for (std::size_t i = 0; i < n; ++i) o.handles.push_back(f::h(r));
   return o;
@@ -150,7 +146,7 @@ objects::ViewRep read_view_rep(DwgMergedReader& r) {
   o.third_id = r.main().read_bit_long_long();
   for (auto& v : o.post_view_pair) v = f::bl(r);
   // A sketch is at least its five BL, two B and a BL count.
-  const std::size_t sketches = count(r, {.main = 5 * f::least::kBL + 2 * f::least::kB});
+  const std::size_t sketches = f::read_list_count(r, {.main = 5 * f::least::kBL + 2 * f::least::kB});
   o.sketches.reserve(sketches);
   for (std::size_t i = 0; i < sketches; ++i) o.sketches.push_back(read_sketch(r));
   for (auto& h : o.handles) h = f::h(r);
@@ -161,7 +157,7 @@ objects::ViewRep read_view_rep(DwgMergedReader& r) {
   o.second_flag = f::b(r);
   o.short_value = static_cast<std::uint16_t>(f::bs(r));
   for (auto& h : o.path_handles) h = f::h(r);
-  const std::size_t paths = count(r, {.main = f::least::kBS, .text = f::least::kT, .handle = f::least::kH});
+  const std::size_t paths = f::read_list_count(r, {.main = f::least::kBS, .text = f::least::kT, .handle = f::least::kH});
   o.object_paths.reserve(paths);
   for (std::size_t i = 0; i < paths; ++i) {
     objects::ViewRepObjectPath p;
@@ -185,7 +181,7 @@ objects::ViewRep read_view_rep(DwgMergedReader& r) {
     objects::ViewRepBlockPath b;
     b.name = f::t(r);
     b.value = f::bl(r);
-    const std::size_t n = count(r, {.main = 2 * f::least::kRC, .handle = f::least::kH});
+    const std::size_t n = f::read_list_count(r, {.main = 2 * f::least::kRC, .handle = f::least::kH});
     b.entries.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
       objects::ViewRepBlockPathEntry e;

@@ -21,15 +21,13 @@ objects::ModelDocViewStyle read_head(DwgMergedReader& r, DxfVersion release) {
   return h;
 }
 
-std::uint32_t ubl(DwgMergedReader& r) { return static_cast<std::uint32_t>(f::bl(r)); }
-
 }  // namespace
 
 objects::DetailViewStyle read_detail_view_style(DwgMergedReader& r, DxfVersion release) {
   objects::DetailViewStyle s;
   s.head = read_head(r, release);
   s.class_version = static_cast<std::uint16_t>(f::bs(r));
-  s.flags = ubl(r);
+  s.flags = f::ubl(r);
   s.identifier_text_style = f::h(r);
   s.identifier_color = f::cmc(r);
   s.identifier_height = f::bd(r);
@@ -45,9 +43,9 @@ objects::DetailViewStyle read_detail_view_style(DwgMergedReader& r, DxfVersion r
   s.view_label_text_style = f::h(r);
   s.view_label_text_color = f::cmc(r);
   s.view_label_text_height = f::bd(r);
-  s.view_label_attachment = ubl(r);
+  s.view_label_attachment = f::ubl(r);
   s.view_label_offset = f::bd(r);
-  s.view_label_alignment = ubl(r);
+  s.view_label_alignment = f::ubl(r);
   s.view_label_pattern = f::t(r);
   s.connection_linetype = f::h(r);
   s.connection_line_weight = f::bl(r);
@@ -63,7 +61,7 @@ objects::SectionViewStyle read_section_view_style(DwgMergedReader& r, DxfVersion
   objects::SectionViewStyle s;
   s.head = read_head(r, release);
   s.class_version = static_cast<std::uint16_t>(f::bs(r));
-  s.flags = ubl(r);
+  s.flags = f::ubl(r);
   s.identifier_text_style = f::h(r);
   s.identifier_color = f::cmc(r);
   s.identifier_height = f::bd(r);
@@ -84,9 +82,9 @@ objects::SectionViewStyle read_section_view_style(DwgMergedReader& r, DxfVersion
   s.view_label_text_style = f::h(r);
   s.view_label_text_color = f::cmc(r);
   s.view_label_text_height = f::bd(r);
-  s.view_label_attachment = ubl(r);
+  s.view_label_attachment = f::ubl(r);
   s.view_label_offset = f::bd(r);
-  s.view_label_alignment = ubl(r);
+  s.view_label_alignment = f::ubl(r);
   s.view_label_pattern = f::t(r);
   s.hatch_color = f::cmc(r);
   s.hatch_background_color = f::cmc(r);
@@ -95,9 +93,9 @@ objects::SectionViewStyle read_section_view_style(DwgMergedReader& r, DxfVersion
   s.hatch_transparency = f::bl(r);
   s.first_flag = f::b(r);
   s.second_flag = f::b(r);
-  s.first_extra_long = ubl(r);
+  s.first_extra_long = f::ubl(r);
   s.first_extra_real = f::bd(r);
-  s.second_extra_long = ubl(r);
+  s.second_extra_long = f::ubl(r);
   s.second_extra_real = f::bd(r);
   const std::int64_t n = f::list_count(r, f::bl(r), {.main = f::least::kBD});
   s.hatch_angles.reserve(static_cast<std::size_t>(n));

@@ -5,11 +5,6 @@
 #include <span>
 
 namespace drevanto::io::dxf::writer {
-namespace {
-
-// Proxy graphics and other split binary data travel in pieces of at most this many bytes.
-constexpr std::size_t kBinaryPiece = 127;
-
 WriteResult write_binary_pieces(DxfTextWriter& w, std::int32_t code, std::span<const std::uint8_t> bytes) {
   for (std::size_t at = 0; at < bytes.size(); at += kBinaryPiece) {
     DXF_TRY(w.write_binary(code, bytes.subspan(at, std::min(kBinaryPiece, bytes.size() - at))));
@@ -17,7 +12,12 @@ WriteResult write_binary_pieces(DxfTextWriter& w, std::int32_t code, std::span<c
   return {};
 }
 
-}  // namespace
+WriteResult open_entity_record(DxfSectionWriter& s, std::string_view name, const entities::EntityCommon& c, Handle owner,
+                               std::string_view subclass) {
+  DXF_TRY(s.w.write_string(0, name));
+  DXF_TRY(write_entity_head(s, c, owner));
+  return s.w.write_string(100, subclass);
+}
 
 std::uint32_t color_raw_value(const Color& color) {
   switch (color.kind()) {

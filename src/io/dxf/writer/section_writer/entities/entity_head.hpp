@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "entities/entity.hpp"
 #include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
@@ -9,8 +12,15 @@
 
 namespace drevanto::io::dxf::writer {
 
-// Radians to degrees for the angle groups that DXF holds in degrees.
-inline constexpr double kRadToDeg = 57.29577951308232;
+// Split binary data (proxy graphics and the like) travels in pieces of at most this many bytes.
+inline constexpr std::size_t kBinaryPiece = 127;
+
+// `bytes` as consecutive `code` groups of at most kBinaryPiece bytes.
+[[nodiscard]] WriteResult write_binary_pieces(DxfTextWriter& w, std::int32_t code, std::span<const std::uint8_t> bytes);
+
+// 0 the record name, the common head, then 100 the subclass marker.
+[[nodiscard]] WriteResult open_entity_record(DxfSectionWriter& s, std::string_view name, const entities::EntityCommon& c,
+                                             Handle owner, std::string_view subclass);
 
 // The common groups after an entity's 0 line: 5 handle, 330 owner (the model-space record when
 // the output does not hold the owner), the filtered extension dictionary and reactors,

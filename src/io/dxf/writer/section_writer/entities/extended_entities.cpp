@@ -19,7 +19,6 @@ namespace {
 using entities::ExtendedEntity;
 using entities::ExtendedEntityKind;
 
-constexpr std::size_t kBinaryPiece = 127;
 // The angular constraint parameter entity: its record needs the parameter data it carries.
 constexpr std::uint8_t kAngularConstraintSubKind = 8;
 
@@ -31,22 +30,11 @@ constexpr std::array<std::string_view, 15> kDynamicBlockMarkers = {
     "AcDbBlockPolarGripEntity", "AcDbBlockRotationGripEntity", "AcDbBlockVisibilityGripEntity",
     "AcDbBlockXYGripEntity"};
 
-// A list length as the i32 count group announces it.
-std::int32_t count_of(std::size_t n) {
-  return static_cast<std::int32_t>(std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max()));
-}
-
 // The kind's data, or its defaults when a reader left it unset.
 template <typename T>
 const T& data_or_default(const std::optional<T>& d) {
   static const T kDefault{};
   return d ? *d : kDefault;
-}
-
-WriteResult write_binary_pieces(DxfTextWriter& w, std::int32_t code, std::span<const std::uint8_t> bytes) {
-  for (std::size_t at = 0; at < bytes.size(); at += kBinaryPiece)
-    DXF_TRY(w.write_binary(code, bytes.subspan(at, std::min(kBinaryPiece, bytes.size() - at))));
-  return {};
 }
 
 WriteResult write_camera(DxfTextWriter& w, const entities::CameraData& d) {
@@ -64,10 +52,10 @@ WriteResult write_section_object(DxfTextWriter& w, const entities::SectionObject
   DXF_TRY(w.write_double(41, d.bottom_height));
   DXF_TRY(w.write_i16(70, d.indicator_transparency));
   DXF_TRY(w.write_aci_color(62, d.indicator_color));
-  const std::int32_t vertices = count_of(d.section_vertices.size());
+  const std::int32_t vertices = clamped_i32(d.section_vertices.size());
   DXF_TRY(w.write_i32(92, vertices));
   for (std::int32_t i = 0; i < vertices; ++i) DXF_TRY(w.write_point3(11, d.section_vertices[i]));
-  const std::int32_t back = count_of(d.back_line_vertices.size());
+  const std::int32_t back = clamped_i32(d.back_line_vertices.size());
   DXF_TRY(w.write_i32(93, back));
   for (std::int32_t i = 0; i < back; ++i) DXF_TRY(w.write_point3(12, d.back_line_vertices[i]));
   return w.write_handle(360, d.settings_handle);
@@ -151,7 +139,7 @@ WriteResult write_ole_frame(DxfTextWriter& w, const entities::OleFrameContent& d
   DXF_TRY(w.write_i16(70, d.flags));
   DXF_TRY(w.write_i16(71, d.mode));
   const std::vector<std::uint8_t> bytes = d.payload.encode();
-  DXF_TRY(w.write_i32(90, count_of(bytes.size())));
+  DXF_TRY(w.write_i32(90, clamped_i32(bytes.size())));
   return write_binary_pieces(w, 310, bytes);
 }
 
@@ -215,7 +203,7 @@ WriteResult write_point_cloud(DxfTextWriter& w, const entities::PointCloudData& 
   DXF_TRY(w.write_i16(70, d.class_version));
   DXF_TRY(w.write_point3(10, d.origin));
   DXF_TRY(w.write_string(1, d.saved_file_name));
-  const std::int32_t names = count_of(d.source_files.size());
+  const std::int32_t names = clamped_i32(d.source_files.size());
   DXF_TRY(w.write_i32(90, names));
   for (std::int32_t i = 0; i < names; ++i) DXF_TRY(w.write_string(2, d.source_files[i]));
   DXF_TRY(w.write_point3(11, d.extents_min));
@@ -264,7 +252,7 @@ WriteResult write_point_cloud_ex(DxfTextWriter& w, const entities::PointCloudExD
   DXF_TRY(w.write_bool(293, d.elevation_apply_to_fixed_range));
   DXF_TRY(w.write_bool(294, d.intensity_as_gradient));
   DXF_TRY(w.write_bool(295, d.elevation_as_gradient));
-  const std::int32_t crops = count_of(d.croppings.size());
+  const std::int32_t crops = clamped_i32(d.croppings.size());
   DXF_TRY(w.write_i32(92, crops));
   for (std::int32_t i = 0; i < crops; ++i) {
     const entities::PointCloudExCrop& c = d.croppings[i];
@@ -274,14 +262,14 @@ WriteResult write_point_cloud_ex(DxfTextWriter& w, const entities::PointCloudExD
     DXF_TRY(w.write_point3(13, c.crop_plane));
     DXF_TRY(w.write_point3(213, c.crop_x_direction));
     DXF_TRY(w.write_point3(213, c.crop_y_direction));
-    const std::int32_t points = count_of(c.points.size());
+    const std::int32_t points = clamped_i32(c.points.size());
     DXF_TRY(w.write_i32(93, points));
     for (std::int32_t k = 0; k < points; ++k) DXF_TRY(w.write_point3(13, c.points[k]));
   }
-  const std::int32_t texts = count_of(d.extra_texts.size());
+  const std::int32_t texts = clamped_i32(d.extra_texts.size());
   DXF_TRY(w.write_i32(93, texts));
   for (std::int32_t i = 0; i < texts; ++i) DXF_TRY(w.write_string(1, d.extra_texts[i]));
-  const std::int32_t values = count_of(d.extra_values.size());
+  const std::int32_t values = clamped_i32(d.extra_values.size());
   DXF_TRY(w.write_i32(93, values));
   for (std::int32_t i = 0; i < values; ++i) DXF_TRY(w.write_i32(93, d.extra_values[i]));
   return {};

@@ -12,9 +12,6 @@ namespace drevanto::io::dxf::writer {
 
 namespace {
 
-// Group codes of the reference kinds undefined, soft owner, hard owner, soft pointer, hard pointer.
-constexpr std::array<std::int32_t, 5> kReferenceCodes = {330, 350, 360, 330, 340};
-
 WriteResult write_group_value(DxfTextWriter& w, std::int32_t code, const entities::KeptGroup& g) {
   return std::visit(
       [&](const auto& v) -> WriteResult {

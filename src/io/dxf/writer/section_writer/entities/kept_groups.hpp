@@ -1,6 +1,7 @@
 #pragma once
 // Record parts that several entity and object layouts share: groups a record kept from its
 // source without a modelled field, typed handle-reference lists and dynamic-block value sets.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,6 +14,9 @@
 #include "objects/xrecord.hpp"
 
 namespace drevanto::io::dxf::writer {
+
+// Group codes of the reference kinds undefined, soft owner, hard owner, soft pointer, hard pointer.
+inline constexpr std::array<std::int32_t, 5> kReferenceCodes = {330, 350, 360, 330, 340};
 
 // The value set of a dynamic-block parameter.
 using BlockParamValueSet = objects::BlockParamValueSetData;

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
+#include "io/dxf/writer/section_writer/entities/kept_groups.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
 #include "objects/registered_class_envelope.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
 
-constexpr std::size_t kBinaryPiece = 127;
 constexpr std::int32_t kProxyEntityClassId = 498;
 constexpr std::int32_t kProxyObjectClassId = 499;
 // Drawing-format versions above this one carry the object data's own bit count.
@@ -19,16 +19,6 @@ constexpr std::int32_t kLastFormatWithoutObjectBits = 26;
 
 bool at_least(DxfVersion target, DxfVersion v) { return target != DxfVersion::Unknown && target >= v; }
 
-WriteResult write_pieces(DxfTextWriter& w, std::span<const std::uint8_t> bytes) {
-  for (std::size_t at = 0; at < bytes.size(); at += kBinaryPiece) {
-    DXF_TRY(w.write_binary(310, bytes.subspan(at, std::min(kBinaryPiece, bytes.size() - at))));
-  }
-  return {};
-}
-
-// The group code of a reference by its kind: undefined, soft owner, hard owner, soft pointer,
-// hard pointer.
-constexpr std::array<std::int32_t, 5> kReferenceCodes = {330, 350, 360, 330, 340};
 
 std::int32_t reference_code(objects::ReferenceKind kind) {
   const auto k = static_cast<std::size_t>(kind);
@@ -72,7 +62,7 @@ WriteResult write_proxy_payload(DxfTextWriter& w, DxfVersion target, const Proxy
     } else {
       DXF_TRY(w.write_i32(92, static_cast<std::int32_t>(g.graphics->size())));
     }
-    DXF_TRY(write_pieces(w, *g.graphics));
+    DXF_TRY(write_binary_pieces(w, 310, *g.graphics));
   }
   if (static_cast<std::int32_t>(g.drawing_version) > kLastFormatWithoutObjectBits && from_2007) {
     if (from_2010) {
@@ -91,7 +81,7 @@ WriteResult write_proxy_payload(DxfTextWriter& w, DxfVersion target, const Proxy
   std::vector<std::uint8_t> joined = entity_data.data();
   const std::vector<std::uint8_t> object_bytes = object_data.data();
   joined.insert(joined.end(), object_bytes.begin(), object_bytes.end());
-  DXF_TRY(write_pieces(w, joined));
+  DXF_TRY(write_binary_pieces(w, 310, joined));
   for (const objects::ObjectReference& r : g.references) DXF_TRY(w.write_handle(reference_code(r.kind), r.handle));
   return w.write_i32(94, 0);
 }

@@ -7,16 +7,6 @@
 namespace drevanto::io::dxf::writer {
 namespace {
 
-WriteResult open_record(DxfSectionWriter& s, std::string_view name, const entities::EntityCommon& c, Handle owner,
-                        std::string_view subclass) {
-  DXF_TRY(s.w.write_string(0, name));
-  DXF_TRY(write_entity_head(s, c, owner));
-  return s.w.write_string(100, subclass);
-}
-
-// List sizes of the DXF groups are 32-bit; longer lists keep their low bits, as the group does.
-std::int32_t count_i32(std::size_t n) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(n)); }
-
 // The groups IMAGE and WIPEOUT share up to the reactor handle.
 template <typename T>
 WriteResult write_raster_frame(DxfTextWriter& w, const T& e) {
@@ -39,7 +29,7 @@ WriteResult write_raster_frame(DxfTextWriter& w, const T& e) {
 template <typename T>
 WriteResult write_clip_boundary(DxfTextWriter& w, const T& e) {
   DXF_TRY(w.write_i16(71, static_cast<std::int16_t>(e.clip_boundary_type)));
-  DXF_TRY(w.write_i32(91, count_i32(e.clip_boundary.size())));
+  DXF_TRY(w.write_i32(91, wrapping_i32(e.clip_boundary.size())));
   for (const Vector2& v : e.clip_boundary) {
     DXF_TRY(w.write_double(14, v.x));
     DXF_TRY(w.write_double(24, v.y));
@@ -51,39 +41,39 @@ WriteResult write_clip_boundary(DxfTextWriter& w, const T& e) {
 
 WriteResult write_mesh(DxfSectionWriter& s, const entities::Mesh& e, Handle owner) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(open_record(s, "MESH", e.common, owner, "AcDbSubDMesh"));
+  DXF_TRY(open_entity_record(s, "MESH", e.common, owner, "AcDbSubDMesh"));
   DXF_TRY(w.write_i16(71, static_cast<std::int16_t>(e.version)));
   DXF_TRY(w.write_i16(72, e.blend_crease ? 1 : 0));
   DXF_TRY(w.write_i32(91, e.subdivision_level));
-  DXF_TRY(w.write_i32(92, count_i32(e.vertices.size())));
+  DXF_TRY(w.write_i32(92, wrapping_i32(e.vertices.size())));
   for (const Vector3& v : e.vertices) DXF_TRY(w.write_point3(10, v));
   // The face list's size counts each face's index count as an entry of its own.
   std::size_t face_list = 0;
   for (const auto& f : e.faces) face_list += f.vertex_indices.size() + 1;
-  DXF_TRY(w.write_i32(93, count_i32(face_list)));
+  DXF_TRY(w.write_i32(93, wrapping_i32(face_list)));
   for (const auto& f : e.faces) {
-    DXF_TRY(w.write_i32(90, count_i32(f.vertex_indices.size())));
+    DXF_TRY(w.write_i32(90, wrapping_i32(f.vertex_indices.size())));
     for (const std::uint64_t i : f.vertex_indices) DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(i)));
   }
-  DXF_TRY(w.write_i32(94, count_i32(e.edges.size())));
+  DXF_TRY(w.write_i32(94, wrapping_i32(e.edges.size())));
   for (const auto& edge : e.edges) {
     DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(edge.start)));
     DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(edge.end)));
   }
-  DXF_TRY(w.write_i32(95, count_i32(e.edges.size())));
+  DXF_TRY(w.write_i32(95, wrapping_i32(e.edges.size())));
   for (const auto& edge : e.edges) DXF_TRY(w.write_double(140, edge.crease.value_or(0.0)));
   // No overridden sub-entities.
   return w.write_i32(90, 0);
 }
 
 WriteResult write_raster_image(DxfSectionWriter& s, const entities::RasterImage& e, Handle owner) {
-  DXF_TRY(open_record(s, "IMAGE", e.common, owner, "AcDbRasterImage"));
+  DXF_TRY(open_entity_record(s, "IMAGE", e.common, owner, "AcDbRasterImage"));
   DXF_TRY(write_raster_frame(s.w, e));
   return write_clip_boundary(s.w, e);
 }
 
 WriteResult write_wipeout(DxfSectionWriter& s, const entities::Wipeout& e, Handle owner) {
-  DXF_TRY(open_record(s, "WIPEOUT", e.common, owner, "AcDbWipeout"));
+  DXF_TRY(open_entity_record(s, "WIPEOUT", e.common, owner, "AcDbWipeout"));
   DXF_TRY(write_raster_frame(s.w, e));
   if (s.at_least(DxfVersion::AC1024)) DXF_TRY(s.w.write_bool(290, e.clip_mode != 0));
   return write_clip_boundary(s.w, e);
@@ -91,7 +81,7 @@ WriteResult write_wipeout(DxfSectionWriter& s, const entities::Wipeout& e, Handl
 
 WriteResult write_underlay(DxfSectionWriter& s, const entities::Underlay& e, Handle owner) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(open_record(s, e.type_name(), e.common, owner, "AcDbUnderlayReference"));
+  DXF_TRY(open_entity_record(s, e.type_name(), e.common, owner, "AcDbUnderlayReference"));
   DXF_TRY(w.write_handle(340, e.definition_handle));
   DXF_TRY(w.write_point3(10, e.insertion_point));
   DXF_TRY(w.write_double(41, e.scale.x));

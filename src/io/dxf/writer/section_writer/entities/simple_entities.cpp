@@ -5,17 +5,10 @@
 namespace drevanto::io::dxf::writer {
 namespace {
 
-WriteResult open_record(DxfSectionWriter& s, std::string_view name, const entities::EntityCommon& c, Handle owner,
-                        std::string_view subclass) {
-  DXF_TRY(s.w.write_string(0, name));
-  DXF_TRY(write_entity_head(s, c, owner));
-  return s.w.write_string(100, subclass);
-}
-
 }  // namespace
 
 WriteResult write_point(DxfSectionWriter& s, const entities::Point& e, Handle owner) {
-  DXF_TRY(open_record(s, "POINT", e.common, owner, "AcDbPoint"));
+  DXF_TRY(open_entity_record(s, "POINT", e.common, owner, "AcDbPoint"));
   DXF_TRY(s.w.write_point3(10, e.location));
   DXF_TRY(write_thickness(s.w, e.thickness));
   DXF_TRY(write_extrusion(s.w, e.normal));
@@ -25,7 +18,7 @@ WriteResult write_point(DxfSectionWriter& s, const entities::Point& e, Handle ow
 }
 
 WriteResult write_line(DxfSectionWriter& s, const entities::Line& e, Handle owner) {
-  DXF_TRY(open_record(s, "LINE", e.common, owner, "AcDbLine"));
+  DXF_TRY(open_entity_record(s, "LINE", e.common, owner, "AcDbLine"));
   DXF_TRY(s.w.write_point3(10, e.start));
   DXF_TRY(s.w.write_point3(11, e.end));
   DXF_TRY(write_thickness(s.w, e.thickness));
@@ -33,7 +26,7 @@ WriteResult write_line(DxfSectionWriter& s, const entities::Line& e, Handle owne
 }
 
 WriteResult write_circle(DxfSectionWriter& s, const entities::Circle& e, Handle owner) {
-  DXF_TRY(open_record(s, "CIRCLE", e.common, owner, "AcDbCircle"));
+  DXF_TRY(open_entity_record(s, "CIRCLE", e.common, owner, "AcDbCircle"));
   DXF_TRY(s.w.write_point3(10, e.center));
   DXF_TRY(s.w.write_double(40, e.radius));
   DXF_TRY(write_thickness(s.w, e.thickness));
@@ -41,7 +34,7 @@ WriteResult write_circle(DxfSectionWriter& s, const entities::Circle& e, Handle 
 }
 
 WriteResult write_arc(DxfSectionWriter& s, const entities::Arc& e, Handle owner) {
-  DXF_TRY(open_record(s, "ARC", e.common, owner, "AcDbCircle"));
+  DXF_TRY(open_entity_record(s, "ARC", e.common, owner, "AcDbCircle"));
   DXF_TRY(s.w.write_point3(10, e.center));
   DXF_TRY(s.w.write_double(40, e.radius));
   DXF_TRY(write_thickness(s.w, e.thickness));
@@ -52,7 +45,7 @@ WriteResult write_arc(DxfSectionWriter& s, const entities::Arc& e, Handle owner)
 }
 
 WriteResult write_ellipse(DxfSectionWriter& s, const entities::Ellipse& e, Handle owner) {
-  DXF_TRY(open_record(s, "ELLIPSE", e.common, owner, "AcDbEllipse"));
+  DXF_TRY(open_entity_record(s, "ELLIPSE", e.common, owner, "AcDbEllipse"));
   DXF_TRY(s.w.write_point3(10, e.center));
   DXF_TRY(s.w.write_point3(11, e.major_axis));
   DXF_TRY(s.w.write_double(40, e.ratio));
@@ -63,19 +56,19 @@ WriteResult write_ellipse(DxfSectionWriter& s, const entities::Ellipse& e, Handl
 }
 
 WriteResult write_ray(DxfSectionWriter& s, const entities::Ray& e, Handle owner) {
-  DXF_TRY(open_record(s, "RAY", e.common, owner, "AcDbRay"));
+  DXF_TRY(open_entity_record(s, "RAY", e.common, owner, "AcDbRay"));
   DXF_TRY(s.w.write_point3(10, e.base_point));
   return s.w.write_point3(11, e.direction);
 }
 
 WriteResult write_xline(DxfSectionWriter& s, const entities::XLine& e, Handle owner) {
-  DXF_TRY(open_record(s, "XLINE", e.common, owner, "AcDbXline"));
+  DXF_TRY(open_entity_record(s, "XLINE", e.common, owner, "AcDbXline"));
   DXF_TRY(s.w.write_point3(10, e.base_point));
   return s.w.write_point3(11, e.direction);
 }
 
 WriteResult write_solid(DxfSectionWriter& s, const entities::Solid& e, Handle owner) {
-  DXF_TRY(open_record(s, e.is_trace ? "TRACE" : "SOLID", e.common, owner, "AcDbTrace"));
+  DXF_TRY(open_entity_record(s, e.is_trace ? "TRACE" : "SOLID", e.common, owner, "AcDbTrace"));
   DXF_TRY(s.w.write_point3(10, e.first_corner));
   DXF_TRY(s.w.write_point3(11, e.second_corner));
   DXF_TRY(s.w.write_point3(12, e.third_corner));
@@ -85,7 +78,7 @@ WriteResult write_solid(DxfSectionWriter& s, const entities::Solid& e, Handle ow
 }
 
 WriteResult write_face3d(DxfSectionWriter& s, const entities::Face3D& e, Handle owner) {
-  DXF_TRY(open_record(s, "3DFACE", e.common, owner, "AcDbFace"));
+  DXF_TRY(open_entity_record(s, "3DFACE", e.common, owner, "AcDbFace"));
   DXF_TRY(s.w.write_point3(10, e.first_corner));
   DXF_TRY(s.w.write_point3(11, e.second_corner));
   DXF_TRY(s.w.write_point3(12, e.third_corner));
@@ -95,7 +88,7 @@ WriteResult write_face3d(DxfSectionWriter& s, const entities::Face3D& e, Handle 
 }
 
 WriteResult write_block(DxfSectionWriter& s, const entities::Block& e, Handle owner) {
-  DXF_TRY(open_record(s, "BLOCK", e.common, owner, "AcDbBlockBegin"));
+  DXF_TRY(open_entity_record(s, "BLOCK", e.common, owner, "AcDbBlockBegin"));
   DXF_TRY(s.w.write_string(2, e.name));
   DXF_TRY(s.w.write_i16(70, 0));
   DXF_TRY(s.w.write_point3(10, e.base_point));
@@ -106,7 +99,7 @@ WriteResult write_block(DxfSectionWriter& s, const entities::Block& e, Handle ow
 }
 
 WriteResult write_block_end(DxfSectionWriter& s, const entities::BlockEnd& e, Handle owner) {
-  return open_record(s, "ENDBLK", e.common, owner, "AcDbBlockEnd");
+  return open_entity_record(s, "ENDBLK", e.common, owner, "AcDbBlockEnd");
 }
 
 }  // namespace drevanto::io::dxf::writer

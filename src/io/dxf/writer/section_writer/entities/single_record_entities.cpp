@@ -16,13 +16,6 @@ constexpr double kShapeEpsilon = 1e-10;
 bool off_zero(double v) { return std::fabs(v) > kShapeEpsilon; }
 
 // Binary data in groups of at most 127 bytes, as readers of these groups expect.
-constexpr std::size_t kBinaryPiece = 127;
-
-WriteResult write_binary_pieces(DxfTextWriter& w, std::int32_t code, std::span<const std::uint8_t> bytes) {
-  for (std::size_t at = 0; at < bytes.size(); at += kBinaryPiece)
-    DXF_TRY(w.write_binary(code, bytes.subspan(at, std::min(kBinaryPiece, bytes.size() - at))));
-  return {};
-}
 
 WriteResult write_photometric(DxfTextWriter& w, const entities::PhotometricLight& p) {
   DXF_TRY(w.write_bool(290, p.flag));

@@ -11,16 +11,13 @@ namespace drevanto::io::dxf::writer {
 namespace {
 
 constexpr std::size_t kTextPiece = 250;
-constexpr std::size_t kBinaryPiece = 127;
-
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Fewer than 251 bytes: one 1 group; longer: 2 groups of at most 250 bytes cut at character
 // starts, the rest as the final 1.
 WriteResult write_text_pieces(DxfTextWriter& w, std::string_view text) {
   while (text.size() > kTextPiece) {
     std::size_t n = kTextPiece;
-    while (n > 0 && is_continuation_byte(text[n])) --n;
+    while (n > 0 && is_utf8_continuation(text[n])) --n;
     if (n == 0) n = kTextPiece;  // continuation bytes only: cut at the full length
     DXF_TRY(w.write_string(2, text.substr(0, n)));
     text.remove_prefix(n);
@@ -35,7 +32,6 @@ std::int32_t to_i32_saturating(double x) {
   return static_cast<std::int32_t>(x);
 }
 
-std::int32_t count_i32(std::size_t n) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(n)); }
 
 template <typename T>
 const T* kth(const std::vector<T>& list, std::size_t k) {
@@ -184,7 +180,7 @@ WriteResult write_ac_value(DxfTextWriter& w, DxfVersion v, const entities::Field
       case 4:
       case 512: DXF_TRY(w.write_string(1, value.text)); break;
       case 8: {
-        DXF_TRY(w.write_i32(92, count_i32(value.data.size())));
+        DXF_TRY(w.write_i32(92, wrapping_i32(value.data.size())));
         std::span<const std::uint8_t> rest(value.data);
         while (!rest.empty()) {
           const std::size_t n = std::min(rest.size(), kBinaryPiece);
@@ -285,8 +281,8 @@ WriteResult write_table(DxfSectionWriter& s, const entities::Table& t, Handle ow
   DXF_TRY(w.write_byte(280, t.data_version));
   DXF_TRY(w.write_point3(11, t.horizontal_direction));
   DXF_TRY(w.write_i32(90, t.value_flags));
-  DXF_TRY(w.write_i32(91, count_i32(t.rows.size())));
-  DXF_TRY(w.write_i32(92, count_i32(t.columns.size())));
+  DXF_TRY(w.write_i32(91, wrapping_i32(t.rows.size())));
+  DXF_TRY(w.write_i32(92, wrapping_i32(t.columns.size())));
   const auto words = table_override_flags(t);
   for (std::size_t i = 0; i < 4; ++i) DXF_TRY(w.write_i32(93 + static_cast<std::int32_t>(i), words[i]));
   DXF_TRY(write_table_overrides(s, t, words));

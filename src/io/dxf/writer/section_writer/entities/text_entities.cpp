@@ -13,8 +13,6 @@ namespace {
 constexpr std::size_t kMTextPiece = 250;
 constexpr std::int32_t kMaxI16 = 32767;
 
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // Multi-line attributes exist in the output only from AC1032 on.
 template <class Attribute>
 bool writes_multiline(const DxfSectionWriter& s, const Attribute& a) {
@@ -136,7 +134,7 @@ WriteResult write_mtext_text(DxfTextWriter& w, std::string_view text) {
   }
   while (text.size() > kMTextPiece) {
     std::size_t n = kMTextPiece;
-    while (n > 0 && is_continuation_byte(text[n])) --n;
+    while (n > 0 && is_utf8_continuation(text[n])) --n;
     // Malformed text made of continuation bytes only is cut at the full length.
     if (n == 0) n = kMTextPiece;
     DXF_TRY(w.write_string(3, text.substr(0, n)));

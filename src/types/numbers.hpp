@@ -1,0 +1,28 @@
+#pragma once
+// Small integer helpers shared by the readers: sums that hold at the top instead of wrapping, and
+// decimal text for messages without going through streams.
+#include <charconv>
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace drevanto {
+
+constexpr std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// Both operands are at least 0.
+constexpr std::int64_t saturating_add_i64(std::int64_t a, std::int64_t b) {
+  return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max() : a + b;
+}
+
+template <std::integral I>
+void append_decimal(std::string& out, I v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+}  // namespace drevanto
