@@ -77,7 +77,12 @@ void repair_root_dictionary(document::CadDocument& doc) {
 // Kinds whose record keeps its extended data among its own pairs.
 bool keeps_own_xdata(const objects::ObjectBox& box) {
   if (!box) return false;
-  if (box->kind() == objects::ObjectType::StoredRecord) return true;
+  switch (box->kind()) {
+    case objects::ObjectType::StoredRecord:
+    case objects::ObjectType::XRecord:
+    case objects::ObjectType::UnderlayDefinition: return true;
+    default: break;
+  }
   // Other applications' records read raw hold it among their values; enveloped ones do not.
   if (const auto* r = box.as<objects::RegisteredClassObject>())
     return std::any_of(r->properties.begin(), r->properties.end(),
