@@ -80,6 +80,12 @@ ObjectReadResult read_dictionary_with_default_object(SectionReader& sr, const Ob
       case 5:
         if (const auto h = dictionary_strict_handle(p)) d.handle = *h;
         break;
+      case 102: {
+        // Its reactors and extension dictionary are kept as a plain dictionary's are.
+        auto taken = read_common_object_pair(sr, p, d);
+        if (!taken) return Unexpected(taken.error());
+        break;
+      }
       case 280: {
         const auto v = dictionary_int16(p);
         d.hard_owner = v && *v != 0;

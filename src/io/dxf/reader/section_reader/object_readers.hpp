@@ -24,7 +24,9 @@ struct ObjectReadInput {
   std::uint8_t dxf_version;
 };
 
-// The finished object; null stores nothing.
+// The finished object; null stores nothing. A reader refuses a record it cannot read with an
+// `InvalidFormat` error: the section keeps the record under its name and goes on. Any other error
+// (the stream's) ends the section.
 using ObjectReadResult = Result<objects::ObjectBox>;
 using ObjectReaderFn = ObjectReadResult (*)(SectionReader&, const ObjectReadInput&);
 

@@ -83,11 +83,14 @@ TEST(ObjectRecords, DictionaryFrameAndDefaultEntry) {
   EXPECT_EQ(d.owner, 3u);
   EXPECT_EQ(d.merge_style, 2);
 
-  const auto wd = read_record("ACDBDICTIONARYWDFLT", {{5, "D"}, {330, "1"}, {3, "A"}, {340, "7"}, {350, "8"},
+  const auto wd = read_record("ACDBDICTIONARYWDFLT", {{5, "D"}, {102, "{ACAD_REACTORS"}, {330, "6"}, {102, "}"},
+                                                      {330, "1"}, {3, "A"}, {340, "7"}, {350, "8"},
                                                       {340, "9"}, {340, "A"}});
   const auto& w = only_object<objects::DictionaryWithDefault>(wd);
   EXPECT_EQ(w.entries, (Entries{{"A", 8}}));
   EXPECT_EQ(w.default_entry, 9u);  // a pending name keeps the first 340 out; the first free one wins
+  EXPECT_EQ(w.reactors, std::vector<Handle>{6});
+  EXPECT_EQ(w.owner, 1u);
 }
 
 TEST(ObjectRecords, DictionaryVariableTakesItsFields) {

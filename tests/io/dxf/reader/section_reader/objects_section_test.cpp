@@ -309,6 +309,19 @@ TEST(ObjectsSection, RawRecordsKeepTypedValues) {
   EXPECT_FALSE(r.doc.extended_data.contains(0x50));
 }
 
+TEST(ObjectsSection, AStreamErrorEndsTheSectionKeepingWhatWasStored) {
+  ObjectsRead out;
+  const std::string text = "0\nTHING\n5\n1\n0\nOTHER\n5\n2\nnot a code\nx\n0\nLAST\n5\n3\n";
+  auto stream = io::dxf::reader::open_dxf_stream(as_bytes(text));
+  ASSERT_TRUE(stream);
+  SectionReader sr(**stream);
+  const auto r = io::dxf::reader::read_objects_section(sr, out.doc);
+  EXPECT_FALSE(r);
+  EXPECT_NE(stored(out.doc, 1), nullptr);
+  EXPECT_EQ(out.doc.get_object(2), nullptr);
+  EXPECT_EQ(out.doc.get_object(3), nullptr);
+}
+
 TEST(ObjectsSection, SaturatingConversionsOfReals) {
   EXPECT_EQ(io::dxf::reader::saturating_integer<std::int16_t>(1e9), INT16_MAX);
   EXPECT_EQ(io::dxf::reader::saturating_integer<std::int16_t>(-1e9), INT16_MIN);
