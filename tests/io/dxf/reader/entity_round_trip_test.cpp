@@ -218,9 +218,10 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
               "OBJECTS section\n%s",
               same, converted, same_entities, same_objects, report.str().c_str());
   EXPECT_GT(converted, 0u);
-  // What the entity readers reach today; a reader change that loses fields shows here first.
+  // What the entity and object readers reach today; a reader change that loses fields shows here first.
   if (converted == 129) {
     EXPECT_GE(same_entities, 92u);
+    EXPECT_GE(same_objects, 57u);
   }
 }
 
