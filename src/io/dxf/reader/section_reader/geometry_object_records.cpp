@@ -21,7 +21,7 @@ std::optional<std::int16_t> geometry_int16(const DxfCodePair& p) {
   return p.as_int16();
 }
 
-bool geometry_flag(const DxfCodePair& p) {
+bool geodata_flag(const DxfCodePair& p) {
   if (p.is_bool()) return p.boolean;
   return p.is_integer() && p.integer >= INT16_MIN && p.integer <= INT16_MAX && p.integer != 0;
 }
@@ -44,8 +44,15 @@ ObjectReadResult read_spatial_filter_object(SectionReader& sr, const ObjectReadI
   // Only the first 24 values are used; later ones cost nothing.
   double matrix[24];
   std::size_t matrix_values = 0;
+  bool in_xdictionary = false;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
     switch (p.code) {
+      case 102: in_xdictionary = p.value == "{ACAD_XDICTIONARY"; break;
+      case 360:
+        // Its extension dictionary is written with it, so it is kept.
+        if (in_xdictionary)
+          if (const auto h = parse_hex_u64(p.value)) f.xdictionary_handle = *h;
+        break;
       case 5:
         if (const auto h = parse_hex_u64(p.value)) f.handle = *h;
         break;
@@ -194,12 +201,12 @@ ObjectReadResult read_geodata_object(SectionReader& sr, const ObjectReadInput&) 
       case 220: take_real(p, g.up_direction.y); break;
       case 230: take_real(p, g.up_direction.z); break;
       case 292:
-        if (civil) g.civil_flag_2 = geometry_flag(p);
+        if (civil) g.civil_flag_2 = geodata_flag(p);
         break;
       case 293:
-        if (civil) g.civil_flag_3 = geometry_flag(p);
+        if (civil) g.civil_flag_3 = geodata_flag(p);
         break;
-      case 294: g.sea_level_correction = geometry_flag(p); break;
+      case 294: g.sea_level_correction = geodata_flag(p); break;
       case 301: g.coordinate_system_definition = p.value; break;
       case 302: g.geo_rss_tag = p.value; break;
       case 303:

@@ -37,9 +37,16 @@ bool take_small_frame_pair(const DxfCodePair& p, objects::Object& o) {
   return false;
 }
 
+// The record loop of the small kinds; their reactor and extension-dictionary groups are kept as
+// every object's are, so the owner is the 330 outside them.
 template <class T, class Take>
 ObjectReadResult read_small_object(SectionReader& sr, T o, Take&& take) {
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    if (p.code == 102) {
+      auto taken = read_common_object_pair(sr, p, o);
+      if (!taken) return Unexpected(taken.error());
+      return {};
+    }
     take(o, p);
     return {};
   });
@@ -71,7 +78,7 @@ ObjectReadResult read_group_object(SectionReader& sr, const ObjectReadInput&) {
 ObjectReadResult read_sort_entities_table_object(SectionReader& sr, const ObjectReadInput&) {
   objects::SortEntitiesTable t;
   std::optional<Handle> pending;
-  bool in_group = false, in_subclass = false;
+  bool in_group = false, in_subclass = false, in_xdictionary = false;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
     switch (p.code) {
       case 5: {
@@ -86,8 +93,14 @@ ObjectReadResult read_sort_entities_table_object(SectionReader& sr, const Object
       case 102: {
         const std::string_view v = trim_unicode(p.value);
         in_group = !v.empty() && v.front() == '{';
+        in_xdictionary = v == "{ACAD_XDICTIONARY";
         break;
       }
+      case 360:
+        // Its extension dictionary is written with it, so it is kept.
+        if (in_xdictionary)
+          if (const auto h = small_strict_handle(p)) t.xdictionary_handle = *h;
+        break;
       case 330:
         if (in_subclass) {
           if (const auto h = small_strict_handle(p)) t.block_owner_handle = *h;
@@ -138,6 +151,13 @@ ObjectReadResult read_image_definition_object(SectionReader& sr, const ObjectRea
     if (take_small_frame_pair(p, i)) return;
     switch (p.code) {
       case 1: i.file_path = p.value; break;
+      // The class version and resolution units are written; read back they are not lost.
+      case 90:
+        if (const auto v = small_int32(p)) i.class_version = *v;
+        break;
+      case 281:
+        if (const auto v = small_int16(p)) i.resolution_units = static_cast<std::uint8_t>(*v & 0xFF);
+        break;
       case 10:
         if (p.is_real()) i.width_pixels = saturating_integer<std::uint32_t>(p.real);
         break;
@@ -157,8 +177,19 @@ ObjectReadResult read_image_definition_object(SectionReader& sr, const ObjectRea
 ObjectReadResult read_image_definition_reactor_object(SectionReader& sr, const ObjectReadInput&) {
   objects::ImageDefinitionReactor r;
   r.class_version = 0;
-  return read_small_object(sr, std::move(r),
-                           [](objects::ImageDefinitionReactor& o, DxfCodePair& p) { (void)take_small_frame_pair(p, o); });
+  // The 330 after the subclass marker is the image, not the owner.
+  bool in_subclass = false;
+  return read_small_object(sr, std::move(r), [&](objects::ImageDefinitionReactor& o, DxfCodePair& p) {
+    if (p.code == 100) {
+      in_subclass = true;
+    } else if (p.code == 330 && in_subclass) {
+      if (const auto h = small_strict_handle(p)) o.image_handle = *h;
+    } else if (p.code == 90) {
+      if (const auto v = small_int32(p)) o.class_version = *v;
+    } else {
+      (void)take_small_frame_pair(p, o);
+    }
+  });
 }
 
 ObjectReadResult read_raster_variables_object(SectionReader& sr, const ObjectReadInput&) {
@@ -241,6 +272,11 @@ ObjectReadResult read_book_color_object(SectionReader& sr, const ObjectReadInput
   objects::BookColor c;
   std::optional<Color> index, true_color;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    if (p.code == 102) {
+      auto taken = read_common_object_pair(sr, p, c);
+      if (!taken) return Unexpected(taken.error());
+      return {};
+    }
     if (take_small_frame_pair(p, c)) return {};
     switch (p.code) {
       case 1: c.color_name = p.value; break;

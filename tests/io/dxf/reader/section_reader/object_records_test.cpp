@@ -231,6 +231,45 @@ TEST(ObjectRecords, GroupsSortTablesAndScales) {
   EXPECT_EQ(only_object<objects::Placeholder>(p_doc).owner, 6u);
 }
 
+TEST(ObjectRecords, SmallKindsKeepTheirGroupsAndSecondHandles) {
+  // What the writer writes for these kinds reads back: extension dictionary, reactors, the
+  // reactor's image after its owner, the definition's class version and resolution units.
+  struct Case {
+    const char* name;
+    TextPairs pairs;
+  };
+  const TextPairs head = {{5, "9"}, {102, "{ACAD_REACTORS"}, {330, "7"}, {102, "}"},
+                          {102, "{ACAD_XDICTIONARY"}, {360, "8"}, {102, "}"}, {330, "6"}};
+  for (const char* name : {"GROUP", "SCALE", "RASTERVARIABLES", "WIPEOUTVARIABLES", "IMAGEDEF", "DBCOLOR",
+                           "IMAGEDEF_REACTOR"}) {
+    SCOPED_TRACE(name);
+    TextPairs pairs = head;
+    pairs.insert(pairs.end(), {{100, "AcDbSomething"}, {90, "2"}, {281, "5"}, {330, "A"}});
+    const auto doc = read_record(name, pairs);
+    const auto* o = doc.get_object(9);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->xdictionary_handle, std::optional<Handle>{8});
+    EXPECT_EQ(o->reactors, std::vector<Handle>{7});
+    if (const auto* r = doc.get_object_as<objects::ImageDefinitionReactor>(9)) {
+      EXPECT_EQ(r->owner, 6u);
+      EXPECT_EQ(r->image_handle, 0xAu);
+      EXPECT_EQ(r->class_version, 2);
+    }
+    if (const auto* i = doc.get_object_as<objects::ImageDefinition>(9)) {
+      EXPECT_EQ(i->class_version, 2);
+      EXPECT_EQ(i->resolution_units, 5);
+    }
+  }
+  for (const char* name : {"SORTENTSTABLE", "SPATIAL_FILTER"}) {
+    SCOPED_TRACE(name);
+    const auto doc = read_record(name, {{5, "9"}, {102, "{ACAD_XDICTIONARY"}, {360, "8"}, {102, "}"}, {330, "6"}});
+    const auto* o = doc.get_object(9);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->xdictionary_handle, std::optional<Handle>{8});
+    EXPECT_EQ(o->owner, 6u);
+  }
+}
+
 TEST(ObjectRecords, ImageUnderlayAndColourDefinitions) {
   const auto i_doc = read_record("IMAGEDEF", {{5, "1"}, {1, "a.png"}, {10, "640.9"}, {20, "-3.0"}, {280, "2"}});
   const auto& i = only_object<objects::ImageDefinition>(i_doc);
