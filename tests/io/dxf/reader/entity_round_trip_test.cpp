@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@
 #include "dxf_builders.hpp"
 #include "entities/all_entities.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
+#include "io/dxf/reader/section_reader/object_readers.hpp"
+#include "objects/all.hpp"
 
 namespace drevanto::testing {
 namespace {
@@ -56,8 +59,30 @@ std::string differences(const std::map<std::string, std::size_t>& want, const st
   return out.str();
 }
 
+// The record name an object of the document was read under.
+std::string object_record_name(const objects::Object& o) {
+  using objects::ObjectType;
+  switch (o.kind()) {
+    case ObjectType::StoredRecord: return static_cast<const objects::StoredRecordObject&>(o).dxf_name;
+    case ObjectType::RegisteredClass: return static_cast<const objects::RegisteredClassObject&>(o).dxf_name;
+    case ObjectType::Associative: return static_cast<const objects::AssociativeObject&>(o).dxf_name;
+    case ObjectType::DataObject: return std::string(static_cast<const objects::DataObject&>(o).dxf_name());
+    case ObjectType::ClassObject: return std::string(static_cast<const objects::ClassObject&>(o).data.dxf_name());
+    case ObjectType::UnderlayDefinition:
+      switch (static_cast<const objects::UnderlayDefinition&>(o).format) {
+        case objects::UnderlayDefinition::Format::Dwf: return "DWFDEFINITION";
+        case objects::UnderlayDefinition::Format::Dgn: return "DGNDEFINITION";
+        default: return "PDFDEFINITION";
+      }
+    default: return std::string(objects::object_type_name(o.kind()));
+  }
+}
+
 TEST(DxfEntityReadersFixtures, EveryReferenceFileReadsToItsEntityCounts) {
+  // The OBJECTS section is measured on the same read: every record is stored, by record name.
   std::size_t files = 0;
+  std::map<std::string, std::size_t> pending;  // names kept raw until their reader comes
+  std::map<std::string, std::size_t> unknown;  // names no reader knows
   for (const auto& dwg : fixture_drawings()) {
     const auto ref = reference_dxf(dwg);
     if (ref.empty()) continue;
@@ -72,8 +97,33 @@ TEST(DxfEntityReadersFixtures, EveryReferenceFileReadsToItsEntityCounts) {
     for (const auto& e : outcome->document.entities) ++got[record_name(*e)];
     const auto want = file_counts(scan);
     EXPECT_EQ(differences(want, got), "");
+
+    // Objects the reader adds after the sections (a missing model layout) are not the file's.
+    std::map<std::string, std::size_t> want_objects, got_objects;
+    std::set<Handle> file_handles;
+    for (const auto& r : scan.records)
+      if (r.section == "OBJECTS") {
+        ++want_objects[r.type];
+        file_handles.insert(r.handle.value_or(0));
+      }
+    for (const auto& [handle, box] : outcome->document.objects) {
+      if (!box || !file_handles.contains(handle)) continue;
+      const std::string name = object_record_name(*box);
+      ++got_objects[name];
+      if (box->kind() != objects::ObjectType::StoredRecord) continue;
+      bool has_row = objects::is_associative_object_name(name);
+      for (const auto& row : io::dxf::reader::object_reader_rows()) has_row = has_row || row.name == name;
+      ++(has_row ? pending : unknown)[name];
+    }
+    EXPECT_EQ(differences(want_objects, got_objects), "") << "OBJECTS section";
   }
   if (files == 0) GTEST_SKIP() << "no fixture drawings beside the source tree";
+  for (const auto* names : {&pending, &unknown}) {
+    std::string list;
+    for (const auto& [name, n] : *names) list += " " + name + ":" + std::to_string(n);
+    std::printf("objects read as unknown, %s:%s\n", names == &pending ? "their readers pending" : "no reader known",
+                list.empty() ? " none" : list.c_str());
+  }
 }
 
 // The lines of a DXF text split by section: name -> the section's lines, in file order.
@@ -138,7 +188,7 @@ Result<std::string> write_back(document::CadDocument& doc) {
 TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
   const auto drawings = r13_to_2018_drawings();
   if (drawings.empty()) GTEST_SKIP() << "no fixture drawings beside the source tree";
-  std::size_t same = 0, same_entities = 0, converted = 0;
+  std::size_t same = 0, same_entities = 0, same_objects = 0, converted = 0;
   std::ostringstream report;
   for (const auto& dwg : drawings) {
     SCOPED_TRACE(drawing_id(dwg));
@@ -157,17 +207,21 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
     if (diff.empty()) {
       ++same;
       ++same_entities;
+      ++same_objects;
       continue;
     }
     if (diff.find(" ENTITIES ") == std::string::npos) ++same_entities;
+    if (diff.find(" OBJECTS ") == std::string::npos) ++same_objects;
     report << drawing_id(dwg) << ":" << diff << "\n";
   }
-  std::printf("round trip: %zu of %zu drawings give the same bytes, %zu the same ENTITIES section\n%s", same,
-              converted, same_entities, report.str().c_str());
+  std::printf("round trip: %zu of %zu drawings give the same bytes, %zu the same ENTITIES section, %zu the same "
+              "OBJECTS section\n%s",
+              same, converted, same_entities, same_objects, report.str().c_str());
   EXPECT_GT(converted, 0u);
-  // What the entity readers reach today; a reader change that loses fields shows here first.
+  // What the entity and object readers reach today; a reader change that loses fields shows here first.
   if (converted == 129) {
     EXPECT_GE(same_entities, 92u);
+    EXPECT_GE(same_objects, 57u);
   }
 }
 

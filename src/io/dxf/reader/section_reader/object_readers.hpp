@@ -10,6 +10,7 @@
 #include "error/error.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
+#include "objects/data_object.hpp"
 #include "objects/object.hpp"
 #include "objects/semantic_property.hpp"
 
@@ -23,7 +24,9 @@ struct ObjectReadInput {
   std::uint8_t dxf_version;
 };
 
-// The finished object; null stores nothing.
+// The finished object; null stores nothing. A reader refuses a record it cannot read with an
+// `InvalidFormat` error: the section keeps the record under its name and goes on. Any other error
+// (the stream's) ends the section.
 using ObjectReadResult = Result<objects::ObjectBox>;
 using ObjectReaderFn = ObjectReadResult (*)(SectionReader&, const ObjectReadInput&);
 
@@ -79,6 +82,13 @@ template <class T>
 ObjectReadResult boxed_object(T&& o) {
   return objects::ObjectBox(std::forward<T>(o));
 }
+
+// The pairs of a CELLSTYLEMAP or TABLEGEOMETRY record that the data-object loop leaves, with the
+// current subclass marker (table_data_records.cpp).
+[[nodiscard]] Result<void> take_table_data_pair(SectionReader& sr, objects::data::CellStyleMap& d,
+                                                std::string_view subclass, DxfCodePair& p);
+[[nodiscard]] Result<void> take_table_data_pair(SectionReader& sr, objects::data::TableGeometry& d,
+                                                std::string_view subclass, DxfCodePair& p);
 
 // --- per-kind readers (the dispatch table's second column) -----------------------------------
 

@@ -79,7 +79,12 @@ void repair_root_dictionary(document::CadDocument& doc) {
 // Kinds whose record keeps its extended data among its own pairs.
 bool keeps_own_xdata(const objects::ObjectBox& box) {
   if (!box) return false;
-  if (box->kind() == objects::ObjectType::StoredRecord) return true;
+  switch (box->kind()) {
+    case objects::ObjectType::StoredRecord:
+    case objects::ObjectType::XRecord:
+    case objects::ObjectType::UnderlayDefinition: return true;
+    default: break;
+  }
   // Other applications' records read raw hold it among their values; enveloped ones do not.
   if (const auto* r = box.as<objects::RegisteredClassObject>())
     return std::any_of(r->properties.begin(), r->properties.end(),
@@ -196,11 +201,19 @@ Result<void> read_objects_section(SectionReader& sr, document::CadDocument& doc)
     const ObjectReadInput in{name, doc, static_cast<std::uint8_t>(doc.version)};
     ObjectReadResult read = find_object_reader(name)(sr, in);
     if (!read) {
-      // One record that does not read costs that record: said so, and the section goes on.
-      (void)sr.stream.take_recorded_pairs();
+      // A stream error ends the section; a record its reader refuses costs that record only: it
+      // is kept under its name and handle (without its pairs), said so, and the section goes on.
+      if (read.error().kind() != DxfError::Kind::InvalidFormat) return Unexpected(read.error());
+      const RecordedPairs recorded = sr.stream.take_recorded_pairs();
       sr.stream.record_xdata(false);
       doc.notifications.push(NotificationKind::Error, msg::object_not_read(name, read.error().message()));
       if (auto skipped = skip_rest_of_object_record(sr); !skipped) return Unexpected(skipped.error());
+      objects::StoredRecordObject kept;
+      kept.dxf_name = name;
+      kept.dxf_version = doc.version;
+      if (recorded.handle_text) kept.handle = parse_handle(*recorded.handle_text);
+      doc.insert_object(objects::ObjectBox(std::move(kept)));
+      sr.records_read = objects_saturating_add(sr.records_read, doc.objects.size() - before);
       continue;
     }
     const bool own_xdata = keeps_own_xdata(*read);

@@ -283,8 +283,18 @@ WriteResult write_stored_record(DxfSectionWriter& s, const objects::StoredRecord
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_string(0, o.dxf_name));
   DXF_TRY(w.write_handle(5, o.handle));
+  // A record read from DXF keeps its leading 102 groups among its pairs: they precede the owner.
+  const auto& pairs = *o.pairs;
+  std::size_t lead = 0;
+  while (lead < pairs.size() && pairs[lead].first == 102 && pairs[lead].second.starts_with('{')) {
+    std::size_t close = lead + 1;
+    while (close < pairs.size() && !(pairs[close].first == 102 && pairs[close].second == "}")) ++close;
+    if (close == pairs.size()) break;
+    lead = close + 1;
+  }
+  for (std::size_t i = 0; i < lead; ++i) DXF_TRY(w.write_string(pairs[i].first, pairs[i].second));
   DXF_TRY(w.write_handle(330, o.owner));
-  for (const auto& [code, text] : *o.pairs) DXF_TRY(w.write_string(code, text));
+  for (std::size_t i = lead; i < pairs.size(); ++i) DXF_TRY(w.write_string(pairs[i].first, pairs[i].second));
   return {};
 }
 

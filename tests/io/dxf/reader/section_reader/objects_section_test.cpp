@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../dxf_builders.hpp"
+#include "io/dxf/reader/dxf_reader.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "objects/all.hpp"
 #include "objects/registered_class_envelope.hpp"
@@ -307,6 +308,44 @@ TEST(ObjectsSection, RawRecordsKeepTypedValues) {
                                                        {"AcDbX", 1001, std::string("APP")}};
   EXPECT_EQ(o->properties, want);
   EXPECT_FALSE(r.doc.extended_data.contains(0x50));
+}
+
+TEST(ObjectsSection, AStreamErrorEndsTheSectionKeepingWhatWasStored) {
+  ObjectsRead out;
+  const std::string text = "0\nTHING\n5\n1\n0\nOTHER\n5\n2\nnot a code\nx\n0\nLAST\n5\n3\n";
+  auto stream = io::dxf::reader::open_dxf_stream(as_bytes(text));
+  ASSERT_TRUE(stream);
+  SectionReader sr(**stream);
+  const auto r = io::dxf::reader::read_objects_section(sr, out.doc);
+  EXPECT_FALSE(r);
+  EXPECT_NE(stored(out.doc, 1), nullptr);
+  EXPECT_EQ(out.doc.get_object(2), nullptr);
+  EXPECT_EQ(out.doc.get_object(3), nullptr);
+}
+
+TEST(ObjectsSection, TextAndBinaryFilesReadAlike) {
+  const TextPairs pairs = {{0, "SECTION"}, {2, "OBJECTS"},
+                           {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {281, "1"},
+                           {3, "X"}, {350, "D"},
+                           {0, "XRECORD"}, {5, "D"}, {330, "C"}, {100, "AcDbXrecord"}, {280, "1"}, {70, "5"},
+                           {40, "2.5"}, {1001, "APP"},
+                           {0, "ENDSEC"}, {0, "EOF"}};
+  for (const bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    const std::string bytes = binary ? dxf_binary(pairs) : dxf_text(pairs);
+    auto r = io::dxf::reader::read_dxf(as_bytes(bytes));
+    ASSERT_TRUE(r) << r.error().message();
+    const auto* d = r->document.get_object_as<objects::Dictionary>(0xC);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->get("X"), std::optional<Handle>{0xD});
+    EXPECT_EQ(r->document.header.named_objects_dictionary_handle, 0xCu);
+    const auto* x = r->document.get_object_as<objects::XRecord>(0xD);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->cloning_flags, 1);
+    ASSERT_EQ(x->entries.size(), 3u);
+    EXPECT_EQ(x->entries[0].integer, 5);
+    EXPECT_EQ(x->entries[1].real, 2.5);
+  }
 }
 
 TEST(ObjectsSection, SaturatingConversionsOfReals) {
