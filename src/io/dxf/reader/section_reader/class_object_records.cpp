@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "compound_file/compound_file.hpp"
+#include "io/dxf/reader/reader_messages.hpp"
+#include "objects/associative.hpp"
 
 namespace drevanto::io::dxf::reader {
 namespace {
@@ -1041,7 +1043,7 @@ bool ClassObjectFrame::has_marker(std::string_view m) const {
   return std::find(markers.begin(), markers.end(), m) != markers.end();
 }
 
-Result<ClassObjectFrame> collect_class_object_frame(SectionReader& sr) {
+Result<ClassObjectFrame> collect_class_object_frame(SectionReader& sr, bool keep_raw) {
   ClassObjectFrame f;
   std::string subclass;
   std::optional<std::string> group;
@@ -1051,8 +1053,13 @@ Result<ClassObjectFrame> collect_class_object_frame(SectionReader& sr) {
     if (!next) return std::unexpected(next.error());
     if (!*next) break;
     DxfCodePair& p = **next;
+    if (p.code == 0) {
+      sr.stream.push_back(std::move(p));
+      return f;
+    }
+    const bool frame_pair = (p.code == 5 && f.handle == 0) || (p.code == 330 && !group && !owner_taken);
+    if (keep_raw && !frame_pair) f.raw_pairs.emplace_back(p.code, p.value);
     switch (p.code) {
-      case 0: sr.stream.push_back(std::move(p)); return f;
       case 5:
         if (f.handle == 0) {
           f.handle = parse_handle(p.value);
@@ -1185,6 +1192,48 @@ Result<o::ClassObject> read_class_object(SectionReader& sr, std::string_view rec
   obj.xdictionary_handle = frame->xdictionary_handle;
   obj.data = std::move(*payload);
   return obj;
+}
+
+namespace {
+
+// The record kept under its name with its pairs, as an unknown object is.
+objects::StoredRecordObject class_record_kept_raw(ClassObjectFrame& frame, const ObjectReadInput& in) {
+  objects::StoredRecordObject o;
+  o.dxf_name = std::string(in.record_name);
+  o.dxf_version = static_cast<DxfVersion>(in.dxf_version);
+  o.handle = frame.handle;
+  o.owner = frame.owner;
+  o.pairs = std::move(frame.raw_pairs);
+  return o;
+}
+
+}  // namespace
+
+ObjectReadResult read_class_object_record(SectionReader& sr, const ObjectReadInput& in) {
+  // Only a data table can fail to read; its pairs are kept to store it unknown then.
+  const ClassNameRow* row = find_class_name_row(ascii_upper_copy(in.record_name));
+  auto frame = collect_class_object_frame(sr, row != nullptr && row->kind == ClassKindReader::DataTable);
+  if (!frame) return std::unexpected(frame.error());
+  auto payload = read_class_object_payload(in.record_name, *frame, in.dxf_version);
+  if (!payload) {
+    in.doc.notifications.push(NotificationKind::Error, msg::object_not_read(in.record_name, payload.error().message()));
+    return boxed_object(class_record_kept_raw(*frame, in));
+  }
+  o::ClassObject obj;
+  obj.handle = frame->handle;
+  obj.owner = frame->owner;
+  obj.reactors = std::move(frame->reactors);
+  obj.xdictionary_handle = frame->xdictionary_handle;
+  obj.data = std::move(*payload);
+  if (const auto* style = std::get_if<o::SectionViewStyle>(&obj.data.value))
+    in.doc.section_view_settings = o::SectionViewSettings::from_style(*style);
+  return boxed_object(std::move(obj));
+}
+
+ObjectReadResult read_dgn_linestyle_record(SectionReader& sr, const ObjectReadInput& in) {
+  auto obj = read_dgn_linestyle_object(sr, in.record_name);
+  if (!obj) return std::unexpected(obj.error());
+  return boxed_object(std::move(*obj));
 }
 
 }  // namespace drevanto::io::dxf::reader

@@ -11,6 +11,7 @@
 
 #include "error/error.hpp"
 #include "io/dxf/reader/section_reader.hpp"
+#include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "io/dxf/reader/section_reader/subclass_value_queues.hpp"
 #include "objects/class_object.hpp"
 #include "objects/dgn_linestyle.hpp"
@@ -25,12 +26,15 @@ struct ClassObjectFrame {
   std::optional<Handle> xdictionary_handle;
   SubclassValueQueues values;
   std::vector<std::string> markers;  // the subclass markers met, in order, without repeats
+  // The pairs as read but the handle and owner, kept only when asked for.
+  std::vector<std::pair<std::int32_t, std::string>> raw_pairs;
 
   bool has_marker(std::string_view m) const;
 };
 
-// Reads the record's pairs up to the next group-0 pair (given back) or the end of the stream.
-[[nodiscard]] Result<ClassObjectFrame> collect_class_object_frame(SectionReader& sr);
+// Reads the record's pairs up to the next group-0 pair (given back) or the end of the stream;
+// `keep_raw` also keeps a copy of them, for a record that may have to be kept unknown.
+[[nodiscard]] Result<ClassObjectFrame> collect_class_object_frame(SectionReader& sr, bool keep_raw = false);
 
 // True for the exact record names the class-object reader serves.
 bool is_class_object_record_name(std::string_view name);
@@ -51,5 +55,12 @@ bool is_dgn_linestyle_record_name(std::string_view name);
 objects::DgnLsStrokePattern read_dgn_stroke_pattern(std::vector<objects::SemanticProperty>& values, std::string_view m);
 // The whole record after its name pair: a DgnLineStyle.
 [[nodiscard]] Result<objects::DgnLineStyle> read_dgn_linestyle_object(SectionReader& sr, std::string_view record_name);
+
+// The dispatch rows: a class object (a section view style also fills the document's
+// section-view settings), or a DGN line-style object. A class object whose payload cannot be
+// read (a DATATABLE column of an unknown cell type) is kept as an unknown object with its pairs,
+// with a notification.
+[[nodiscard]] ObjectReadResult read_class_object_record(SectionReader& sr, const ObjectReadInput& in);
+[[nodiscard]] ObjectReadResult read_dgn_linestyle_record(SectionReader& sr, const ObjectReadInput& in);
 
 }  // namespace drevanto::io::dxf::reader

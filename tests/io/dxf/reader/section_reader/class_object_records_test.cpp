@@ -14,7 +14,9 @@
 #include "../../../../support/fixtures.hpp"
 #include "../dxf_builders.hpp"
 #include "cli/pipeline.hpp"
+#include "io/dxf/reader/dxf_reader.hpp"
 #include "io/dxf/reader/section_reader/class_object_records.hpp"
+#include "objects/associative.hpp"
 #include "io/dxf/reader/stream_reader.hpp"
 #include "io/dxf/writer/section_writer/class_objects.hpp"
 #include "io/dxf/writer/section_writer/data_objects.hpp"
@@ -500,6 +502,48 @@ TEST(ClassObjectRecords, ReferenceDataTableWithObjectReferenceColumnReads) {
   EXPECT_TRUE(t.validate().has_value());
 }
 
+// Through the OBJECTS section: the class objects are stored under their handles, a section view
+// style fills the document's settings, and a data table that cannot be read is kept unknown.
+TEST(ClassObjectRecords, SectionStoresClassObjectsAndKeepsAnUnreadableTable) {
+  TextPairs pairs = {{0, "SECTION"}, {2, "OBJECTS"},
+                     {0, "SUN"}, {5, "20"}, {330, "1"}, {100, "AcDbSun"}, {90, "1"},
+                     {0, "ACDBSECTIONVIEWSTYLE"}, {5, "21"}, {330, "1"}, {100, "AcDbModelDocViewStyle"},
+                     {100, "AcDbSectionViewStyle"}, {90, "42"}, {340, "0"}, {340, "0"}, {340, "0"},
+                     {40, "1"}, {40, "2.5"},
+                     {0, "DATATABLE"}, {5, "22"}, {330, "1"}, {100, "AcDbDataTable"}, {90, "1"}, {91, "1"},
+                     {92, "9"}, {1001, "APP"}, {1000, "kept"},
+                     {0, "lsdefinition"}, {5, "23"}, {100, "AcDbLSDefinition"}, {1, "Dgn"},
+                     {0, "ENDSEC"}, {0, "EOF"}};
+  const std::string text = dxf_text(pairs);
+  auto r = rd::read_dxf(as_bytes(text));
+  ASSERT_TRUE(r.has_value()) << r.error().message();
+  const auto& doc = r->document;
+  const auto* sun = doc.objects.find(0x20);
+  ASSERT_NE(sun, nullptr);
+  ASSERT_NE(sun->as<o::ClassObject>(), nullptr);
+  EXPECT_EQ(std::get<o::Sun>(sun->as<o::ClassObject>()->data.value).class_version, 1);
+  EXPECT_EQ(doc.section_view_settings.identifier_height, 1.0);
+  EXPECT_EQ(doc.section_view_settings.arrow_symbol_size, 2.5);
+  EXPECT_TRUE(doc.section_view_settings.flag_bit1);  // 42 = bits 1, 3, 5
+  EXPECT_TRUE(doc.section_view_settings.flag_bit5);
+  EXPECT_EQ(doc.section_view_settings.no_arrow_symbols, 1);
+  const auto* table = doc.objects.find(0x22);
+  ASSERT_NE(table, nullptr);
+  const auto* kept = table->as<o::StoredRecordObject>();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->dxf_name, "DATATABLE");
+  ASSERT_TRUE(kept->pairs.has_value());
+  EXPECT_EQ(kept->pairs->back(), (std::pair<std::int32_t, std::string>{1000, "kept"}));
+  bool noted = false;
+  for (const auto& n : doc.notifications.notifications())
+    if (n.message.find("DATATABLE cell type 9") != std::string::npos) noted = true;
+  EXPECT_TRUE(noted);
+  const auto* dgn = doc.objects.find(0x23);
+  ASSERT_NE(dgn, nullptr);
+  ASSERT_NE(dgn->as<o::DgnLineStyle>(), nullptr);
+  EXPECT_EQ(std::get<o::DgnLsDefinition>(dgn->as<o::DgnLineStyle>()->data).name, "Dgn");
+}
+
 // --- DGN line styles ---------------------------------------------------------------------------
 
 Result<o::DgnLineStyle> read_dgn_pairs(TextPairs pairs) {
@@ -622,8 +666,10 @@ std::vector<std::pair<std::string, std::string>> class_records_of(const std::str
 TEST(ClassObjectRecordsFixtures, ClassObjectsOfAFewDrawingsWriteBackToTheSameBytes) {
   const auto root = fixtures_dir();
   if (root.empty()) GTEST_SKIP() << "no fixture drawings beside the source tree";
-  const char* drawings[] = {"r2018/LiveSection1.dwg", "r2018/sample_2018.dwg", "r2013/Leader.dwg",
-                            "r2010/Constraints.dwg", "r2007/Line.dwg", "r2000/TS1.dwg"};
+  // Between them: view styles, section manager and settings, suns, document options, the ACME
+  // records and a data table.
+  const char* drawings[] = {"r2018/LiveSection1.dwg", "r2018/civil3dtools_T0_fittings.dwg", "r13/example_r13.dwg",
+                            "r2000/PolyLine2D.dwg", "r2000/tika_testDWGmech6.dwg", "r2010/Constraints.dwg"};
   std::size_t records = 0;
   for (const char* rel : drawings) {
     SCOPED_TRACE(rel);
