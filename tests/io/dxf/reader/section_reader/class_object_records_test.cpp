@@ -500,6 +500,21 @@ TEST(ClassObjectRecords, ReferenceDataTableWithObjectReferenceColumnReads) {
   EXPECT_EQ(t.columns[3].values[0].handle, 0x300u);
   EXPECT_EQ(t.columns[3].values[14].handle, 0x30Eu);
   EXPECT_TRUE(t.validate().has_value());
+  // Written (the references as 360 groups) and read again, the table is the same.
+  std::string out;
+  io::dxf::writer::DxfTextWriter w(out);
+  io::dxf::writer::DxfSectionWriter s(w, DxfVersion::AC1015);
+  bool written = false;
+  ASSERT_TRUE(io::dxf::writer::write_class_object(s, *r, written).has_value());
+  ASSERT_TRUE(written);
+  EXPECT_NE(out.find("360\r\n30E\r\n"), std::string::npos);
+  rd::DxfTextReader again(as_bytes(out));
+  rd::SectionReader sr2(again);
+  auto name2 = again.read_pair();
+  ASSERT_TRUE(name2 && *name2);
+  auto back = rd::read_class_object(sr2, (*name2)->value, 4);
+  ASSERT_TRUE(back.has_value()) << back.error().message();
+  EXPECT_EQ(std::get<o::DataTable>(back->data.value), t);
 }
 
 // Through the OBJECTS section: the class objects are stored under their handles, a section view
