@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,8 +12,10 @@ namespace {
 namespace o = objects;
 using Props = std::vector<o::SemanticProperty>;
 
-// Counts of the point and stroke lists carry no bound in the record.
+// Counts of the point and stroke lists carry no bound in the record: at most this many entries,
+// and at most this many beyond the longest list of values the record holds.
 constexpr std::int64_t kDgnListCap = 100000;
+constexpr std::size_t kDgnPadEntries = 10000;
 
 o::SemanticPropertyValue dgn_typed_value(const DxfCodePair& p) {
   switch (value_type_of_code(p.code)) {
@@ -146,10 +149,14 @@ std::optional<o::SemanticPropertyValue> dgn_nth(const std::vector<o::SemanticPro
   return std::nullopt;
 }
 
-// How many entries a count builds: 0 below 1, at most the cap. The entries past the longest list
-// are padded once, never reserved from the count.
-std::size_t dgn_entry_count(std::int32_t count) {
-  return count < 1 ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(count, kDgnListCap));
+// How many entries a count builds: 0 below 1, at most the cap, and at most a fixed pad past the
+// longest list of values; never reserved from the count.
+template <typename Lists>
+std::size_t dgn_entry_count(std::int32_t count, const Lists& lists) {
+  if (count < 1) return 0;
+  std::size_t longest = 0;
+  for (const auto* l : lists) longest = std::max(longest, l->size());
+  return std::min({static_cast<std::size_t>(std::min<std::int64_t>(count, kDgnListCap)), longest + kDgnPadEntries});
 }
 
 }  // namespace
@@ -162,13 +169,16 @@ o::DgnLsStrokePattern read_dgn_stroke_pattern(Props& values, std::string_view m)
   p.first_real = dgn_as_f64(take_dgn_value(values, m, 41), 0.0);
   p.second_real = dgn_as_f64(take_dgn_value(values, m, 42), 0.0);
   p.stroke_flags = static_cast<std::uint8_t>(dgn_as_i32(take_dgn_value(values, m, 281)) & 3);
-  const std::size_t n = dgn_entry_count(dgn_as_i32(take_dgn_value(values, m, 93)));
+  const std::int32_t count = dgn_as_i32(take_dgn_value(values, m, 93));
   std::vector<std::vector<o::SemanticPropertyValue>> flags;
   for (std::int32_t c = 292; c <= 296; ++c) flags.push_back(take_property_values(values, m, c));
   std::vector<std::vector<o::SemanticPropertyValue>> reals;
   for (std::int32_t c = 43; c <= 45; ++c) reals.push_back(take_property_values(values, m, c));
   const auto v94 = take_property_values(values, m, 94);
   const auto v95 = take_property_values(values, m, 95);
+  const std::size_t n = dgn_entry_count(count, std::initializer_list<const std::vector<o::SemanticPropertyValue>*>{
+                                                   &flags[0], &flags[1], &flags[2], &flags[3], &flags[4], &reals[0],
+                                                   &reals[1], &reals[2], &v94, &v95});
   p.strokes.reserve(std::min<std::size_t>(n, std::max(v94.size(), reals[0].size())));
   for (std::size_t i = 0; i < n; ++i) {
     o::DgnLsStroke s;
@@ -261,7 +271,7 @@ Result<o::DgnLineStyle> read_dgn_linestyle_object(SectionReader& sr, std::string
     case 2: c.data.shape = o::DgnLsStrokePatternComponent{read_dgn_stroke_pattern(values, m)}; break;
     case 3: {
       o::DgnLsPointComponent pc;
-      const std::size_t n = dgn_entry_count(dgn_as_i32(take_dgn_value(values, m, 93)));
+      const std::int32_t count = dgn_as_i32(take_dgn_value(values, m, 93));
       pc.stroke_pattern = dgn_as_handle(take_dgn_value(values, m, 340));
       const auto h341 = take_property_values(values, m, 341);
       std::vector<std::vector<o::SemanticPropertyValue>> flags;
@@ -272,6 +282,10 @@ Result<o::DgnLineStyle> read_dgn_linestyle_object(SectionReader& sr, std::string
       std::vector<std::vector<o::SemanticPropertyValue>> reals;
       for (std::int32_t code = 41; code <= 43; ++code) reals.push_back(take_property_values(values, m, code));
       const auto v96 = take_property_values(values, m, 96);
+      const std::size_t n = dgn_entry_count(
+          count, std::initializer_list<const std::vector<o::SemanticPropertyValue>*>{
+                     &h341, &flags[0], &flags[1], &flags[2], &flags[3], &flags[4], &flags[5], &v92, &v94, &v95,
+                     &reals[0], &reals[1], &reals[2], &v96});
       pc.symbols.reserve(std::min(n, h341.size()));
       for (std::size_t i = 0; i < n; ++i) {
         o::DgnLsSymbolReference s;

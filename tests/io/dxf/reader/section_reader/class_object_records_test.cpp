@@ -646,7 +646,7 @@ TEST(DgnLineStyleRecords, HugeCountsAreClamped) {
   auto r = read_dgn_pairs({{0, "LSINTERNALCOMPONENT"}, {100, "AcDbLSInternalComponent"}, {93, "2147483647"}});
   ASSERT_TRUE(r.has_value());
   const auto& ic = std::get<o::DgnLsInternalComponent>(std::get<o::DgnLsComponent>(r->data).data.shape);
-  EXPECT_LE(ic.pattern.strokes.size(), 100000u);
+  EXPECT_LE(ic.pattern.strokes.size(), 10000u);
   auto p = read_dgn_pairs({{0, "LSPOINTCOMPONENT"}, {100, "AcDbLSPointComponent"}, {93, "-3"}, {341, "1"}});
   ASSERT_TRUE(p.has_value());
   EXPECT_TRUE(std::get<o::DgnLsPointComponent>(std::get<o::DgnLsComponent>(p->data).data.shape).symbols.empty());
