@@ -16,6 +16,7 @@
 #include "objects/block_visibility.hpp"
 #include "objects/field_def.hpp"
 #include "objects/object.hpp"
+#include "objects/view_styles.hpp"
 #include "objects/xrecord.hpp"
 #include "tables/records.hpp"
 #include "tables/symbol_table.hpp"
@@ -146,6 +147,8 @@ class CadDocument {
   OrderedMap<Handle, Handle> builder_handle_links;   // filled by the DWG document builder
   OrderedMap<Handle, Handle> object_owner_links;     // owners the DXF object reader keeps beside objects
   OrderedMap<Handle, objects::BlockVisibilityParameter> block_visibility_parameters;
+  // Filled from each section view style the DXF object reader meets; the last one stands.
+  objects::SectionViewSettings section_view_settings;
   OrderedMap<Handle, objects::FieldDef> field_defs;
   OrderedMap<Handle, RawXDataChunks> raw_xdata_chunks;
   OrderedMap<Handle, xdata::ExtendedData> extended_data;  // of records that do not carry it

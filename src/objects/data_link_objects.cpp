@@ -7,7 +7,7 @@ namespace drevanto::objects {
 Result<void> DataTable::validate() const {
   if (row_count < 0) return std::unexpected(DxfError::invalid_format("negative DATATABLE row count"));
   for (const DataTableColumn& c : columns) {
-    if (c.value_type < 1 || c.value_type > 5)
+    if (c.value_type < 1 || c.value_type > 6)
       return std::unexpected(DxfError::not_implemented("DATATABLE cell type " + std::to_string(c.value_type)));
     if (c.values.size() != static_cast<std::size_t>(row_count))
       return std::unexpected(DxfError::invalid_format("DATATABLE column " + c.name + " has " +

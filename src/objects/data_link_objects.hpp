@@ -46,7 +46,7 @@ struct DataTableValue {
 };
 
 struct DataTableColumn {
-  std::int32_t value_type = 0;  // 1 integer, 2 real, 3 text, 4 point, 5 handle
+  std::int32_t value_type = 0;  // 1 integer, 2 real, 3 text, 4 point, 5 handle, 6 object reference
   std::string name;
   std::vector<DataTableValue> values;
   friend bool operator==(const DataTableColumn&, const DataTableColumn&) = default;

@@ -99,4 +99,42 @@ struct SectionViewStyle {
   friend bool operator==(const SectionViewStyle&, const SectionViewStyle&) = default;
 };
 
+// The document-level copy of the last section view style read from a DXF file.
+struct SectionViewSettings {
+  double arrow_symbol_size = 0.0;
+  double arrow_symbol_extension_length = 0.0;
+  double identifier_height = 0.0;
+  double identifier_offset = 0.0;
+  double end_line_length = 0.0;
+  double end_line_overshoot = 0.0;
+  Handle arrow_start_symbol = 0;
+  Handle arrow_end_symbol = 0;
+  std::int32_t identifier_position = 0;
+  std::int32_t arrow_position = 0;
+  bool flag_bit1 = false;
+  bool flag_bit3 = false;
+  bool flag_bit5 = false;
+  std::uint8_t no_arrow_symbols = 2;  // 1 both arrow symbols 0, 0 otherwise, 2 not set yet
+
+  static SectionViewSettings from_style(const SectionViewStyle& v) {
+    SectionViewSettings s;
+    s.arrow_symbol_size = v.arrow_symbol_size;
+    s.arrow_symbol_extension_length = v.arrow_symbol_extension_length;
+    s.identifier_height = v.identifier_height;
+    s.identifier_offset = v.first_extra_real;
+    s.end_line_length = v.second_extra_real;
+    s.end_line_overshoot = v.end_line_overshoot;
+    s.arrow_start_symbol = v.arrow_start_symbol;
+    s.arrow_end_symbol = v.arrow_end_symbol;
+    s.identifier_position = static_cast<std::int32_t>(v.first_extra_long);
+    s.arrow_position = static_cast<std::int32_t>(v.second_extra_long);
+    s.flag_bit1 = ((v.flags >> 1) & 1u) != 0;
+    s.flag_bit3 = ((v.flags >> 3) & 1u) != 0;
+    s.flag_bit5 = ((v.flags >> 5) & 1u) != 0;
+    s.no_arrow_symbols = v.arrow_start_symbol == 0 && v.arrow_end_symbol == 0 ? 1 : 0;
+    return s;
+  }
+  friend bool operator==(const SectionViewSettings&, const SectionViewSettings&) = default;
+};
+
 }  // namespace drevanto::objects

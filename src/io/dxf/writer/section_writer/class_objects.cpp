@@ -323,7 +323,8 @@ WriteResult write_body(DxfSectionWriter& s, const o::DataTable& v) {
           DXF_TRY(w.write_double(20, cell.point.y));
           DXF_TRY(w.write_double(30, cell.point.z));
           break;
-        default: DXF_TRY(w.write_handle(331, cell.handle)); break;  // 5: validation admits nothing else
+        case 5: DXF_TRY(w.write_handle(331, cell.handle)); break;
+        default: DXF_TRY(w.write_handle(360, cell.handle)); break;  // 6: validation admits nothing else
       }
     }
   }
