@@ -269,14 +269,16 @@ bool CadDocument::owner_chain_reaches(Handle start, Handle target) const {
 
 namespace {
 
-// The kinds that carry an extension-dictionary handle of their own (visual styles, materials and
-// proxy objects join this list when their kinds are added).
+// The kinds that carry an extension-dictionary handle of their own.
 bool has_own_xdictionary(objects::ObjectType t) {
   switch (t) {
     case objects::ObjectType::Dictionary:
     case objects::ObjectType::Layout:
     case objects::ObjectType::XRecord:
     case objects::ObjectType::PlotSettings:
+    case objects::ObjectType::VisualStyle:
+    case objects::ObjectType::Material:
+    case objects::ObjectType::ProxyObject:
       return true;
     default:
       return false;
@@ -285,7 +287,15 @@ bool has_own_xdictionary(objects::ObjectType t) {
 
 }  // namespace
 
-std::optional<Handle> CadDocument::extension_dictionary_handle(Handle h) const {
+CadDocument::OwnedDictionaryIndex CadDocument::owned_dictionary_index() const {
+  OwnedDictionaryIndex index;
+  for (const auto& [key, box] : objects)
+    if (box->kind() == objects::ObjectType::Dictionary && box->handle != kNoHandle)
+      index.try_emplace(box->owner, box->handle);
+  return index;
+}
+
+std::optional<Handle> CadDocument::extension_dictionary_handle(Handle h, const OwnedDictionaryIndex* owned) const {
   if (const auto* e = get_entity(h)) {
     if (const auto& x = e->common().xdictionary_handle) {
       if (*x == kNoHandle) return std::nullopt;
@@ -302,6 +312,11 @@ std::optional<Handle> CadDocument::extension_dictionary_handle(Handle h) const {
     if (has_own_xdictionary(o->kind()) && o->xdictionary_handle && *o->xdictionary_handle != kNoHandle)
       return *o->xdictionary_handle;
     if (o->kind() == objects::ObjectType::Dictionary) return std::nullopt;
+  }
+  if (owned != nullptr) {
+    const auto it = owned->find(h);
+    if (it == owned->end()) return std::nullopt;
+    return it->second;
   }
   for (const auto& [key, box] : objects) {
     if (box->kind() == objects::ObjectType::Dictionary && box->owner == h && box->handle != kNoHandle)

@@ -225,7 +225,12 @@ class CadDocument {
   std::optional<Handle> object_owner(Handle h) const;
   // True when `target` is `start` or is reached within 16 owner links.
   bool owner_chain_reaches(Handle start, Handle target) const;
-  std::optional<Handle> extension_dictionary_handle(Handle h) const;
+  // Owner -> the first dictionary (in object order) it owns. Built once for a run of look-ups,
+  // so that a look-up that falls back to ownership walks no objects.
+  using OwnedDictionaryIndex = std::unordered_map<Handle, Handle>;
+  [[nodiscard]] OwnedDictionaryIndex owned_dictionary_index() const;
+  // Without an index the fallback walks the objects, which is fine for single look-ups.
+  std::optional<Handle> extension_dictionary_handle(Handle h, const OwnedDictionaryIndex* owned = nullptr) const;
   // The xrecord stored under `name` (ASCII case ignored) in the extension dictionary of `h`.
   const objects::XRecord* xrecord(Handle h, std::string_view name) const;
 

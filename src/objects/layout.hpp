@@ -39,6 +39,7 @@ struct PlotSettingsData {
   std::int16_t shade_plot_resolution_level = 0;  // 77
   std::int16_t shade_plot_custom_dpi = 300;      // 78
   Handle shade_plot_handle = kNoHandle;          // 333
+  Handle plot_view_handle = kNoHandle;           // DWG: the view the name was taken from
 };
 
 struct PlotSettings final : ObjectKind<PlotSettings, ObjectType::PlotSettings> {

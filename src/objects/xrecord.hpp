@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "entities/entity.hpp"
 #include "objects/object.hpp"
 #include "types/geometry.hpp"
 
@@ -88,6 +90,9 @@ struct XRecord final : ObjectKind<XRecord, ObjectType::XRecord> {
   std::vector<std::uint8_t> raw_data;  // as the DWG reader found it
   std::uint8_t cloning_flags = 0;      // 280
   std::uint8_t references_synced = 0;  // cleared by synchronize_object_references
+  // DWG: whether the data block decoded to its exact end, and the whole record as read.
+  bool complete = true;
+  std::shared_ptr<const entities::RawRecord> raw_record;
 
   // Handles of the handle-valued entries and of `object_references`, ascending, unique.
   std::vector<Handle> get_references() const;

@@ -35,6 +35,9 @@ struct BlockRecord {
   bool scale_uniformly = false;
   std::vector<std::uint8_t> preview_data;  // DXF 310
   std::vector<Handle> insert_handles;      // the block's inserts (DWG, R2000+)
+  // DWG only: the external reference was loaded, and the bytes that counted the inserts.
+  bool loaded = false;
+  std::vector<std::uint8_t> insert_count_bytes;
 
   // "*Model_Space" exactly, ASCII letters in any case.
   bool is_model_space() const;
@@ -124,6 +127,7 @@ struct Layer {
   bool off = false;                      // negative colour number
   bool xref_dependent = false;           // 70 bit 16
   bool plottable = true;
+  Handle xref_block_handle = kNoHandle;  // DWG: the external reference it came from
 
   static Layer layer_0() { return Layer{}; }
 };
@@ -148,6 +152,7 @@ struct LineType {
   std::int16_t alignment = 65;  // 72, the letter A
   std::int16_t flags = 0;       // 70
   Handle handle = kNoHandle;
+  Handle xref_block_handle = kNoHandle;  // DWG: the external reference it came from
 
   // "Continuous", "Solid line", no dashes.
   static LineType continuous();
@@ -174,6 +179,7 @@ struct TextStyle {
   bool shape_file = false;        // 70 bit 1
   bool vertical = false;          // 70 bit 4
   bool annotative = false;
+  Handle xref_block_handle = kNoHandle;  // DWG: the external reference it came from
 
   static TextStyle standard() { return TextStyle{}; }
 };

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -157,6 +158,62 @@ TEST_P(ConversionInvariantsTest, HandlesResolveAndOutputIsDeterministic) {
 
 INSTANTIATE_TEST_SUITE_P(Releases, ConversionInvariantsTest, ::testing::ValuesIn(converted_release_folders()),
                          [](const auto& info) { return info.param; });
+
+// --- Older target releases -------------------------------------------------------------------
+
+// Release-2018 drawings written for release 2000 and for release 12: the references the
+// preparation passes clear or repair (hatch boundaries, reactors, table and multiline styles,
+// layout entries) resolve in the file, and the strict checker accepts it.
+TEST(OlderTargetReleaseTest, R2018DrawingsWrittenForR2000AndR12KeepOnlyResolvingReferences) {
+  DREVANTO_REQUIRE_FIXTURES();
+  ScratchDir scratch("older-targets");
+  std::vector<std::string> outputs;
+  for (const char* name : {"r2018/Leader.dwg", "r2018/Multiline.dwg", "r2018/Constraints.dwg", "r2018/sample_2018.dwg"}) {
+    const fs::path dwg = fixtures_dir() / name;
+    if (!fs::exists(dwg)) continue;
+    for (const char* as : {"r2000", "r12"}) {
+      SCOPED_TRACE(std::string(name) + " --as " + as);
+      const std::string out = scratch.file(dwg.stem().string() + "-" + as + ".dxf");
+      const ProgramRun r = run_program(DREVANTO_CLI_PATH, {"--as", as, "-o", out, dwg.string()}, scratch.path().string());
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      const auto problems = handle_problems(scan_dxf(read_text_file(out)));
+      EXPECT_TRUE(problems.empty()) << joined(problems);
+      outputs.push_back(out);
+    }
+  }
+  if (outputs.empty()) GTEST_SKIP() << "none of the release-2018 drawings of this test is present";
+  if (!have_dxf_checker()) GTEST_SKIP() << "python3-ezdxf is not installed; the files were not checked";
+  std::vector<std::string> args{dxf_check_tool().string(), "--strict"};
+  args.insert(args.end(), outputs.begin(), outputs.end());
+  const ProgramRun check = run_program("/usr/bin/python3", args, scratch.path().string());
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
+// The builder's timing lines: all ten with PERF set (also to nothing), none without it.
+TEST(BuildTimingTest, PerfPrintsTheTenPhaseLines) {
+  DREVANTO_REQUIRE_FIXTURES();
+  const fs::path dwg = fixtures_dir() / "r2018" / "Line.dwg";
+  if (!fs::exists(dwg)) GTEST_SKIP() << "fixture absent";
+  ScratchDir scratch("perf-lines");
+  const auto phases = [](const std::string& err) {
+    std::vector<std::string> names;
+    const std::string tag = "[perf] dwg-build ";
+    for (std::size_t at = err.find(tag); at != std::string::npos; at = err.find(tag, at + 1)) {
+      const std::size_t from = at + tag.size();
+      names.push_back(err.substr(from, err.find('=', from) - from));
+    }
+    return names;
+  };
+  const ProgramRun timed = convert(dwg, scratch.file("timed.dxf"), scratch.path().string(), {"PERF="});
+  ASSERT_EQ(timed.status, 0) << timed.out << timed.err;
+  EXPECT_EQ(phases(timed.err), (std::vector<std::string>{"catalog", "pass1", "pass2", "post", "ownership", "annotative",
+                                                         "eed", "acis-order", "repair", "tail"}));
+  if (std::getenv("PERF") == nullptr) {
+    const ProgramRun quiet = convert(dwg, scratch.file("quiet.dxf"), scratch.path().string());
+    ASSERT_EQ(quiet.status, 0) << quiet.out << quiet.err;
+    EXPECT_TRUE(phases(quiet.err).empty()) << quiet.err;
+  }
+}
 
 // --- Inputs that are damaged or no drawings ----------------------------------------------------
 

@@ -66,6 +66,39 @@ TEST(ExtensionDictionaryTest, Lookups) {
   }
 }
 
+TEST(ExtensionDictionaryTest, OwnFieldKindsAndTheOwnershipIndex) {
+  CadDocument doc;
+  objects::VisualStyle style;
+  style.handle = 0xB0;
+  style.xdictionary_handle = 0xC0;
+  doc.insert_object(style);
+  objects::Material material;
+  material.handle = 0xB1;
+  material.xdictionary_handle = 0xC1;
+  doc.insert_object(material);
+  objects::ProxyObject proxy;
+  proxy.handle = 0xB2;
+  proxy.xdictionary_handle = 0xC2;
+  doc.insert_object(proxy);
+  objects::Scale scale;  // a kind without a field of its own: found by ownership only
+  scale.handle = 0xB3;
+  scale.xdictionary_handle = 0xC3;
+  doc.insert_object(scale);
+  // Each also owns another dictionary, which the own field wins over.
+  for (const Handle owner : {Handle{0xB0}, Handle{0xB1}, Handle{0xB2}, Handle{0xB3}}) doc.insert_object(dict(owner + 0x100, owner));
+
+  const CadDocument::OwnedDictionaryIndex index = doc.owned_dictionary_index();
+  struct Case {
+    Handle handle;
+    std::optional<Handle> expected;
+  } cases[] = {{0xB0, 0xC0}, {0xB1, 0xC1}, {0xB2, 0xC2}, {0xB3, 0x1B3}, {0xB4, std::nullopt}, {0x1B0, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.handle);
+    EXPECT_EQ(doc.extension_dictionary_handle(c.handle), c.expected);
+    EXPECT_EQ(doc.extension_dictionary_handle(c.handle, &index), c.expected);
+  }
+}
+
 TEST(ExtensionDictionaryTest, XRecordByNameIgnoringAsciiCase) {
   CadDocument doc;
   auto xd = dict(0xA0, 0x2E);

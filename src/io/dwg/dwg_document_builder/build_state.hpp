@@ -205,6 +205,8 @@ struct BuildRun {
   void convert_tables();
   void run_record_pass();
   void commit_chunk(DecodedChunk chunk, bool raw_all);
+  // Pushed once the root dictionary is in place, before the unloaded underlays are marked.
+  void push_build_summary();
   DwgBuildReport finish();
 
   // Post pass, ownership and repair phases. `tail_start` is set at the end of the ownership

@@ -169,6 +169,19 @@ void BuildRun::run_catalogue() {
   progress(110);
 }
 
+void BuildRun::push_build_summary() {
+  const std::uint64_t skipped =
+      sat_add(sat_add(catalogue_failures, skipped_table_records), skipped_entity_records);
+  if (skipped > 0) {
+    const std::uint64_t processed = total_handles > skipped ? total_handles - skipped : 0;
+    builder.notifications_.push(
+        NotificationKind::Info,
+        "DWG build summary: " + decimal_u(processed) + " of " + decimal_u(total_handles) + " handles processed, " +
+            decimal_u(skipped) + " records skipped (" + decimal_u(skipped_table_records) + " table, " +
+            decimal_u(skipped_entity_records) + " entity/object)");
+  }
+}
+
 DwgBuildReport BuildRun::finish() {
   const std::uint64_t skipped =
       sat_add(sat_add(catalogue_failures, skipped_table_records), skipped_entity_records);
@@ -185,14 +198,6 @@ DwgBuildReport BuildRun::finish() {
     }
     text += ")";
     builder.notifications_.push(NotificationKind::NotSupported, std::move(text));
-  }
-  if (skipped > 0) {
-    const std::uint64_t processed = total_handles > skipped ? total_handles - skipped : 0;
-    builder.notifications_.push(
-        NotificationKind::Info,
-        "DWG build summary: " + decimal_u(processed) + " of " + decimal_u(total_handles) + " handles processed, " +
-            decimal_u(skipped) + " records skipped (" + decimal_u(skipped_table_records) + " table, " +
-            decimal_u(skipped_entity_records) + " entity/object)");
   }
   const auto now = std::chrono::steady_clock::now();
   const auto tail_from = tail_start.value_or(now);
@@ -231,6 +236,7 @@ DwgBuildReport DwgDocumentBuilder::build_with_optional_visitor(DwgDocumentBuilde
   run.progress(925);
   run.run_ownership();
   run.run_handle_repairs();
+  run.push_build_summary();
   run.run_annotative_pass();
   run.run_xdata_pass();
   run.run_acis_order();

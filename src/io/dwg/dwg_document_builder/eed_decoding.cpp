@@ -216,7 +216,7 @@ std::optional<std::pair<std::size_t, std::size_t>> find_mview_group(std::span<co
         if (--depth == 0) return std::pair{s, i + 1};
       }
     }
-    return std::nullopt;
+    // This group never closes; a later "MVIEW" may still start a whole one.
   }
   return std::nullopt;
 }

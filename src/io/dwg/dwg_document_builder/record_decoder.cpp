@@ -98,6 +98,13 @@ void fill_object_common(objects::Object& o, Handle handle, const DwgObjectCommon
   o.xdictionary_handle = common.xdictionary_handle;
 }
 
+// Handle and owner only: the record's reactors and extension dictionary stay in the chunk's side
+// maps, which the commit and the writer consult for these kinds.
+void fill_object_identity(objects::Object& o, Handle handle, const DwgObjectCommonData& common) {
+  o.handle = handle;
+  o.owner = common.owner_handle;
+}
+
 void put_object(DecodedChunk& chunk, Handle handle, objects::ObjectBox box) {
   auto [it, inserted] = chunk.objects.insert_or_assign(handle, std::move(box));
   if (inserted) chunk.object_order.push_back(handle);
@@ -116,7 +123,7 @@ void decode_object(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
     case 42: {
       auto data = read_dictionary(stream, ctx.reader->dwg_version());
       objects::Dictionary d;
-      fill_object_common(d, handle, common);
+      fill_object_identity(d, handle, common);
       d.entries = to_entries(std::move(data.entries));
       d.merge_style = static_cast<std::uint8_t>(data.cloning_flag);
       d.hard_owner = data.hard_owner;
@@ -126,7 +133,7 @@ void decode_object(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
     case 120: {
       auto data = read_dictionary_with_default(stream);
       objects::DictionaryWithDefault d;
-      fill_object_common(d, handle, common);
+      fill_object_identity(d, handle, common);
       d.entries = to_entries(std::move(data.entries));
       d.merge_style = static_cast<std::uint8_t>(data.cloning_flag);
       d.hard_owner = data.hard_owner;
@@ -137,7 +144,7 @@ void decode_object(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
     case 121: {
       auto data = read_dictionary_variable(stream);
       objects::DictionaryVariable v;
-      fill_object_common(v, handle, common);
+      fill_object_identity(v, handle, common);
       v.value = std::move(data.value);
       v.schema = data.schema;
       put_object(chunk, handle, std::move(v));
@@ -162,7 +169,7 @@ void decode_object(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
     }
     case 80: {
       objects::Placeholder p;
-      fill_object_common(p, handle, common);
+      fill_object_identity(p, handle, common);
       put_object(chunk, handle, std::move(p));
       return;
     }

@@ -69,6 +69,7 @@ objects::PlotSettingsData plot_data_as_stored(const PlotSettingsRecord& r, const
   p.printer_config_name = r.printer_config_name;
   p.paper_size_name = r.paper_size;
   p.plot_view_name = plot_view_name(r, ctx);
+  p.plot_view_handle = r.plot_view_handle;
   p.current_style_sheet = r.style_sheet;
   p.margin_left = r.left_margin;
   p.margin_bottom = r.bottom_margin;
@@ -190,14 +191,14 @@ StandardObjectResult build_xrecord(DwgMergedReader& reader, const StandardObject
   x.object_references = std::move(d.references);
   x.raw_data = std::move(d.raw_data);
   x.cloning_flags = d.cloning_flag < 6 ? static_cast<std::uint8_t>(d.cloning_flag) : 0;
-  StandardObjectResult out;
-  out.object = with_common(std::move(x), ctx);
-  out.xrecord_complete = d.complete;
+  x.complete = d.complete;
   auto raw = std::make_shared<entities::RawRecord>();
   raw->data = reader.raw_merged_data();
   raw->framing_value = static_cast<std::uint64_t>(std::max<std::int64_t>(0, reader.declared_handle_bits()));
   raw->version = ctx.release;
-  out.raw_record = std::move(raw);
+  x.raw_record = std::move(raw);
+  StandardObjectResult out;
+  out.object = with_common(std::move(x), ctx);
   return out;
 }
 

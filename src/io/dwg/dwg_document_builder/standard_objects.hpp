@@ -68,10 +68,6 @@ struct StandardObjectContext {
 struct StandardObjectResult {
   // The object to insert under the record's handle.
   objects::ObjectBox object;
-  // XRECORD: a raw copy of the whole record (bytes, handle-stream bits, release).
-  std::shared_ptr<const entities::RawRecord> raw_record;
-  // XRECORD: whether its data block decoded to its exact end.
-  bool xrecord_complete = true;
 };
 
 // Whether `decode_standard_object` has an arm for the type code.

@@ -126,6 +126,7 @@ void BuildRun::convert_tables() {
             layer.line_type_handle = s.linetype_handle;
             layer.material_handle = s.material_handle.value_or(0);
             layer.plot_style_handle = s.plot_style_handle.value_or(0);
+            layer.xref_block_handle = s.xref_block_handle;
             layer.transparency = Transparency::value(0);
             if (transparency_app_handle) {
               const auto* chunk = chunk_for(doc, p.handle, *transparency_app_handle);
@@ -157,6 +158,8 @@ void BuildRun::convert_tables() {
             br.description = s.description.value_or(std::string());
             br.preview_data = s.preview;
             br.insert_handles = s.insert_handles;
+            br.insert_count_bytes = s.insert_count_bytes;
+            br.loaded = s.loaded.value_or(false);
             br.block_entity_handle = s.block_entity_handle;
             br.block_end_handle = s.endblk_handle;
             br.explodable = s.explodable.value_or(true);
@@ -182,6 +185,7 @@ void BuildRun::convert_tables() {
             ts.shape_file = s.shape_file;
             ts.backwards = (s.generation & 2) != 0;
             ts.upside_down = (s.generation & 4) != 0;
+            ts.xref_block_handle = s.xref_block_handle;
             ts.xref_dependent = s.xref_block_handle != 0 && s.xref_dependent;
             ts.font_flags = 34;
             if (s.name.empty()) doc.text_styles.add_unique(std::move(ts));
@@ -193,6 +197,7 @@ void BuildRun::convert_tables() {
             lt.description = s.description;
             lt.pattern_length = s.pattern_length;
             lt.flags = static_cast<std::int16_t>(s.xref_dependent ? 16 : 0);
+            lt.xref_block_handle = s.xref_block_handle;
             lt.alignment = 65;
             lt.elements.reserve(s.segments.size());
             for (std::size_t i = 0; i < s.segments.size(); ++i) {

@@ -67,5 +67,48 @@ TEST(DwgTablePass, ARecordListedUnderTwoHandlesIsTakenOnce) {
   EXPECT_EQ(run.diagnostics.back().code, "record-decode-failed");
 }
 
+// What the records read beyond their DXF groups reaches the document: the block record's loaded
+// flag and insert-count bytes, and the external-reference block of layers, line types and styles.
+TEST(DwgTablePass, RecordsKeepWhatOnlyTheDwgFileHolds) {
+  document::CadDocument doc = document::CadDocument::bare();
+  DwgBuildVisitor visitor;
+  DwgDocumentBuilder builder(DwgObjectReader(test::shared({}), {}, DxfVersion::AC1015), HandleMap{});
+  BuildRun run{builder, doc, visitor};
+
+  Parsed<BlockHeaderBody> loaded_xref{0x40, {}};
+  loaded_xref.body.name = "SITE";
+  loaded_xref.body.is_xref = true;
+  loaded_xref.body.loaded = true;
+  loaded_xref.body.insert_count_bytes = {1, 1, 0};
+  Parsed<BlockHeaderBody> older{0x41, {}};  // a release that stores no loaded flag
+  older.body.name = "DOOR";
+  Parsed<LayerBody> layer{0x50, {}};
+  layer.body.name = "SITE|WALLS";
+  layer.body.xref_block_handle = 0x40;
+  Parsed<LinetypeBody> line_type{0x51, {}};
+  line_type.body.name = "SITE|DASHED";
+  line_type.body.xref_block_handle = 0x40;
+  Parsed<TextStyleBody> style{0x52, {}};
+  style.body.name = "SITE|NOTES";
+  style.body.xref_block_handle = 0x40;
+  style.body.xref_dependent = true;
+  run.parsed_entries = {loaded_xref, older, layer, line_type, style};
+  run.convert_tables();
+
+  ASSERT_NE(doc.block_records.get("SITE"), nullptr);
+  EXPECT_TRUE(doc.block_records.get("SITE")->loaded);
+  EXPECT_EQ(doc.block_records.get("SITE")->insert_count_bytes, (std::vector<std::uint8_t>{1, 1, 0}));
+  ASSERT_NE(doc.block_records.get("DOOR"), nullptr);
+  EXPECT_FALSE(doc.block_records.get("DOOR")->loaded);
+  EXPECT_TRUE(doc.block_records.get("DOOR")->insert_count_bytes.empty());
+  ASSERT_NE(doc.layers.get("SITE|WALLS"), nullptr);
+  EXPECT_EQ(doc.layers.get("SITE|WALLS")->xref_block_handle, 0x40u);
+  ASSERT_NE(doc.line_types.get("SITE|DASHED"), nullptr);
+  EXPECT_EQ(doc.line_types.get("SITE|DASHED")->xref_block_handle, 0x40u);
+  ASSERT_NE(doc.text_styles.get("SITE|NOTES"), nullptr);
+  EXPECT_EQ(doc.text_styles.get("SITE|NOTES")->xref_block_handle, 0x40u);
+  EXPECT_TRUE(doc.text_styles.get("SITE|NOTES")->xref_dependent);
+}
+
 }  // namespace
 }  // namespace drevanto::io::dwg

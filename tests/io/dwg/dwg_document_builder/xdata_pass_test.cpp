@@ -329,6 +329,14 @@ TEST(MviewGroup, FindsTheClosedGroupAfterTheFirstMviewString) {
   const std::vector<XDataValue> open_group{XDataValue::string("MVIEW"), XDataValue::control("{"),
                                            XDataValue::control("{"), XDataValue::control("}")};
   EXPECT_FALSE(find_mview_group(open_group).has_value());
+  // A group that never closes is passed over for a later whole one.
+  std::vector<XDataValue> later = open_group;
+  for (const XDataValue& v : {XDataValue::string("MVIEW"), XDataValue::control("{"), XDataValue::control("}")})
+    later.push_back(v);
+  const auto after_open = find_mview_group(later);
+  ASSERT_TRUE(after_open.has_value());
+  EXPECT_EQ(after_open->first, 4u);
+  EXPECT_EQ(after_open->second, 7u);
   EXPECT_FALSE(find_mview_group(std::vector{XDataValue::string("mview"), XDataValue::control("{"),
                                             XDataValue::control("}")})
                    .has_value());

@@ -122,6 +122,8 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
 
   if (const auto* lt = doc.line_types.get("ByLayer")) s.bylayer_linetype = lt->handle;
   if (const auto* lt = doc.line_types.get("ByBlock")) s.byblock_linetype = lt->handle;
+  s.owned_dictionaries = doc.owned_dictionary_index();
+  s.has_owned_dictionaries = true;
   s.root_dictionary = largest_ownerless_dictionary(doc);
   for (const auto& [handle, box] : doc.objects) {
     const auto* d = box.as<objects::DictionaryWithDefault>();

@@ -86,6 +86,13 @@ struct SectionState {
   SharedTable<std::unordered_map<Handle, std::int16_t>> viewport_ids;
   SharedTable<std::unordered_map<Handle, std::string>> text_style_names;
   SharedTable<std::unordered_map<Handle, std::string>> block_record_names;
+  // Owner -> the dictionary it owns, for extension-dictionary look-ups by ownership; a state
+  // built without it walks the objects per look-up.
+  SharedTable<std::unordered_map<Handle, Handle>> owned_dictionaries;
+  bool has_owned_dictionaries = false;
+  const std::unordered_map<Handle, Handle>* owned_dictionary_index() const {
+    return has_owned_dictionaries ? &owned_dictionaries.get() : nullptr;
+  }
   // (entity handle, SAB bytes) in the order the ACIS-carrying entities were written.
   std::vector<std::pair<Handle, std::vector<std::uint8_t>>> acds_records;
 

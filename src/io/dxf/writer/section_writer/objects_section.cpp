@@ -478,7 +478,7 @@ WriteResult write_dictionary(DxfSectionWriter& s, const objects::Dictionary& d, 
     if (const auto* stored = doc.reactors.find(d.handle)) reactors = stored;
   }
   DXF_TRY(write_admitted_reactors(s, *reactors, false));
-  const std::optional<Handle> xdict = d.xdictionary_handle ? d.xdictionary_handle : doc.extension_dictionary_handle(d.handle);
+  const std::optional<Handle> xdict = d.xdictionary_handle ? d.xdictionary_handle : doc.extension_dictionary_handle(d.handle, s.owned_dictionary_index());
   if (xdict && *xdict != 0 && s.admits(*xdict)) {
     DXF_TRY(w.write_string(102, "{ACAD_XDICTIONARY"));
     DXF_TRY(w.write_handle(360, *xdict));

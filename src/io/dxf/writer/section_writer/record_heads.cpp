@@ -49,7 +49,7 @@ WriteResult write_record_head(DxfSectionWriter& s, Handle handle, Handle owner, 
 }
 
 WriteResult write_xdictionary_group(DxfSectionWriter& s, Handle handle, const document::CadDocument& doc) {
-  const auto xdict = doc.extension_dictionary_handle(handle);
+  const auto xdict = doc.extension_dictionary_handle(handle, s.owned_dictionary_index());
   if (!xdict || *xdict == 0 || !s.admits(*xdict)) return {};
   DXF_TRY(s.w.write_string(102, "{ACAD_XDICTIONARY"));
   DXF_TRY(s.w.write_handle(360, *xdict));

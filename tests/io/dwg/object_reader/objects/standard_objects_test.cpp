@@ -214,11 +214,11 @@ TEST(StandardObjects, XRecordKeepsRawCopyAndCloningFlag) {
     ASSERT_EQ(x.entries.size(), 1u);
     EXPECT_EQ(x.raw_data.size(), 5u);
     EXPECT_EQ(x.cloning_flags, cloning < 6 ? cloning : 0);
-    EXPECT_FALSE(r.xrecord_complete);
+    EXPECT_FALSE(x.complete);
     EXPECT_EQ(x.xdictionary_handle, std::optional<Handle>(0x41));
-    ASSERT_TRUE(r.raw_record);
-    EXPECT_EQ(r.raw_record->data, b.main_bytes());
-    EXPECT_EQ(r.raw_record->version, DxfVersion::AC1018);
+    ASSERT_TRUE(x.raw_record);
+    EXPECT_EQ(x.raw_record->data, b.main_bytes());
+    EXPECT_EQ(x.raw_record->version, DxfVersion::AC1018);
   }
 }
 
