@@ -1,6 +1,7 @@
 #include "io/dxf/reader/section_reader/mleader_context_reader.hpp"
 
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
@@ -194,16 +195,26 @@ Result<bool> mlctx_read_root(SectionReader& sr, entities::MultiLeaderContext& c)
 }  // namespace
 
 std::optional<Color> raw_color_of_pair(const DxfCodePair& p) {
-  const auto v = p.as_int32();
-  if (!v) return std::nullopt;
-  const auto raw = static_cast<std::uint32_t>(*v);
+  // Writers give the word signed or unsigned; both spell the same 32 bits.
+  std::int64_t v = 0;
+  if (p.is_bool()) v = p.boolean ? 1 : 0;
+  else if (p.is_integer() && p.integer >= INT32_MIN && p.integer <= static_cast<std::int64_t>(UINT32_MAX)) v = p.integer;
+  else return std::nullopt;
+  const auto raw = static_cast<std::uint32_t>(v);
   switch (raw >> 24) {
-    case 0xC0:
-    case 0xC1:
-    case 0xC2:
-    case 0xC3:
-    case 0xC8: return Color::from_raw_value(raw);
-    default: return Color::from_index(static_cast<std::int16_t>(raw & 0xFFFF));
+    case 0xC0: return Color::by_layer();
+    case 0xC1: return Color::by_block();
+    case 0xC2: return Color::from_true_color_value(raw);
+    case 0xC3: {
+      const auto index = static_cast<std::uint8_t>(raw & 0xFF);
+      return index == 0 ? Color::by_block() : Color::index(index);
+    }
+    case 0xC8: return Color::no_color();
+    default:
+      if (raw == 0) return Color::by_block();
+      if (raw == 256) return Color::by_layer();
+      if (raw <= 255) return Color::index(static_cast<std::uint8_t>(raw));
+      return Color::from_true_color_value(raw);
   }
 }
 
