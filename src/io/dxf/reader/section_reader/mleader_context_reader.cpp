@@ -86,7 +86,7 @@ Result<bool> mlctx_read_line(SectionReader& sr, entities::LeaderRoot& root) {
         if (const auto v = p.as_int32()) line.index = *v;
         break;
       case 92:
-        if (const auto c = raw_color_of_pair(p)) line.color = *c;
+        if (const auto c = mleader_color_of_pair(p)) line.color = *c;
         break;
       case 93:
         if (const auto v = p.as_int32()) line.override_flags = *v;
@@ -195,6 +195,20 @@ Result<bool> mlctx_read_root(SectionReader& sr, entities::MultiLeaderContext& c)
 }  // namespace
 
 std::optional<Color> raw_color_of_pair(const DxfCodePair& p) {
+  const auto v = p.as_int32();
+  if (!v) return std::nullopt;
+  const auto raw = static_cast<std::uint32_t>(*v);
+  switch (raw >> 24) {
+    case 0xC0:
+    case 0xC1:
+    case 0xC2:
+    case 0xC3:
+    case 0xC8: return Color::from_raw_value(raw);
+    default: return Color::from_index(static_cast<std::int16_t>(raw & 0xFFFF));
+  }
+}
+
+std::optional<Color> mleader_color_of_pair(const DxfCodePair& p) {
   // Writers give the word signed or unsigned; both spell the same 32 bits.
   std::int64_t v = 0;
   if (p.is_bool()) v = p.boolean ? 1 : 0;
@@ -269,13 +283,13 @@ Result<void> read_mleader_context(SectionReader& sr, entities::MultiLeaderContex
         if (p.is_real() && matrix_at < c.block_transform.size()) c.block_transform[matrix_at++] = p.real;
         break;
       case 90:
-        if (const auto col = raw_color_of_pair(p)) c.text_color = *col;
+        if (const auto col = mleader_color_of_pair(p)) c.text_color = *col;
         break;
       case 91:
-        if (const auto col = raw_color_of_pair(p)) c.background_color = *col;
+        if (const auto col = mleader_color_of_pair(p)) c.background_color = *col;
         break;
       case 93:
-        if (const auto col = raw_color_of_pair(p)) c.block_color = *col;
+        if (const auto col = mleader_color_of_pair(p)) c.block_color = *col;
         break;
       case 92:
         if (const auto v = p.as_int32()) c.background_transparency = *v;

@@ -23,7 +23,7 @@ void mlent_flag(const DxfCodePair& p, bool& out) {
 }
 
 void mlent_color(const DxfCodePair& p, Color& out) {
-  if (const auto c = raw_color_of_pair(p)) out = *c;
+  if (const auto c = mleader_color_of_pair(p)) out = *c;
 }
 
 std::int16_t mlent_content_type(std::int32_t v) { return (v == 1 || v == 2) ? static_cast<std::int16_t>(v) : 0; }

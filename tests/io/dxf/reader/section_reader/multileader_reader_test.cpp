@@ -292,6 +292,12 @@ TEST(DxfMultiLeaderReader, LeaderDrawingsRoundTripToTheSameRecords) {
     EXPECT_EQ(read_count, a.size());
     EXPECT_EQ(a, b);
     EXPECT_FALSE(a.empty());
+    if (folder == "r2018" && dxf_checker_available()) {
+      // What the reader gave the writer is still a strictly valid drawing.
+      const ScratchDir scratch("mleader-read");
+      const auto run = check_dxf_text(*second, scratch.path(), "leader_again", true);
+      EXPECT_EQ(run.status, 0) << run.report;
+    }
     const auto ref = reference_dxf(dwg);
     if (!ref.empty() && folder != "r13" && folder != "r14") {
       // The reference file's MULTILEADER records all read as multileaders.
