@@ -160,5 +160,6 @@ EntityReadResult read_body_entity(SectionReader& sr, const EntityReadInput& in);
 EntityReadResult read_hatch_entity(SectionReader& sr, const EntityReadInput& in);
 EntityReadResult read_mpolygon_entity(SectionReader& sr, const EntityReadInput& in);
 EntityReadResult read_ole2frame_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_multileader_entity(SectionReader& sr, const EntityReadInput& in);
 
 }  // namespace drevanto::io::dxf::reader

@@ -1,6 +1,7 @@
 #include "io/dxf/reader/section_reader/mleader_context_reader.hpp"
 
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
@@ -85,7 +86,7 @@ Result<bool> mlctx_read_line(SectionReader& sr, entities::LeaderRoot& root) {
         if (const auto v = p.as_int32()) line.index = *v;
         break;
       case 92:
-        if (const auto c = raw_color_of_pair(p)) line.color = *c;
+        if (const auto c = mleader_color_of_pair(p)) line.color = *c;
         break;
       case 93:
         if (const auto v = p.as_int32()) line.override_flags = *v;
@@ -207,6 +208,30 @@ std::optional<Color> raw_color_of_pair(const DxfCodePair& p) {
   }
 }
 
+std::optional<Color> mleader_color_of_pair(const DxfCodePair& p) {
+  // Writers give the word signed or unsigned; both spell the same 32 bits.
+  std::int64_t v = 0;
+  if (p.is_bool()) v = p.boolean ? 1 : 0;
+  else if (p.is_integer() && p.integer >= INT32_MIN && p.integer <= static_cast<std::int64_t>(UINT32_MAX)) v = p.integer;
+  else return std::nullopt;
+  const auto raw = static_cast<std::uint32_t>(v);
+  switch (raw >> 24) {
+    case 0xC0: return Color::by_layer();
+    case 0xC1: return Color::by_block();
+    case 0xC2: return Color::from_true_color_value(raw);
+    case 0xC3: {
+      const auto index = static_cast<std::uint8_t>(raw & 0xFF);
+      return index == 0 ? Color::by_block() : Color::index(index);
+    }
+    case 0xC8: return Color::no_color();
+    default:
+      if (raw == 0) return Color::by_block();
+      if (raw == 256) return Color::by_layer();
+      if (raw <= 255) return Color::index(static_cast<std::uint8_t>(raw));
+      return Color::from_true_color_value(raw);
+  }
+}
+
 Result<void> read_mleader_context(SectionReader& sr, entities::MultiLeaderContext& c) {
   // The ten points, stored by the point rule at the end: 10-16, then 110-112.
   constexpr std::array<std::int32_t, 10> kPointCodes{10, 11, 12, 13, 14, 15, 16, 110, 111, 112};
@@ -258,13 +283,13 @@ Result<void> read_mleader_context(SectionReader& sr, entities::MultiLeaderContex
         if (p.is_real() && matrix_at < c.block_transform.size()) c.block_transform[matrix_at++] = p.real;
         break;
       case 90:
-        if (const auto col = raw_color_of_pair(p)) c.text_color = *col;
+        if (const auto col = mleader_color_of_pair(p)) c.text_color = *col;
         break;
       case 91:
-        if (const auto col = raw_color_of_pair(p)) c.background_color = *col;
+        if (const auto col = mleader_color_of_pair(p)) c.background_color = *col;
         break;
       case 93:
-        if (const auto col = raw_color_of_pair(p)) c.block_color = *col;
+        if (const auto col = mleader_color_of_pair(p)) c.block_color = *col;
         break;
       case 92:
         if (const auto v = p.as_int32()) c.background_transparency = *v;

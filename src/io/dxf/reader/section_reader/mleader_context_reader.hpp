@@ -15,5 +15,8 @@ namespace drevanto::io::dxf::reader {
 // colour, 0xC3 palette index, 0xC8 none), else a colour number in the low 16 bits; none when the
 // value is not an integer.
 std::optional<Color> raw_color_of_pair(const DxfCodePair& p);
+// The colour words of multileaders, signed or unsigned: the same top bytes, and for any other top
+// byte 0 by block, 256 by layer, 1..255 that index, else a true colour of the low 24 bits.
+std::optional<Color> mleader_color_of_pair(const DxfCodePair& p);
 
 }  // namespace drevanto::io::dxf::reader
