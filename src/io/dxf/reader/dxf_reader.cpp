@@ -6,6 +6,7 @@
 #include "io/dxf/reader/post_read_repairs.hpp"
 #include "io/dxf/reader/reader_messages.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
+#include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "read_result/read_diagnostic.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -24,7 +25,7 @@ constexpr SectionEntry kSections[] = {
     {"TABLES", read_tables_section, true, true},
     {"BLOCKS", read_blocks_section, true, true},
     {"ENTITIES", read_entities_section, true, true},
-    {"OBJECTS", nullptr, true, true},
+    {"OBJECTS", read_objects_section, true, true},
     {"ACDSDATA", nullptr, false, true},
 };
 

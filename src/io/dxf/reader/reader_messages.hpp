@@ -36,4 +36,11 @@ inline std::string entity_not_supported(std::string_view name) {
   return "Entity not supported, read as UnknownEntity: " + std::string(name);
 }
 
+inline std::string object_not_supported(std::string_view name) {
+  return "Object not supported, read as Unknown: " + std::string(name);
+}
+inline std::string object_not_read(std::string_view name, std::string_view e) {
+  return "Object record " + std::string(name) + " could not be read and was skipped: " + std::string(e);
+}
+
 }  // namespace drevanto::io::dxf::reader::msg

@@ -155,6 +155,11 @@ Result<void> SectionReader::skip_brace_group() {
     auto next = stream.read_pair();
     if (!next) return Unexpected(next.error());
     if (!*next) return {};
+    // An unclosed group ends before the next record.
+    if ((*next)->code == 0) {
+      stream.push_back(std::move(**next));
+      return {};
+    }
     if ((*next)->code == 102 && trim_unicode((*next)->value) == "}") return {};
   }
 }
@@ -165,6 +170,10 @@ Result<std::vector<Handle>> SectionReader::read_reactors_group() {
     auto next = stream.read_pair();
     if (!next) return Unexpected(next.error());
     if (!*next || (*next)->code == 102) return out;
+    if ((*next)->code == 0) {
+      stream.push_back(std::move(**next));
+      return out;
+    }
     if ((*next)->code == 330)
       if (const auto h = (*next)->as_handle()) out.push_back(*h);
   }
@@ -176,6 +185,10 @@ Result<std::optional<Handle>> SectionReader::read_xdictionary_group() {
     auto next = stream.read_pair();
     if (!next) return Unexpected(next.error());
     if (!*next || (*next)->code == 102) return out;
+    if ((*next)->code == 0) {
+      stream.push_back(std::move(**next));
+      return out;
+    }
     if ((*next)->code == 360)
       if (const auto h = (*next)->as_handle()) out = *h;
   }

@@ -375,7 +375,7 @@ TEST(DxfReaderLoop, EndsAndFailures) {
 }
 
 TEST(DxfReaderLoop, SectionsWithoutReaderAreSkippedAndNamed) {
-  const TextPairs pairs = {{0, "SECTION"}, {2, "OBJECTS"},  {0, "DICTIONARY"}, {8, "0"},      {0, "ENDSEC"},
+  const TextPairs pairs = {{0, "SECTION"}, {2, "ACDSDATA"}, {0, "ACDSRECORD"}, {8, "0"},      {0, "ENDSEC"},
                            {0, "SECTION"}, {2, "objects"},  {0, "ENDSEC"},   {0, "SECTION"}, {3, "TABLES"},
                            {0, "SECTION"}, {2, "CLASSES"},  {0, "CLASS"},    {1, "MYCLASS"}, {2, "MyClass"},
                            {281, "1"},     {0, "CLASS"},    {2, "NoName"},   {0, "ENDSEC"},  {0, "SECTION"},
@@ -385,7 +385,7 @@ TEST(DxfReaderLoop, SectionsWithoutReaderAreSkippedAndNamed) {
   const auto& d = r->document;
   bool named = false, thumbnail = false;
   for (const auto& n : d.notifications.notifications()) {
-    named = named || n.message == "OBJECTS section skipped: no reader for it yet";
+    named = named || n.message == "ACDSDATA section skipped: no reader for it yet";
     thumbnail = thumbnail || n.message == "THUMBNAILIMAGE section skipped";
   }
   EXPECT_TRUE(named);

@@ -1,0 +1,219 @@
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "entities/entity.hpp"
+#include "io/dxf/reader/reader_messages.hpp"
+#include "io/dxf/reader/section_reader/object_readers.hpp"
+#include "objects/all.hpp"
+
+namespace drevanto::io::dxf::reader {
+
+namespace {
+
+constexpr ObjectReaderRow kObjectReaderRows[] = {
+#define DXF_OBJECT_READER(name, reader, match) {name, reader, ObjectRowMatch::match},
+#include "io/dxf/reader/section_reader/object_kinds.def"
+#undef DXF_OBJECT_READER
+};
+
+bool object_name_equals_any_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::uint64_t objects_saturating_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+
+// Layouts get the VIEWPORT entities of their block record, in the record's order.
+void repair_layout_viewports(document::CadDocument& doc) {
+  if (doc.block_records.entries.empty()) return;
+  std::unordered_map<Handle, std::vector<Handle>> viewports;
+  for (const auto& [key, record] : doc.block_records.entries) {
+    std::vector<Handle> list;
+    for (const Handle h : record.entity_handles) {
+      const auto it = doc.entity_index.find(h);
+      if (it == doc.entity_index.end() || it->second >= doc.entities.size()) continue;
+      const auto& e = doc.entities[it->second];
+      if (e && e->kind() == entities::EntityType::Viewport) list.push_back(h);
+    }
+    viewports.insert_or_assign(record.handle, std::move(list));
+  }
+  for (auto& [handle, box] : doc.objects) {
+    auto* layout = box.as<objects::Layout>();
+    if (layout == nullptr) continue;
+    if (const auto it = viewports.find(layout->block_record_handle); it != viewports.end())
+      layout->viewport_handles = it->second;
+  }
+}
+
+// The header's root dictionary must be an owner-less dictionary of the section; else the largest
+// such dictionary (the larger handle among equals) takes its place.
+void repair_root_dictionary(document::CadDocument& doc) {
+  if (doc.objects.empty()) return;
+  const Handle named = doc.header.named_objects_dictionary_handle;
+  if (const auto* d = doc.get_object_as<objects::Dictionary>(named); d != nullptr && d->owner == 0) return;
+  Handle best = 0;
+  std::size_t best_count = 0;
+  for (const auto& [handle, box] : doc.objects) {
+    const auto* d = box.as<objects::Dictionary>();
+    if (d == nullptr || d->owner != 0) continue;
+    const std::size_t n = d->entries.size();
+    if (best == 0 || n > best_count || (n == best_count && handle > best)) {
+      best = handle;
+      best_count = n;
+    }
+  }
+  if (best != 0) doc.header.named_objects_dictionary_handle = best;
+}
+
+// Kinds whose record keeps its extended data among its own pairs.
+bool keeps_own_xdata(const objects::ObjectBox& box) {
+  if (!box) return false;
+  if (box->kind() == objects::ObjectType::StoredRecord) return true;
+  // Other applications' records read raw hold it among their values; enveloped ones do not.
+  if (const auto* r = box.as<objects::RegisteredClassObject>())
+    return std::any_of(r->properties.begin(), r->properties.end(),
+                       [](const objects::SemanticProperty& v) { return v.code == 1001; });
+  return false;
+}
+
+Result<void> skip_rest_of_object_record(SectionReader& sr) {
+  return for_each_record_pair(sr, [](DxfCodePair&) -> Result<void> { return {}; });
+}
+
+}  // namespace
+
+std::span<const ObjectReaderRow> object_reader_rows() { return kObjectReaderRows; }
+
+ObjectReaderFn find_object_reader(std::string_view name) {
+  for (const ObjectReaderRow& row : kObjectReaderRows)
+    if (row.match == ObjectRowMatch::Exact && row.name == name) return row.read;
+  // The associative framework has no reader of its own yet: kept raw.
+  if (objects::is_associative_object_name(name)) return read_unsupported_object;
+  for (const ObjectReaderRow& row : kObjectReaderRows)
+    if (row.match == ObjectRowMatch::ClassName && row.name == name) return row.read;
+  for (const ObjectReaderRow& row : kObjectReaderRows)
+    if (row.match == ObjectRowMatch::AnyCase && object_name_equals_any_case(row.name, name)) return row.read;
+  return read_unsupported_object;
+}
+
+Result<bool> read_common_object_pair(SectionReader& sr, DxfCodePair& p, objects::Object& obj) {
+  switch (p.code) {
+    case 5:
+      if (const auto h = common_handle_text(p.value)) obj.handle = *h;
+      return true;
+    case 330:
+      if (obj.owner != 0) return false;
+      if (const auto h = common_handle_text(p.value)) obj.owner = *h;
+      return true;
+    case 100: return true;
+    case 102: {
+      const std::string_view t = trim_unicode(p.value);
+      if (t == "{ACAD_REACTORS") {
+        auto r = sr.read_reactors_group();
+        if (!r) return Unexpected(r.error());
+        obj.reactors = std::move(*r);
+      } else if (t == "{ACAD_XDICTIONARY") {
+        auto r = sr.read_xdictionary_group();
+        if (!r) return Unexpected(r.error());
+        if (*r) obj.xdictionary_handle = *r;
+      } else if (!t.empty() && t.front() == '{') {
+        if (auto r = sr.skip_brace_group(); !r) return Unexpected(r.error());
+      }
+      return true;
+    }
+    default:
+      // Extended data is recorded by the stream and filed under the handle once the record ends.
+      return p.code >= 1000 && p.code <= 1071;
+  }
+}
+
+ObjectReadResult read_unknown_object(SectionReader& sr, const ObjectReadInput& in) {
+  objects::StoredRecordObject o;
+  o.dxf_name = std::string(in.record_name);
+  o.dxf_version = static_cast<DxfVersion>(in.dxf_version);
+  std::vector<std::pair<std::int32_t, std::string>> raw;
+  bool in_group = false;
+  auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    switch (p.code) {
+      case 5:
+        if (const auto h = parse_hex_u64(p.value)) o.handle = *h;
+        return {};
+      case 330:
+        // A reactor inside its group is not the owner.
+        if (o.owner == 0 && !in_group) {
+          if (const auto h = parse_hex_u64(p.value)) o.owner = *h;
+          return {};
+        }
+        break;
+      case 102:
+        if (!p.value.empty() && p.value.front() == '{') in_group = true;
+        else if (p.value == "}") in_group = false;
+        break;
+      default: break;
+    }
+    raw.emplace_back(p.code, std::move(p.value));
+    return {};
+  });
+  if (!ok) return Unexpected(ok.error());
+  // Kept even when empty: an absent list means "raw DWG bytes" to the writer, which leaves it out.
+  o.pairs = std::move(raw);
+  return boxed_object(std::move(o));
+}
+
+ObjectReadResult read_unsupported_object(SectionReader& sr, const ObjectReadInput& in) {
+  in.doc.notifications.push(NotificationKind::NotSupported, msg::object_not_supported(in.record_name));
+  return read_unknown_object(sr, in);
+}
+
+Result<void> read_objects_section(SectionReader& sr, document::CadDocument& doc) {
+  doc.objects.clear();
+  for (;;) {
+    auto next = sr.stream.read_pair();
+    if (!next) return Unexpected(next.error());
+    if (!*next) break;
+    DxfCodePair& p = **next;
+    if (p.code != 0) continue;
+    if (p.value == "ENDSEC") break;
+    if (p.value == "EOF") {
+      // A section closed by the end-of-file marker: the marker is the file's, not an object.
+      sr.stream.push_back(std::move(p));
+      break;
+    }
+    const std::string name = std::move(p.value);
+    const std::size_t before = doc.objects.size();
+    sr.stream.record_xdata(true);
+    const ObjectReadInput in{name, doc, static_cast<std::uint8_t>(doc.version)};
+    ObjectReadResult read = find_object_reader(name)(sr, in);
+    if (!read) {
+      // One record that does not read costs that record: said so, and the section goes on.
+      (void)sr.stream.take_recorded_pairs();
+      sr.stream.record_xdata(false);
+      doc.notifications.push(NotificationKind::Error, msg::object_not_read(name, read.error().message()));
+      if (auto skipped = skip_rest_of_object_record(sr); !skipped) return Unexpected(skipped.error());
+      continue;
+    }
+    const bool own_xdata = keeps_own_xdata(*read);
+    if (*read) doc.insert_object(std::move(*read));
+    sr.records_read = objects_saturating_add(sr.records_read, doc.objects.size() - before);
+    if (own_xdata) {
+      (void)sr.stream.take_recorded_pairs();
+      sr.stream.record_xdata(false);
+    } else if (auto x = sr.read_record_xdata(doc); !x) {
+      return Unexpected(x.error());
+    }
+  }
+  repair_layout_viewports(doc);
+  repair_root_dictionary(doc);
+  return {};
+}
+
+}  // namespace drevanto::io::dxf::reader
