@@ -62,6 +62,11 @@ struct FieldCursor {
     return at < pairs.size();
   }
   const std::string& take() { return pairs[at++].text; }
+  // From release 2007 every value block ends with 304 ACVALUE_END: passed over so that the
+  // pairs after the value are found where they stand.
+  void skip_value_end() {
+    if (at_code(304)) ++at;
+  }
 };
 
 // Handles of `code` directly at the cursor, at most `count` of them.
@@ -198,6 +203,7 @@ Result<objects::Field> read_field_record(SectionReader& sr, document::CadDocumen
                                         : c.at_code(93) && at + 1 < pairs.size() && pairs[at + 1].code == 90;
     if (value_here) {
       f.value = read_cell_value_from_pairs(pairs, at, dxf_version);
+      c.skip_value_end();
       value_read = true;
     }
     if (c.at_code(93)) {
@@ -207,12 +213,14 @@ Result<objects::Field> read_field_record(SectionReader& sr, document::CadDocumen
         objects::FieldChildValue child;
         if (c.scan(6)) child.key = c.take();
         child.value = read_cell_value_from_pairs(pairs, at, dxf_version);
+        c.skip_value_end();
         f.data_set.push_back(std::move(child));
       }
     }
     if (!value_read && c.at_code(7)) {
       ++at;
       f.value = read_cell_value_from_pairs(pairs, at, dxf_version);
+      c.skip_value_end();
     }
     if (c.at_code(301)) f.value_string = c.take();
     if (c.at_code(98)) f.value_string_length = listed_i32(c.take());

@@ -7,6 +7,7 @@
 #include "entities/entity.hpp"
 #include "io/dxf/reader/reader_messages.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
+#include "io/dxf/reader/section_reader/table_records.hpp"
 #include "objects/all.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -78,6 +79,8 @@ void repair_root_dictionary(document::CadDocument& doc) {
 bool keeps_own_xdata(const objects::ObjectBox& box) {
   if (!box) return false;
   if (box->kind() == objects::ObjectType::StoredRecord) return true;
+  // A field holds its own extended data; a table style keeps it among its pairs.
+  if (box->kind() == objects::ObjectType::Field || box->kind() == objects::ObjectType::TableStyle) return true;
   // Other applications' records read raw hold it among their values; enveloped ones do not.
   if (const auto* r = box.as<objects::RegisteredClassObject>())
     return std::any_of(r->properties.begin(), r->properties.end(),

@@ -634,4 +634,28 @@ Result<objects::TableContent> read_table_content(SectionReader& sr) {
   return out;
 }
 
+ObjectReadResult read_table_content_object(SectionReader& sr, const ObjectReadInput&) {
+  auto c = read_table_content(sr);
+  if (!c) return Unexpected(c.error());
+  return boxed_object(std::move(*c));
+}
+
+ObjectReadResult read_table_style_object(SectionReader& sr, const ObjectReadInput&) {
+  auto t = read_table_style_record(sr);
+  if (!t) return Unexpected(t.error());
+  return boxed_object(std::move(*t));
+}
+
+ObjectReadResult read_field_object(SectionReader& sr, const ObjectReadInput& in) {
+  auto f = read_field_record(sr, in.doc, in.dxf_version);
+  if (!f) return Unexpected(f.error());
+  return boxed_object(std::move(*f));
+}
+
+ObjectReadResult read_field_list_object(SectionReader& sr, const ObjectReadInput&) {
+  auto l = read_field_list_record(sr);
+  if (!l) return Unexpected(l.error());
+  return boxed_object(std::move(*l));
+}
+
 }  // namespace drevanto::io::dxf::reader

@@ -10,6 +10,7 @@
 #include "document/cad_document.hpp"
 #include "error/error.hpp"
 #include "io/dxf/reader/section_reader.hpp"
+#include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "objects/field.hpp"
 #include "objects/styles.hpp"
 #include "objects/table_content.hpp"
@@ -44,5 +45,11 @@ entities::FieldValue read_cell_value_from_pairs(std::span<const ListedPair> pair
                                                        std::uint8_t dxf_version);
 // FIELDLIST (also ACDBFIELDLIST) after its record name.
 [[nodiscard]] Result<objects::FieldList> read_field_list_record(SectionReader& sr);
+
+// The rows of the OBJECTS dispatch table.
+ObjectReadResult read_table_content_object(SectionReader& sr, const ObjectReadInput& in);
+ObjectReadResult read_table_style_object(SectionReader& sr, const ObjectReadInput& in);
+ObjectReadResult read_field_object(SectionReader& sr, const ObjectReadInput& in);
+ObjectReadResult read_field_list_object(SectionReader& sr, const ObjectReadInput& in);
 
 }  // namespace drevanto::io::dxf::reader
