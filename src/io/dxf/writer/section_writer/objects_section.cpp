@@ -335,6 +335,19 @@ TableStyleFlags table_style_flags(const objects::TableStyle& t) {
   return out;
 }
 
+// Upper-case hexadecimal as the writer itself writes handles; anything else stays text.
+std::optional<Handle> table_style_pair_handle(std::string_view text) {
+  if (text.empty() || text.size() > 16) return std::nullopt;
+  Handle v = 0;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') v = (v << 4) | static_cast<Handle>(c - '0');
+    else if (c >= 'A' && c <= 'F') v = (v << 4) | static_cast<Handle>(c - 'A' + 10);
+    else return std::nullopt;
+  }
+  if (text.size() > 1 && text.front() == '0') return std::nullopt;
+  return v;
+}
+
 // The pairs of a DXF source, in their order, with the flags brought up to date.
 WriteResult write_table_style_pairs(DxfTextWriter& w, const objects::TableStyle& t,
                                     const std::vector<std::pair<std::int32_t, std::string>>& pairs) {
@@ -366,6 +379,9 @@ WriteResult write_table_style_pairs(DxfTextWriter& w, const objects::TableStyle&
       DXF_TRY(w.write_byte(280, f.title));
     } else if (code == 281) {
       DXF_TRY(w.write_byte(281, f.header));
+    } else if (const auto h = (code == 5 || code == 330) ? table_style_pair_handle(text) : std::nullopt) {
+      // As handles, so that the file's handle bookkeeping sees the record and its owner.
+      DXF_TRY(w.write_handle(code, *h));
     } else {
       DXF_TRY(w.write_string(code, text));
     }
