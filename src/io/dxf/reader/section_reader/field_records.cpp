@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "io/dxf/reader/section_reader/table_records.hpp"
@@ -77,7 +78,8 @@ void take_listed_handles(FieldCursor& c, std::int32_t code, std::uint64_t count,
 bool is_text_code(std::int32_t code) { return (code >= 1 && code <= 9) || (code >= 300 && code <= 309); }
 
 // Reactors are not part of the field's own groups: their 330s must not be taken for handles.
-Result<void> skip_field_brace_group(DxfStreamReader& s, std::vector<Handle>* reactors) {
+Result<void> skip_field_brace_group(DxfStreamReader& s, std::vector<Handle>* reactors,
+                                    std::optional<Handle>* xdictionary = nullptr) {
   for (;;) {
     auto next = s.read_pair();
     if (!next) return Unexpected(next.error());
@@ -88,6 +90,7 @@ Result<void> skip_field_brace_group(DxfStreamReader& s, std::vector<Handle>* rea
     }
     if ((*next)->code == 102) return {};
     if (reactors != nullptr && (*next)->code == 330) reactors->push_back(parse_handle((*next)->value));
+    if (xdictionary != nullptr && (*next)->code == 360) *xdictionary = parse_handle((*next)->value);
   }
 }
 
@@ -163,6 +166,8 @@ Result<objects::Field> read_field_record(SectionReader& sr, document::CadDocumen
       continue;
     } else if (p.code == 102 && trim_unicode(p.value) == "{ACAD_REACTORS") {
       if (auto r = skip_field_brace_group(s, &f.reactors); !r) return Unexpected(r.error());
+    } else if (p.code == 102 && trim_unicode(p.value) == "{ACAD_XDICTIONARY") {
+      if (auto r = skip_field_brace_group(s, nullptr, &f.xdictionary_handle); !r) return Unexpected(r.error());
     } else if (p.code == 330 && f.owner == 0) {
       f.owner = parse_handle(p.value);
     } else if (p.code == 1001) {
@@ -245,8 +250,11 @@ Result<objects::FieldList> read_field_list_record(SectionReader& sr) {
       case 90: limit = std::min<std::uint64_t>(listed_u32(trim_unicode(p.value)), kFieldHandleCap); break;
       case 290: l.flag = listed_i32(trim_unicode(p.value)) != 0; break;
       case 102:
-        if (trim_unicode(p.value) == "{ACAD_REACTORS")
+        if (trim_unicode(p.value) == "{ACAD_REACTORS") {
           if (auto r = skip_field_brace_group(s, &l.reactors); !r) return Unexpected(r.error());
+        } else if (trim_unicode(p.value) == "{ACAD_XDICTIONARY") {
+          if (auto r = skip_field_brace_group(s, nullptr, &l.xdictionary_handle); !r) return Unexpected(r.error());
+        }
         break;
       case 330:
         if (l.owner == 0) {

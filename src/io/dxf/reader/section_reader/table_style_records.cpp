@@ -53,6 +53,7 @@ Result<objects::TableStyle> read_table_style_record(SectionReader& sr) {
   std::array<objects::TableCellStyle, 3> styles{};
   std::size_t style_count = 0;
   bool described = false;
+  bool in_xdictionary = false;
   for (;;) {
     auto next = s.read_pair();
     if (!next) return Unexpected(next.error());
@@ -70,6 +71,12 @@ Result<objects::TableStyle> read_table_style_record(SectionReader& sr) {
       return cell != nullptr ? &cell->borders[static_cast<std::size_t>(p.code - base)] : nullptr;
     };
     switch (p.code) {
+      case 102:
+        in_xdictionary = trim_unicode(p.value) == "{ACAD_XDICTIONARY";
+        break;
+      case 360:
+        if (in_xdictionary) t.xdictionary_handle = parse_handle(p.value);
+        break;
       case 5:
         if (const auto h = table_style_handle(p.value)) t.handle = *h;
         break;

@@ -379,7 +379,7 @@ WriteResult write_table_style_pairs(DxfTextWriter& w, const objects::TableStyle&
       DXF_TRY(w.write_byte(280, f.title));
     } else if (code == 281) {
       DXF_TRY(w.write_byte(281, f.header));
-    } else if (const auto h = (code == 5 || code == 330) ? table_style_pair_handle(text) : std::nullopt) {
+    } else if (const auto h = (code == 5 || code == 330 || code == 360) ? table_style_pair_handle(text) : std::nullopt) {
       // As handles, so that the file's handle bookkeeping sees the record and its owner.
       DXF_TRY(w.write_handle(code, *h));
     } else {
@@ -391,10 +391,11 @@ WriteResult write_table_style_pairs(DxfTextWriter& w, const objects::TableStyle&
 
 WriteResult write_table_style(DxfSectionWriter& s, const objects::TableStyle& t) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(w.write_string(0, "TABLESTYLE"));
-  if (t.raw_pairs) return write_table_style_pairs(w, t, *t.raw_pairs);
-  DXF_TRY(w.write_handle(5, t.handle));
-  DXF_TRY(w.write_handle(330, t.owner));
+  if (t.raw_pairs) {
+    DXF_TRY(w.write_string(0, "TABLESTYLE"));
+    return write_table_style_pairs(w, t, *t.raw_pairs);
+  }
+  DXF_TRY(write_plain_object_head(w, "TABLESTYLE", t));
   const TableStyleFlags f = table_style_flags(t);
   DXF_TRY(w.write_string(100, "AcDbTableStyle"));
   DXF_TRY(w.write_string(3, t.description));
