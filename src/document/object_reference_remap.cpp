@@ -278,6 +278,19 @@ void remap_kind(const Remap&, WipeoutVariables&) {}
 void remap_kind(const Remap&, StoredRecordObject&) {}
 void remap_kind(const Remap& r, DgnLineStyle& o) { r.common(o); }
 void remap_kind(const Remap&, ObjectContextData&) {}
+void remap_kind(const Remap& r, TableContent& o) {
+  r.common(o);
+  r(o.data.owned_handles);
+}
+void remap_kind(const Remap& r, Field& o) {
+  r(o.owner);
+  r(o.child_fields);
+  r(o.object_handles);
+}
+void remap_kind(const Remap& r, FieldList& o) {
+  r(o.owner);
+  r(o.fields);
+}
 
 }  // namespace
 

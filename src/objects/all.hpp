@@ -9,6 +9,7 @@
 #include "objects/dgn_linestyle.hpp"
 #include "objects/dictionary.hpp"
 #include "objects/dynamic_block.hpp"
+#include "objects/field.hpp"
 #include "objects/group.hpp"
 #include "objects/layout.hpp"
 #include "objects/object.hpp"
@@ -17,4 +18,5 @@
 #include "objects/render_objects.hpp"
 #include "objects/small_objects.hpp"
 #include "objects/styles.hpp"
+#include "objects/table_content.hpp"
 #include "objects/xrecord.hpp"

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "objects/object.hpp"
@@ -120,6 +121,10 @@ struct TableStyle final : ObjectKind<TableStyle, ObjectType::TableStyle> {
   std::vector<TableCellStyle> cell_styles;
   // The data, header and title row styles, in this order.
   std::array<TableCellStyle, 3> row_styles{};
+  std::int16_t version = 0;             // 280 before the description
+  bool annotative = false;
+  // The pairs of a DXF source, written back with the suppression flags brought up to date.
+  std::optional<std::vector<std::pair<std::int32_t, std::string>>> raw_pairs;
 
   static TableStyle make(std::string name);
   void set_all_text_styles(const std::string& text_style_name, std::optional<Handle> handle);

@@ -10,6 +10,7 @@
 #include "notification/notification.hpp"
 #include "objects/dictionary.hpp"
 #include "objects/small_objects.hpp"
+#include "objects/styles.hpp"
 #include "types/utf8.hpp"
 
 namespace drevanto::io::dwg {
@@ -300,6 +301,10 @@ void apply_annotative_data(document::CadDocument& doc, bool r2007) {
         if (const auto it = flags.find(style.handle); it != flags.end()) style.annotative = it->second;
       for (auto& [key, style] : doc.dim_styles)
         if (const auto it = flags.find(style.handle); it != flags.end()) style.annotative = it->second;
+      // A table style writes its marker itself, from the flag.
+      for (auto& [h, box] : doc.objects)
+        if (auto* table_style = box.as<objects::TableStyle>())
+          if (const auto it = flags.find(h); it != flags.end()) table_style->annotative = it->second;
     }
   }
 

@@ -7,6 +7,7 @@
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
 #include "objects/block_visibility.hpp"
+#include "objects/field.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -284,6 +285,8 @@ void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {
         box->xdictionary_handle = it->second;
     // The visibility parameters are also looked up by handle on their own.
     if (const auto* p = box.as<objects::BlockVisibilityParameter>()) doc.block_visibility_parameters.insert_or_assign(h, *p);
+    if (const auto* f = box.as<objects::Field>())
+      doc.field_defs.insert_or_assign(h, objects::FieldDef{f->evaluator_id, f->field_code, f->object_handles, h, f->owner});
     doc.objects.insert_or_assign(h, std::move(box));
   }
   for (const auto& [h, next] : chunk.next_entity_links) next_entity_links[h] = next;

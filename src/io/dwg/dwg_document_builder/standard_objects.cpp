@@ -5,7 +5,9 @@
 #include <limits>
 #include <utility>
 
+#include "io/dwg/dwg_stream_readers/object_reader/entities/table_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/book_color.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/field.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/geodata.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/material.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/spatial_filter.hpp"
@@ -312,6 +314,9 @@ bool is_standard_object_code(std::int16_t type_code) {
     case codes::kGeoData:
     case codes::kSpatialFilter:
     case codes::kTableStyle:
+    case codes::kTableContent:
+    case codes::kField:
+    case codes::kFieldList:
       return true;
     default:
       return false;
@@ -366,6 +371,16 @@ std::optional<StandardObjectResult> decode_standard_object(std::int16_t type_cod
     }
     case codes::kTableStyle:
       return result_of(with_identity(read_table_style(reader, ctx.family), ctx));
+    case codes::kTableContent: {
+      objects::TableContent c;
+      c.data = read_table_content_data(reader, ctx.family);
+      c.data.merged_ranges = c.data.canonical_merged_ranges();
+      return result_of(with_common(std::move(c), ctx));
+    }
+    case codes::kField:
+      return result_of(with_identity(read_field_object(reader, ctx.family), ctx));
+    case codes::kFieldList:
+      return result_of(with_identity(read_field_list(reader), ctx));
     case codes::kScale: {
       ScaleData d = read_scale(reader);
       auto s = objects::Scale::make(std::move(d.name), d.paper_units, d.drawing_units);

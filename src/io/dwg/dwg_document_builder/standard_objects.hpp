@@ -2,7 +2,7 @@
 // The standard non-graphical objects of a DWG drawing, turned from one framed record into the
 // document's object: groups, multiline styles, xrecords, layouts and plot settings, scales,
 // multileader styles, draw-order tables, image and underlay definitions, raster and wipeout variables, colour-book
-// colours, the bodiless objects and the proxy object. Dictionaries are the record decoder's own.
+// colours, table content, fields, the bodiless objects and the proxy object. Dictionaries are the record decoder's own.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,7 +47,10 @@ inline constexpr std::int16_t kDgnDefinition = 137;
 inline constexpr std::int16_t kVisualStyle = 140;
 inline constexpr std::int16_t kMaterial = 141;
 inline constexpr std::int16_t kObjectPtr = 142;
-inline constexpr std::int16_t kTableStyle = 106;  // own code of the TABLESTYLE class
+inline constexpr std::int16_t kTableContent = 105;  // own codes of the TABLECONTENT, TABLESTYLE,
+inline constexpr std::int16_t kTableStyle = 106;    // FIELD and FIELDLIST classes
+inline constexpr std::int16_t kField = 138;
+inline constexpr std::int16_t kFieldList = 139;
 inline constexpr std::int16_t kProxyObject = 499;
 }  // namespace standard_object_codes
 

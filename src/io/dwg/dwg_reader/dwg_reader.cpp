@@ -224,6 +224,7 @@ Result<read_result::ReadOutcome> DwgReader::read() {
           notifications.extend(std::move(report->notifications));
           records_built = report->records_built;
           skipped_records = report->skipped_records;
+          decode_field_xdata(doc);
           decode_block_units_xdata(doc);
         }
       }

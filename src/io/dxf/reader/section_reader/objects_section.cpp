@@ -10,6 +10,7 @@
 #include "io/dxf/reader/section_reader/class_object_records.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "io/dxf/reader/section_reader/style_object_records.hpp"
+#include "io/dxf/reader/section_reader/table_records.hpp"
 #include "objects/all.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -80,10 +81,13 @@ void repair_root_dictionary(document::CadDocument& doc) {
 // Kinds whose record keeps its extended data among its own pairs.
 bool keeps_own_xdata(const objects::ObjectBox& box) {
   if (!box) return false;
+  // A field holds its own extended data; a table style keeps it among its pairs.
   switch (box->kind()) {
     case objects::ObjectType::StoredRecord:
     case objects::ObjectType::XRecord:
-    case objects::ObjectType::UnderlayDefinition: return true;
+    case objects::ObjectType::UnderlayDefinition:
+    case objects::ObjectType::Field:
+    case objects::ObjectType::TableStyle: return true;
     default: break;
   }
   // Other applications' records read raw hold it among their values; enveloped ones do not.

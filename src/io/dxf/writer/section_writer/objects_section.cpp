@@ -14,6 +14,7 @@
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/raster_objects.hpp"
 #include "io/dxf/writer/section_writer/render_objects.hpp"
+#include "io/dxf/writer/section_writer/table_content_objects.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
 #include "io/dxf/writer/section_writer/xdata_writer.hpp"
 #include "objects/all.hpp"
@@ -303,19 +304,103 @@ WriteResult write_table_cell_style(DxfTextWriter& w, const objects::TableCellSty
   return {};
 }
 
+// The suppression flags as the flags word and the two stored flags say together.
+struct TableStyleFlags {
+  std::uint8_t title = 0;
+  std::uint8_t header = 0;
+  std::int16_t flags71 = 0;
+};
+
+TableStyleFlags table_style_flags(const objects::TableStyle& t) {
+  const auto word = static_cast<std::uint16_t>(t.flags);
+  TableStyleFlags out;
+  out.title = (word & 1) != 0 || t.title_suppressed ? 1 : 0;
+  out.header = (word & 2) != 0 || t.header_suppressed ? 1 : 0;
+  std::uint16_t f = static_cast<std::uint16_t>(word | (t.title_suppressed ? 1 : 0));
+  f = static_cast<std::uint16_t>(f & ~2u);
+  if (out.header != 0) f |= 2;
+  out.flags71 = static_cast<std::int16_t>(f);
+  return out;
+}
+
+// Upper-case hexadecimal as the writer itself writes handles; anything else stays text.
+std::optional<Handle> table_style_pair_handle(std::string_view text) {
+  if (text.empty() || text.size() > 16) return std::nullopt;
+  Handle v = 0;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') v = (v << 4) | static_cast<Handle>(c - '0');
+    else if (c >= 'A' && c <= 'F') v = (v << 4) | static_cast<Handle>(c - 'A' + 10);
+    else return std::nullopt;
+  }
+  if (text.size() > 1 && text.front() == '0') return std::nullopt;
+  return v;
+}
+
+// The pairs of a DXF source, in their order, with the flags brought up to date.
+WriteResult write_table_style_pairs(DxfTextWriter& w, const objects::TableStyle& t,
+                                    const std::vector<std::pair<std::int32_t, std::string>>& pairs) {
+  const TableStyleFlags f = table_style_flags(t);
+  const auto has = [&](std::int32_t code) {
+    return std::any_of(pairs.begin(), pairs.end(), [code](const auto& p) { return p.first == code; });
+  };
+  const bool missing_71 = !has(71);
+  const bool missing_281 = !has(281);
+  bool title_after_description = false;
+  bool seen = false;
+  for (const auto& [code, text] : pairs) {
+    if (code == 3) seen = true;
+    else if (code == 280 && seen) title_after_description = true;
+  }
+  bool after_description = false;
+  for (const auto& [code, text] : pairs) {
+    if (code == 3) {
+      DXF_TRY(w.write_string(3, text));
+      if (!after_description) {
+        if (missing_71) DXF_TRY(w.write_i16(71, f.flags71));
+        if (!title_after_description) DXF_TRY(w.write_byte(280, f.title));
+        if (missing_281) DXF_TRY(w.write_byte(281, f.header));
+      }
+      after_description = true;
+    } else if (code == 71) {
+      DXF_TRY(w.write_i16(71, f.flags71));
+    } else if (code == 280 && after_description) {
+      DXF_TRY(w.write_byte(280, f.title));
+    } else if (code == 281) {
+      DXF_TRY(w.write_byte(281, f.header));
+    } else if (const auto h = (code == 5 || code == 330 || code == 360) ? table_style_pair_handle(text) : std::nullopt) {
+      // As handles, so that the file's handle bookkeeping sees the record and its owner.
+      DXF_TRY(w.write_handle(code, *h));
+    } else {
+      DXF_TRY(w.write_string(code, text));
+    }
+  }
+  return {};
+}
+
 WriteResult write_table_style(DxfSectionWriter& s, const objects::TableStyle& t) {
   DxfTextWriter& w = s.w;
+  if (t.raw_pairs) {
+    DXF_TRY(w.write_string(0, "TABLESTYLE"));
+    return write_table_style_pairs(w, t, *t.raw_pairs);
+  }
   DXF_TRY(write_plain_object_head(w, "TABLESTYLE", t));
+  const TableStyleFlags f = table_style_flags(t);
   DXF_TRY(w.write_string(100, "AcDbTableStyle"));
   DXF_TRY(w.write_string(3, t.description));
   DXF_TRY(w.write_i16(70, t.flow_direction));
-  DXF_TRY(w.write_i16(71, t.flags));
+  DXF_TRY(w.write_i16(71, f.flags71));
   DXF_TRY(w.write_double(40, t.horizontal_margin));
   DXF_TRY(w.write_double(41, t.vertical_margin));
-  DXF_TRY(w.write_byte(280, t.title_suppressed ? 1 : 0));
-  DXF_TRY(w.write_byte(281, t.header_suppressed ? 1 : 0));
+  DXF_TRY(w.write_byte(280, f.title));
+  DXF_TRY(w.write_byte(281, f.header));
   for (const auto& row : t.row_styles) DXF_TRY(write_table_cell_style(w, row));
-  return {};
+  if (!t.annotative) return {};
+  DXF_TRY(w.write_string(1001, "AcadAnnotative"));
+  DXF_TRY(w.write_string(1000, "AnnotativeData"));
+  DXF_TRY(w.write_string(1002, "{"));
+  DXF_TRY(w.write_i16(1070, 1));
+  DXF_TRY(w.write_i16(1070, 1));
+  return w.write_string(1002, "}");
 }
 
 WriteResult write_scale(DxfSectionWriter& s, const objects::Scale& sc) {
@@ -344,6 +429,7 @@ bool writes_object_xdata(ObjectType kind) {
     case ObjectType::XRecord:
     case ObjectType::UnderlayDefinition:
     case ObjectType::TableStyle:
+    case ObjectType::Field:
       return false;
     default:
       return true;
@@ -363,6 +449,9 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::MLeaderStyle: return write_mleader_style(s, static_cast<const objects::MLeaderStyle&>(o));
     case ObjectType::TableStyle: return write_table_style(s, static_cast<const objects::TableStyle&>(o));
     case ObjectType::Scale: return write_scale(s, static_cast<const objects::Scale&>(o));
+    case ObjectType::TableContent: return write_table_content(s, static_cast<const objects::TableContent&>(o));
+    case ObjectType::Field: return write_field(s, static_cast<const objects::Field&>(o));
+    case ObjectType::FieldList: return write_field_list(s, static_cast<const objects::FieldList&>(o));
     case ObjectType::DictionaryVariable:
       return write_dictionary_var(s, static_cast<const objects::DictionaryVariable&>(o));
     case ObjectType::Placeholder: return write_placeholder(s, static_cast<const objects::Placeholder&>(o));

@@ -59,7 +59,7 @@ const T& as(const StandardObjectResult& r) {
 TEST(StandardObjects, CodesWithoutAnArmAreLeftToTheCaller) {
   Fixture f;
   BodyBuilder b(DxfVersion::AC1018);
-  for (const std::int16_t code : {42, 105, 120, 121, 500}) {
+  for (const std::int16_t code : {42, 120, 121, 500}) {
     SCOPED_TRACE(code);
     EXPECT_FALSE(is_standard_object_code(code));
     auto reader = b.reader();
@@ -67,6 +67,8 @@ TEST(StandardObjects, CodesWithoutAnArmAreLeftToTheCaller) {
   }
   EXPECT_TRUE(is_standard_object_code(codes::kXRecord));
   EXPECT_TRUE(is_standard_object_code(codes::kProxyObject));
+  EXPECT_TRUE(is_standard_object_code(codes::kTableContent));
+  EXPECT_TRUE(is_standard_object_code(codes::kField));
 }
 
 TEST(StandardObjects, CommonDataOnlyWhereTheKindKeepsIt) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "entities/table.hpp"
+#include "objects/table_content.hpp"
 #include "io/dwg/dwg_stream_readers/merged_reader.hpp"
 #include "io/dwg/dwg_version/dwg_version.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
@@ -24,150 +25,17 @@ namespace drevanto::io::dwg {
 using entities::CellRange;
 using entities::FieldValue;
 
-struct ContentFormat {
-  std::uint32_t override_flags = 0;
-  std::uint32_t property_flags = 0;
-  std::uint32_t value_data_type = 0;
-  std::uint32_t value_unit_type = 0;
-  std::string value_format;
-  double rotation = 0.0;
-  double scale = 1.0;
-  std::uint32_t alignment = 0;
-  Color color = Color::by_block();
-  std::optional<Handle> text_style;
-  double text_height = 0.18;
-};
-
-struct TableBorder {
-  std::uint32_t override_flags = 0;
-  std::uint16_t border_type = 1;
-  Color color = Color::by_block();
-  LineWeight line_weight = LineWeight::by_layer();
-  std::optional<Handle> line_type;
-  bool invisible = false;
-  double spacing = 0.0;
-};
-
-struct TableFormat {
-  std::uint8_t style_type = 1;
-  std::uint32_t property_override_flags = 0;
-  std::uint32_t merge_flags = 0;
-  Color background_color = Color::by_block();
-  bool fill = false;
-  std::uint32_t content_layout_flags = 0;
-  ContentFormat content_format;
-  std::uint16_t margin_override_flags = 0;
-  std::array<double, 6> margins{0.06, 0.06, 0.06, 0.06, 0.0, 0.0};
-  std::uint32_t border_edges = 0;
-  // Edges 1, 2, 4 and 8: top, right, bottom, left.
-  std::array<TableBorder, 4> borders{};
-  // Edge words 16 and 32, in stream order.
-  std::vector<std::pair<std::uint32_t, TableBorder>> extra_borders;
-  // Set by the older layout's cell override block.
-  bool from_cell_override = false;
-};
-
-struct TableCustomData {
-  std::string key;
-  FieldValue value;
-};
-
-struct CellContentGeometry {
-  Vector3 first_point;
-  Vector3 second_point;
-  std::array<double, 4> extents{};
-  std::uint32_t flags = 0;
-};
-
-struct TableAttributeData {
-  Handle handle = 0;
-  std::string text;
-  std::uint32_t number = 0;
-};
-
-struct CellContentData {
-  std::uint8_t kind = 0;  // 1 value, 2 field, 4 block
-  FieldValue value;
-  std::optional<Handle> field;
-  std::optional<Handle> block;
-  std::vector<TableAttributeData> attributes;
-  std::optional<Handle> text_style;
-  std::string value_format;
-  double rotation = 0.0;
-  double scale = 1.0;
-  double text_height = 0.18;
-  Color color = Color::by_block();
-  std::uint32_t override_flags = 0;
-  std::uint32_t property_flags = 0;
-  std::uint32_t value_data_type = 0;
-  std::uint32_t value_unit_type = 0;
-  std::uint32_t alignment = 0;
-  std::optional<CellContentGeometry> geometry;
-};
-
-struct TableCellData {
-  // Linked table data.
-  std::uint32_t flags = 0;
-  std::string tooltip;
-  std::uint32_t custom_data = 0;
-  std::vector<TableCustomData> custom_data_items;
-  bool has_linked_data = false;
-  std::optional<Handle> data_link;
-  std::uint32_t linked_row_count = 0;
-  std::uint32_t linked_column_count = 0;
-  std::uint32_t linked_extra = 0;
-  std::vector<CellContentData> contents;
-  std::optional<TableFormat> format;
-  std::uint32_t style_id = 0;
-  std::uint32_t geometry_flags = 0;
-  double width = 0.0;
-  double height = 0.0;
-  std::optional<Handle> geometry_handle;
-  std::uint32_t geometry_count = 0;
-  std::vector<CellContentGeometry> geometries;
-  std::optional<CellContentGeometry> geometry;
-  // The older layout.
-  std::uint8_t cell_type = 1;
-  std::uint8_t cell_flags = 0;
-  bool merged = false;
-  bool autofit = false;
-  std::uint32_t column_span = 1;
-  std::uint32_t row_span = 1;
-  double rotation = 0.0;
-  std::optional<Handle> cell_handle;
-  double block_scale = 1.0;
-  std::uint16_t virtual_edge = 0;
-  std::uint32_t value_word = 0;
-};
-
-struct TableColumnData {
-  std::string name;
-  std::uint32_t custom_data = 0;
-  std::vector<TableCustomData> custom_data_items;
-  std::optional<TableFormat> format;
-  std::uint32_t style_id = 0;
-  double width = 0.0;
-};
-
-struct TableRowData {
-  std::vector<TableCellData> cells;
-  std::uint32_t custom_data = 0;
-  std::vector<TableCustomData> custom_data_items;
-  std::optional<TableFormat> format;
-  std::uint32_t style_id = 0;
-  double height = 0.0;
-};
-
-struct TableContentData {
-  std::string name;
-  std::string description;
-  std::vector<TableColumnData> columns;
-  std::vector<TableRowData> rows;
-  std::vector<Handle> owned_handles;
-  std::optional<TableFormat> format;
-  std::vector<CellRange> merged_ranges;
-  Handle table_style = 0;
-};
+using objects::CellContentData;
+using objects::CellContentGeometry;
+using objects::ContentFormat;
+using objects::TableAttributeData;
+using objects::TableBorder;
+using objects::TableCellData;
+using objects::TableColumnData;
+using objects::TableContentData;
+using objects::TableCustomData;
+using objects::TableFormat;
+using objects::TableRowData;
 
 // The table override block of the older layout; each list holds the entries of the set bits of
 // its three (title, header, data).
