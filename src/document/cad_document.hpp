@@ -76,6 +76,8 @@ class EntityChangeRecorder {
 };
 
 class CadDocument;
+struct SolidHistoryGraph;
+struct SolidHistoryOperation;
 
 // The per-thread registry of change recorders, keyed by the document's address. Nothing in the
 // converter registers one, so recording is normally inactive.
@@ -222,6 +224,12 @@ class CadDocument {
   std::optional<Handle> object_owner(Handle h) const;
   // True when `target` is `start` or is reached within 16 owner links.
   bool owner_chain_reaches(Handle start, Handle target) const;
+  // Solid histories (document/solid_history_graph.hpp): the history a solid, region, body or
+  // surface keeps; its nodes; its operations from the first to the current one. Any
+  // inconsistency (wrong kind, ambiguous current node, cycle) gives none.
+  std::optional<Handle> entity_history_handle(Handle entity) const;
+  std::optional<SolidHistoryGraph> solid_history_graph(Handle entity) const;
+  std::optional<std::vector<SolidHistoryOperation>> solid_history_operations(Handle entity) const;
   std::optional<Handle> extension_dictionary_handle(Handle h) const;
   // The xrecord stored under `name` (ASCII case ignored) in the extension dictionary of `h`.
   const objects::XRecord* xrecord(Handle h, std::string_view name) const;
