@@ -77,6 +77,8 @@ class EntityChangeRecorder {
 };
 
 class CadDocument;
+struct SolidHistoryGraph;
+struct SolidHistoryOperation;
 
 // The per-thread registry of change recorders, keyed by the document's address. Nothing in the
 // converter registers one, so recording is normally inactive.
@@ -231,6 +233,12 @@ class CadDocument {
   [[nodiscard]] OwnedDictionaryIndex owned_dictionary_index() const;
   // Without an index the fallback walks the objects, which is fine for single look-ups.
   std::optional<Handle> extension_dictionary_handle(Handle h, const OwnedDictionaryIndex* owned = nullptr) const;
+  // Solid histories (document/solid_history_graph.hpp): the history a solid, region, body or
+  // surface keeps; its nodes; its operations from the first to the current one. Any
+  // inconsistency (wrong kind, ambiguous current node, cycle) gives none.
+  std::optional<Handle> entity_history_handle(Handle entity) const;
+  std::optional<SolidHistoryGraph> solid_history_graph(Handle entity) const;
+  std::optional<std::vector<SolidHistoryOperation>> solid_history_operations(Handle entity) const;
   // The xrecord stored under `name` (ASCII case ignored) in the extension dictionary of `h`.
   const objects::XRecord* xrecord(Handle h, std::string_view name) const;
 

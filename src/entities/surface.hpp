@@ -75,7 +75,7 @@ struct LoftedSurfaceParameters {
   std::vector<Handle> guide_handles;
   std::optional<EmbeddedEntity> path;
   std::optional<Handle> path_handle;
-  std::int16_t plane_normal_option = 0;
+  std::int32_t plane_normal_option = 0;
   double start_draft_angle = 0.0;
   double end_draft_angle = 0.0;
   double start_draft_magnitude = 0.0;
@@ -137,6 +137,8 @@ struct Surface final : EntityKind<Surface, EntityType::Surface> {
   std::int16_t u_isolines = 4;
   std::int16_t v_isolines = 4;
   SurfaceParameters parameters;
+  // The solid history the surface owns, when it keeps one.
+  std::optional<Handle> history_handle;
 
   // The surface of a kind, with that kind's parameter record.
   static Surface make(SurfaceKind kind);

@@ -14,6 +14,7 @@
 #include "objects/block_visibility.hpp"
 #include "objects/dynamic_block_parts.hpp"
 #include "objects/object.hpp"
+#include "objects/solid_history.hpp"
 
 namespace drevanto::objects {
 
@@ -280,7 +281,8 @@ struct DynamicBlockPayload {
                             BlockVisibilityParameter, BlockXyParameter, BlockAngularConstraintParameter,
                             BlockConstraintParameter, BlockParameterDependencyBody, BlockMoveAction,
                             BlockFlipAction, BlockBasePtAction, BlockArrayAction, BlockLookupAction,
-                            BlockStretchAction, BlockPolarStretchAction, BlockEvaluationGraph>;
+                            BlockStretchAction, BlockPolarStretchAction, BlockEvaluationGraph,
+                            SolidHistoryRecord, SolidHistoryNode>;
   DynamicBlockKind kind = DynamicBlockKind::Empty;
   Body body;
 
@@ -372,6 +374,11 @@ void for_each_handle(DynamicBlockPayload& payload, Fn&& fn) {
             for (Handle& h : b.handles) fn(h);
         } else if constexpr (std::is_same_v<T, BlockEvaluationGraph>) {
           for (BlockEvaluationNode& n : b.nodes) fn(n.expression);
+        } else if constexpr (std::is_same_v<T, SolidHistoryRecord>) {
+          fn(b.handle_360);
+        } else if constexpr (std::is_same_v<T, SolidHistoryNode>) {
+          d::expr(b.base.expr, fn);
+          fn(b.base.material);
         }
       },
       payload.body);

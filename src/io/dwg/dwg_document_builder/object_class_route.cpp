@@ -8,6 +8,7 @@
 #include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
 #include "io/dwg/dwg_document_builder/remaining_bits.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/dynamic_block.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/solid_history.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/associative.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/data_objects.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dgn_linestyle.hpp"
@@ -71,6 +72,7 @@ bool decode_dynamic_block(ClassObjectInput& in) {
   // Read on a copy, like the associative records: a body that does not decode cleanly is kept raw.
   DwgMergedReader probe = in.stream;
   auto data = read_dynamic_block_data(probe, in.upper_name);
+  if (!data) data = read_solid_history_data(probe, in.upper_name, in.ctx.reader->dwg_version(), in.chunk.dxf_version);
   if (!data) return false;
   if (probe.any_error()) {
     keep_raw(in);

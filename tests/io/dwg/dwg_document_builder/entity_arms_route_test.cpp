@@ -488,17 +488,22 @@ const std::vector<Case>& cases() {
          EXPECT_EQ(d.jog_point, (Vector3{3, 3, 0}));
          EXPECT_EQ(d.override_center, (Vector3{4, 4, 0}));
        }},
-      {"an own code without an arm is counted as not built, never routed by class name",
+      {"a surface's own code takes the surface arm, never the class-name route",
        {kClassNumber, "AcDbViewBorder", "PLANESURFACE"},
        0xFFFA,
        DxfVersion::AC1018,
-       nullptr,
+       [](test::FieldWriter& m, test::FieldWriter&) {
+         m.b(true);   // empty modeler body
+         m.b(false);  // no wireframe
+         m.b(true);   // no trailing payload
+         m.bs(6);
+         m.bs(6);
+       },
        nullptr,
        [](const ArmHarness& h) {
-         EXPECT_TRUE(h.chunk.entities.empty());
-         ASSERT_EQ(h.chunk.not_yet_built.size(), 1u);
-         EXPECT_EQ(h.chunk.not_yet_built[0].first, 0x100u);
-         EXPECT_EQ(h.chunk.not_yet_built[0].second, static_cast<std::int16_t>(0xFFFA));
+         EXPECT_TRUE(h.chunk.not_yet_built.empty());
+         ASSERT_EQ(h.chunk.entities.size(), 1u);
+         EXPECT_EQ(h.chunk.entities[0]->kind(), entities::EntityType::Surface);
        }},
   };
   return table;

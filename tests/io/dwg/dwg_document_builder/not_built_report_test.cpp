@@ -23,7 +23,7 @@ classes::DxfClass entity_class(std::int16_t number, const char* dxf_name, const 
 }
 
 TEST(DwgDocumentBuilderNotBuilt, EachRecordIsCountedAndNamed) {
-  // 0x100: a PLANESURFACE (own code, no arm yet); 0x101: a MULTILEADER whose empty body its arm
+  // 0x100: a PLANESURFACE without a body (its arm fails the record); 0x101: a MULTILEADER whose empty body its arm
   // cannot read (a failed record, not an unbuilt one); 0x102: a class the route does not know,
   // kept raw and therefore not skipped.
   const std::vector<std::pair<Handle, std::int16_t>> records = {{0x100, 500}, {0x101, 501}, {0x102, 502}};
@@ -48,8 +48,9 @@ TEST(DwgDocumentBuilderNotBuilt, EachRecordIsCountedAndNamed) {
   DwgDocumentBuilder builder(DwgObjectReader(make_shared_bytes(std::move(bytes)), map, DxfVersion::AC1018), offsets);
   const DwgBuildReport report = DwgDocumentBuilder::build_with_optional_visitor(std::move(builder), doc);
 
+  // Every own entity code has an arm now: the plane surface without a body fails as a record.
   EXPECT_EQ(report.records_skipped, 2u);
-  EXPECT_EQ(report.records_not_yet_built, 1u);
+  EXPECT_EQ(report.records_not_yet_built, 0u);
   std::vector<std::string> messages;
   for (const auto& d : report.diagnostics) {
     if (d.code != "kind-not-built") continue;
@@ -57,7 +58,7 @@ TEST(DwgDocumentBuilderNotBuilt, EachRecordIsCountedAndNamed) {
     EXPECT_EQ(d.section, "AcDb:AcDbObjects");
     EXPECT_TRUE(d.offset.has_value());
   }
-  EXPECT_EQ(messages, (std::vector<std::string>{"DWG record not built at handle 0x100: type_code=500 (PLANESURFACE)"}));
+  EXPECT_TRUE(messages.empty());
   ASSERT_EQ(report.diagnostics.size(), 2u);
   bool failed_multileader = false;
   for (const auto& d : report.diagnostics)
@@ -70,7 +71,7 @@ TEST(DwgDocumentBuilderNotBuilt, EachRecordIsCountedAndNamed) {
   // The summary names the own codes still without an arm; no error notification per record.
   bool summary = false;
   for (const auto& n : report.notifications.notifications()) {
-    if (n.message.find("0x101") == std::string::npos) {
+    if (n.message.find("0x101") == std::string::npos && n.message.find("0x100") == std::string::npos) {
       EXPECT_NE(n.kind, 3) << n.message;
     }
     if (n.message.rfind("DWG records not yet built: 1 ", 0) == 0) {
@@ -78,7 +79,7 @@ TEST(DwgDocumentBuilderNotBuilt, EachRecordIsCountedAndNamed) {
       EXPECT_EQ(n.message, "DWG records not yet built: 1 (type_code=count: -6=1)");
     }
   }
-  EXPECT_TRUE(summary);
+  EXPECT_FALSE(summary);
 
   // The unknown class survives as raw data.
   std::size_t unknown = 0;

@@ -7,6 +7,7 @@
 
 #include "io/dxf/writer/section_writer/entities/kept_groups.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
+#include "io/dxf/writer/section_writer/solid_history_objects.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
@@ -427,6 +428,8 @@ struct BodyWriter {
     return write_polar_stretch_action(s, b);
   }
   WriteResult operator()(const obj::BlockEvaluationGraph& b) const { return write_evaluation_graph(w(), b); }
+  WriteResult operator()(const obj::SolidHistoryRecord& b) const { return write_solid_history_record(s, b); }
+  WriteResult operator()(const obj::SolidHistoryNode& b) const { return write_solid_history_node(s, b); }
 };
 
 WriteResult write_head(DxfSectionWriter& s, const obj::DynamicBlockData& o) {

@@ -15,6 +15,7 @@
 #include "io/dxf/writer/section_writer/entities/simple_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/single_record_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/spline_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/surface_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/table_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/text_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/view_symbol_entities.hpp"
@@ -82,11 +83,7 @@ WriteResult write_entity_body(DxfSectionWriter& s, const entities::Entity& e, Ha
     case EntityType::UnknownEntity:
       return write_unknown_entity(s, static_cast<const entities::UnknownEntity&>(e), owner);
     case EntityType::Table: return write_table(s, static_cast<const entities::Table&>(e), owner);
-
-    // Kinds whose record layouts are not written yet: the section writer leaves them out and
-    // reports them, so a drawing never loses them silently.
-    case EntityType::Surface:
-      break;
+    case EntityType::Surface: return write_surface(s, static_cast<const entities::Surface&>(e), owner);
   }
   return Unexpected(DxfError::not_implemented("DXF output of entity kind " +
                                               std::string(entities::entity_type_label(e.kind()))));

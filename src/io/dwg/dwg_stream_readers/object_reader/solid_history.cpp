@@ -1,0 +1,296 @@
+#include "io/dwg/dwg_stream_readers/object_reader/solid_history.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "io/dwg/dwg_stream_readers/object_reader/dynamic_block.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/acis.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/surface.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
+
+namespace drevanto::io::dwg {
+
+namespace {
+
+namespace obj = objects;
+using obj::SolidHistoryNodeKind;
+using NodeKind = obj::SolidHistoryNodeKind;
+
+struct ShClassName {
+  std::string_view name;
+  NodeKind kind;
+};
+
+// Kind None stands for the history record itself.
+constexpr std::array<ShClassName, 16> kShClassNames = {{
+    {"ACSH_BOX_CLASS", NodeKind::Box},
+    {"ACSH_CONE_CLASS", NodeKind::Cone},
+    {"ACSH_BREP_CLASS", NodeKind::Brep},
+    {"ACSH_LOFT_CLASS", NodeKind::Loft},
+    {"ACSH_WEDGE_CLASS", NodeKind::Wedge},
+    {"ACSH_TORUS_CLASS", NodeKind::Torus},
+    {"ACSH_SWEEP_CLASS", NodeKind::Sweep},
+    {"ACSH_SPHERE_CLASS", NodeKind::Sphere},
+    {"ACSH_FILLET_CLASS", NodeKind::Fillet},
+    {"ACSH_HISTORY_CLASS", NodeKind::None},
+    {"ACSH_PYRAMID_CLASS", NodeKind::Pyramid},
+    {"ACSH_BOOLEAN_CLASS", NodeKind::Boolean},
+    {"ACSH_CHAMFER_CLASS", NodeKind::Chamfer},
+    {"ACSH_REVOLVE_CLASS", NodeKind::Revolve},
+    {"ACSH_CYLINDER_CLASS", NodeKind::Cylinder},
+    {"ACSH_EXTRUSION_CLASS", NodeKind::Extrusion},
+}};
+
+// The payload of a brep node as the entity model keeps modeler data.
+entities::AcisData sh_acis_from_modeler(ModelerData m) {
+  entities::AcisData a;
+  a.sat_text = std::move(m.sat_text);
+  a.sab_data = std::move(m.sab_data);
+  a.materials = std::move(m.materials);
+  a.wires = std::move(m.wires);
+  a.silhouettes = std::move(m.silhouettes);
+  a.is_sab = m.is_binary;
+  a.version = static_cast<std::uint8_t>(m.is_binary ? 2 : 1);
+  a.dwg_point = m.point;
+  a.dwg_value = m.isoline_count;
+  a.dwg_flag_1 = m.wireframe_present;
+  a.dwg_flag_2 = m.point_present;
+  a.dwg_flag_3 = m.isolines_present;
+  a.dwg_flag_4 = m.trailing_empty;
+  return a;
+}
+
+obj::SolidHistoryRecord read_sh_history(DwgMergedReader& r) {
+  using namespace fields;
+  obj::SolidHistoryRecord h;
+  h.number_90 = bl(r);
+  h.number_91 = bl(r);
+  h.handle_360 = fields::h(r);
+  h.number_92 = bl(r);
+  h.flag_280 = b(r);
+  h.flag_281 = b(r);
+  return h;
+}
+
+obj::SolidHistoryNodeBase read_sh_node_base(DwgMergedReader& r) {
+  using namespace fields;
+  obj::SolidHistoryNodeBase base;
+  base.expr = read_block_eval_expr(r);
+  base.number_90 = bl(r);
+  base.number_91 = bl(r);
+  for (double& v : base.transform) v = bd(r);
+  base.color = cmc(r);
+  base.number_92 = bl(r);
+  base.material = fields::h(r);
+  return base;
+}
+
+obj::ShPrimitive read_sh_primitive(DwgMergedReader& r, NodeKind kind) {
+  using namespace fields;
+  obj::ShPrimitive p;
+  p.number_90 = bl(r);
+  p.number_91 = bl(r);
+  switch (kind) {
+    case NodeKind::Box:
+    case NodeKind::Wedge:
+      for (std::size_t i = 0; i < 3; ++i) p.values[i] = bd(r);
+      break;
+    case NodeKind::Sphere: p.values[0] = bd(r); break;
+    case NodeKind::Cylinder:
+    case NodeKind::Cone:
+      for (double& v : p.values) v = bd(r);
+      break;
+    case NodeKind::Pyramid:
+      p.values[0] = bd(r);
+      p.number_92 = bl(r);
+      p.values[1] = bd(r);
+      p.values[2] = bd(r);
+      break;
+    case NodeKind::Torus:
+      p.values[0] = bd(r);
+      p.values[1] = bd(r);
+      break;
+    default: break;
+  }
+  return p;
+}
+
+std::vector<std::int32_t> read_sh_longs(DwgMergedReader& r) {
+  const std::int64_t n = fields::array_count(r, fields::bl(r));
+  std::vector<std::int32_t> out;
+  out.reserve(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n && !r.any_error(); ++i) out.push_back(fields::bl(r));
+  return out;
+}
+
+std::vector<double> read_sh_doubles(DwgMergedReader& r) {
+  const std::int64_t n = fields::array_count(r, fields::bl(r));
+  std::vector<double> out;
+  out.reserve(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n && !r.any_error(); ++i) out.push_back(fields::bd(r));
+  return out;
+}
+
+std::uint8_t clamp_to_byte(std::int16_t v) { return static_cast<std::uint8_t>(std::clamp<int>(v, 0, 255)); }
+
+obj::ShSweepBase read_sh_sweep_base(DwgMergedReader& r, DwgVersion family, DxfVersion release) {
+  using namespace fields;
+  obj::ShSweepBase s;
+  s.number_90 = bl(r);
+  s.number_91 = bl(r);
+  s.vector_10 = bd3(r);
+  s.value_42 = bd(r);
+  s.value_43 = bd(r);
+  s.value_44 = bd(r);
+  s.value_45 = bd(r);
+  s.value_48 = bd(r);
+  s.value_49 = bd(r);
+  s.flag_290 = b(r);
+  s.byte_70 = clamp_to_byte(bs(r));
+  s.byte_71 = clamp_to_byte(bs(r));
+  s.flag_292 = b(r);
+  s.flag_293 = b(r);
+  s.flag_294 = b(r);
+  s.flag_295 = b(r);
+  s.vector_2 = bd3(r);
+  s.flag_296 = b(r);
+  for (double& v : s.matrix_46) v = bd(r);
+  for (double& v : s.matrix_47) v = bd(r);
+  s.entity_92 = read_history_entity(r, family, release);
+  s.entity_93 = read_history_entity(r, family, release);
+  return s;
+}
+
+void read_sh_entity_list(DwgMergedReader& r, DwgVersion family, DxfVersion release,
+                         std::vector<entities::EmbeddedEntity>& out) {
+  const std::int64_t n = fields::array_count(r, fields::bl(r));
+  out.reserve(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n && !r.any_error(); ++i)
+    if (auto e = read_history_entity(r, family, release)) out.push_back(std::move(*e));
+}
+
+obj::ShLoft read_sh_loft(DwgMergedReader& r, DwgVersion family, DxfVersion release) {
+  using namespace fields;
+  obj::ShLoft l;
+  read_sh_entity_list(r, family, release, l.entities_92);
+  read_sh_entity_list(r, family, release, l.entities_95);
+  l.entity_98 = read_history_entity(r, family, release);
+  l.value_41 = bd(r);
+  l.value_42 = bd(r);
+  l.value_43 = bd(r);
+  l.value_44 = bd(r);
+  for (bool& f : l.flags_290) f = b(r);
+  l.closing_number = bl(r);
+  return l;
+}
+
+obj::ShRevolve read_sh_revolve(DwgMergedReader& r, DwgVersion family, DxfVersion release) {
+  using namespace fields;
+  obj::ShRevolve v;
+  v.number_90 = bl(r);
+  v.number_91 = bl(r);
+  v.point_10 = bd3(r);
+  v.vector_11 = bd3(r);
+  v.value_40 = bd(r);
+  v.value_41 = bd(r);
+  v.value_43 = bd(r);
+  v.value_44 = bd(r);
+  v.value_45 = bd(r);
+  v.value_46 = bd(r);
+  v.flag_290 = b(r);
+  v.flag_291 = b(r);
+  v.entity_92 = read_history_entity(r, family, release);
+  return v;
+}
+
+obj::SolidHistoryNode read_sh_node(DwgMergedReader& r, NodeKind kind, DwgVersion family, DxfVersion release) {
+  using namespace fields;
+  obj::SolidHistoryNode n;
+  n.kind = kind;
+  n.base = read_sh_node_base(r);
+  switch (kind) {
+    case NodeKind::None: break;
+    case NodeKind::Box:
+    case NodeKind::Wedge:
+    case NodeKind::Sphere:
+    case NodeKind::Cylinder:
+    case NodeKind::Cone:
+    case NodeKind::Pyramid:
+    case NodeKind::Torus: n.data = read_sh_primitive(r, kind); break;
+    case NodeKind::Boolean: {
+      obj::ShBoolean o;
+      o.number_90 = bl(r);
+      o.number_91 = bl(r);
+      o.byte_280 = rc(r);
+      o.number_92 = bl(r);
+      o.number_93 = bl(r);
+      n.data = o;
+      break;
+    }
+    case NodeKind::Brep:
+      n.data = obj::ShBrep{sh_acis_from_modeler(read_history_modeler_data(r, family, release))};
+      break;
+    case NodeKind::Fillet: {
+      obj::ShFillet f;
+      f.number_90 = bl(r);
+      f.number_91 = bl(r);
+      f.number_92 = bl(r);
+      f.numbers_94 = read_sh_longs(r);
+      f.values_41 = read_sh_doubles(r);
+      f.values_42 = read_sh_doubles(r);
+      f.values_43 = read_sh_doubles(r);
+      n.data = std::move(f);
+      break;
+    }
+    case NodeKind::Chamfer: {
+      obj::ShChamfer c;
+      c.number_90 = bl(r);
+      c.number_91 = bl(r);
+      c.number_92 = bl(r);
+      c.value_41 = bd(r);
+      c.value_42 = bd(r);
+      c.numbers_94 = read_sh_longs(r);
+      c.number_95 = bl(r);
+      n.data = std::move(c);
+      break;
+    }
+    case NodeKind::Sweep:
+    case NodeKind::Extrusion: n.data = read_sh_sweep_base(r, family, release); break;
+    case NodeKind::Loft: n.data = read_sh_loft(r, family, release); break;
+    case NodeKind::Revolve: n.data = read_sh_revolve(r, family, release); break;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::optional<entities::EmbeddedEntity> read_history_entity(DwgMergedReader& r, DwgVersion, DxfVersion) {
+  using namespace fields;
+  const std::int32_t t = bl(r);
+  if (t == 0) return std::nullopt;
+  if (t == 15 || t == 16) {
+    entities::EmbeddedEntity e;
+    e.record_value = t;
+    std::optional<entities::AcisData> payload;
+    if (!b(r)) payload = read_acis_data_blocks(r, false, 0);
+    e.acis = payload ? std::move(*payload) : entities::AcisData{};
+    return e;
+  }
+  const std::int64_t bits = array_count(r, bl(r));
+  return read_embedded_entity(r, t, bits);
+}
+
+std::optional<obj::DynamicBlockPayload> read_solid_history_data(DwgMergedReader& r, std::string_view class_name,
+                                                                DwgVersion family, DxfVersion release) {
+  for (const ShClassName& c : kShClassNames) {
+    if (c.name != class_name) continue;
+    if (c.kind == NodeKind::None)
+      return obj::DynamicBlockPayload::of(obj::DynamicBlockKind::SolidHistory, read_sh_history(r));
+    return obj::DynamicBlockPayload::of(obj::DynamicBlockKind::SolidHistoryNode,
+                                        read_sh_node(r, c.kind, family, release));
+  }
+  return std::nullopt;
+}
+
+}  // namespace drevanto::io::dwg
