@@ -18,6 +18,7 @@
 #include "entities/all_entities.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
+#include "io/dxf/writer/section_writer/context_data_objects.hpp"
 #include "objects/all.hpp"
 
 namespace drevanto::testing {
@@ -68,6 +69,8 @@ std::string object_record_name(const objects::Object& o) {
     case ObjectType::Associative: return static_cast<const objects::AssociativeObject&>(o).dxf_name;
     case ObjectType::DataObject: return std::string(static_cast<const objects::DataObject&>(o).dxf_name());
     case ObjectType::ClassObject: return std::string(static_cast<const objects::ClassObject&>(o).data.dxf_name());
+    case ObjectType::ObjectContextData:
+      return std::string(io::dxf::writer::context_record_name(static_cast<const objects::ObjectContextData&>(o)));
     case ObjectType::UnderlayDefinition:
       switch (static_cast<const objects::UnderlayDefinition&>(o).format) {
         case objects::UnderlayDefinition::Format::Dwf: return "DWFDEFINITION";
@@ -76,6 +79,17 @@ std::string object_record_name(const objects::Object& o) {
       }
     default: return std::string(objects::object_type_name(o.kind()));
   }
+}
+
+// A class object has one name per kind, and some kinds two record names ("ACDB" and plain, read
+// alike): both sides are counted under the plain one.
+std::string canonical_object_name(const std::string& name) {
+  if (!name.starts_with("ACDB")) return name;
+  const std::string_view rest = std::string_view(name).substr(4);
+  const auto alias = io::dxf::reader::find_object_reader(name);
+  const auto plain = io::dxf::reader::find_object_reader(rest);
+  if (alias == nullptr || plain == nullptr || alias != plain) return name;
+  return std::string(rest);
 }
 
 TEST(DxfEntityReadersFixtures, EveryReferenceFileReadsToItsEntityCounts) {
@@ -103,13 +117,13 @@ TEST(DxfEntityReadersFixtures, EveryReferenceFileReadsToItsEntityCounts) {
     std::set<Handle> file_handles;
     for (const auto& r : scan.records)
       if (r.section == "OBJECTS") {
-        ++want_objects[r.type];
+        ++want_objects[canonical_object_name(r.type)];
         file_handles.insert(r.handle.value_or(0));
       }
     for (const auto& [handle, box] : outcome->document.objects) {
       if (!box || !file_handles.contains(handle)) continue;
       const std::string name = object_record_name(*box);
-      ++got_objects[name];
+      ++got_objects[canonical_object_name(name)];
       if (box->kind() != objects::ObjectType::StoredRecord) continue;
       bool has_row = objects::is_associative_object_name(name);
       for (const auto& row : io::dxf::reader::object_reader_rows()) has_row = has_row || row.name == name;
@@ -220,7 +234,7 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
   EXPECT_GT(converted, 0u);
   // What the entity and object readers reach today; a reader change that loses fields shows here first.
   if (converted == 129) {
-    EXPECT_GE(same_entities, 92u);
+    EXPECT_GE(same_entities, 121u);
     EXPECT_GE(same_objects, 57u);
   }
 }

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "document/cad_document.hpp"
-#include "entities/line.hpp"
-#include "entities/surface.hpp"
+#include "entities/all_entities.hpp"
 #include "support/fixtures.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -118,37 +118,39 @@ TEST(DxfDocumentWriter, NewDocumentPassesTheChecker) {
   if (std::getenv("DREVANTO_KEEP_DXF") == nullptr) std::filesystem::remove_all(dir);
 }
 
-// A kind without a record layout is left out and reported; the rest of the drawing is written
-// and nothing of the left-out record (its handle, its references) stays in the file.
-std::string hex_value(Handle h) {
-  std::string text = hex_upper(h);
-  return text.substr(2);  // without the 0x
+// A default record of the kind; the dimension kind is one family of sub-kinds, and the linear
+// one stands for it.
+template <class T>
+void add_default_entity(document::CadDocument& doc, Handle owner) {
+  if constexpr (std::is_abstract_v<T>) {
+    add_default_entity<entities::DimensionLinear>(doc, owner);
+  } else {
+    T e;
+    e.common_mut().owner = owner;
+    doc.add_entity(std::move(e));
+  }
 }
 
-TEST(DxfDocumentWriter, EntityKindsWithoutLayoutAreLeftOutAndReported) {
+// Every entity kind has a record layout: a kind added to the model without one would be left out
+// of every drawing that holds it.
+TEST(DxfDocumentWriter, EveryEntityKindHasALayout) {
   document::CadDocument doc;
   const Handle model = doc.block_records.get("*Model_Space")->handle;
-  entities::Line line;
-  line.common.owner = model;
-  const Handle line_handle = doc.add_entity(line);
-  entities::Surface region;
-  region.common.owner = model;
-  const Handle region_handle = doc.add_entity(region);
-  entities::Line after;
-  after.common.owner = model;
-  const Handle after_handle = doc.add_entity(after);
+  std::vector<entities::EntityType> kinds;
+#define DREVANTO_ENTITY_KIND(tag, Kind, Struct) \
+  add_default_entity<entities::Struct>(doc, model); \
+  kinds.push_back(entities::EntityType::Kind);
+#include "entities/entity_kinds.def"
+#undef DREVANTO_ENTITY_KIND
+  ASSERT_EQ(kinds.size(), 48u);
 
   std::string out;
   DxfTextWriter w(out);
   DocumentWriteReport report;
   ASSERT_TRUE(write_dxf_document(w, doc, DxfVersion::AC1032, &report));
-  ASSERT_EQ(report.unwritten_entities.size(), 1u);
-  EXPECT_EQ(report.unwritten_entities[0].first, entities::EntityType::Surface);
-  EXPECT_EQ(report.unwritten_entities[0].second, 1u);
-  EXPECT_NE(out.find("\r\n  5\r\n" + hex_value(line_handle) + "\r\n"), std::string::npos);
-  EXPECT_NE(out.find("\r\n  5\r\n" + hex_value(after_handle) + "\r\n"), std::string::npos);
-  EXPECT_EQ(out.find("\r\n  5\r\n" + hex_value(region_handle) + "\r\n"), std::string::npos);
-  EXPECT_EQ(out.find("\r\nSURFACE\r\n"), std::string::npos);
+  for (const auto& [kind, n] : report.unwritten_entities)
+    // An unknown entity is written from the pairs it was read with; a default one has none.
+    if (kind != entities::EntityType::UnknownEntity) ADD_FAILURE() << entities::entity_type_label(kind) << " has no record layout (" << n << " left out)";
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ DimensionContextNames dimension_context_names(DimensionContextKind k) {
   return {"ACDB_ORDDIMOBJECTCONTEXTDATA_CLASS", "AcDbOrdinateDimensionObjectContextData"};
 }
 
+}  // namespace
+
 std::string_view context_record_name(const objects::ObjectContextData& o) {
   switch (o.context_kind) {
     case ContextDataKind::AnnotationScale: return "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS";
@@ -54,6 +56,8 @@ std::string_view context_record_name(const objects::ObjectContextData& o) {
   }
   return "ACDB_OBJECTCONTEXTDATA_CLASS";
 }
+
+namespace {
 
 WriteResult write_mtext_body(DxfTextWriter& w, const objects::MTextContextData& m) {
   DXF_TRY(w.write_i32(70, m.attachment));

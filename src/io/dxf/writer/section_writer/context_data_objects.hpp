@@ -1,4 +1,6 @@
 #pragma once
+#include <string_view>
+
 #include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
 #include "types/dxf_version.hpp"
@@ -6,6 +8,9 @@
 #include "objects/context_data.hpp"
 
 namespace drevanto::io::dxf::writer {
+
+// The record name of a context-data object, by its kind (and dimension sub-kind).
+std::string_view context_record_name(const objects::ObjectContextData& o);
 
 // One object-context-data record: the head with own reactors (no extension dictionary), the
 // context-data subclasses with version, default flag and scale, then the kind's groups.
