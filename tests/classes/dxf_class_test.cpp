@@ -2,7 +2,7 @@
 
 #include "classes/dxf_class.hpp"
 
-namespace drevanto::classes {
+namespace drevanto::classes::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(DxfClassCollectionTest, NumbersFrom500AndUpdatesOnlyTheInstanceCount) {

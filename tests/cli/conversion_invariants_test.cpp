@@ -24,7 +24,7 @@
 #include "support/dxf_scan.hpp"
 #include "support/paths.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include "cli/run_program.hpp"
 #include "support/paths.hpp"
 
-namespace drevanto::cli {
+namespace drevanto::cli::DREVANTO_TEST_FILE_ID {
 namespace {
 
 namespace fs = std::filesystem;

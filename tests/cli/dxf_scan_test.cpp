@@ -9,7 +9,7 @@
 #include "support/dxf_scan.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 std::string dxf(const std::vector<std::string>& pairs, const char* eol = "\r\n") {

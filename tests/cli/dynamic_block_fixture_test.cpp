@@ -18,7 +18,7 @@
 #include "support/dxf_scan.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // Dynblocks holds visibility states; the fittings drawing holds constraint parameters, lookup

@@ -15,7 +15,7 @@
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 constexpr const char* kLiveSection = "r2018/LiveSection1.dwg";

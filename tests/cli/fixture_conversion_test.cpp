@@ -20,7 +20,7 @@
 #include "support/fixtures.hpp"
 #include "support/paths.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 struct ReleaseFolder {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace drevanto::cli {
+namespace drevanto::cli::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(JsonLineTest, EscapeOnlyQuotesBackslashesAndControls) {

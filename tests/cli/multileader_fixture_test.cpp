@@ -16,7 +16,7 @@
 #include "support/dxf_scan.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using Pair = std::pair<int, std::string>;

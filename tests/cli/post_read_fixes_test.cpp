@@ -10,7 +10,7 @@
 #include "entities/line.hpp"
 #include "entities/point.hpp"
 
-namespace drevanto::cli {
+namespace drevanto::cli::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using document::CadDocument;
@@ -101,7 +101,7 @@ TEST(PostReadFixesTest, StraysLeaveTheModelSpaceList) {
 }  // namespace
 }  // namespace drevanto::cli
 
-namespace drevanto::cli {
+namespace drevanto::cli::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(PostReadFixesTest, CodePageNameAndOutputEncodingAgree) {
@@ -172,7 +172,7 @@ TEST(UnknownReleaseTest, SignatureIsReportedAndTheWrittenReleaseNamed) {
 }  // namespace
 }  // namespace drevanto::cli
 
-namespace drevanto::cli {
+namespace drevanto::cli::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // The fix turns elliptic-edge angles into degrees once and marks the hatch, so a transform after

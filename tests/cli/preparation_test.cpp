@@ -16,7 +16,7 @@
 #include "objects/layout.hpp"
 #include "objects/styles.hpp"
 
-namespace drevanto::cli {
+namespace drevanto::cli::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using document::CadDocument;

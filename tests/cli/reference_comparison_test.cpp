@@ -19,7 +19,7 @@
 #include "cli/conversion_support.hpp"
 #include "support/dxf_scan.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 namespace fs = std::filesystem;

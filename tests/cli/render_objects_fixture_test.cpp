@@ -15,7 +15,7 @@
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
 #include "support/dxf_scan.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // What the OBJECTS records of a file say: for the records of these kinds their name group, for

@@ -12,7 +12,7 @@
 #include "objects/dynamic_block.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::cli {
+namespace drevanto::cli::DREVANTO_TEST_FILE_ID {
 namespace {
 
 struct Group {

@@ -13,7 +13,7 @@
 #include "compound_file/compound_file.hpp"
 #include "compound_file/compound_support.hpp"
 
-namespace drevanto::compound_file {
+namespace drevanto::compound_file::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using test::bytes_of;

@@ -15,7 +15,7 @@
 #include "compound_file/compound_file.hpp"
 #include "compound_file/compound_support.hpp"
 
-namespace drevanto::compound_file {
+namespace drevanto::compound_file::DREVANTO_TEST_FILE_ID {
 namespace {
 
 std::uint32_t crc32(const std::vector<std::uint8_t>& data) {

@@ -8,7 +8,7 @@
 #include "compound_file/compound_file.hpp"
 #include "compound_file/property_set.hpp"
 
-namespace drevanto::compound_file {
+namespace drevanto::compound_file::DREVANTO_TEST_FILE_ID {
 namespace {
 
 void put_u16(std::vector<std::uint8_t>& o, std::uint16_t v) {

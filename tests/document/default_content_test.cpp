@@ -6,7 +6,7 @@
 #include "document/cad_document.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::document {
+namespace drevanto::document::DREVANTO_TEST_FILE_ID {
 namespace {
 
 template <typename Table>

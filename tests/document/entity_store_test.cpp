@@ -4,7 +4,7 @@
 #include "document/test_entities.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::document {
+namespace drevanto::document::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::point;

@@ -6,7 +6,7 @@
 #include "entities/line.hpp"
 #include "objects/dictionary.hpp"
 
-namespace drevanto::document {
+namespace drevanto::document::DREVANTO_TEST_FILE_ID {
 namespace {
 
 constexpr Handle kTop = std::numeric_limits<Handle>::max();

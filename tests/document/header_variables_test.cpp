@@ -4,7 +4,7 @@
 
 #include "document/header_variables.hpp"
 
-namespace drevanto::document {
+namespace drevanto::document::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(HeaderVariablesTest, Defaults) {

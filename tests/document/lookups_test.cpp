@@ -6,7 +6,7 @@
 #include "document/test_entities.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::document {
+namespace drevanto::document::DREVANTO_TEST_FILE_ID {
 namespace {
 
 objects::Dictionary dict(Handle h, Handle owner) { return objects::Dictionary::make(h, owner); }

@@ -9,7 +9,7 @@
 #include "document/reference_resolution.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::document {
+namespace drevanto::document::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using namespace objects;

@@ -4,7 +4,7 @@
 #include "objects/dictionary.hpp"
 #include "test_entities.hpp"
 
-namespace drevanto::document {
+namespace drevanto::document::DREVANTO_TEST_FILE_ID {
 namespace {
 
 tables::Layer layer(std::string name, Handle h) {

@@ -11,7 +11,7 @@
 #include "entities/surface.hpp"
 #include "objects/dynamic_block.hpp"
 
-namespace drevanto::document {
+namespace drevanto::document::DREVANTO_TEST_FILE_ID {
 namespace {
 
 namespace obj = objects;

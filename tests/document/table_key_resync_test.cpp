@@ -6,7 +6,7 @@
 #include "document/cad_document.hpp"
 #include "entities/line.hpp"
 
-namespace drevanto::document {
+namespace drevanto::document::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using namespace std::string_literals;

@@ -12,7 +12,7 @@
 #include "entities/acis/sab_writer.hpp"
 #include "entities/solid_3d.hpp"
 
-namespace drevanto::entities {
+namespace drevanto::entities::DREVANTO_TEST_FILE_ID {
 namespace {
 
 constexpr const char* kModel =

@@ -2,7 +2,7 @@
 
 #include "entities/entity_visit.hpp"
 
-namespace drevanto::entities {
+namespace drevanto::entities::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(EntityVisit, ReachesTheKindStruct) {

@@ -5,7 +5,7 @@
 
 #include "entities/dimension.hpp"
 
-namespace drevanto::entities {
+namespace drevanto::entities::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using std::numbers::pi;

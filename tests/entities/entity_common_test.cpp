@@ -6,7 +6,7 @@
 #include "entities/line.hpp"
 #include "entities/point.hpp"
 
-namespace drevanto::entities {
+namespace drevanto::entities::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(EntityType, TagsAndLabelsFollowTheTable) {

@@ -10,7 +10,7 @@
 #include "entities/entity_visit.hpp"
 #include "geometry_samples.hpp"
 
-namespace drevanto::entities {
+namespace drevanto::entities::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::geometry_sample;

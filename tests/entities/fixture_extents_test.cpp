@@ -15,7 +15,7 @@
 #include "support/dxf_scan.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::entities {
+namespace drevanto::entities::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // The header point `name` (groups 10, 20, 30) of DXF text; none when absent or unreadable.

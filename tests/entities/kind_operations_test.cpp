@@ -8,7 +8,7 @@
 
 #include "entities/all_entities.hpp"
 
-namespace drevanto::entities {
+namespace drevanto::entities::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(Spline, ClampedKnots) {

@@ -6,7 +6,7 @@
 #include "entities/hatch.hpp"
 #include "hatch_origin/hatch_origin.hpp"
 
-namespace drevanto::entities {
+namespace drevanto::entities::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using xdata::ExtendedDataRecord;

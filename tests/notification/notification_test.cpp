@@ -6,7 +6,7 @@
 
 #include "notification/notification.hpp"
 
-namespace drevanto {
+namespace drevanto::DREVANTO_TEST_FILE_ID {
 namespace {
 
 std::string repeat(std::string_view unit, std::size_t n) {

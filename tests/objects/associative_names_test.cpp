@@ -5,7 +5,7 @@
 
 #include "objects/associative.hpp"
 
-namespace drevanto::objects {
+namespace drevanto::objects::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(AssociativeNames, EverySpellingReducesToOneClassName) {

@@ -5,7 +5,7 @@
 #include "objects/all.hpp"
 #include "objects/proxy_payload.hpp"
 
-namespace drevanto::objects {
+namespace drevanto::objects::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(DictionaryTest, LookupsIgnoreAsciiCaseOnly) {
@@ -176,7 +176,7 @@ TEST(ProxyPayloadTest, ChunksAndReassembly) {
 #include "objects/color_book.hpp"
 #include "objects/dgn_linestyle.hpp"
 
-namespace drevanto::objects {
+namespace drevanto::objects::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(ColorBookNameTest, JoinAndSplit) {

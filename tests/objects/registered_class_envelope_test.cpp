@@ -8,7 +8,7 @@
 
 #include "objects/registered_class_envelope.hpp"
 
-namespace drevanto::objects {
+namespace drevanto::objects::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

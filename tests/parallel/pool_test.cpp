@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-namespace drevanto::parallel {
+namespace drevanto::parallel::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(Pool, ParseThreadCount) {

@@ -10,7 +10,7 @@
 
 #include "platform/memory_guard.hpp"
 
-namespace drevanto::platform {
+namespace drevanto::platform::DREVANTO_TEST_FILE_ID {
 namespace {
 
 std::atomic<int> g_cap_hits{0};

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-namespace drevanto::platform {
+namespace drevanto::platform::DREVANTO_TEST_FILE_ID {
 namespace {
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include "platform/clock.hpp"
 #include "platform/resident_memory.hpp"
 
-namespace drevanto::platform {
+namespace drevanto::platform::DREVANTO_TEST_FILE_ID {
 namespace {
 
 std::optional<std::uint64_t> unreadable() noexcept { return std::nullopt; }

@@ -16,7 +16,7 @@
 #include "platform/resident_memory.hpp"
 #include "platform/thread.hpp"
 
-namespace drevanto::platform {
+namespace drevanto::platform::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(ResidentMemoryTest, StatmTextGivesPagesTimesPageSize) {

@@ -4,7 +4,7 @@
 
 #include "read_result/read_diagnostic.hpp"
 
-namespace drevanto::read_result {
+namespace drevanto::read_result::DREVANTO_TEST_FILE_ID {
 namespace {
 
 std::size_t scalar_count(const std::string& s) {

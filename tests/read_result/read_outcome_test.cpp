@@ -3,7 +3,7 @@
 #include "document/test_entities.hpp"
 #include "read_result/read_outcome.hpp"
 
-namespace drevanto::read_result {
+namespace drevanto::read_result::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(ReadStatsTest, CountsFromTheDocument) {

@@ -2,7 +2,7 @@
 
 #include "tables/records.hpp"
 
-namespace drevanto::tables {
+namespace drevanto::tables::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(BlockRecordTest, SpaceNames) {

@@ -5,7 +5,7 @@
 
 #include "tables/symbol_table.hpp"
 
-namespace drevanto::tables {
+namespace drevanto::tables::DREVANTO_TEST_FILE_ID {
 namespace {
 
 struct Rec {

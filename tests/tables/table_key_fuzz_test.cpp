@@ -6,7 +6,7 @@
 #include "objects/proxy_payload.hpp"
 #include "tables/symbol_table.hpp"
 
-namespace drevanto::tables {
+namespace drevanto::tables::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // Arbitrary bytes never break the key rule: a record is always found under its own name and the

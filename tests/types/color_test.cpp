@@ -6,7 +6,7 @@
 #include "types/line_weight.hpp"
 #include "types/transparency.hpp"
 
-namespace drevanto {
+namespace drevanto::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(ColorTest, FromIndex) {

@@ -7,7 +7,7 @@
 #include "types/dxf_version.hpp"
 #include "types/geometry.hpp"
 
-namespace drevanto {
+namespace drevanto::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(DxfVersionTest, ParsesReleaseTexts) {

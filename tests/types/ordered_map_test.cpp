@@ -5,7 +5,7 @@
 
 #include "types/ordered_map.hpp"
 
-namespace drevanto {
+namespace drevanto::DREVANTO_TEST_FILE_ID {
 namespace {
 
 std::vector<std::string> keys_of(const OrderedMap<std::string, int>& m) {

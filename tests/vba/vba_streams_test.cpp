@@ -10,7 +10,7 @@
 #include "compound_file/compound_support.hpp"
 #include "vba/vba_streams.hpp"
 
-namespace drevanto::vba {
+namespace drevanto::vba::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using compound_file::test::dir_record;

@@ -2,7 +2,7 @@
 
 #include "xdata/extended_data.hpp"
 
-namespace drevanto::xdata {
+namespace drevanto::xdata::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using V = XDataValue;

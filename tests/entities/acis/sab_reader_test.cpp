@@ -4,7 +4,7 @@
 
 #include "sab_builder.hpp"
 
-namespace drevanto::entities::acis {
+namespace drevanto::entities::acis::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using test::SabBuilder;
@@ -190,7 +190,7 @@ TEST(SabReader, EveryTruncationStaysWithinTheInput) {
 }  // namespace
 }  // namespace drevanto::entities::acis
 
-namespace drevanto::entities::acis {
+namespace drevanto::entities::acis::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // Every single-byte change of a valid blob: both entry points agree and stay within the input.

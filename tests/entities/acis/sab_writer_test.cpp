@@ -5,7 +5,7 @@
 #include "entities/acis/sab_writer.hpp"
 #include "sab_builder.hpp"
 
-namespace drevanto::entities::acis {
+namespace drevanto::entities::acis::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

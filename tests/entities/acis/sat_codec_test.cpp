@@ -8,7 +8,7 @@
 #include "entities/acis/parser.hpp"
 #include "entities/acis/writer.hpp"
 
-namespace drevanto::entities::acis {
+namespace drevanto::entities::acis::DREVANTO_TEST_FILE_ID {
 namespace {
 
 constexpr const char* kHeader = "700 0 1 0\n8 drevanto 8 ACIS 7.0 24 Thu Jan 01 00:00:00 2023\n10 1e-006 1e-010\n";

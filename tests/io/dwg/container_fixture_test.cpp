@@ -16,7 +16,7 @@
 #include "types/dxf_version.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& p) {

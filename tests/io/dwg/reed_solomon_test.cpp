@@ -7,7 +7,7 @@
 #include "io/dwg/decompressor_ac21/decompressor_ac21.hpp"
 #include "io/dwg/support/dwg_compressors.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

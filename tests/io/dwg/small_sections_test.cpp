@@ -9,7 +9,7 @@
 #include "io/dwg/sections/handle_map.hpp"
 #include "io/dwg/sections/header_reader.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -14,7 +14,7 @@
 #include "objects/small_objects.hpp"
 #include "objects/xrecord.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using namespace eed_bytes;

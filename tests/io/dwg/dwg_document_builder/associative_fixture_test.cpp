@@ -17,7 +17,7 @@
 #include "support/fixtures.hpp"
 #include "support/paths.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 struct Pair {

@@ -9,7 +9,7 @@
 #include "objects/dictionary.hpp"
 #include "objects/layout.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 struct Built {

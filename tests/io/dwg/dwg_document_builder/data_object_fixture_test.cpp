@@ -13,7 +13,7 @@
 #include "support/dxf_scan.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 bool is_data_or_dgn_name(const std::string& name) {

@@ -5,7 +5,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 void write_text(DwgBitWriter& w, std::string_view s) {

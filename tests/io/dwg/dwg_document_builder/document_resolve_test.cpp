@@ -8,7 +8,7 @@
 
 #include "entities/dimension.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 const entities::Dimension& dimension_at(const document::CadDocument& doc, Handle h) {

@@ -12,7 +12,7 @@
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -5,7 +5,7 @@
 #include "entities/solid_3d.hpp"
 #include "entity_arm_harness.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // An empty modeler body with a wireframe point, as each release stores it.

@@ -16,7 +16,7 @@
 #include "io/dwg/dwg_document_builder/entity_arms_dimension.hpp"
 #include "io/dwg/object_reader/record_builder.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using test::FieldWriter;

@@ -12,7 +12,7 @@
 #include "entities/tolerance.hpp"
 #include "io/dwg/dwg_document_builder/entity_arm_harness.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using test::ArmHarness;

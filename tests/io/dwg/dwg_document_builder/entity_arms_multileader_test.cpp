@@ -11,7 +11,7 @@
 #include "objects/styles.hpp"
 #include "../object_reader/multileader_test_bytes.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using test::ArmHarness;

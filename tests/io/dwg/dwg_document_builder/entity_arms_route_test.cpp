@@ -15,7 +15,7 @@
 #include "io/dwg/dwg_document_builder/entity_arm_harness.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using test::ArmHarness;

@@ -8,7 +8,7 @@
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/entity_arm_harness.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using test::EntityRecord;

@@ -14,7 +14,7 @@
 #include "objects/dictionary.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

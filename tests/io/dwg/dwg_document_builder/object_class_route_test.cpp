@@ -8,7 +8,7 @@
 #include "objects/associative.hpp"
 #include "objects/dynamic_block.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using test::FieldWriter;

@@ -7,7 +7,7 @@
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using document::EntityPtr;

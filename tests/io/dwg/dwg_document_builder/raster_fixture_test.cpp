@@ -17,7 +17,7 @@
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // The groups of one reference record: code to the values under it, in order.

@@ -12,7 +12,7 @@
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // Group-0 records named `name` in DXF text.

@@ -10,7 +10,7 @@
 #include "io/dwg/dwg_document_builder/eed_decoding.hpp"
 #include "io/dwg/dwg_document_builder/eed_test_bytes.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using namespace eed_bytes;

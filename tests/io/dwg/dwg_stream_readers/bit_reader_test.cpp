@@ -12,7 +12,7 @@
 #include "io/dwg/dwg_stream_readers/bit_test_encoder.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using namespace drevanto::io::dwg::testing;
@@ -558,7 +558,7 @@ TEST(DwgBitReaderTest, CopiesShareBytesAndKeepTheirOwnState) {
 }  // namespace
 }  // namespace drevanto::io::dwg
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // Random bytes and random read sequences: no read goes out of range (ASan/UBSan watch), the

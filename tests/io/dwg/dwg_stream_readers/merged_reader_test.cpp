@@ -9,7 +9,7 @@
 #include "io/dwg/dwg_stream_readers/bit_test_encoder.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using namespace drevanto::io::dwg::testing;

@@ -10,7 +10,7 @@
 #include "io/dwg/dwg_stream_writers/merged_writer.hpp"
 #include "io/dwg/dwg_stream_writers/object_writer.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

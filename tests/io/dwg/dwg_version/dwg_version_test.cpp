@@ -2,7 +2,7 @@
 
 #include "io/dwg/dwg_version/dwg_version.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(DwgVersionTest, FamilyFromSignature) {

@@ -8,7 +8,7 @@
 #include "../../../entities/acis/sab_builder.hpp"
 #include "record_builder.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using test::FieldWriter;
@@ -413,7 +413,7 @@ TEST(ModelerData, SilhouetteIdIsBllFromR2013) {
 }  // namespace
 }  // namespace drevanto::io::dwg
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // Random record data of every release and length: the reader ends on its own and keeps within

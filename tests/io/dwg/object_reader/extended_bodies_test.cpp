@@ -10,7 +10,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/entities/extended_bodies.hpp"
 #include "record_builder.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using test::error_of;

@@ -5,7 +5,7 @@
 #include "multileader_test_bytes.hpp"
 #include "record_builder.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using test::MLeaderSample;

@@ -27,7 +27,7 @@
 #include "parallel/pool.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 enum class Outcome { Decoded, Failed, Uncovered };

@@ -3,7 +3,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/tables/table_records.hpp"
 #include "record_builder.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using test::FieldWriter;

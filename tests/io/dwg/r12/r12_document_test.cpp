@@ -13,7 +13,7 @@
 #include "support/fixtures.hpp"
 #include "tables/table_key.hpp"
 
-namespace drevanto::io::dwg::r12 {
+namespace drevanto::io::dwg::r12::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // Entities by DXF record name, block contents included (attributes live in their inserts).

@@ -3,7 +3,7 @@
 #include "io/dwg/r12/r12_decoder.hpp"
 #include "r12_builder.hpp"
 
-namespace drevanto::io::dwg::r12 {
+namespace drevanto::io::dwg::r12::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::r12::Bytes;

@@ -10,7 +10,7 @@
 #include "support/dxf_scan.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dwg::r12 {
+namespace drevanto::io::dwg::r12::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using drevanto::testing::DxfScan;

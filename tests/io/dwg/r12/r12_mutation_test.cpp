@@ -8,7 +8,7 @@
 #include "r12_builder.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dwg::r12 {
+namespace drevanto::io::dwg::r12::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::r12::Bytes;

@@ -3,7 +3,7 @@
 #include "io/dwg/r12/r12_decoder.hpp"
 #include "support/dxf_scan.hpp"
 
-namespace drevanto::io::dwg::r12 {
+namespace drevanto::io::dwg::r12::DREVANTO_TEST_FILE_ID {
 namespace {
 
 constexpr std::string_view kHeader = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n";

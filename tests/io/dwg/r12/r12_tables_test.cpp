@@ -6,7 +6,7 @@
 #include "io/dwg/r12/r12_tables.hpp"
 #include "r12_builder.hpp"
 
-namespace drevanto::io::dwg::r12 {
+namespace drevanto::io::dwg::r12::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::r12::Bytes;

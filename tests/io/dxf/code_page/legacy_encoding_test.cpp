@@ -12,7 +12,7 @@
 #include "io/dxf/code_page/text_escapes.hpp"
 #include "types/utf8.hpp"
 
-namespace drevanto::io::dxf {
+namespace drevanto::io::dxf::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using SE = StandardEncoding;

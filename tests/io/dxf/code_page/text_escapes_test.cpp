@@ -4,7 +4,7 @@
 
 #include "io/dxf/code_page/text_escapes.hpp"
 
-namespace drevanto::io::dxf {
+namespace drevanto::io::dxf::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(TextEscapesTest, CifEscapes) {

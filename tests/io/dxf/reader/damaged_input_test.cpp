@@ -6,7 +6,7 @@
 #include "dxf_builders.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
 
-namespace drevanto::io::dxf::reader {
+namespace drevanto::io::dxf::reader::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::as_bytes;

@@ -21,7 +21,7 @@
 #include "io/dxf/writer/section_writer/context_data_objects.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using io::dxf::reader::read_dxf;

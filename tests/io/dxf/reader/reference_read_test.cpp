@@ -16,7 +16,7 @@
 #include "entities/entity.hpp"
 #include "tables/table_key.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using io::dxf::reader::read_dxf;

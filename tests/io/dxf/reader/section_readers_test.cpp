@@ -8,7 +8,7 @@
 #include "io/dxf/reader/section_reader.hpp"
 #include "objects/layout.hpp"
 
-namespace drevanto::io::dxf::reader {
+namespace drevanto::io::dxf::reader::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::as_bytes;

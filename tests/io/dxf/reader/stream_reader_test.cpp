@@ -8,7 +8,7 @@
 #include "dxf_builders.hpp"
 #include "io/dxf/reader/stream_reader.hpp"
 
-namespace drevanto::io::dxf::reader {
+namespace drevanto::io::dxf::reader::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using namespace std::string_literals;

@@ -8,7 +8,7 @@
 #include "io/dxf/writer/section_writer/associative_objects.hpp"
 #include "objects/associative.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::groups;

@@ -23,7 +23,7 @@
 #include "io/dxf/writer/section_writer/entities/count_groups.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 std::string handle_line(Handle h) { return "\r\n  5\r\n" + hex_upper(h).substr(2) + "\r\n"; }
@@ -47,7 +47,7 @@ bool has_group(const std::string& text, int code, const std::string& value) {
 // Runs the strict checker over `text`; its report on failure.
 std::string checker_failure(const std::string& text, const std::string& name) {
   const auto dir = std::filesystem::temp_directory_path() / ("drevanto-counts-" + std::to_string(::getpid()));
-  const auto [status, out] = testing::check_dxf_text(text, dir, name, true);
+  const auto [status, out] = drevanto::testing::check_dxf_text(text, dir, name, true);
   std::filesystem::remove_all(dir);
   return status == 0 ? std::string() : out;
 }
@@ -169,7 +169,7 @@ TEST(CountGroups, OversizedListsLeaveTheirRecordOutAndAreReported) {
     EXPECT_NE(out.find(handle_line(before)), std::string::npos);
     EXPECT_NE(out.find(handle_line(after)), std::string::npos);
     EXPECT_EQ(out.find(handle_line(oversized)), std::string::npos);
-    if (testing::dxf_checker_available()) {
+    if (drevanto::testing::dxf_checker_available()) {
       EXPECT_EQ(checker_failure(out, "oversized"), "");
     }
   }

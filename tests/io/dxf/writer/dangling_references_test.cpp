@@ -14,7 +14,7 @@
 #include "objects/all.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 std::string hex_text(Handle h) { return hex_upper(h).substr(2); }
@@ -75,9 +75,9 @@ TEST(DanglingReferences, DrawOrderTableThatIsNotWrittenLeavesNoEntryAndTheFileDr
   EXPECT_EQ(dict.find("360\r\n0\r\n"), std::string::npos) << dict;
   EXPECT_TRUE(report.left_out_records.empty());
 
-  if (!testing::dxf_checker_available()) GTEST_SKIP() << "dxf-check or python3-ezdxf not available";
+  if (!drevanto::testing::dxf_checker_available()) GTEST_SKIP() << "dxf-check or python3-ezdxf not available";
   const auto dir = std::filesystem::temp_directory_path() / ("drevanto-sortents-" + std::to_string(::getpid()));
-  const auto [status, text] = testing::check_dxf_text(out, dir, "sortents", true);
+  const auto [status, text] = drevanto::testing::check_dxf_text(out, dir, "sortents", true);
   EXPECT_EQ(status, 0) << text;
   std::filesystem::remove_all(dir);
 }

@@ -8,7 +8,7 @@
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "document/cad_document.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::count_code;

@@ -14,7 +14,7 @@
 #include "entities/all_entities.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 struct Release {
@@ -41,7 +41,7 @@ std::string write_new_document(DxfVersion v) { return write_document(document::C
 // True when /usr/bin/python3 can import ezdxf, which the checker needs.
 bool checker_available() {
   static const bool available =
-      std::filesystem::exists(testing::dxf_check_tool()) &&
+      std::filesystem::exists(drevanto::testing::dxf_check_tool()) &&
       std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
   return available;
 }
@@ -109,7 +109,7 @@ TEST(DxfDocumentWriter, NewDocumentPassesTheChecker) {
       const std::string out = write_new_document(r.version);
       f.write(out.data(), static_cast<std::streamsize>(out.size()));
     }
-    const std::string cmd = testing::dxf_check_tool().string() + " " + path.string() + " > " + path.string() + ".json";
+    const std::string cmd = drevanto::testing::dxf_check_tool().string() + " " + path.string() + " > " + path.string() + ".json";
     const int status = std::system(cmd.c_str());
     std::ifstream report(path.string() + ".json");
     const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());

@@ -11,7 +11,7 @@
 
 #include "io/dxf/writer/text_writer/number_format.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 std::string double_text(double v) {
@@ -163,7 +163,7 @@ TEST_F(DxfTextWriterTest, Utf8TextIsWrittenUnchanged) {
 }  // namespace
 }  // namespace drevanto::io::dxf::writer
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(DxfTextWriterColor, ColourNumbers) {
@@ -180,7 +180,7 @@ TEST(DxfTextWriterColor, ColourNumbers) {
 }  // namespace
 }  // namespace drevanto::io::dxf::writer
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(DxfTextWriterLegacy, UnmappableCharactersBecomeUnicodeEscapes) {
@@ -220,7 +220,7 @@ TEST(DxfTextWriterLegacy, EscapesComeBeforeEncoding) {
 }  // namespace
 }  // namespace drevanto::io::dxf::writer
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // Writes a tiny file: two records with handles, references to them and to absent ones.
@@ -285,7 +285,7 @@ TEST(DxfTextWriterReferences, NothingToClearLeavesTheBufferAlone) {
 }  // namespace
 }  // namespace drevanto::io::dxf::writer
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // One group pair as the writer formats it: the code right-aligned in three columns.

@@ -10,7 +10,7 @@
 #include "io/dxf/writer/section_writer/objects_section.hpp"
 #include "objects/dynamic_block.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::groups;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // The (code, value) lines of DXF text, with the padding of codes and values removed.

@@ -6,7 +6,7 @@
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/xdata_writer.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(DxfWriterNameRules, UnrestorableAssocObjectNames) {

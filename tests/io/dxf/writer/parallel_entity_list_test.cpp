@@ -12,7 +12,7 @@
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "parallel/pool.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 struct Written {

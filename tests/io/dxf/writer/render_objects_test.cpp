@@ -6,7 +6,7 @@
 #include "io/dxf/writer/entities/geometry_test_support.hpp"
 #include "io/dxf/writer/section_writer/render_objects.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::groups;

@@ -9,7 +9,7 @@
 #include "entities/entity_test_support.hpp"
 #include "io/dxf/writer/section_writer/dynamic_block_objects.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::Pairs;

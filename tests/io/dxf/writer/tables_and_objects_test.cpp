@@ -12,7 +12,7 @@
 #include "io/dxf/writer/section_writer/tables_section.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using Pair = std::pair<int, std::string>;
@@ -313,7 +313,7 @@ TEST(DxfObjectsWriter, XRecordEntriesByKind) {
 }  // namespace
 }  // namespace drevanto::io::dxf::writer
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 // A damaged record can give entries on codes DXF does not define; written, they would make the

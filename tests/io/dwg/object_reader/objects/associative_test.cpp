@@ -9,7 +9,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/associative.hpp"
 #include "record_builder.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::BodyBuilder;

@@ -12,7 +12,7 @@
 #include "objects/all.hpp"
 #include "record_builder.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::BodyBuilder;

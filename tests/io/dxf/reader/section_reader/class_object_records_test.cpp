@@ -21,7 +21,7 @@
 #include "io/dxf/writer/section_writer/class_objects.hpp"
 #include "io/dxf/writer/section_writer/data_objects.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 namespace rd = io::dxf::reader;

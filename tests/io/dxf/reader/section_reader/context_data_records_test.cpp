@@ -13,7 +13,7 @@
 #include "context_data_samples.hpp"
 #include "object_record_support.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using io::dxf::reader::read_object_context_data;

@@ -9,7 +9,7 @@
 #include "entities/all_entities.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using io::dxf::reader::read_dxf;

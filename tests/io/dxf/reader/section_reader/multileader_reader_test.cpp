@@ -18,7 +18,7 @@
 #include "io/dxf/reader/stream_reader.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using entities::MultiLeader;

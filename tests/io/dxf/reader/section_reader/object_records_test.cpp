@@ -11,7 +11,7 @@
 #include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using io::dxf::reader::SectionReader;

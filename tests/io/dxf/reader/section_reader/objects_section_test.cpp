@@ -12,7 +12,7 @@
 #include "objects/all.hpp"
 #include "objects/registered_class_envelope.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using io::dxf::reader::DxfCodePair;

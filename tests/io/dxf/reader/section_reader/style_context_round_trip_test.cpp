@@ -23,7 +23,7 @@
 #include "io/dxf/reader/section_reader/style_object_records.hpp"
 #include "objects/context_data.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using io::dxf::reader::SectionReader;

@@ -12,7 +12,7 @@
 #include "objects/render_objects.hpp"
 #include "objects/styles.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using io::dxf::reader::read_material_record;

@@ -16,7 +16,7 @@
 #include "io/dxf/reader/dxf_reader.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 const std::set<std::string, std::less<>> kTableKinds = {"TABLECONTENT", "TABLESTYLE", "CELLSTYLEMAP", "FIELD",

@@ -13,7 +13,7 @@
 #include "io/dxf/writer/section_writer/table_content_objects.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using io::dxf::reader::DxfCodePair;

@@ -25,7 +25,7 @@
 #include "io/dxf/writer/section_writer/entities/acis_entities.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 namespace acis = entities::acis;

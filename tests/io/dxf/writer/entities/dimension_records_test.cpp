@@ -8,7 +8,7 @@
 #include "geometry_test_support.hpp"
 #include "io/dxf/writer/section_writer/entities/dimension_entities.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::count_code;

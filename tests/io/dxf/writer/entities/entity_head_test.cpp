@@ -4,7 +4,7 @@
 
 #include "entity_test_support.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::Pairs;

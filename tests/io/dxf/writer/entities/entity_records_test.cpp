@@ -16,7 +16,7 @@
 #include "io/dxf/writer/section_writer/entities/entity_body.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::Pairs;

@@ -12,7 +12,7 @@
 #include "io/dxf/writer/section_writer/entities/extended_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/kept_groups.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using entities::ExtendedEntity;

@@ -15,7 +15,7 @@
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using entities::BoundaryPath;

@@ -7,7 +7,7 @@
 #include "geometry_test_support.hpp"
 #include "io/dxf/writer/section_writer/entities/hatch_entities.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using entities::BoundaryPath;

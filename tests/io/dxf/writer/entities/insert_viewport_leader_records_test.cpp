@@ -19,7 +19,7 @@
 #include "io/dxf/writer/section_writer/entities/viewport_leader_entities.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::Pairs;

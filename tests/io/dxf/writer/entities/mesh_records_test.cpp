@@ -10,7 +10,7 @@
 #include "io/dxf/writer/section_writer/entities/entity_body.hpp"
 #include "io/dxf/writer/section_writer/entities/extra_handles.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::groups;

@@ -7,7 +7,7 @@
 #include "entity_test_support.hpp"
 #include "io/dxf/writer/section_writer/entities/multileader_entities.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::Pairs;
@@ -145,7 +145,7 @@ TEST(MultiLeaderRecord, WithoutTextOrBlock) {
 
 #include "io/dxf/writer/section_writer/context_data_objects.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 TEST(ContextDataRecord, KindsAndGates) {

@@ -7,7 +7,7 @@
 #include "io/dxf/writer/section_writer/entities/extra_handles.hpp"
 #include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::Pairs;

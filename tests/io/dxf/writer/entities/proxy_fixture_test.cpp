@@ -23,7 +23,7 @@
 #include "support/fixtures.hpp"
 #include "support/paths.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;

@@ -13,7 +13,7 @@
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "objects/registered_class_envelope.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using objects::ProxyPayload;

@@ -11,7 +11,7 @@
 #include "entities/wipeout.hpp"
 #include "geometry_test_support.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::from_marker;

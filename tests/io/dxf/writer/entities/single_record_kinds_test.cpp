@@ -11,7 +11,7 @@
 #include "geometry_test_support.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_body.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::from_marker;

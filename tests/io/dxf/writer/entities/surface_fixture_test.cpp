@@ -14,7 +14,7 @@
 #include "cli/pipeline.hpp"
 #include "support/fixtures.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 struct Pair {

@@ -11,7 +11,7 @@
 #include "io/dxf/writer/section_writer/entities/text_entities.hpp"
 #include "document/cad_document.hpp"
 
-namespace drevanto::io::dxf::writer {
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using testing::Pairs;
