@@ -53,7 +53,7 @@ ContextDataKind ctx_kind_of(std::string_view upper) {
   return ContextDataKind::Generic;
 }
 
-objects::BlockReferenceContextData ctx_read_block_reference(ContextValueQueues& q) {
+objects::BlockReferenceContextData ctx_read_block_reference(SubclassValueQueues& q) {
   constexpr std::string_view m = "AcDbBlkRefObjectContextData";
   objects::BlockReferenceContextData b;
   b.rotation = q.take_f64(m, 50);
@@ -66,7 +66,7 @@ objects::BlockReferenceContextData ctx_read_block_reference(ContextValueQueues& 
   return b;
 }
 
-objects::TextContextData ctx_read_text(ContextValueQueues& q) {
+objects::TextContextData ctx_read_text(SubclassValueQueues& q) {
   constexpr std::string_view m = "AcDbTextObjectContextData";
   objects::TextContextData t;
   t.horizontal_mode = q.take_i16(m, 70);
@@ -78,7 +78,7 @@ objects::TextContextData ctx_read_text(ContextValueQueues& q) {
   return t;
 }
 
-objects::FeatureControlFrameContextData ctx_read_fcf(ContextValueQueues& q) {
+objects::FeatureControlFrameContextData ctx_read_fcf(SubclassValueQueues& q) {
   constexpr std::string_view m = "AcDbFcfObjectContextData";
   objects::FeatureControlFrameContextData f;
   f.location = q.take_point3(m, 10);
@@ -86,7 +86,7 @@ objects::FeatureControlFrameContextData ctx_read_fcf(ContextValueQueues& q) {
   return f;
 }
 
-objects::LeaderContextData ctx_read_leader(ContextValueQueues& q, ContextItemBudget& budget) {
+objects::LeaderContextData ctx_read_leader(SubclassValueQueues& q, ContextItemBudget& budget) {
   constexpr std::string_view own = "AcDbLeaderObjectContextData";
   const std::string_view m = q.has_value(own, 70) ? own : kCtxScaleMarker;
   objects::LeaderContextData l;
@@ -101,7 +101,7 @@ objects::LeaderContextData ctx_read_leader(ContextValueQueues& q, ContextItemBud
 
 // The frame's working state while the record's pairs are collected.
 struct CtxCollection {
-  ContextValueQueues queues;
+  SubclassValueQueues queues;
   std::string marker;
   std::string group;
   bool owner_taken = false;
@@ -109,7 +109,7 @@ struct CtxCollection {
 
 }  // namespace
 
-objects::DimensionContextData read_dimension_context_data(ContextValueQueues& q, std::string_view upper_name) {
+objects::DimensionContextData read_dimension_context_data(SubclassValueQueues& q, std::string_view upper_name) {
   constexpr std::string_view m = "AcDbDimensionObjectContextData";
   objects::DimensionContextData d;
   d.block_handle = parse_handle(q.take_value(m, 2));
@@ -160,7 +160,7 @@ objects::DimensionContextData read_dimension_context_data(ContextValueQueues& q,
   return d;
 }
 
-objects::MTextContextData read_mtext_context_values(ContextValueQueues& q, ContextItemBudget& budget,
+objects::MTextContextData read_mtext_context_values(SubclassValueQueues& q, ContextItemBudget& budget,
                                                     std::string_view m) {
   objects::MTextContextData t;
   t.attachment = q.take_i32(m, 70);
@@ -185,7 +185,7 @@ objects::MTextContextData read_mtext_context_values(ContextValueQueues& q, Conte
   return t;
 }
 
-objects::MTextAttributeContextData read_mtext_attribute_context_data(ContextValueQueues& q, ContextItemBudget& budget) {
+objects::MTextAttributeContextData read_mtext_attribute_context_data(SubclassValueQueues& q, ContextItemBudget& budget) {
   objects::MTextAttributeContextData a;
   constexpr std::string_view text_marker = "AcDbTextObjectContextData";
   const std::string_view t = q.has_value(text_marker, 70) ? text_marker : kCtxScaleMarker;
@@ -263,8 +263,8 @@ Result<objects::ObjectBox> read_object_context_data(SectionReader& sr, document:
     }
     c.queues.push(c.marker, p.code, std::move(p.value));
   }
-  ContextValueQueues& q = c.queues;
-  ContextItemBudget budget(q.pushed());
+  SubclassValueQueues& q = c.queues;
+  ContextItemBudget budget(q.values_filed());
   o.class_version = q.take_i16(kCtxObjectMarker, 70);
   o.is_default = q.take_i32(kCtxObjectMarker, 290) != 0;
   o.scale_handle = parse_handle(q.take_value(kCtxScaleMarker, 340));

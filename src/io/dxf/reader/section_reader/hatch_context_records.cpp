@@ -11,11 +11,11 @@ constexpr std::string_view kHatchCtxMarker = "AcDbHatchObjectContextData";
 constexpr std::uint64_t kHatchCtxLineCap = 10000;
 constexpr std::uint64_t kHatchCtxListCap = 100000;
 
-double hatch_ctx_f64(ContextValueQueues& q, std::int32_t code) { return q.take_f64(kHatchCtxMarker, code); }
-std::int32_t hatch_ctx_i32(ContextValueQueues& q, std::int32_t code) { return q.take_i32(kHatchCtxMarker, code); }
-bool hatch_ctx_flag(ContextValueQueues& q, std::int32_t code) { return hatch_ctx_i32(q, code) != 0; }
+double hatch_ctx_f64(SubclassValueQueues& q, std::int32_t code) { return q.take_f64(kHatchCtxMarker, code); }
+std::int32_t hatch_ctx_i32(SubclassValueQueues& q, std::int32_t code) { return q.take_i32(kHatchCtxMarker, code); }
+bool hatch_ctx_flag(SubclassValueQueues& q, std::int32_t code) { return hatch_ctx_i32(q, code) != 0; }
 
-entities::SplineEdge hatch_ctx_spline(ContextValueQueues& q, ContextItemBudget& budget) {
+entities::SplineEdge hatch_ctx_spline(SubclassValueQueues& q, ContextItemBudget& budget) {
   entities::SplineEdge s;
   s.degree = hatch_ctx_i32(q, 94);
   s.rational = hatch_ctx_flag(q, 73);
@@ -46,7 +46,7 @@ entities::SplineEdge hatch_ctx_spline(ContextValueQueues& q, ContextItemBudget& 
   return s;
 }
 
-std::vector<entities::BoundaryEdge> hatch_ctx_polyline(ContextValueQueues& q, ContextItemBudget& budget) {
+std::vector<entities::BoundaryEdge> hatch_ctx_polyline(SubclassValueQueues& q, ContextItemBudget& budget) {
   const bool bulged = hatch_ctx_flag(q, 72);
   entities::PolylineEdge poly;
   poly.closed = hatch_ctx_flag(q, 73);
@@ -63,7 +63,7 @@ std::vector<entities::BoundaryEdge> hatch_ctx_polyline(ContextValueQueues& q, Co
   return edges;
 }
 
-std::vector<entities::BoundaryEdge> hatch_ctx_edges(ContextValueQueues& q, ContextItemBudget& budget) {
+std::vector<entities::BoundaryEdge> hatch_ctx_edges(SubclassValueQueues& q, ContextItemBudget& budget) {
   std::vector<entities::BoundaryEdge> edges;
   const std::uint64_t e = budget.items(hatch_ctx_i32(q, 93), kHatchCtxListCap);
   for (std::uint64_t i = 0; i < e && budget.spend(); ++i) {
@@ -110,7 +110,7 @@ std::vector<entities::BoundaryEdge> hatch_ctx_edges(ContextValueQueues& q, Conte
 
 }  // namespace
 
-objects::HatchContextData read_hatch_context_data(ContextValueQueues& q, ContextItemBudget& budget) {
+objects::HatchContextData read_hatch_context_data(SubclassValueQueues& q, ContextItemBudget& budget) {
   objects::HatchContextData h;
   const std::uint64_t lines = budget.items(hatch_ctx_i32(q, 78), kHatchCtxLineCap);
   for (std::uint64_t i = 0; i < lines && budget.spend(); ++i) {
@@ -142,7 +142,7 @@ objects::HatchContextData read_hatch_context_data(ContextValueQueues& q, Context
   return h;
 }
 
-objects::HatchViewPart read_hatch_view_part(ContextValueQueues& q) {
+objects::HatchViewPart read_hatch_view_part(SubclassValueQueues& q) {
   constexpr std::string_view m = "AcDbHatchViewContextData";
   objects::HatchViewPart v;
   v.viewport_handle = q.take_handle(m, 330);

@@ -31,21 +31,21 @@ std::int32_t saturate_to_i32(double v) {
 }
 
 void SubclassValueQueues::push(std::string_view subclass, std::int32_t code, std::string value) {
-  auto it = by_subclass_.find(std::string(subclass));
+  auto it = by_subclass_.find(subclass);
   if (it == by_subclass_.end()) it = by_subclass_.emplace(std::string(subclass), Codes{}).first;
   it->second[code].items.push_back(std::move(value));
   ++filed_;
 }
 
 SubclassValueQueues::Queue* SubclassValueQueues::find(std::string_view subclass, std::int32_t code) {
-  const auto it = by_subclass_.find(std::string(subclass));
+  const auto it = by_subclass_.find(subclass);
   if (it == by_subclass_.end()) return nullptr;
   const auto q = it->second.find(code);
   return q == it->second.end() ? nullptr : &q->second;
 }
 
 const SubclassValueQueues::Queue* SubclassValueQueues::find(std::string_view subclass, std::int32_t code) const {
-  const auto it = by_subclass_.find(std::string(subclass));
+  const auto it = by_subclass_.find(subclass);
   if (it == by_subclass_.end()) return nullptr;
   const auto q = it->second.find(code);
   return q == it->second.end() ? nullptr : &q->second;
@@ -96,7 +96,7 @@ Vector3 SubclassValueQueues::take_point3(std::string_view subclass, std::int32_t
 }
 
 std::vector<std::string> SubclassValueQueues::take_binary_chunks(std::string_view subclass) {
-  const auto it = by_subclass_.find(std::string(subclass));
+  const auto it = by_subclass_.find(subclass);
   if (it == by_subclass_.end()) return {};
   const auto q = it->second.find(310);
   if (q == it->second.end()) return {};

@@ -4,6 +4,7 @@
 // item a reader builds draws on one budget, the values filed plus a fixed pad, so nested
 // counts never multiply.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -47,10 +48,15 @@ class SubclassValueQueues {
     std::size_t head = 0;
   };
   using Codes = std::unordered_map<std::int32_t, Queue>;
+  // Looked up by a view of the marker: no text is built per lookup.
+  struct MarkerHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   Queue* find(std::string_view subclass, std::int32_t code);
   const Queue* find(std::string_view subclass, std::int32_t code) const;
 
-  std::unordered_map<std::string, Codes> by_subclass_;
+  std::unordered_map<std::string, Codes, MarkerHash, std::equal_to<>> by_subclass_;
   std::uint64_t filed_ = 0;
   std::uint64_t items_built_ = 0;
 };
