@@ -137,7 +137,7 @@ std::size_t PairCursor::bounded_count(std::int64_t count, std::size_t cap) const
 // --- AssocRecord ----------------------------------------------------------------------------------
 
 const AssocEntryList& AssocRecord::list(std::string_view subclass) const {
-  const auto it = subclasses.find(std::string(subclass));
+  const auto it = subclasses.find(subclass);
   return it == subclasses.end() ? kNoAssocEntries : it->second;
 }
 

@@ -3,6 +3,7 @@
 // subclass marker before it, and a forward cursor the kind readers pull values from by group code.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,17 +76,23 @@ class PairCursor {
   std::size_t index_ = 0;
 };
 
+// Marker lookups by string_view without building a key.
+struct AssocMarkerHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 // One associative record's pairs by subclass marker (exact text, "" before the first marker),
 // with the common frame taken out.
 struct AssocRecord {
   std::optional<Handle> xdictionary;
   std::vector<Handle> reactors;
-  std::unordered_map<std::string, AssocEntryList> subclasses;
+  std::unordered_map<std::string, AssocEntryList, AssocMarkerHash, std::equal_to<>> subclasses;
   Handle handle = kNoHandle;
   Handle owner = kNoHandle;
 
   const AssocEntryList& list(std::string_view subclass) const;
-  bool has(std::string_view subclass) const { return subclasses.find(std::string(subclass)) != subclasses.end(); }
+  bool has(std::string_view subclass) const { return subclasses.find(subclass) != subclasses.end(); }
   // The texts of every entry with `code`, trimmed unless the code holds text.
   std::vector<std::string_view> values(std::string_view subclass, std::int32_t code) const;
   std::int32_t i32_at(std::string_view subclass, std::int32_t code, std::size_t index) const;

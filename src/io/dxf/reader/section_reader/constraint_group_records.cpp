@@ -104,7 +104,9 @@ void constraint_reals(PairCursor& c, std::vector<double>& out, std::size_t n) {
 void constraint_geometry(PairCursor& c, obj::ConstraintNodeData& d, bool optional_point) {
   d.geometry_handle = c.next_handle(330);
   d.geometry_id = node_u32(c.next_i32(90));
-  if (optional_point && d.geometry_handle != kNoHandle && c.at_code(10)) d.point = c.next_point3(10);
+  // The point follows whenever a 10 stands here: a geometry handle the writer had to zero (its
+  // record is not in the file) still has its point, and nothing else of these kinds uses 10.
+  if (optional_point && c.at_code(10)) d.point = c.next_point3(10);
 }
 
 obj::ConstraintNodeData read_constraint_data(PairCursor& c, std::string_view class_name) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -93,7 +94,7 @@ TEST(AssociativeReaderFixtures, ConstraintsAndDynblocksRoundTripEveryAssociative
   std::vector<std::filesystem::path> drawings;
   for (const auto& p : r13_to_2018_drawings()) {
     const std::string stem = p.stem().string();
-    if (stem == "Constraints" || stem == "Dynblocks") drawings.push_back(p);
+    if (stem == "Constraints" || stem == "Dynblocks" || (std::getenv("ASSOC_EXTRA") && (stem == std::getenv("ASSOC_EXTRA") || std::string_view(std::getenv("ASSOC_EXTRA")) == "all"))) drawings.push_back(p);
   }
   if (drawings.empty()) GTEST_SKIP() << "no Constraints or Dynblocks drawings beside the source tree";
   std::size_t compared = 0;
@@ -126,7 +127,10 @@ TEST(AssociativeReaderFixtures, ConstraintsAndDynblocksRoundTripEveryAssociative
         diffs << " " << r.name << " " << r.handle << " missing;";
         continue;
       }
-      if (assoc_joined(r) != assoc_joined(*it->second)) diffs << " " << r.name << " " << r.handle << " differs;";
+      if (assoc_joined(r) != assoc_joined(*it->second)) {
+        diffs << " " << r.name << " " << r.handle << " differs;";
+        if (std::getenv("ASSOC_DUMP")) std::printf("%s\n----\n%s\n", assoc_joined(r).c_str(), assoc_joined(*it->second).c_str());
+      }
     }
     EXPECT_EQ(diffs.str(), "");
   }
