@@ -91,10 +91,17 @@ Result<std::string> assoc_write_back(document::CadDocument& doc) {
 }
 
 TEST(AssociativeReaderFixtures, ConstraintsAndDynblocksRoundTripEveryAssociativeRecord) {
+  // ASSOC_EXTRA=NAME adds the drawings of that name, ASSOC_EXTRA=all every drawing (minutes);
+  // ASSOC_DUMP prints both forms of a record that differs.
+  const char* extra_env = std::getenv("ASSOC_EXTRA");
+  const std::string_view extra = extra_env != nullptr ? extra_env : "";
   std::vector<std::filesystem::path> drawings;
   for (const auto& p : r13_to_2018_drawings()) {
     const std::string stem = p.stem().string();
-    if (stem == "Constraints" || stem == "Dynblocks" || (std::getenv("ASSOC_EXTRA") && (stem == std::getenv("ASSOC_EXTRA") || std::string_view(std::getenv("ASSOC_EXTRA")) == "all"))) drawings.push_back(p);
+    // civil3dtools_T0_fittings: many groups, points whose geometry is not in the file.
+    if (stem == "Constraints" || stem == "Dynblocks" || stem == "civil3dtools_T0_fittings" || extra == "all" ||
+        (!extra.empty() && stem == extra))
+      drawings.push_back(p);
   }
   if (drawings.empty()) GTEST_SKIP() << "no Constraints or Dynblocks drawings beside the source tree";
   std::size_t compared = 0;
@@ -129,7 +136,8 @@ TEST(AssociativeReaderFixtures, ConstraintsAndDynblocksRoundTripEveryAssociative
       }
       if (assoc_joined(r) != assoc_joined(*it->second)) {
         diffs << " " << r.name << " " << r.handle << " differs;";
-        if (std::getenv("ASSOC_DUMP")) std::printf("%s\n----\n%s\n", assoc_joined(r).c_str(), assoc_joined(*it->second).c_str());
+        if (std::getenv("ASSOC_DUMP") != nullptr)
+          std::printf("%s\n----\n%s\n", assoc_joined(r).c_str(), assoc_joined(*it->second).c_str());
       }
     }
     EXPECT_EQ(diffs.str(), "");

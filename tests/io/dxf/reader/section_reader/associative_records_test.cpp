@@ -517,6 +517,27 @@ TEST(AssociativeRecords, ConstraintGroupOfTheOlderLayout) {
   EXPECT_TRUE(r.doc.notifications.empty());
 }
 
+TEST(AssociativeRecords, AConstrainedPointKeepsItsPointWhenItsGeometryHandleIsZero) {
+  // The writer zeroes a handle whose record is not in the file; the point written after it stays
+  // the point's and is not taken for the next node's groups.
+  TextPairs b = {{100, "AcDbAssoc2dConstraintGroup"}, {90, "2"}, {70, "0"}};
+  for (int i = 0; i < 9; ++i) b.push_back({10 + 10 * (i % 3), "0"});
+  const TextPairs rest = {{360, "0"}, {90, "0"}, {90, "2"}, {90, "0"}, {90, "0"}, {290, "0"}, {90, "2"},
+                          {1, "AcConstrainedPoint"}, {90, "1"}, {1, "AcConstrainedImplicitPoint"}, {90, "2"},
+                          {90, "1"}, {90, "0"}, {70, "1"}, {330, "0"}, {90, "7"}, {10, "1.5"}, {20, "2.5"},
+                          {30, "0"}, {90, "2"}, {90, "0"}, {70, "1"}, {330, "0"}, {90, "8"}, {280, "3"},
+                          {90, "-1"}, {90, "1"}};
+  b.insert(b.end(), rest.begin(), rest.end());
+  AssocRun r("ACDBASSOC2DCONSTRAINTGROUP", b);
+  const auto& g = r.data<obj::AssocConstraintGroupData>();
+  ASSERT_EQ(g.nodes.size(), 3u);
+  EXPECT_EQ(g.nodes[1].payload.point, std::optional<Vector3>(Vector3{1.5, 2.5, 0}));
+  EXPECT_EQ(g.nodes[2].node_id, 2u);
+  EXPECT_FALSE(g.nodes[2].payload.point.has_value());
+  EXPECT_EQ(g.nodes[2].payload.type_byte, 3u);
+  EXPECT_EQ(g.nodes[2].payload.implicit_long_2, 1u);
+}
+
 TEST(AssociativeRecords, ConstraintGroupPlainFormAndCounts) {
   struct Case {
     const char* name;
