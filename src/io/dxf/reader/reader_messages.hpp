@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,17 @@ inline std::string object_not_supported(std::string_view name) {
 }
 inline std::string object_not_read(std::string_view name, std::string_view e) {
   return "Object record " + std::string(name) + " could not be read, kept without its data: " + std::string(e);
+}
+
+inline std::string constraint_nodes_missing(std::uint64_t handle, std::size_t stated, std::size_t read) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  do {
+    hex.insert(hex.begin(), kDigits[handle & 0xF]);
+    handle >>= 4;
+  } while (handle != 0);
+  return "2D constraint group 0x" + hex + ": " + std::to_string(read) + " of its " + std::to_string(stated) +
+         " nodes read, the rest did not follow the node layout";
 }
 
 }  // namespace drevanto::io::dxf::reader::msg

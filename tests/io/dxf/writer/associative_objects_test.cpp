@@ -109,12 +109,35 @@ TEST(AssociativeObjectsWriter, ConstraintGroupRootAndNamedNodes) {
   for (const DxfVersion v : {DxfVersion::AC1024, DxfVersion::AC1027}) {
     SCOPED_TRACE(static_cast<int>(v));
     const Pairs p = written(object_of("ACDBASSOC2DCONSTRAINTGROUP", g), v);
-    const std::string head = v >= DxfVersion::AC1027 ? "90=2 90=0 70=4 " : "90=2 70=4 90=0 ";
-    const Pairs expected = groups("90=1 90=1 90=1 90=2 290=1 90=1 1=AcParallelConstraint 90=2 " + head +
-                                  "90=9 290=0 290=0");
+    // From AC1027 the first node and a class table lead; before, each node leads with its class
+    // and the group's handle, and there is no first node.
+    const Pairs expected =
+        v >= DxfVersion::AC1027
+            ? groups("90=1 90=1 90=1 90=2 290=1 90=1 1=AcParallelConstraint 90=2 90=2 90=0 70=4 90=9 290=0 290=0")
+            : groups("360=0 90=0 90=1 90=1 1=AcParallelConstraint 330=50 90=2 70=4 90=0 90=9 290=0 290=0");
     ASSERT_GE(p.size(), expected.size());
     EXPECT_EQ(Pairs(p.end() - static_cast<std::ptrdiff_t>(expected.size()), p.end()), expected);
   }
+}
+
+TEST(AssociativeObjectsWriter, ConstraintNodesWriteWhatTheReaderTakesBack) {
+  objects::AssocConstraintGroupData g;
+  objects::AssocConstraintNode line;
+  line.class_name = "AcConstrainedBoundedLine";
+  line.node_id = 1;
+  line.payload.kind = objects::ConstraintNodeKind::ConstrainedBoundedLine;
+  line.payload.points = {{1, 0, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}};
+  objects::AssocConstraintNode vertical;
+  vertical.class_name = "AcVerticalConstraint";
+  vertical.node_id = 2;
+  vertical.payload.kind = objects::ConstraintNodeKind::ParallelConstraint;
+  vertical.payload.extra_long = 0;
+  g.nodes = {line, vertical};
+  const Pairs p = written(object_of("ACDBASSOC2DCONSTRAINTGROUP", g), DxfVersion::AC1032);
+  // The end of a bounded line goes under 11; a vertical constraint's extra 90 is written even at 0.
+  const Pairs expected = groups("290=0 10=2.0 20=0.0 30=0.0 11=3.0 21=0.0 31=0.0 90=2 90=0 70=0 90=0 290=0 290=0 90=0");
+  ASSERT_GE(p.size(), expected.size());
+  EXPECT_EQ(Pairs(p.end() - static_cast<std::ptrdiff_t>(expected.size()), p.end()), expected);
 }
 
 TEST(AssociativeObjectsWriter, ManagersAndUnrestorableNames) {

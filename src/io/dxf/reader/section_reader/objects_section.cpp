@@ -6,6 +6,7 @@
 
 #include "entities/entity.hpp"
 #include "io/dxf/reader/reader_messages.hpp"
+#include "io/dxf/reader/section_reader/associative_records.hpp"
 #include "io/dxf/reader/section_reader/context_data_records.hpp"
 #include "io/dxf/reader/section_reader/class_object_records.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
@@ -108,8 +109,7 @@ std::span<const ObjectReaderRow> object_reader_rows() { return kObjectReaderRows
 ObjectReaderFn find_object_reader(std::string_view name) {
   for (const ObjectReaderRow& row : kObjectReaderRows)
     if (row.match == ObjectRowMatch::Exact && row.name == name) return row.read;
-  // The associative framework has no reader of its own yet: kept raw.
-  if (objects::is_associative_object_name(name)) return read_unsupported_object;
+  if (objects::is_associative_object_name(name)) return read_associative_object;
   for (const ObjectReaderRow& row : kObjectReaderRows)
     if (row.match == ObjectRowMatch::ClassName && row.name == name) return row.read;
   for (const ObjectReaderRow& row : kObjectReaderRows)

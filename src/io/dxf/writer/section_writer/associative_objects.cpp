@@ -199,12 +199,18 @@ WriteResult write_points(DxfTextWriter& w, const std::vector<Vector3>& pts, std:
   for (std::size_t i = from; i < from + n; ++i) DXF_TRY(w.write_point3(10, i < pts.size() ? pts[i] : Vector3{}));
   return {};
 }
+// The two end points of a bounded curve: the start under 10, the end under 11.
+WriteResult write_end_points(DxfTextWriter& w, const std::vector<Vector3>& pts, std::size_t from) {
+  DXF_TRY(w.write_point3(10, from < pts.size() ? pts[from] : Vector3{}));
+  return w.write_point3(11, from + 1 < pts.size() ? pts[from + 1] : Vector3{});
+}
 WriteResult write_reals(DxfTextWriter& w, const std::vector<double>& v, std::size_t from, std::size_t n) {
   for (std::size_t i = from; i < from + n; ++i) DXF_TRY(w.write_double(40, i < v.size() ? v[i] : 0.0));
   return {};
 }
 
-WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::ConstraintNodeData& d) {
+// Before AC1027 a circle holds three reals, not four.
+WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::ConstraintNodeData& d, bool early_layout) {
   using K = obj::ConstraintNodeKind;
   auto geometry = [&]() -> WriteResult {
     DXF_TRY(w.write_handle(330, d.geometry_handle));
@@ -230,7 +236,8 @@ WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::ConstraintNo
       return {};
     case K::ParallelConstraint:
       DXF_TRY(write_base(w, d.base));
-      if (d.extra_long.value_or(0) != 0) DXF_TRY(w.write_i32(90, wrapping_i32(*d.extra_long)));
+      // Read back for every class but the parallel one: written whenever it is held, zero too.
+      if (d.extra_long) DXF_TRY(w.write_i32(90, wrapping_i32(*d.extra_long)));
       return {};
     case K::ConstrainedImplicitPoint:
       DXF_TRY(geometry());
@@ -254,13 +261,13 @@ WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::ConstraintNo
       DXF_TRY(geometry());
       DXF_TRY(write_points(w, d.points, 0, 2));
       DXF_TRY(w.write_bool(290, d.geometry_flag));
-      return write_points(w, d.points, 2, 2);
+      return write_end_points(w, d.points, 2);
     case K::ConstrainedCircle:
     case K::ConstrainedArc:
       DXF_TRY(geometry());
       DXF_TRY(write_points(w, d.points, 0, 3));
-      DXF_TRY(write_reals(w, d.reals, 0, 4));
-      if (d.kind == K::ConstrainedArc) DXF_TRY(write_points(w, d.points, 3, 2));
+      DXF_TRY(write_reals(w, d.reals, 0, early_layout && d.kind == K::ConstrainedCircle ? 3 : 4));
+      if (d.kind == K::ConstrainedArc) DXF_TRY(write_end_points(w, d.points, 3));
       return {};
     case K::ConstrainedEllipse:
     case K::ConstrainedBoundedEllipse:
@@ -268,7 +275,7 @@ WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::ConstraintNo
       DXF_TRY(w.write_point3(10, d.points.size() > 0 ? d.points[0] : Vector3{}));
       DXF_TRY(w.write_point3(11, d.points.size() > 1 ? d.points[1] : Vector3{}));
       DXF_TRY(write_reals(w, d.reals, 0, 1));
-      if (d.kind == K::ConstrainedBoundedEllipse) DXF_TRY(write_points(w, d.points, 2, 2));
+      if (d.kind == K::ConstrainedBoundedEllipse) DXF_TRY(write_end_points(w, d.points, 2));
       return {};
     case K::ConstrainedSpline: {
       DXF_TRY(geometry());
@@ -293,7 +300,7 @@ WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::ConstraintNo
   return {};
 }
 
-WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstraintGroupData& g) {
+WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstraintGroupData& g, Handle self) {
   DxfTextWriter& w = s.w;
   DXF_TRY(write_assoc_action(w, g.action));
   DXF_TRY(w.write_string(100, "AcDbAssoc2dConstraintGroup"));
@@ -311,6 +318,18 @@ WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstrai
     else if (root == nullptr) root = &n;
   }
   DXF_TRY(w.write_i32(90, wrapping_i32(named.size())));
+  if (!s.at_least(DxfVersion::AC1027)) {
+    // The older layout: no first node and no class table; each node leads with its class name
+    // and the group's handle.
+    DXF_TRY(w.write_i32(90, wrapping_i32(named.size())));
+    for (const auto* n : named) {
+      DXF_TRY(w.write_string(1, n->class_name));
+      DXF_TRY(w.write_handle(330, self));
+      DXF_TRY(write_constraint_node_head(s, *n));
+      DXF_TRY(write_constraint_node_data(w, n->payload, true));
+    }
+    return {};
+  }
   if (root != nullptr) {
     DXF_TRY(w.write_i32(90, wrapping_i32(root->node_id)));
     DXF_TRY(write_longs(w, root->connections));
@@ -327,7 +346,7 @@ WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstrai
   }
   for (const auto* n : named) {
     DXF_TRY(write_constraint_node_head(s, *n));
-    DXF_TRY(write_constraint_node_data(w, n->payload));
+    DXF_TRY(write_constraint_node_data(w, n->payload, false));
   }
   return {};
 }
@@ -583,7 +602,7 @@ WriteResult write_body(DxfSectionWriter& s, const obj::AssociativeObject& o) {
           for (const std::uint32_t v : d.manager_tail_values) DXF_TRY(w.write_i32(90, wrapping_i32(v)));
           return w.write_bool(290, d.manager_flag);
         } else if constexpr (std::is_same_v<T, obj::AssocConstraintGroupData>) {
-          return write_constraint_group(s, d);
+          return write_constraint_group(s, d, o.handle);
         } else if constexpr (std::is_same_v<T, obj::AssocVariableData>) {
           DXF_TRY(write_assoc_action(w, d.action));
           DXF_TRY(w.write_string(100, "AcDbAssocVariable"));

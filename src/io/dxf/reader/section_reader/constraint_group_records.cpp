@@ -1,0 +1,309 @@
+// ASSOC2DCONSTRAINTGROUP: the plane, the owned handles and the constraint nodes, each with the data
+// of its constrained geometry or constraint class. Two node layouts exist: the one written from
+// AC1027 on (a first node without class, a table of class names and ids, then the nodes) and the
+// older one (each node led by its class name and the group's handle, no first node).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "io/dxf/reader/reader_messages.hpp"
+#include "io/dxf/reader/section_reader/associative_records.hpp"
+
+namespace drevanto::io::dxf::reader {
+
+namespace obj = objects;
+
+namespace {
+
+using NodeKind = obj::ConstraintNodeKind;
+
+std::uint32_t node_u32(std::int32_t v) { return static_cast<std::uint32_t>(v); }
+
+struct ConstraintClassRow {
+  std::string_view upper;
+  NodeKind kind;
+};
+
+constexpr std::array<ConstraintClassRow, 37> kConstraintClasses = {{
+    {"ACFIXEDCONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACNORMALCONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACTANGENTCONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACCOLINEARCONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACMIDPOINTCONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACSYMMETRICCONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACCONCENTRICCONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACPOINTCURVECONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACCENTERPOINTCONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACEQUALLENGTHCONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACEQUALRADIUSCONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACEQUALDISTANCECONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACPERPENDICULARCONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACEQUALCURVATURECONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACPOINTCOINCIDENCECONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACEQUALHELPPARAMETERCONSTRAINT", NodeKind::GeometricConstraint},
+    {"ACG2SMOOTHCONSTRAINT", NodeKind::G2SmoothConstraint},
+    {"ACHELPPARAMETER", NodeKind::HelpParameter},
+    {"ACANGLECONSTRAINT", NodeKind::AngleConstraint},
+    {"AC3POINTANGLECONSTRAINT", NodeKind::AngleConstraint},
+    {"ACPARALLELCONSTRAINT", NodeKind::ParallelConstraint},
+    {"ACVERTICALCONSTRAINT", NodeKind::ParallelConstraint},
+    {"ACHORIZONTALCONSTRAINT", NodeKind::ParallelConstraint},
+    {"ACDISTANCECONSTRAINT", NodeKind::DistanceConstraint},
+    {"ACRADIUSDIAMETERCONSTRAINT", NodeKind::RadiusDiameterConstraint},
+    {"ACCONSTRAINEDIMPLICITPOINT", NodeKind::ConstrainedImplicitPoint},
+    {"ACCONSTRAINEDPOINT", NodeKind::ConstrainedPoint},
+    {"ACCONSTRAINEDRIGIDSET", NodeKind::ConstrainedRigidSet},
+    {"ACCONSTRAINEDLINE", NodeKind::ConstrainedLine},
+    {"ACCONSTRAINEDDATUMLINE", NodeKind::ConstrainedLine},
+    {"ACCONSTRAINEDCONSTRUCTIONLINE", NodeKind::ConstrainedLine},
+    {"ACCONSTRAINED2POINTSCONSTRUCTIONLINE", NodeKind::ConstrainedLine},
+    {"ACCONSTRAINEDBOUNDEDLINE", NodeKind::ConstrainedBoundedLine},
+    {"ACCONSTRAINEDCIRCLE", NodeKind::ConstrainedCircle},
+    {"ACCONSTRAINEDARC", NodeKind::ConstrainedArc},
+    {"ACCONSTRAINEDELLIPSE", NodeKind::ConstrainedEllipse},
+    {"ACCONSTRAINEDBOUNDEDELLIPSE", NodeKind::ConstrainedBoundedEllipse},
+}};
+
+std::string constraint_upper(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return out;
+}
+
+NodeKind constraint_kind_of(const std::string& upper) {
+  if (upper == "ACCONSTRAINEDSPLINE") return NodeKind::ConstrainedSpline;
+  for (const ConstraintClassRow& row : kConstraintClasses)
+    if (row.upper.size() == upper.size() && row.upper == upper) return row.kind;
+  return NodeKind::Unmatched;
+}
+
+void constraint_base(PairCursor& c, obj::ConstraintNodeData& d) {
+  d.base.base_value = node_u32(c.next_i32(90));
+  d.base.first_flag = c.next_i32(290) != 0;
+  d.base.second_flag = c.next_i32(290) != 0;
+}
+
+std::vector<std::uint32_t> constraint_longs(PairCursor& c) {
+  const std::size_t n = c.bounded_count(c.next_i32(90));
+  std::vector<std::uint32_t> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) out.push_back(node_u32(c.next_i32(90)));
+  return out;
+}
+
+void constraint_points(PairCursor& c, obj::ConstraintNodeData& d, int n, std::int32_t code = 10) {
+  for (int i = 0; i < n; ++i) d.points.push_back(c.next_point3(code));
+}
+void constraint_reals(PairCursor& c, std::vector<double>& out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out.push_back(c.next_f64(40));
+}
+
+void constraint_geometry(PairCursor& c, obj::ConstraintNodeData& d, bool optional_point) {
+  d.geometry_handle = c.next_handle(330);
+  d.geometry_id = node_u32(c.next_i32(90));
+  // The point follows whenever a 10 stands here: a geometry handle the writer had to zero (its
+  // record is not in the file) still has its point, and nothing else of these kinds uses 10.
+  if (optional_point && c.at_code(10)) d.point = c.next_point3(10);
+}
+
+obj::ConstraintNodeData read_constraint_data(PairCursor& c, std::string_view class_name) {
+  obj::ConstraintNodeData d;
+  const std::string upper = constraint_upper(class_name);
+  d.kind = constraint_kind_of(upper);
+  switch (d.kind) {
+    case NodeKind::Unmatched: break;
+    case NodeKind::GeometricConstraint: constraint_base(c, d); break;
+    case NodeKind::G2SmoothConstraint:
+      constraint_base(c, d);
+      d.longs = constraint_longs(c);
+      break;
+    case NodeKind::HelpParameter:
+      d.help_value = c.next_f64(40);
+      d.help_flag = c.next_i32(290) != 0;
+      break;
+    case NodeKind::AngleConstraint:
+    case NodeKind::DistanceConstraint:
+    case NodeKind::RadiusDiameterConstraint:
+      constraint_base(c, d);
+      d.handle_1 = c.next_handle(340);
+      d.handle_2 = c.next_handle(340);
+      d.type_byte = static_cast<std::uint8_t>(c.next_i32(280));
+      if (d.kind == NodeKind::DistanceConstraint && d.type_byte != 0) d.point = c.next_point3(10);
+      break;
+    case NodeKind::ParallelConstraint:
+      constraint_base(c, d);
+      if (upper != "ACPARALLELCONSTRAINT") d.extra_long = node_u32(c.next_i32(90));
+      break;
+    case NodeKind::ConstrainedImplicitPoint:
+      constraint_geometry(c, d, true);
+      d.type_byte = static_cast<std::uint8_t>(c.next_i32(280));
+      d.implicit_long_1 = node_u32(c.next_i32(90));
+      d.implicit_long_2 = node_u32(c.next_i32(90));
+      break;
+    case NodeKind::ConstrainedPoint: constraint_geometry(c, d, true); break;
+    case NodeKind::ConstrainedRigidSet:
+      constraint_geometry(c, d, false);
+      d.geometry_flag = c.next_i32(290) != 0;
+      constraint_reals(c, d.reals, 16);
+      d.longs = constraint_longs(c);
+      break;
+    case NodeKind::ConstrainedLine:
+      constraint_geometry(c, d, false);
+      constraint_points(c, d, 2);
+      break;
+    case NodeKind::ConstrainedBoundedLine:
+      constraint_geometry(c, d, false);
+      constraint_points(c, d, 2);
+      d.geometry_flag = c.next_i32(290) != 0;
+      constraint_points(c, d, 1, 10);
+      constraint_points(c, d, 1, 11);
+      break;
+    case NodeKind::ConstrainedCircle:
+    case NodeKind::ConstrainedArc:
+      constraint_geometry(c, d, false);
+      constraint_points(c, d, 3);
+      constraint_reals(c, d.reals, 4);
+      if (d.kind == NodeKind::ConstrainedArc) {
+        constraint_points(c, d, 1, 10);
+        constraint_points(c, d, 1, 11);
+      }
+      break;
+    case NodeKind::ConstrainedEllipse:
+    case NodeKind::ConstrainedBoundedEllipse:
+      constraint_geometry(c, d, false);
+      constraint_points(c, d, 1, 10);
+      constraint_points(c, d, 1, 11);
+      constraint_reals(c, d.reals, 1);
+      if (d.kind == NodeKind::ConstrainedBoundedEllipse) {
+        constraint_points(c, d, 1, 10);
+        constraint_points(c, d, 1, 11);
+      }
+      break;
+    case NodeKind::ConstrainedSpline: {
+      constraint_geometry(c, d, false);
+      d.geometry_flag = c.next_i32(70) != 0;
+      d.geometry_flag_2 = c.next_i32(70) != 0;
+      d.spline_long = node_u32(c.next_i32(90));
+      d.spline_real = c.next_f64(40);
+      for (std::size_t g = 0; g < 3; ++g) {
+        const std::int32_t count = c.next_i32(90);
+        d.spline_group_longs[g][0] = node_u32(c.next_i32(90));
+        d.spline_group_longs[g][1] = node_u32(c.next_i32(90));
+        const std::size_t n = c.bounded_count(count);
+        if (g < 2) constraint_reals(c, g == 0 ? d.spline_reals_1 : d.spline_reals_2, n);
+        else
+          for (std::size_t i = 0; i < n; ++i) d.spline_points.push_back(c.next_point3(10));
+      }
+      d.longs = constraint_longs(c);
+      break;
+    }
+  }
+  return d;
+}
+
+obj::AssocConstraintNode read_constraint_node_first(PairCursor& c) {
+  obj::AssocConstraintNode n;
+  n.node_id = node_u32(c.next_i32(90));
+  n.connections = constraint_longs(c);
+  n.node_flags = static_cast<std::uint8_t>(c.next_i32(290));
+  return n;
+}
+
+obj::AssocConstraintNode read_constraint_node(PairCursor& c, std::uint8_t version) {
+  obj::AssocConstraintNode n;
+  n.node_id = node_u32(c.next_i32(90));
+  if (version <= 7) n.node_flags = static_cast<std::uint8_t>(c.next_i32(70));
+  n.connections = constraint_longs(c);
+  if (version > 7) n.node_flags = static_cast<std::uint8_t>(c.next_i32(70));
+  return n;
+}
+
+// The older layout: count, then per node its class name, the group's handle, id, flag, links and
+// data. A node's data ends where the next class name begins, so a class whose data is laid out
+// otherwise than we read it costs only that node's values.
+void read_constraint_nodes_early(PairCursor& c, obj::AssocConstraintGroupData& g, const AssocKindInput& in) {
+  const std::size_t count = c.bounded_count(c.next_i32(90));
+  const AssocEntryList& list = c.entries();
+  for (std::size_t i = 0; i < count && c.at_code(1); ++i) {
+    std::size_t end = c.position() + 1;
+    while (end < c.end() && list[end].code != 1) ++end;
+    PairCursor node_cursor = c.window_until(end);
+    obj::AssocConstraintNode n;
+    n.class_name = node_cursor.next_string();
+    (void)node_cursor.next_handle(330);
+    n.node_id = node_u32(node_cursor.next_i32(90));
+    n.node_flags = static_cast<std::uint8_t>(node_cursor.next_i32(70));
+    n.connections = constraint_longs(node_cursor);
+    n.payload = read_constraint_data(node_cursor, n.class_name);
+    if (n.payload.kind == NodeKind::ConstrainedCircle && n.payload.reals.size() == 4) n.payload.reals.pop_back();
+    g.nodes.push_back(std::move(n));
+    c.seek(end);
+  }
+  if (g.nodes.size() < count)
+    in.doc.notifications.push(NotificationKind::Info,
+                              msg::constraint_nodes_missing(in.handle, count, g.nodes.size()));
+}
+
+}  // namespace
+
+obj::AssocObjectData read_assoc_constraint_group_kind(const AssocKindInput& in) {
+  const AssocRecord& rec = in.rec;
+  obj::AssocConstraintGroupData g;
+  const bool own = rec.has("AcDbAssoc2dConstraintGroup");
+  PairCursor c = rec.subclass_cursor(own ? "AcDbAssoc2dConstraintGroup" : "AcDbAssocAction");
+  if (!own) skip_assoc_action(c);
+  g.group_long = node_u32(c.next_i32(90));
+  g.group_flag = c.next_i32(70) != 0;
+  for (Vector3& p : g.work_plane) {
+    p.x = c.next_f64(10);
+    p.y = c.next_f64(20);
+    p.z = c.next_f64(30);
+  }
+  g.group_handle = c.next_handle(360);
+  const std::size_t owned = c.bounded_count(c.next_i32(90));
+  g.group_handles.reserve(owned);
+  for (std::size_t i = 0; i < owned; ++i) g.group_handles.push_back(c.next_handle(360));
+  const std::int32_t stated = c.next_i32(90);
+  if (stated > 0) {
+    const AssocEntry* first = c.peek();
+    const AssocEntry* second = c.peek(1);
+    if (first != nullptr && first->code == 90 && second != nullptr && second->code == 1) {
+      read_constraint_nodes_early(c, g, in);
+    } else {
+      g.nodes.push_back(read_constraint_node_first(c));
+      const std::size_t at = c.position();
+      const std::int32_t raw_entries = c.next_i32(90);
+      const std::size_t entries = c.bounded_count(raw_entries);
+      if (static_cast<std::int64_t>(entries) <= stated && c.at_code(1)) {
+        struct Entry {
+          std::string name;
+          std::uint32_t id;
+        };
+        std::vector<Entry> table;
+        table.reserve(entries);
+        for (std::size_t i = 0; i < entries; ++i) {
+          std::string name = c.next_string();
+          table.push_back(Entry{std::move(name), node_u32(c.next_i32(90))});
+        }
+        for (Entry& e : table) {
+          obj::AssocConstraintNode n = read_constraint_node(c, in.dxf_version);
+          if (n.node_id == 0) n.node_id = e.id;
+          n.payload = read_constraint_data(c, e.name);
+          n.class_name = std::move(e.name);
+          g.nodes.push_back(std::move(n));
+        }
+      } else {
+        c.seek(at);
+        const std::size_t more = stated > 1 ? c.bounded_count(stated - 1) : 0;
+        for (std::size_t i = 0; i < more; ++i) g.nodes.push_back(read_constraint_node(c, in.dxf_version));
+      }
+    }
+  }
+  g.action = read_assoc_action(rec);
+  return g;
+}
+
+}  // namespace drevanto::io::dxf::reader
