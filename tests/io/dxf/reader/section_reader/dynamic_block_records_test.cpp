@@ -17,7 +17,7 @@
 namespace drevanto::testing {
 namespace {
 
-namespace rd = io::dxf::reader;
+namespace dbrd = io::dxf::reader;
 namespace obj = objects;
 using obj::DynamicBlockKind;
 
@@ -31,8 +31,8 @@ struct DynblkRead {
 DynblkRead dynblk_read(const std::string& name, TextPairs body) {
   DynblkRead out;
   ObjectRecordRun run(std::move(body));
-  const rd::ObjectReadInput in{name, out.doc, 9};
-  auto r = rd::read_dynamic_block_data(*run.sr, in);
+  const dbrd::ObjectReadInput in{name, out.doc, 9};
+  auto r = dbrd::read_dynamic_block_data(*run.sr, in);
   out.ok = r.has_value();
   if (r) out.data = std::move(*r);
   run.expect_next_record();
@@ -60,7 +60,7 @@ TEST(DynamicBlockPairLists, LookupsTakeTheLastValueAndParseStrictly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("'" + c.text + "'");
-    rd::SubclassPairLists s;
+    dbrd::SubclassPairLists s;
     s.add("S", 90, "999");  // an earlier value of the code: only the last one counts
     s.add("S", 90, c.text);
     s.add("S", 40, "1");
@@ -69,7 +69,7 @@ TEST(DynamicBlockPairLists, LookupsTakeTheLastValueAndParseStrictly) {
     EXPECT_DOUBLE_EQ(s.last_f64("S", 40), c.f64);
     EXPECT_EQ(s.values("S", 90).size(), 2u);
   }
-  rd::SubclassPairLists s;
+  dbrd::SubclassPairLists s;
   s.add("S", 40, "INF");
   EXPECT_TRUE(std::isinf(s.last_f64("S", 40)));
   EXPECT_EQ(s.last_i32("T", 90), 0) << "a missing subclass";
@@ -78,7 +78,7 @@ TEST(DynamicBlockPairLists, LookupsTakeTheLastValueAndParseStrictly) {
 }
 
 TEST(DynamicBlockPairLists, TextsKeepTheirBlanksAndNumbersAreTrimmed) {
-  rd::SubclassPairLists s;
+  dbrd::SubclassPairLists s;
   s.add("S", 300, "  name ");
   s.add("S", 90, "  5 ");
   s.add("S", 330, " 1A ");
@@ -89,10 +89,10 @@ TEST(DynamicBlockPairLists, TextsKeepTheirBlanksAndNumbersAreTrimmed) {
 }
 
 TEST(DynamicBlockPairLists, VectorFallsBackOnlyWhenTheCodeIsAbsent) {
-  rd::SubclassPairLists a;
+  dbrd::SubclassPairLists a;
   for (const auto& [c, v] : TextPairs{{140, "1"}, {150, "2"}, {142, "3"}}) a.add("G", c, v);
   EXPECT_EQ(a.last_vec3_with_fallback("G"), (Vector3{1, 2, 3}));
-  rd::SubclassPairLists b;
+  dbrd::SubclassPairLists b;
   for (const auto& [c, v] : TextPairs{{140, "1"}, {141, "4"}, {150, "2"}}) b.add("G", c, v);
   EXPECT_EQ(b.last_vec3_with_fallback("G"), (Vector3{1, 4, 0})) << "141 wins over 150; no 142 nor 160";
   EXPECT_EQ(b.last_point3("G", 140), (Vector3{1, 2, 0}));
@@ -419,7 +419,7 @@ TEST(DynamicBlockPayloads, EveryKindReadsItsOwnSubclass) {
     SCOPED_TRACE(c.name);
     const auto r = dynblk_read(c.name, c.body);
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.data.class_name, rd::dynamic_block_class_name(c.name));
+    EXPECT_EQ(r.data.class_name, dbrd::dynamic_block_class_name(c.name));
     EXPECT_EQ(r.data.data.kind, c.kind);
     ASSERT_TRUE(obj::has_declared_shape(r.data.data));
     c.check(r.data);
@@ -445,8 +445,8 @@ TEST(DynamicBlockPayloads, VisibilityStatesTakeTheirHandlesByCountsAndOffsets) {
     ObjectRecordRun run({{5, "4F"}, {330, "2"}, {100, "AcDbBlockVisibilityParameter"}, {281, "2"}, {301, "Vis"},
                          {91, "1"}, {93, "1"}, {331, "E"}, {92, "3"}, {303, "On"}, {94, c.c1}, {332, "A"},
                          {332, "B"}, {332, "C"}, {95, "0"}, {303, "Off"}, {94, c.c2}, {95, "0"}, {303, "Empty"}});
-    const rd::ObjectReadInput in{"BLOCKVISIBILITYPARAMETER", doc, 9};
-    auto r = rd::read_dynamic_block_object(*run.sr, in);
+    const dbrd::ObjectReadInput in{"BLOCKVISIBILITYPARAMETER", doc, 9};
+    auto r = dbrd::read_dynamic_block_object(*run.sr, in);
     ASSERT_TRUE(r);
     const auto* p = r->as<obj::BlockVisibilityParameter>();
     ASSERT_NE(p, nullptr) << "a block-visibility object, not a dynamic-block one";
