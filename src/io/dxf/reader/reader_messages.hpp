@@ -55,4 +55,9 @@ inline std::string constraint_nodes_missing(std::uint64_t handle, std::size_t st
          " nodes read, the rest did not follow the node layout";
 }
 
+inline std::string polar_stretch_extension_dropped(std::int32_t count) {
+  return "BLOCKPOLARSTRETCHACTION extension data (77 = " + std::to_string(count) +
+         ") not read; the rest of the record is kept";
+}
+
 }  // namespace drevanto::io::dxf::reader::msg

@@ -67,6 +67,7 @@ std::string object_record_name(const objects::Object& o) {
     case ObjectType::StoredRecord: return static_cast<const objects::StoredRecordObject&>(o).dxf_name;
     case ObjectType::RegisteredClass: return static_cast<const objects::RegisteredClassObject&>(o).dxf_name;
     case ObjectType::Associative: return static_cast<const objects::AssociativeObject&>(o).dxf_name;
+    case ObjectType::DynamicBlock: return static_cast<const objects::DynamicBlockData&>(o).dxf_name;
     case ObjectType::DataObject: return std::string(static_cast<const objects::DataObject&>(o).dxf_name());
     case ObjectType::ClassObject: return std::string(static_cast<const objects::ClassObject&>(o).data.dxf_name());
     case ObjectType::ObjectContextData:
