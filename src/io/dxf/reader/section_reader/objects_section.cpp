@@ -8,6 +8,7 @@
 #include "io/dxf/reader/reader_messages.hpp"
 #include "io/dxf/reader/section_reader/context_data_records.hpp"
 #include "io/dxf/reader/section_reader/class_object_records.hpp"
+#include "io/dxf/reader/section_reader/dynamic_block_records.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "io/dxf/reader/section_reader/style_object_records.hpp"
 #include "io/dxf/reader/section_reader/table_records.hpp"
