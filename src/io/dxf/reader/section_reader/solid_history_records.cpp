@@ -86,10 +86,13 @@ void sh_append_hex(std::vector<std::uint8_t>& out, std::string_view text) {
 }
 
 // The entity a type code, a bit count and bytes stand for: none for type 0, no bits, or fewer
-// bytes than the bits need. The bits are kept as they stand; no entity is built from them here.
+// bytes than the bits need; bytes past the bits are dropped. The bits are kept as the drawing
+// reader keeps them.
 std::optional<entities::EmbeddedEntity> sh_embedded_entity(std::int32_t type, std::uint64_t bits,
                                                            std::vector<std::uint8_t> bytes) {
-  if (type == 0 || bits == 0 || bits / 8 + (bits % 8 != 0 ? 1 : 0) > bytes.size()) return std::nullopt;
+  const std::uint64_t needed = bits / 8 + (bits % 8 != 0 ? 1 : 0);
+  if (type == 0 || bits == 0 || needed > bytes.size()) return std::nullopt;
+  bytes.resize(static_cast<std::size_t>(needed));
   entities::EmbeddedEntity e;
   e.record_value = type;
   e.bit_size = bits;

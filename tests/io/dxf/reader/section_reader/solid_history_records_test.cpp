@@ -283,6 +283,10 @@ TEST(SolidHistoryRecords, LoftAndRevolveEntities) {
   const auto& rev = std::get<obj::ShRevolve>(two.data);
   ASSERT_TRUE(rev.entity_92.has_value());
   EXPECT_EQ(rev.entity_92->data, (std::vector<std::uint8_t>{0x0A, 0x1B}));
+  const auto cut = sh_node_of("ACSH_REVOLVE_CLASS", {{100, "AcDbShRevolve"}, {90, "5"}, {92, "19"}, {90, "9"},
+                                                     {310, "0A1B2C"}});
+  // Nine bits take two bytes; the third is past the entity.
+  EXPECT_EQ(std::get<obj::ShRevolve>(cut.data).entity_92->data, (std::vector<std::uint8_t>{0x0A, 0x1B}));
   EXPECT_EQ(rev.value_46, 2.5);
   EXPECT_TRUE(rev.flag_291);
 }
