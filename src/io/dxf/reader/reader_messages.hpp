@@ -43,4 +43,9 @@ inline std::string object_not_read(std::string_view name, std::string_view e) {
   return "Object record " + std::string(name) + " could not be read, kept without its data: " + std::string(e);
 }
 
+inline std::string polar_stretch_extension_dropped(std::int32_t count) {
+  return "BLOCKPOLARSTRETCHACTION extension data (77 = " + std::to_string(count) +
+         ") not read; the rest of the record is kept";
+}
+
 }  // namespace drevanto::io::dxf::reader::msg

@@ -41,5 +41,37 @@ void read_solid_history_payload(const SubclassPairLists& pairs, std::string_view
 
 void keep_generic_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
 void solid_history_payload_row(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+// block_parameter_records.cpp
+void read_point_parameter_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_linear_parameter_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_polar_parameter_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_xy_parameter_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_rotation_parameter_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_alignment_parameter_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_basepoint_parameter_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_flip_parameter_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_lookup_parameter_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_user_parameter_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_visibility_parameter_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_linear_constraint_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_radial_constraint_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_angular_constraint_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+// block_grip_records.cpp
+void read_plain_grip_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_flip_grip_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_vector_grip_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_grip_expression_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_proxy_node_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_dependency_body_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_flags_and_block_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_evaluation_graph_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+// block_action_records.cpp
+void read_move_action_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_flip_action_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_array_action_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_base_point_action_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_lookup_action_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_stretch_action_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
+void read_polar_stretch_action_payload(const DynamicBlockPayloadInput& in, objects::DynamicBlockData& out);
 
 }  // namespace drevanto::io::dxf::reader
