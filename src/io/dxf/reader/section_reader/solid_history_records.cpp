@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "entities/acis/dxf_text.hpp"
+#include "io/dxf/reader/section_reader/dynamic_block_layers.hpp"
 #include "io/dxf/reader/section_reader/dynamic_block_records.hpp"
 #include "objects/solid_history.hpp"
 
@@ -49,11 +50,6 @@ constexpr ShRecordName kShRecordNames[] = {
 };
 
 constexpr std::string_view kShNodeMarker = "AcDbShHistoryNode";
-constexpr std::string_view kShEvalMarker = "AcDbEvalExpr";
-
-bool sh_flag(const SubclassPairLists& p, std::string_view marker, std::int32_t code) {
-  return p.last_i32(marker, code) != 0;
-}
 
 // The low 16 bits as a signed number, clamped to a byte.
 std::uint8_t sh_clamped_byte(std::int32_t v) {
@@ -108,48 +104,6 @@ entities::AcisData sh_acis_of_text(std::string_view text, bool encoded) {
   return a;
 }
 
-obj::BlockEvalExpr sh_eval_expr(const SubclassPairLists& p) {
-  obj::BlockEvalExpr e;
-  const auto ids = p.values(kShEvalMarker, 90);
-  e.expr_id = ids.empty() ? 0 : pair_text_i32(ids.front()).value_or(0);
-  e.number_98 = p.last_i32(kShEvalMarker, 98);
-  e.number_99 = p.last_i32(kShEvalMarker, 99);
-  const auto codes = p.values(kShEvalMarker, 70);
-  const std::optional<std::int16_t> code = codes.empty() ? std::nullopt : pair_text_i16(codes.front());
-  e.value_code = code.value_or(obj::kNoEvalValueCode);
-  using VK = obj::EvalExpressionValue::Kind;
-  obj::EvalExpressionValue& v = e.value;
-  switch (e.value_code) {
-    case 1:
-      v.kind = VK::Text;
-      v.text = p.last_string(kShEvalMarker, 1);
-      break;
-    case 10:
-    case 11:
-      v.kind = VK::Point;
-      v.point = {p.last_f64(kShEvalMarker, e.value_code), p.last_f64(kShEvalMarker, e.value_code + 10)};
-      break;
-    case 40:
-      v.kind = VK::Real;
-      v.real = p.last_f64(kShEvalMarker, p.has(kShEvalMarker, 140) ? 140 : 40);
-      break;
-    case 70:
-      v.kind = VK::Int16;
-      v.int16 = codes.size() >= 2 ? pair_text_i16(codes[1]).value_or(0) : 0;
-      break;
-    case 90:
-      v.kind = VK::Int32;
-      v.int32 = p.last_i32(kShEvalMarker, 90);
-      break;
-    case 91:
-      v.kind = VK::Handle;
-      v.handle = p.last_handle(kShEvalMarker, 91);
-      break;
-    default: break;
-  }
-  return e;
-}
-
 obj::SolidHistoryNodeBase sh_node_base(const SubclassPairLists& p) {
   obj::SolidHistoryNodeBase b;
   const std::string_view m = kShNodeMarker;
@@ -168,7 +122,7 @@ obj::SolidHistoryNodeBase sh_node_base(const SubclassPairLists& p) {
   } else {
     b.color = Color::from_index(static_cast<std::int16_t>(p.last_i32(m, 62) & 0xFFFF));
   }
-  b.expr = sh_eval_expr(p);
+  b.expr = read_eval_expr_layer(p);
   b.number_90 = p.last_i32(m, 90);
   b.number_91 = p.last_i32(m, 91);
   b.number_92 = p.last_i32(m, 92);
@@ -183,8 +137,8 @@ obj::SolidHistoryRecord sh_history(const SubclassPairLists& p) {
   h.number_91 = p.last_i32(m, 91);
   h.handle_360 = p.last_handle(m, 360);
   h.number_92 = p.last_i32(m, 92);
-  h.flag_280 = sh_flag(p, m, 280);
-  h.flag_281 = sh_flag(p, m, 281);
+  h.flag_280 = last_flag(p, m, 280);
+  h.flag_281 = last_flag(p, m, 281);
   return h;
 }
 
@@ -210,13 +164,6 @@ obj::ShPrimitive sh_primitive(const SubclassPairLists& p, SolidHistoryNodeKind k
   }
   for (std::size_t i = 0; i < reals; ++i) s.values[i] = p.last_f64(m, 40 + static_cast<std::int32_t>(i));
   return s;
-}
-
-std::vector<std::int32_t> sh_i32_list(const SubclassPairLists& p, std::string_view m, std::int32_t code) {
-  std::vector<std::int32_t> out;
-  for (const std::string_view v : p.values(m, code))
-    if (const auto n = pair_text_i32(v)) out.push_back(*n);
-  return out;
 }
 
 std::vector<double> sh_f64_list(const SubclassPairLists& p, std::string_view m, std::int32_t code) {
@@ -307,12 +254,12 @@ obj::ShSweepBase sh_sweep_base(const SubclassPairLists& p) {
   b.value_45 = p.last_f64(m, 45);
   b.value_48 = p.last_f64(m, 48);
   b.value_49 = p.last_f64(m, 49);
-  b.flag_290 = sh_flag(p, m, 290);
-  b.flag_292 = sh_flag(p, m, 292);
-  b.flag_293 = sh_flag(p, m, 293);
-  b.flag_294 = sh_flag(p, m, 294);
-  b.flag_295 = sh_flag(p, m, 295);
-  b.flag_296 = sh_flag(p, m, 296);
+  b.flag_290 = last_flag(p, m, 290);
+  b.flag_292 = last_flag(p, m, 292);
+  b.flag_293 = last_flag(p, m, 293);
+  b.flag_294 = last_flag(p, m, 294);
+  b.flag_295 = last_flag(p, m, 295);
+  b.flag_296 = last_flag(p, m, 296);
   b.byte_70 = static_cast<std::uint8_t>(std::clamp<std::int32_t>(byte_70, 0, 255));
   b.byte_71 = sh_clamped_byte(p.last_i32(m, 71));
   b.vector_2 = p.last_point3(m, 11);
@@ -355,7 +302,7 @@ obj::ShLoft sh_loft(const SubclassPairLists& p) {
     l.value_42 = p.last_f64(m, 42);
     l.value_43 = p.last_f64(m, 43);
     l.value_44 = p.last_f64(m, 44);
-    for (std::size_t i = 0; i < l.flags_290.size(); ++i) l.flags_290[i] = sh_flag(p, m, 290 + static_cast<std::int32_t>(i));
+    for (std::size_t i = 0; i < l.flags_290.size(); ++i) l.flags_290[i] = last_flag(p, m, 290 + static_cast<std::int32_t>(i));
   } else {
     // Without its options the loft takes the defaults of a new one.
     l.value_41 = l.value_42 = 1.5707963267948966;
@@ -382,8 +329,8 @@ obj::ShRevolve sh_revolve(const SubclassPairLists& p) {
   v.value_44 = p.last_f64(m, 44);
   v.value_45 = p.last_f64(m, 45);
   v.value_46 = p.last_f64(m, 46);
-  v.flag_290 = sh_flag(p, m, 290);
-  v.flag_291 = sh_flag(p, m, 291);
+  v.flag_290 = last_flag(p, m, 290);
+  v.flag_291 = last_flag(p, m, 291);
   return v;
 }
 
@@ -418,7 +365,7 @@ obj::SolidHistoryNode sh_node(const SubclassPairLists& p, const ShRecordName& ro
       f.number_90 = p.last_i32(m, 90);
       f.number_91 = p.last_i32(m, 91);
       f.number_92 = p.last_i32(m, 92);
-      f.numbers_94 = sh_i32_list(p, m, 94);
+      f.numbers_94 = readable_i32_values(p, m, 94);
       f.values_41 = sh_f64_list(p, m, 41);
       f.values_42 = sh_f64_list(p, m, 42);
       f.values_43 = sh_f64_list(p, m, 43);
@@ -432,7 +379,7 @@ obj::SolidHistoryNode sh_node(const SubclassPairLists& p, const ShRecordName& ro
       c.number_92 = p.last_i32(m, 92);
       c.value_41 = p.last_f64(m, 41);
       c.value_42 = p.last_f64(m, 42);
-      c.numbers_94 = sh_i32_list(p, m, 94);
+      c.numbers_94 = readable_i32_values(p, m, 94);
       c.number_95 = p.last_i32(m, 95);
       n.data = std::move(c);
       break;
