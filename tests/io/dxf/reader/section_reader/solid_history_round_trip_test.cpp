@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../../../cli/conversion_support.hpp"
+#include "../../../../support/dxf_scan.hpp"
 #include "../../../../support/fixtures.hpp"
 #include "../dxf_builders.hpp"
 #include "cli/pipeline.hpp"
@@ -120,6 +121,46 @@ TEST(SolidHistoryRoundTripFixtures, EveryHistoryAndCellStyleRecordWritesBackTheS
               histories, drawings);
   EXPECT_GE(histories, 6u);
   EXPECT_GE(records, 12u);
+}
+
+// The trimmed (code, value) pairs of every CELLSTYLEMAP record of the OBJECTS section.
+std::vector<std::pair<std::string, std::string>> shist_cell_style_pairs(std::string_view text) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [key, lines] : shist_records(text)) {
+    if (!key.starts_with("CELLSTYLEMAP ")) continue;
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+      auto trim = [](std::string_view v) {
+        const auto b = v.find_first_not_of(' ');
+        return std::string(b == std::string_view::npos ? std::string_view{} : v.substr(b));
+      };
+      out.emplace_back(trim(lines[i]), trim(lines[i + 1]));
+    }
+  }
+  return out;
+}
+
+// AutoCAD's own cell-style maps read and written again give AutoCAD's pairs: the grid formats'
+// 90/91 order and the sense of 93 are the file's.
+TEST(SolidHistoryRoundTripFixtures, ReferenceCellStyleMapsWriteBackAsTheyStand) {
+  const std::vector<std::string> picks = {"r2000/TS1", "r2007/Text", "r2018/Leader"};
+  std::size_t files = 0;
+  for (const auto& dwg : r13_to_2018_drawings()) {
+    const std::string id = drawing_id(dwg);
+    if (std::find(picks.begin(), picks.end(), id) == picks.end()) continue;
+    const auto ref = reference_dxf(dwg);
+    if (ref.empty()) continue;
+    SCOPED_TRACE(id);
+    ++files;
+    const std::string text = read_text_file(ref);
+    auto doc = io::dxf::reader::read_dxf(as_bytes(text));
+    ASSERT_TRUE(doc.has_value()) << doc.error().message();
+    auto written = shist_write_back(doc->document);
+    ASSERT_TRUE(written);
+    const auto want = shist_cell_style_pairs(text);
+    EXPECT_GT(want.size(), 300u);
+    EXPECT_EQ(shist_cell_style_pairs(*written), want);
+  }
+  if (files == 0) GTEST_SKIP() << "no reference drawings beside the source tree";
 }
 
 }  // namespace
