@@ -236,7 +236,7 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
   // What the entity and object readers reach today; a reader change that loses fields shows here first.
   if (converted == 129) {
     EXPECT_GE(same_entities, 121u);
-    EXPECT_GE(same_objects, 57u);
+    EXPECT_GE(same_objects, 119u);
   }
 }
 

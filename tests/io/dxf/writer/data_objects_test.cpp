@@ -96,8 +96,11 @@ TEST(DataObjectWriter, CellStylesWriteTheirFormatOnlyWhenStoredAndAtMostSixGrids
     begins += p[i] == Pairs::value_type{"1", "GRIDFORMAT_BEGIN"};
     if (p[i] == Pairs::value_type{"1", "GRIDFORMAT_BEGIN"}) {
       EXPECT_EQ(p[i - 2], (Pairs::value_type{"95", "1"}));
+      // The override word, then the line type; 93 = 0 for a drawn edge, as the reference files hold.
+      EXPECT_EQ(p[i + 1], (Pairs::value_type{"90", "0"}));
+      EXPECT_EQ(p[i + 2], (Pairs::value_type{"91", "1"}));
       EXPECT_EQ(p[i + 4], (Pairs::value_type{"92", "25"}));
-      EXPECT_EQ(p[i + 6], (Pairs::value_type{"93", "1"}));  // visible
+      EXPECT_EQ(p[i + 6], (Pairs::value_type{"93", "0"}));
     }
     if (p[i] == Pairs::value_type{"309", "CONTENTFORMAT_END"}) {
       EXPECT_EQ(p[i + 1], (Pairs::value_type{"171", "0"}));

@@ -53,6 +53,7 @@ struct DataReading {
   std::optional<std::string> pending_layer;
   std::int32_t pending_count = 0;
   bool first_90_seen = false;
+  CellStyleMapReading cell_styles;
 };
 
 // The kinds' own pairs; a 330 reaching here is a second or later one outside the reactors.
@@ -107,7 +108,9 @@ Result<void> take_data_kind_pair(SectionReader& sr, objects::DataObject& o, Data
               break;
             default: break;
           }
-        } else if constexpr (std::is_same_v<T, data::CellStyleMap> || std::is_same_v<T, data::TableGeometry>) {
+        } else if constexpr (std::is_same_v<T, data::CellStyleMap>) {
+          return take_table_data_pair(sr, d, r.cell_styles, p);
+        } else if constexpr (std::is_same_v<T, data::TableGeometry>) {
           return take_table_data_pair(sr, d, r.subclass, p);
         }
         return {};

@@ -3,7 +3,9 @@
 // (object_kinds.def), the common object groups and the readers that keep records raw.
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "document/cad_document.hpp"
@@ -83,10 +85,19 @@ ObjectReadResult boxed_object(T&& o) {
   return objects::ObjectBox(std::forward<T>(o));
 }
 
-// The pairs of a CELLSTYLEMAP or TABLEGEOMETRY record that the data-object loop leaves, with the
-// current subclass marker (table_data_records.cpp).
+// Where a CELLSTYLEMAP record stands: the block marker of the last code-1 pair (none before the
+// first and after a closing 309), the next margin, the grid selector and whether a grid format is open.
+struct CellStyleMapReading {
+  std::optional<std::string> marker;
+  std::size_t margin_index = 0;
+  std::int32_t selector = 0;
+  bool grid_open = false;
+};
+
+// The pairs of a CELLSTYLEMAP or TABLEGEOMETRY record that the data-object loop leaves
+// (table_data_records.cpp); a TABLEGEOMETRY 330 reaching here is a second or later one.
 [[nodiscard]] Result<void> take_table_data_pair(SectionReader& sr, objects::data::CellStyleMap& d,
-                                                std::string_view subclass, DxfCodePair& p);
+                                                CellStyleMapReading& r, DxfCodePair& p);
 [[nodiscard]] Result<void> take_table_data_pair(SectionReader& sr, objects::data::TableGeometry& d,
                                                 std::string_view subclass, DxfCodePair& p);
 

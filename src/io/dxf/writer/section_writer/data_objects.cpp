@@ -62,13 +62,13 @@ WriteResult write_cell_style(DxfTextWriter& w, const objects::NamedTableCellStyl
         DXF_TRY(w.write_i32(95, wrapping_i32(b.edge_flags)));
         DXF_TRY(w.write_string(302, "GRIDFORMAT"));
         DXF_TRY(w.write_string(1, "GRIDFORMAT_BEGIN"));
-        DXF_TRY(w.write_i32(90, b.border_type));
-        DXF_TRY(w.write_i32(91, wrapping_i32(b.overrides & 0xFFFF)));
+        // The override word, then the line type; 93 says invisibility, as the record stores it.
+        DXF_TRY(w.write_i32(90, wrapping_i32(b.overrides)));
+        DXF_TRY(w.write_i32(91, b.border_type));
         DXF_TRY(write_style_color(w, b.color));
         DXF_TRY(w.write_i32(92, b.line_weight.dxf_value()));
         DXF_TRY(w.write_handle(340, b.linetype_handle));
-        // The record stores invisibility; the file says visibility.
-        DXF_TRY(w.write_i32(93, b.visible ? 1 : 0));
+        DXF_TRY(w.write_i32(93, b.visible ? 0 : 1));
         DXF_TRY(w.write_double(40, b.double_line_spacing));
       }
       DXF_TRY(w.write_string(309, "GRIDFORMAT_END"));
