@@ -19,7 +19,7 @@
 #include "io/dxf/reader/dxf_reader.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 struct AssocTextPair {

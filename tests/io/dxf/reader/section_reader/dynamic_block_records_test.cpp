@@ -14,7 +14,7 @@
 #include "io/dxf/reader/section_reader/subclass_pair_lists.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 namespace dbrd = io::dxf::reader;

@@ -16,7 +16,7 @@
 #include "io/dxf/reader/section_reader/dynamic_block_records.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 Result<std::string> dynblk_write_back(document::CadDocument& doc) {

@@ -14,7 +14,7 @@
 #include "io/dxf/writer/section_writer/dynamic_block_objects.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 namespace obj = objects;

@@ -17,7 +17,7 @@
 #include "io/dxf/reader/dxf_reader.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 Result<std::string> shist_write_back(document::CadDocument& doc) {

@@ -11,7 +11,7 @@
 #include "io/dxf/writer/section_writer/data_objects.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 namespace data = objects::data;
