@@ -75,6 +75,27 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
   }
 }
 
+// The other control characters in caret form, as our writers put them ("^@" for NUL, "^?" for
+// DEL, the character XOR 0x40 otherwise), decoded in place before "^ " gives back a caret, so
+// that a caret written as "^ " never pairs with the character after it.
+void decode_control_carets(std::string& s) {
+  std::size_t out = 0;
+  const std::size_t n = s.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = s[i];
+    if (c == '^' && i + 1 < n) {
+      const auto next = static_cast<unsigned char>(s[i + 1]);
+      if ((next >= 0x40 && next <= 0x5F) || next == '?') {
+        s[out++] = static_cast<char>(next ^ 0x40);
+        ++i;
+        continue;
+      }
+    }
+    s[out++] = c;
+  }
+  s.resize(out);
+}
+
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 }  // namespace
@@ -131,6 +152,7 @@ Result<std::optional<DxfCodePair>> DxfTextReader::read_next_pair() {
     replace_all(text, "^J", "\n");
     replace_all(text, "^M", "\r");
     replace_all(text, "^I", "\t");
+    decode_control_carets(text);
     replace_all(text, "^ ", "^");
   }
   DxfCodePair pair = DxfCodePair::make(code, std::move(text));

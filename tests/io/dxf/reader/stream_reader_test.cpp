@@ -126,6 +126,9 @@ TEST(DxfTextReader, LineEndsCodesAndErrors) {
       {"code beyond 32 bits", "4294967296\nA\n", {}, "Parse error: Invalid DXF code at line 1: '4294967296'"},
       {"code not UTF-8", "\xff\nA\n", {}, "Parse error: Invalid UTF-8 in code at line 1"},
       {"caret escapes", "1\nA^JB^ C\n1\n^^J\n", {{1, "A\nB^C"}, {1, "^\n"}}, ""},
+      // Other control characters come back from the caret form the writers give them; a caret
+      // written as "^ " never joins the character after it.
+      {"control carets", "1\nA^@B^?^ @^^\n", {{1, std::string("A\0B\x7F^@\x1E", 7)}}, ""},
       {"unicode escape", "1\n\\U+00E9t\\U+00E9\n", {{1, "\xC3\xA9t\xC3\xA9"}}, ""},
       {"Latin-1 fallback", "1\n\xE9\n", {{1, "\xC3\xA9"}}, ""},
       {"stream mark skipped", "\xEF\xBB\xBF" "0\nEOF\n", {{0, "EOF"}}, ""},
