@@ -161,5 +161,12 @@ EntityReadResult read_hatch_entity(SectionReader& sr, const EntityReadInput& in)
 EntityReadResult read_mpolygon_entity(SectionReader& sr, const EntityReadInput& in);
 EntityReadResult read_ole2frame_entity(SectionReader& sr, const EntityReadInput& in);
 EntityReadResult read_multileader_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_table_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_surface_entity(SectionReader& sr, const EntityReadInput& in);
+
+// The single set bit of a cell value's unit word (bits 0 to 5) or data-type word (bits 0 to 9);
+// 0 for any other word.
+std::uint8_t unit_type_from_bits(std::uint32_t word);
+std::uint16_t value_type_from_bits(std::uint32_t word);
 
 }  // namespace drevanto::io::dxf::reader
