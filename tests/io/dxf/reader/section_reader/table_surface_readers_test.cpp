@@ -349,5 +349,48 @@ TEST(SurfaceEntityReader, NurbsPointsAndSatOutsideTheModelerPart) {
   EXPECT_EQ(n.point_13, Vector3{});
 }
 
+TEST(DrawingViewReaders, ViewBorderGroupsByPart) {
+  const auto v = read_single_entity<entities::ViewBorder>(
+      {{0, "DRAWINGVIEW"}, {330, "1F"}, {100, "AcDbViewBorder"}, {70, "3"}, {10, "1"}, {20, "2"}, {10, "3"}, {20, "4"},
+       {10, "5"}, {20, "6"}, {330, "2A"}, {40, "x"}, {40, "0.5"}, {40, "7"}, {40, "8"}, {40, "9"}, {30, "1"}, {340, "2B"}});
+  EXPECT_EQ(v.flags, 3);
+  EXPECT_DOUBLE_EQ(v.first_corner.x, 1.0);
+  EXPECT_DOUBLE_EQ(v.first_corner.y, 2.0);
+  EXPECT_DOUBLE_EQ(v.second_corner.x, 3.0);
+  EXPECT_DOUBLE_EQ(v.second_corner.y, 4.0);
+  EXPECT_EQ(v.view_rep_handle, 0x2Au);
+  EXPECT_EQ(v.viewport_handle, 0x2Bu);
+  EXPECT_DOUBLE_EQ(v.first_value, 0.0);  // not a number
+  EXPECT_DOUBLE_EQ(v.second_value, 0.5);
+  EXPECT_DOUBLE_EQ(v.point.y, 8.0);     // the fifth 40 is ignored
+}
+
+TEST(DrawingViewReaders, SectionLinePointsGrowOnlyWithTheRecord) {
+  const auto s = read_single_entity<entities::SectionSymbol>(
+      {{0, "SECTIONLINE"}, {100, "AcDbViewSymbol"}, {70, "1"}, {340, "5"}, {40, "2"}, {330, "6"}, {70, "2"},
+       {100, "AcDbSectionSymbol"}, {70, "4"}, {20, "99"}, {90, "1"}, {90, "2"}, {90, "2147483647"},
+       {10, "1"}, {20, "2"}, {40, "3"}, {1, ""}, {11, "0"}, {21, "7"}, {280, "300"},
+       {10, "4"}, {20, "5"}, {1, "B"}, {21, "8"}});
+  EXPECT_EQ(s.view_symbol_value_1, 1);
+  EXPECT_EQ(s.view_symbol_value_2, 2);
+  EXPECT_EQ(s.style_handle, 5u);
+  EXPECT_EQ(s.owner_view_handle, 6u);
+  EXPECT_DOUBLE_EQ(s.scale, 2.0);
+  EXPECT_EQ(s.section_symbol_value, 4);
+  EXPECT_EQ(s.point_count, 2147483647);
+  ASSERT_EQ(s.points.size(), 2u);
+  EXPECT_LT(s.points.capacity(), 16u);
+  EXPECT_EQ(s.points[0].flag, 44);  // 300 cut to 8 bits
+  EXPECT_EQ(s.label, "B");
+  EXPECT_DOUBLE_EQ(s.first_position.x, 1.0);
+  EXPECT_DOUBLE_EQ(s.last_position.y, 5.0);
+  EXPECT_DOUBLE_EQ(s.first_offset_y, 7.0);
+  EXPECT_DOUBLE_EQ(s.last_offset_y, 8.0);
+
+  const auto none = read_single_entity<entities::SectionSymbol>({{0, "SECTIONLINE"}, {100, "AcDbSectionSymbol"}});
+  EXPECT_TRUE(none.points.empty());
+  EXPECT_TRUE(none.label.empty());
+}
+
 }  // namespace
 }  // namespace drevanto::testing
