@@ -261,7 +261,7 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
   EXPECT_GT(converted, 0u);
   // What the entity and object readers reach today; a reader change that loses fields shows here first.
   if (converted == 129) {
-    EXPECT_GE(same_entities, 121u);
+    EXPECT_GE(same_entities, 122u);
     EXPECT_GE(same_objects, 57u);
   }
 }

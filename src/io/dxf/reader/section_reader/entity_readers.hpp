@@ -43,6 +43,9 @@ const EntityReaderRow* find_entity_reader(std::string_view type_name);
 
 // The ENTITIES section body, up to and including 0/ENDSEC.
 [[nodiscard]] Result<void> read_entities_section(SectionReader& sr, document::CadDocument& doc);
+// The ACDSDATA section body: the binary ACIS data of its ASM_Data records moved into the solids,
+// regions, bodies and surfaces they name.
+[[nodiscard]] Result<void> read_acdsdata_section(SectionReader& sr, document::CadDocument& doc);
 // The BLOCKS section body; `records_read` counts the blocks closed by ENDBLK.
 [[nodiscard]] Result<void> read_blocks_section(SectionReader& sr, document::CadDocument& doc);
 // One block after its 0/BLOCK pair: true when ENDBLK closed it, false when the stream ended first

@@ -392,5 +392,43 @@ TEST(DrawingViewReaders, SectionLinePointsGrowOnlyWithTheRecord) {
   EXPECT_TRUE(none.label.empty());
 }
 
+TEST(AcdsDataSection, AsmRecordsReachTheirEntities) {
+  const TextPairs pairs = {
+      {0, "SECTION"}, {2, "ENTITIES"}, {0, "3DSOLID"}, {5, "A1"}, {100, "AcDbModelerGeometry"}, {290, "0"},
+      {0, "PLANESURFACE"}, {5, "A2"}, {0, "LINE"}, {5, "A3"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+      {0, "ENDSEC"},
+      {0, "SECTION"}, {2, "ACDSDATA"}, {70, "2"}, {0, "ACDSSCHEMA"}, {90, "1"}, {2, "ASM_Data"}, {310, "FF"},
+      // The handle after the data still counts; the second record for A1 wins.
+      {0, "ACDSRECORD"}, {90, "1"}, {2, "ASM_Data"}, {310, "0102"}, {320, "A1"},
+      {0, "ACDSRECORD"}, {2, "AcDbDs::ID"}, {320, "A1"}, {2, "ASM_Data"}, {94, "3"}, {310, "0A0B0"},
+      {0, "ACDSRECORD"}, {320, "A2"}, {2, "ASM_Data"}, {310, "0C"},
+      {0, "ACDSRECORD"}, {320, "A3"}, {2, "ASM_Data"}, {310, "0D"},
+      {0, "ACDSRECORD"}, {320, "A2"}, {2, "asm_data"}, {310, "0E"},
+      {0, "ENDSEC"}, {0, "EOF"}};
+  const std::string text = dxf_text(pairs);
+  auto r = read_dxf(as_bytes(text));
+  ASSERT_TRUE(r) << r.error().message();
+  const auto& doc = r->document;
+  const auto* solid = dynamic_cast<const entities::Solid3D*>(doc.get_entity(0xA1));
+  ASSERT_NE(solid, nullptr);
+  EXPECT_EQ(solid->acis.sab_data, (std::vector<std::uint8_t>{0x0A, 0x0B}));  // the odd last digit is lost
+  EXPECT_TRUE(solid->acis.is_sab);
+  EXPECT_EQ(solid->acis.version, 2);
+  const auto* surface = dynamic_cast<const entities::Surface*>(doc.get_entity(0xA2));
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->acis.sab_data, std::vector<std::uint8_t>{0x0C});
+
+  // A record cut off by the end of the stream is not applied.
+  const TextPairs cut = {{0, "SECTION"}, {2, "ENTITIES"}, {0, "BODY"}, {5, "B1"}, {0, "ENDSEC"},
+                         {0, "SECTION"}, {2, "ACDSDATA"}, {0, "ACDSRECORD"}, {320, "B1"}, {2, "ASM_Data"},
+                         {310, "01"}};
+  const std::string cut_text = dxf_text(cut);
+  auto c = read_dxf(as_bytes(cut_text), true);
+  ASSERT_TRUE(c) << c.error().message();
+  const auto* body = dynamic_cast<const entities::Body*>(c->document.get_entity(0xB1));
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(body->acis.sab_data.empty());
+}
+
 }  // namespace
 }  // namespace drevanto::testing
