@@ -36,6 +36,7 @@ std::string record_name(const entities::Entity& e) {
   if (dynamic_cast<const entities::Dimension*>(&e) != nullptr) return "DIMENSION";
   if (const auto* s = dynamic_cast<const entities::Solid*>(&e); s && s->is_trace) return "TRACE";
   if (const auto* s = dynamic_cast<const entities::Surface*>(&e)) return std::string(entities::surface_dxf_name(s->surface_kind));
+  if (const auto* x = dynamic_cast<const entities::ExtendedEntity*>(&e)) return std::string(x->class_name());
   switch (e.kind()) {
     case entities::EntityType::Polyline2D:
     case entities::EntityType::Polyline3D:
@@ -261,7 +262,7 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
   EXPECT_GT(converted, 0u);
   // What the entity and object readers reach today; a reader change that loses fields shows here first.
   if (converted == 129) {
-    EXPECT_GE(same_entities, 122u);
+    EXPECT_GE(same_entities, 123u);
     EXPECT_GE(same_objects, 57u);
   }
 }

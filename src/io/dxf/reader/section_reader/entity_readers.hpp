@@ -168,6 +168,8 @@ EntityReadResult read_table_entity(SectionReader& sr, const EntityReadInput& in)
 EntityReadResult read_surface_entity(SectionReader& sr, const EntityReadInput& in);
 EntityReadResult read_drawing_view_entity(SectionReader& sr, const EntityReadInput& in);
 EntityReadResult read_section_line_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_camera_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_section_object_entity(SectionReader& sr, const EntityReadInput& in);
 
 // The single set bit of a cell value's unit word (bits 0 to 5) or data-type word (bits 0 to 9);
 // 0 for any other word.

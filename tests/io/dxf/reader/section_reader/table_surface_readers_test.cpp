@@ -430,5 +430,32 @@ TEST(AcdsDataSection, AsmRecordsReachTheirEntities) {
   EXPECT_TRUE(body->acis.sab_data.empty());
 }
 
+TEST(ExtendedEntityReaders, SectionObjectAndCamera) {
+  const auto s = read_single_entity<entities::ExtendedEntity>(
+      {{0, "SECTIONOBJECT"}, {100, "AcDbEntity"}, {62, "2"}, {100, "AcDbSection"}, {90, "1"}, {91, "2"}, {1, "S1"},
+       {10, "0"}, {20, "1"}, {40, "3"}, {41, "-3"}, {70, "50"}, {62, "9"}, {92, "2147483647"}, {11, "1"}, {21, "2"},
+       {11, "3"}, {21, "4"}, {31, "5"}, {93, "7"}, {12, "6"}, {360, "2F"}});
+  ASSERT_EQ(s.extended_kind, entities::ExtendedEntityKind::SectionObject);
+  ASSERT_TRUE(s.section_object.has_value());
+  const auto& d = *s.section_object;
+  EXPECT_EQ(s.common.color, Color::from_index(2));
+  EXPECT_EQ(d.indicator_color, Color::from_index(9));
+  EXPECT_EQ(d.section_state, 1);
+  EXPECT_EQ(d.section_flags, 2);
+  EXPECT_EQ(d.name, "S1");
+  EXPECT_EQ(d.vertical_direction, (Vector3{0, 1, 0}));
+  EXPECT_EQ(d.indicator_transparency, 50);
+  ASSERT_EQ(d.section_vertices.size(), 2u);
+  EXPECT_EQ(d.section_vertices[0], (Vector3{1, 2, 0}));
+  EXPECT_EQ(d.section_vertices[1], (Vector3{3, 4, 5}));
+  EXPECT_TRUE(d.back_line_vertices.empty());  // a point without its Y is not kept
+  EXPECT_EQ(d.settings_handle, 0x2Fu);
+
+  const auto c = read_single_entity<entities::ExtendedEntity>(
+      {{0, "CAMERA"}, {340, "1"}, {100, "AcDbCamera"}, {340, "3A"}});
+  ASSERT_TRUE(c.camera.has_value());
+  EXPECT_EQ(c.camera->view_handle, 0x3Au);
+}
+
 }  // namespace
 }  // namespace drevanto::testing
