@@ -19,7 +19,7 @@ namespace drevanto::io::dxf::reader {
 
 namespace {
 
-namespace ent = entities;
+namespace surface_ents = entities;
 
 double surface_real(const DxfCodePair& p) { return p.is_real() ? p.real : 0.0; }
 double surface_scale(const DxfCodePair& p) { return p.is_real() ? p.real : 1.0; }
@@ -50,7 +50,7 @@ struct SurfaceMatrixReading {
     if (n < v.size()) v[n] = surface_real(p);
     ++n;  // values past the sixteenth are read and dropped
   }
-  void apply_to(ent::Matrix16& m) const {
+  void apply_to(surface_ents::Matrix16& m) const {
     for (std::size_t i = 0; i < n && i < v.size(); ++i) m[(i % 4) * 4 + i / 4] = v[i];
   }
 };
@@ -64,14 +64,14 @@ struct SurfaceEmbeddedReading {
   std::string sat;
 
   // None when the record holds neither text nor enough bytes for its bits.
-  std::optional<ent::EmbeddedEntity> finish() const {
-    ent::EmbeddedEntity e;
+  std::optional<surface_ents::EmbeddedEntity> finish() const {
+    surface_ents::EmbeddedEntity e;
     e.record_value = type_code;
     if (!sat.empty()) {
       std::string text = sat;
       text.push_back('\n');
-      ent::AcisData acis;
-      acis.sat_text = ent::AcisData::strip_sat_terminator(ent::acis::decode_dxf_acis_text(text));
+      surface_ents::AcisData acis;
+      acis.sat_text = surface_ents::AcisData::strip_sat_terminator(surface_ents::acis::decode_dxf_acis_text(text));
       acis.version = 1;
       e.acis = std::move(acis);
       return e;
@@ -90,7 +90,7 @@ Vector3 surface_point_or(const PointAccumulator& acc, const Vector3& fallback) {
 }
 
 struct SurfaceReading {
-  ent::Surface& s;
+  surface_ents::Surface& s;
   std::string marker;
   EntityGraphicsReading graphics;
   std::string sat;
@@ -126,7 +126,7 @@ struct SurfaceReading {
     return PairTaken::Yes;
   }
 
-  static PairTaken sweep_option(const DxfCodePair& p, ent::SweepOptions& o) {
+  static PairTaken sweep_option(const DxfCodePair& p, surface_ents::SweepOptions& o) {
     switch (p.code) {
       case 42: o.draft_angle = surface_real(p); return PairTaken::Yes;
       case 43: o.draft_start_distance = surface_real(p); return PairTaken::Yes;
@@ -145,7 +145,7 @@ struct SurfaceReading {
     }
   }
 
-  PairTaken extruded(const DxfCodePair& p, ent::ExtrudedSurfaceParameters& e) {
+  PairTaken extruded(const DxfCodePair& p, surface_ents::ExtrudedSurfaceParameters& e) {
     switch (p.code) {
       case 90:
         if (state == 0) {
@@ -174,7 +174,7 @@ struct SurfaceReading {
     }
   }
 
-  PairTaken revolved(const DxfCodePair& p, ent::RevolvedSurfaceParameters& r) {
+  PairTaken revolved(const DxfCodePair& p, surface_ents::RevolvedSurfaceParameters& r) {
     switch (p.code) {
       case 90:
         if (state == 0) {
@@ -209,7 +209,7 @@ struct SurfaceReading {
     }
   }
 
-  PairTaken swept(const DxfCodePair& p, ent::SweptSurfaceParameters& w) {
+  PairTaken swept(const DxfCodePair& p, surface_ents::SweptSurfaceParameters& w) {
     switch (p.code) {
       case 90:
         if (state == 0 && pending.size() < 3) {
@@ -261,7 +261,7 @@ struct SurfaceReading {
     }
   }
 
-  PairTaken loft(const DxfCodePair& p, ent::LoftedSurfaceParameters& l) {
+  PairTaken loft(const DxfCodePair& p, surface_ents::LoftedSurfaceParameters& l) {
     switch (p.code) {
       case 90:
       case 91:
@@ -322,7 +322,7 @@ struct SurfaceReading {
     }
   }
 
-  PairTaken nurbs(const DxfCodePair& p, ent::NurbsSurfaceParameters& n) {
+  PairTaken nurbs(const DxfCodePair& p, surface_ents::NurbsSurfaceParameters& n) {
     switch (p.code) {
       case 10: case 20: case 30: p10.take(p); return PairTaken::Yes;
       case 11: case 21: case 31: p11.take(p); return PairTaken::Yes;
@@ -335,7 +335,7 @@ struct SurfaceReading {
   }
 
   PairTaken kind_pair(const DxfCodePair& p) {
-    if (s.surface_kind == ent::SurfaceKind::Planar) {
+    if (s.surface_kind == surface_ents::SurfaceKind::Planar) {
       if (p.code != 90) return PairTaken::No;
       plane_value = surface_int(p);
       return PairTaken::Yes;
@@ -343,11 +343,11 @@ struct SurfaceReading {
     return std::visit(
         [&](auto& k) -> PairTaken {
           using K = std::decay_t<decltype(k)>;
-          if constexpr (std::is_same_v<K, ent::ExtrudedSurfaceParameters>) return extruded(p, k);
-          else if constexpr (std::is_same_v<K, ent::RevolvedSurfaceParameters>) return revolved(p, k);
-          else if constexpr (std::is_same_v<K, ent::SweptSurfaceParameters>) return swept(p, k);
-          else if constexpr (std::is_same_v<K, ent::LoftedSurfaceParameters>) return loft(p, k);
-          else if constexpr (std::is_same_v<K, ent::NurbsSurfaceParameters>) return nurbs(p, k);
+          if constexpr (std::is_same_v<K, surface_ents::ExtrudedSurfaceParameters>) return extruded(p, k);
+          else if constexpr (std::is_same_v<K, surface_ents::RevolvedSurfaceParameters>) return revolved(p, k);
+          else if constexpr (std::is_same_v<K, surface_ents::SweptSurfaceParameters>) return swept(p, k);
+          else if constexpr (std::is_same_v<K, surface_ents::LoftedSurfaceParameters>) return loft(p, k);
+          else if constexpr (std::is_same_v<K, surface_ents::NurbsSurfaceParameters>) return nurbs(p, k);
           else return PairTaken::No;
         },
         s.parameters);
@@ -385,7 +385,7 @@ struct SurfaceReading {
     return kind_pair(p);
   }
 
-  void apply_loft_references(ent::LoftedSurfaceParameters& l) const {
+  void apply_loft_references(surface_ents::LoftedSurfaceParameters& l) const {
     for (const auto& rec : s.common.extended_data.records) {
       if (rec.application_name != "TALVERIN_LOFT_REFERENCES") continue;
       const auto& v = rec.values;
@@ -413,20 +413,20 @@ struct SurfaceReading {
     if (!graphics.declared && !graphics.bytes.empty()) graphics.declared = 0;
     graphics.finish(s.common);
     std::string text = sat;
-    if (modeler_version == 1 && !text.empty()) text = ent::acis::decode_dxf_acis_text(text);
-    s.acis.sat_text = ent::AcisData::strip_sat_terminator(text);
+    if (modeler_version == 1 && !text.empty()) text = surface_ents::acis::decode_dxf_acis_text(text);
+    s.acis.sat_text = surface_ents::AcisData::strip_sat_terminator(text);
     s.acis.version = modeler_version == 2 ? 2 : 1;
     std::visit(
         [&](auto& k) {
           using K = std::decay_t<decltype(k)>;
-          if constexpr (std::is_same_v<K, ent::ExtrudedSurfaceParameters>) {
+          if constexpr (std::is_same_v<K, surface_ents::ExtrudedSurfaceParameters>) {
             k.sweep_vector = surface_point_or(p10, {});
             k.sweep_options.twist_reference_vector = surface_point_or(p11, Vector3::unit_z());
             m40.apply_to(k.transform);
             m46.apply_to(k.sweep_options.sweep_entity_transform);
             m47.apply_to(k.sweep_options.path_entity_transform);
             k.profile = first.finish();
-          } else if constexpr (std::is_same_v<K, ent::RevolvedSurfaceParameters>) {
+          } else if constexpr (std::is_same_v<K, surface_ents::RevolvedSurfaceParameters>) {
             k.axis_point = surface_point_or(p10, {});
             k.axis_vector = surface_point_or(p11, Vector3::unit_z());
             m42.apply_to(k.transform);
@@ -436,7 +436,7 @@ struct SurfaceReading {
             } else {
               k.profile = first.finish();
             }
-          } else if constexpr (std::is_same_v<K, ent::SweptSurfaceParameters>) {
+          } else if constexpr (std::is_same_v<K, surface_ents::SweptSurfaceParameters>) {
             if (state == 0) flush_pending();
             k.sweep_options.twist_reference_vector = surface_point_or(p11, Vector3::unit_z());
             m40.apply_to(k.profile_transform);
@@ -445,7 +445,7 @@ struct SurfaceReading {
             m47.apply_to(k.sweep_options.path_entity_transform);
             k.profile = first.finish();
             k.path = second.finish();
-          } else if constexpr (std::is_same_v<K, ent::LoftedSurfaceParameters>) {
+          } else if constexpr (std::is_same_v<K, surface_ents::LoftedSurfaceParameters>) {
             m40.apply_to(k.transform);
             for (const SurfaceEmbeddedReading& r : lofted) {
               auto e = r.finish();
@@ -455,7 +455,7 @@ struct SurfaceReading {
               else k.path = std::move(*e);
             }
             apply_loft_references(k);
-          } else if constexpr (std::is_same_v<K, ent::NurbsSurfaceParameters>) {
+          } else if constexpr (std::is_same_v<K, surface_ents::NurbsSurfaceParameters>) {
             k.point_10 = surface_point_or(p10, {});
             k.point_11 = surface_point_or(p11, {});
             k.point_12 = surface_point_or(p12, {});
@@ -469,7 +469,7 @@ struct SurfaceReading {
 }  // namespace
 
 EntityReadResult read_surface_entity(SectionReader& sr, const EntityReadInput& in) {
-  ent::Surface s = ent::Surface::make(ent::surface_kind_from_dxf_name(in.type_name));
+  surface_ents::Surface s = surface_ents::Surface::make(surface_ents::surface_kind_from_dxf_name(in.type_name));
   SurfaceReading reading{s};
   auto ok = read_own_pairs(sr, s.common, [&](const DxfCodePair& p) -> Result<PairTaken> { return reading.take(p); });
   if (!ok) return Unexpected(ok.error());

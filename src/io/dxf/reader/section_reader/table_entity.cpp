@@ -25,7 +25,7 @@ std::uint16_t value_type_from_bits(std::uint32_t word) {
 
 namespace {
 
-namespace ent = entities;
+namespace table_ents = entities;
 
 std::optional<std::int32_t> table_int(const DxfCodePair& p) { return field_detail::integer_of<std::int32_t>(p); }
 
@@ -60,30 +60,30 @@ std::int32_t table_cell_override_bit(std::int32_t code) {
 }
 
 struct TableReading {
-  ent::Table& t;
+  table_ents::Table& t;
   std::string marker;
   EntityGraphicsReading graphics;
   PointAccumulator insertion, direction, normal;
   std::optional<std::int32_t> declared_columns;
   bool cell_level = false;
   bool value_open = false;
-  std::optional<ent::TableCell> cell;
-  std::vector<ent::TableCell> cells;
+  std::optional<table_ents::TableCell> cell;
+  std::vector<table_ents::TableCell> cells;
   std::optional<std::size_t> attribute_at;
   std::vector<double> heights, widths;
 
-  ent::CellContent& content() {
+  table_ents::CellContent& content() {
     if (cell->contents.empty()) cell->contents.emplace_back();
     return cell->contents.front();
   }
   // Values of a block whose format word has bit 0 set are not stored.
   bool value_locked() { return !cell->contents.empty() && (cell->contents.front().value.format_flags & 1u) != 0; }
 
-  ent::CellStyleOverride& style(std::int32_t code) {
+  table_ents::CellStyleOverride& style(std::int32_t code) {
     if (!cell->style_override) {
-      ent::CellStyleOverride o;
+      table_ents::CellStyleOverride o;
       o.text_height = 0.18;
-      for (ent::CellBorder* b : {&o.top_border, &o.right_border, &o.bottom_border, &o.left_border}) b->color = Color::by_block();
+      for (table_ents::CellBorder* b : {&o.top_border, &o.right_border, &o.bottom_border, &o.left_border}) b->color = Color::by_block();
       cell->style_override = o;
     }
     cell->style_override->flags |= table_cell_override_bit(code);
@@ -109,7 +109,7 @@ struct TableReading {
   }
 
   PairTaken table_level(const DxfCodePair& p) {
-    ent::TableStyleOverride* o = t.table_style_override ? &*t.table_style_override : nullptr;
+    table_ents::TableStyleOverride* o = t.table_style_override ? &*t.table_style_override : nullptr;
     switch (p.code) {
       case 2: t.block_name = p.value; return PairTaken::Yes;
       case 11: case 21: case 31: direction.take(p); return PairTaken::Yes;
@@ -123,7 +123,7 @@ struct TableReading {
       case 93:
         if (const auto v = table_int(p)) {
           if (*v != 0) {
-            t.table_style_override = ent::TableStyleOverride{};
+            t.table_style_override = table_ents::TableStyleOverride{};
             t.table_style_override->flags = *v;
           } else {
             t.table_style_override.reset();
@@ -196,11 +196,11 @@ struct TableReading {
   }
 
   template <class T>
-  void take_border_word(const DxfCodePair& p, std::optional<ent::TableBorderOverrides<T>>& out) {
+  void take_border_word(const DxfCodePair& p, std::optional<table_ents::TableBorderOverrides<T>>& out) {
     const auto v = table_int(p);
     if (!v) return;
     if (*v != 0) {
-      out = ent::TableBorderOverrides<T>{};
+      out = table_ents::TableBorderOverrides<T>{};
       out->flags = static_cast<std::uint32_t>(*v);
     } else {
       out.reset();
@@ -208,8 +208,8 @@ struct TableReading {
   }
 
   void border(const DxfCodePair& p) {
-    ent::CellStyleOverride& o = style(p.code);
-    ent::CellBorder* b = nullptr;
+    table_ents::CellStyleOverride& o = style(p.code);
+    table_ents::CellBorder* b = nullptr;
     switch (p.code % 10) {
       case 9: b = &o.top_border; break;
       case 5: b = &o.right_border; break;
@@ -223,9 +223,9 @@ struct TableReading {
   }
 
   void start_value_block() {
-    ent::CellContent& c = content();
+    table_ents::CellContent& c = content();
     c.has_value = true;
-    c.value = ent::FieldValue{};
+    c.value = table_ents::FieldValue{};
     value_open = true;
   }
 
@@ -242,7 +242,7 @@ struct TableReading {
       }
       case 1:
       case 2: {
-        ent::CellContent& c = content();
+        table_ents::CellContent& c = content();
         if (value_open) {
           if (p.code == 2 || !value_locked()) c.value.text += p.value;
         } else {
@@ -281,7 +281,7 @@ struct TableReading {
       case 90:
         if (value_open)
           if (const auto v = table_int(p)) {
-            ent::FieldValue& fv = content().value;
+            table_ents::FieldValue& fv = content().value;
             fv.raw_data_type = static_cast<std::uint32_t>(*v);
             fv.value_type = value_type_from_bits(fv.raw_data_type);
           }
@@ -293,7 +293,7 @@ struct TableReading {
       case 94:
         if (value_open)
           if (const auto v = table_int(p)) {
-            ent::FieldValue& fv = content().value;
+            table_ents::FieldValue& fv = content().value;
             fv.raw_unit_type = static_cast<std::uint32_t>(*v);
             fv.unit_type = unit_type_from_bits(fv.raw_unit_type);
           }
@@ -336,7 +336,7 @@ struct TableReading {
       case 179: attribute_at.reset(); return PairTaken::Yes;
       case 300:
         if (!cell->contents.empty()) {
-          ent::CellContent& c = cell->contents.front();
+          table_ents::CellContent& c = cell->contents.front();
           if (attribute_at) {
             if (*attribute_at < c.attributes.size()) c.attributes[*attribute_at].text = p.value;
           } else {
@@ -359,7 +359,7 @@ struct TableReading {
         return PairTaken::Yes;
       case 331:
         if (const auto h = common_handle_text(p.value)) {
-          ent::CellContent& c = content();
+          table_ents::CellContent& c = content();
           c.attributes.push_back({std::string{}, *h});
           attribute_at = c.attributes.size() - 1;
         }
@@ -397,14 +397,14 @@ struct TableReading {
     t.columns.clear();
     t.columns.reserve(widths.size());
     for (const double w : widths) {
-      ent::TableColumn c;
+      table_ents::TableColumn c;
       c.width = w;
       t.columns.push_back(std::move(c));
     }
     t.rows.clear();
     t.rows.reserve(heights.size());
     for (const double h : heights) {
-      ent::TableRow r;
+      table_ents::TableRow r;
       r.height = h;
       t.rows.push_back(std::move(r));
     }
@@ -427,7 +427,7 @@ struct TableReading {
 }  // namespace
 
 EntityReadResult read_table_entity(SectionReader& sr, const EntityReadInput&) {
-  ent::Table t;
+  table_ents::Table t;
   TableReading reading{t};
   auto ok = read_own_pairs(sr, t.common, [&](const DxfCodePair& p) -> Result<PairTaken> { return reading.take(p); });
   if (!ok) return Unexpected(ok.error());
