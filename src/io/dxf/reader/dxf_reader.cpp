@@ -27,7 +27,7 @@ constexpr SectionEntry kSections[] = {
     {"BLOCKS", read_blocks_section, true, true},
     {"ENTITIES", read_entities_section, true, true},
     {"OBJECTS", read_objects_section, true, true},
-    {"ACDSDATA", nullptr, false, true},
+    {"ACDSDATA", read_acdsdata_section, false, true},
 };
 
 ReadDiagnostic file_byte_diagnostic(const DxfStreamReader& stream, std::string_view code, read_result::ReadStage stage,

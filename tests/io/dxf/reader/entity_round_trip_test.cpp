@@ -3,7 +3,11 @@
 // bytes (measured per drawing: the first differing line is reported, not failed on).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -31,6 +35,8 @@ std::string record_name(const entities::Entity& e) {
   if (const auto* u = dynamic_cast<const entities::UnknownEntity*>(&e)) return u->dxf_name;
   if (dynamic_cast<const entities::Dimension*>(&e) != nullptr) return "DIMENSION";
   if (const auto* s = dynamic_cast<const entities::Solid*>(&e); s && s->is_trace) return "TRACE";
+  if (const auto* s = dynamic_cast<const entities::Surface*>(&e)) return std::string(entities::surface_dxf_name(s->surface_kind));
+  if (const auto* x = dynamic_cast<const entities::ExtendedEntity*>(&e)) return std::string(x->class_name());
   switch (e.kind()) {
     case entities::EntityType::Polyline2D:
     case entities::EntityType::Polyline3D:
@@ -205,7 +211,23 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
   if (drawings.empty()) GTEST_SKIP() << "no fixture drawings beside the source tree";
   std::size_t same = 0, same_entities = 0, same_objects = 0, converted = 0;
   std::ostringstream report;
+  // DREVANTO_ROUND_TRIP_ONLY=a,b measures only the drawings whose id contains one of the words;
+  // DREVANTO_ROUND_TRIP_DUMP=DIR writes both texts of each there (ID.first.dxf, ID.second.dxf).
+  const char* only = std::getenv("DREVANTO_ROUND_TRIP_ONLY");
+  const char* dump = std::getenv("DREVANTO_ROUND_TRIP_DUMP");
+  auto wanted = [&](const std::string& id) {
+    if (only == nullptr || *only == '\0') return true;
+    std::string_view words(only);
+    while (!words.empty()) {
+      const auto comma = words.find(',');
+      const std::string_view word = words.substr(0, comma);
+      if (!word.empty() && id.find(word) != std::string::npos) return true;
+      words = comma == std::string_view::npos ? std::string_view{} : words.substr(comma + 1);
+    }
+    return false;
+  };
   for (const auto& dwg : drawings) {
+    if (!wanted(drawing_id(dwg))) continue;
     SCOPED_TRACE(drawing_id(dwg));
     const auto bytes = file_bytes(dwg);
     auto outcome = cli::read_drawing(bytes);
@@ -217,6 +239,12 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
     ASSERT_TRUE(again.has_value()) << again.error().message();
     auto second = write_back(again->document);
     ASSERT_TRUE(second.has_value()) << second.error().message();
+    if (dump != nullptr && *dump != '\0') {
+      std::string id = drawing_id(dwg);
+      std::replace(id.begin(), id.end(), '/', '_');
+      std::ofstream(std::filesystem::path(dump) / (id + ".first.dxf"), std::ios::binary) << *first;
+      std::ofstream(std::filesystem::path(dump) / (id + ".second.dxf"), std::ios::binary) << *second;
+    }
     std::string diff = first_difference(*first, *second);
     if (diff.empty() && *first != *second) diff = " outside the sections";
     if (diff.empty()) {
@@ -235,7 +263,7 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
   EXPECT_GT(converted, 0u);
   // What the entity and object readers reach today; a reader change that loses fields shows here first.
   if (converted == 129) {
-    EXPECT_GE(same_entities, 121u);
+    EXPECT_GE(same_entities, 123u);
     EXPECT_GE(same_objects, 119u);
   }
 }

@@ -388,7 +388,7 @@ TEST(DxfReaderLoop, SectionsWithoutReaderAreSkippedAndNamed) {
     named = named || n.message == "ACDSDATA section skipped: no reader for it yet";
     thumbnail = thumbnail || n.message == "THUMBNAILIMAGE section skipped";
   }
-  EXPECT_TRUE(named);
+  EXPECT_FALSE(named);  // ACDSDATA is read now; the stray record in it is passed over
   EXPECT_TRUE(thumbnail);
   const auto* cls = d.classes.get("MYCLASS");
   ASSERT_NE(cls, nullptr);

@@ -4,6 +4,7 @@
 #include "entities/dimension.hpp"
 #include "entities/mesh.hpp"
 #include "entities/viewport.hpp"
+#include "io/dxf/reader/section_reader/entity_fields.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -192,7 +193,9 @@ EntityReadResult read_arc_dimension_entity(SectionReader& sr, const EntityReadIn
   double first_real = 0.0, second_real = 0.0;
   bool flag1 = false, flag2 = false;
   auto real_or = [](const DxfCodePair& p, double fallback) { return p.is_real() ? p.real : fallback; };
+  EntityGraphicsReading graphics;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    if (graphics.take(p)) return {};
     const bool dim = marker == "AcDbDimension";
     const bool arcdim = marker == "AcDbArcDimension";
     if (p.code != 12 && p.code != 22 && p.code != 32 && p.code >= 10 && p.code <= 37 && pts.take(p)) return {};
@@ -259,6 +262,7 @@ EntityReadResult read_arc_dimension_entity(SectionReader& sr, const EntityReadIn
   if (!ok) return Unexpected(ok.error());
   if (pts.has(0)) b.definition_point = pts.get(0);
   if (pts.has(1)) b.text_middle_point = pts.get(1);
+  graphics.finish(b.common);
 
   document::EntityPtr out;
   if (arc) {
@@ -375,7 +379,9 @@ EntityReadResult read_mesh_entity(SectionReader& sr, const EntityReadInput&) {
   entities::MeshFace face;
   std::optional<std::uint64_t> edge_start;
   std::vector<double> creases;
+  EntityGraphicsReading graphics;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    if (graphics.take(p)) return {};
     switch (p.code) {
       case 71: if (const auto v = p.as_int16()) e.version = static_cast<std::uint16_t>(*v); return {};
       case 72: if (const auto v = p.as_int16()) e.blend_crease = *v != 0; return {};
@@ -431,6 +437,7 @@ EntityReadResult read_mesh_entity(SectionReader& sr, const EntityReadInput&) {
   if (!ok) return Unexpected(ok.error());
   for (std::size_t i = 0; i < creases.size() && i < e.edges.size(); ++i)
     if (creases[i] != 0.0) e.edges[i].crease = creases[i];
+  graphics.finish(e.common);
   return document::EntityPtr(std::make_shared<entities::Mesh>(std::move(e)));
 }
 

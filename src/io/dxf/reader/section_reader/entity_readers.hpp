@@ -43,6 +43,9 @@ const EntityReaderRow* find_entity_reader(std::string_view type_name);
 
 // The ENTITIES section body, up to and including 0/ENDSEC.
 [[nodiscard]] Result<void> read_entities_section(SectionReader& sr, document::CadDocument& doc);
+// The ACDSDATA section body: the binary ACIS data of its ASM_Data records moved into the solids,
+// regions, bodies and surfaces they name.
+[[nodiscard]] Result<void> read_acdsdata_section(SectionReader& sr, document::CadDocument& doc);
 // The BLOCKS section body; `records_read` counts the blocks closed by ENDBLK.
 [[nodiscard]] Result<void> read_blocks_section(SectionReader& sr, document::CadDocument& doc);
 // One block after its 0/BLOCK pair: true when ENDBLK closed it, false when the stream ended first
@@ -161,5 +164,16 @@ EntityReadResult read_hatch_entity(SectionReader& sr, const EntityReadInput& in)
 EntityReadResult read_mpolygon_entity(SectionReader& sr, const EntityReadInput& in);
 EntityReadResult read_ole2frame_entity(SectionReader& sr, const EntityReadInput& in);
 EntityReadResult read_multileader_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_table_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_surface_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_drawing_view_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_section_line_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_camera_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_section_object_entity(SectionReader& sr, const EntityReadInput& in);
+
+// The single set bit of a cell value's unit word (bits 0 to 5) or data-type word (bits 0 to 9);
+// 0 for any other word.
+std::uint8_t unit_type_from_bits(std::uint32_t word);
+std::uint16_t value_type_from_bits(std::uint32_t word);
 
 }  // namespace drevanto::io::dxf::reader

@@ -364,6 +364,19 @@ TEST(FieldTableReaders, HugeDeclaredCountsCostOnlyTheRecord) {
         EXPECT_TRUE(m->column_heights.empty());
       } else if (const auto* l = dynamic_cast<const entities::Leader*>(e)) {
         EXPECT_LE(l->vertices.size(), 1u);
+      } else if (const auto* t = dynamic_cast<const entities::Table*>(e)) {
+        EXPECT_TRUE(t->rows.empty());
+        EXPECT_TRUE(t->columns.empty());
+      } else if (const auto* f = dynamic_cast<const entities::Surface*>(e)) {
+        if (const auto* lofted = std::get_if<entities::LoftedSurfaceParameters>(&f->parameters)) {
+          EXPECT_TRUE(lofted->cross_sections.empty() && lofted->guides.empty() && !lofted->path);
+        }
+        if (const auto* swept = std::get_if<entities::SweptSurfaceParameters>(&f->parameters)) {
+          EXPECT_TRUE(!swept->profile && !swept->path);
+        }
+        if (const auto* ex = std::get_if<entities::ExtrudedSurfaceParameters>(&f->parameters)) {
+          EXPECT_FALSE(ex->profile.has_value());
+        }
       }
     }
   }
