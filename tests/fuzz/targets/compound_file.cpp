@@ -1,0 +1,23 @@
+// The compound-file reader over structured-storage payloads (OLE2FRAME and VBA project data):
+// the payload is split around the file, and what it read writes out, reads back and writes out
+// again as the same bytes (values are compared as written: a text read without its terminating
+// NUL is written with one).
+#include "compound_file/compound_file.hpp"
+#include "entities/ole2_frame.hpp"
+#include "fuzz/fuzz_input.hpp"
+
+using namespace drevanto;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  const auto located = compound_file::read_compound_file(bytes);
+  if (located) fuzz::fuzz_check(located->offset <= size && located->length <= size - located->offset);
+  (void)entities::Ole2Frame::decode_payload(bytes);
+  const auto payload = compound_file::StructuredStoragePayload::decode(bytes);
+  fuzz::fuzz_check(payload.file.has_value() == located.has_value());
+  if (!payload.file) return 0;
+  const auto written = payload.encode();
+  const auto back = compound_file::StructuredStoragePayload::decode(written);
+  fuzz::fuzz_check(back.file.has_value() && back.encode() == written);
+  return 0;
+}
