@@ -7,9 +7,8 @@
 #include "fuzz/fuzz_input.hpp"
 #include "io/dwg/acds/acds_data.hpp"
 
-using namespace drevanto;
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace drevanto;
   fuzz::FuzzInput in(data, size);
   const std::uint8_t flags = in.u8();
   const auto section = in.rest();

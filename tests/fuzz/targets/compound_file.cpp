@@ -6,9 +6,8 @@
 #include "entities/ole2_frame.hpp"
 #include "fuzz/fuzz_input.hpp"
 
-using namespace drevanto;
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace drevanto;
   const std::span<const std::uint8_t> bytes(data, size);
   const auto located = compound_file::read_compound_file(bytes);
   if (located) fuzz::fuzz_check(located->offset <= size && located->length <= size - located->offset);

@@ -6,9 +6,8 @@
 #include "fuzz/fuzz_input.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
 
-using namespace drevanto;
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace drevanto;
   if (size < 1) return 0;
   static const DxfVersion kTargets[] = {DxfVersion::AC1009, DxfVersion::AC1014, DxfVersion::AC1015, DxfVersion::AC1018,
                                         DxfVersion::AC1021, DxfVersion::AC1024, DxfVersion::AC1027, DxfVersion::AC1032};

@@ -8,9 +8,8 @@
 #include "entities/acis_data.hpp"
 #include "fuzz/fuzz_input.hpp"
 
-using namespace drevanto;
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace drevanto;
   const std::span<const std::uint8_t> bytes(data, size);
   auto read = entities::acis::SabReader::read_with_consumed(bytes);
   const auto measured = entities::acis::SabReader::measure(bytes);

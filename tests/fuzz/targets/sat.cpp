@@ -9,9 +9,8 @@
 #include "entities/acis_data.hpp"
 #include "fuzz/fuzz_input.hpp"
 
-using namespace drevanto;
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace drevanto;
   fuzz::FuzzInput in(data, size);
   const std::uint8_t flags = in.u8();
   const auto rest = in.rest();
