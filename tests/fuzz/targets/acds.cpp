@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto records = io::dwg::extract_acds_record_blobs(section, waiting);
   std::size_t total = 0;
   for (const auto& [h, blob] : records) total += blob.size();
-  fuzz::fuzz_check(total <= 4 * section.size() + 1);
+  // Blobs never nest: together they are no larger than the section.
+  fuzz::fuzz_check(total <= section.size());
   if (flags & 2) {
     doc.acds_pending_handles = io::dwg::acis_entity_order(doc);
     (void)io::dwg::attach_acds_sab_blobs(doc, io::dwg::extract_acds_sab_blobs(section));

@@ -84,6 +84,15 @@ struct AcdsPatternIndex {
     return std::nullopt;
   }
 
+  // Where the next header after `p` starts, or `limit`.
+  std::size_t next_header_after(std::size_t p, std::size_t limit) const {
+    for (const auto* list : {&asm_headers, &acis_headers}) {
+      const auto it = std::upper_bound(list->begin(), list->end(), p);
+      if (it != list->end()) limit = std::min(limit, *it);
+    }
+    return limit;
+  }
+
   // As find_terminator: the earliest terminator lying wholly in [first, end).
   std::optional<std::pair<std::size_t, std::size_t>> terminator_in(std::size_t first, std::size_t end) const {
     auto it = std::lower_bound(terminators.begin(), terminators.end(), std::pair<std::size_t, std::size_t>{first, 0});
@@ -216,7 +225,9 @@ std::vector<AcdsRecordBlob> extract_acds_record_blobs(Bytes b, const std::unorde
       }
       // Each blob goes to one record: segments that name the same bytes again cost nothing more.
       if (taken.contains(*hdr)) continue;
-      const std::uint64_t end = std::min<std::uint64_t>(q, to + kTerminatorSlack);
+      // A blob ends before the next header, as in the pattern scan: blobs never nest, so
+      // however many segments name them, the copies are no larger than the section.
+      const std::uint64_t end = index.next_header_after(*hdr, static_cast<std::size_t>(std::min<std::uint64_t>(q, to + kTerminatorSlack)));
       if (const auto t = index.terminator_in(*hdr, end)) {
         taken.insert(*hdr);
         const std::size_t stop = t->first + t->second;

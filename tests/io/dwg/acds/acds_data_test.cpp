@@ -76,5 +76,20 @@ TEST(AcdsRecordBlobs, OverlappingSegmentsTakeEachBlobOnce) {
   EXPECT_EQ(blobs[0].second, a);
 }
 
+// A header whose terminator lies past the next header would take that blob in with its own; with
+// many such headers the copies grew as n * n (a fuzzing find). A blob ends before the next header.
+TEST(AcdsRecordBlobs, BlobsNeverNest) {
+  AcdsBytes data;
+  acds_append(data, "ASM BinaryFile4 damaged");
+  const auto damaged = static_cast<std::uint32_t>(data.size());
+  const AcdsBytes b = acds_blob('b');
+  data.insert(data.end(), b.begin(), b.end());
+  // The damaged header's range runs to the end: it gets nothing rather than both.
+  EXPECT_TRUE(extract_acds_record_blobs(acds_segment({{0x11, 0}, {0x10, 0}}, data), {}).empty());
+  const auto blobs = extract_acds_record_blobs(acds_segment({{0x10, 0}, {0x11, damaged}}, data), {});
+  ASSERT_EQ(blobs.size(), 1u);
+  EXPECT_EQ(blobs[0], (AcdsRecordBlob{0x11, b}));
+}
+
 }  // namespace
 }  // namespace drevanto::io::dwg
