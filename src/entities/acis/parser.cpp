@@ -132,6 +132,16 @@ std::string_view whole_characters(std::string_view s) {
   return utf8::is_valid(cut) ? cut : s;
 }
 
+// Malformed UTF-8 becomes U+FFFD: header texts and type names go out again as SAB texts, which
+// must be UTF-8.
+std::string sat_utf8_text(std::string_view s) {
+  if (utf8::is_valid(s)) return std::string(s);
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (std::size_t pos = 0; pos < s.size();) utf8::append(out, utf8::next(s, pos));
+  return out;
+}
+
 class Cursor {
  public:
   explicit Cursor(std::string_view s) : s_(s) {}
@@ -174,7 +184,7 @@ std::optional<std::string> header_field(std::string_view line, std::size_t& pos,
   if (i < line.size() && line[i] == ' ') ++i;
   if (*n > line.size() - i) {
     pos = line.size();
-    return std::string(trim(line.substr(i)));
+    return sat_utf8_text(trim(line.substr(i)));
   }
   const std::string_view text = line.substr(i, static_cast<std::size_t>(*n));
   if (!utf8::is_valid(text)) return std::nullopt;
@@ -236,11 +246,11 @@ class RecordReader {
       if (n > s_.size() - pos_) {
         const std::string_view rest = trim(s_.substr(pos_));
         pos_ = s_.size();
-        return SatToken::counted(std::string(whole_characters(rest)));
+        return SatToken::counted(sat_utf8_text(whole_characters(rest)));
       }
       const std::string_view text = s_.substr(pos_, static_cast<std::size_t>(n));
       pos_ += static_cast<std::size_t>(n);
-      return SatToken::counted(std::string(whole_characters(text)));
+      return SatToken::counted(sat_utf8_text(whole_characters(text)));
     }
     if (c == '#') {
       ++pos_;
@@ -297,7 +307,7 @@ RecordOutcome read_record(std::string_view text, bool acis7, std::int64_t& count
   if (index >= std::numeric_limits<std::int32_t>::max()) return RecordOutcome::BadIndex;
   counter = index + 1;
   out.index = static_cast<std::int32_t>(index);
-  out.entity_type = std::string(r.word());
+  out.entity_type = sat_utf8_text(r.word());
   if (out.entity_type.empty()) return RecordOutcome::Skipped;  // "missing entity type in: ..."
   if (auto a = r.token()) {
     if (a->kind == SatTokenKind::Pointer || a->kind == SatTokenKind::Integer)
@@ -422,7 +432,7 @@ std::expected<SatDocument, SatParseError> SatParser::parse(std::string_view inpu
     h.product_id = header_field(*l2, pos, at_form).value_or("");
     h.acis_version = header_field(*l2, pos, at_form).value_or("");
     if (auto d = header_field(*l2, pos, at_form)) h.date = std::move(*d);
-    else h.date = std::string(trim(l2->substr(std::min(pos, l2->size()))));
+    else h.date = sat_utf8_text(trim(l2->substr(std::min(pos, l2->size()))));
     const auto l3 = cur.line();
     if (!l3) return std::unexpected(SatParseError{3, "missing"});
     const auto w3 = unicode_words(*l3, 3);

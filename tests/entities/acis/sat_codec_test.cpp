@@ -6,7 +6,10 @@
 
 #include "entities/acis/dxf_text.hpp"
 #include "entities/acis/parser.hpp"
+#include "entities/acis/sab_reader.hpp"
+#include "entities/acis/sab_writer.hpp"
 #include "entities/acis/writer.hpp"
+#include "types/utf8.hpp"
 
 namespace drevanto::entities::acis::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -111,6 +114,25 @@ TEST(SatParser, DamagedIndicesFailThePayloadCleanly) {
   const SatDocument cut = parse_ok(std::string(kHeader) + "body $-1 -1 @3 \xC3\xA9\xC3\xA9 #\n");
   ASSERT_FALSE(cut.records[0].tokens.empty());
   EXPECT_EQ(cut.records[0].tokens[0], SatToken::counted("\xC3\xA9"));
+}
+
+// Text from a damaged drawing need not be UTF-8; the texts SAB stores must be, so malformed bytes
+// become U+FFFD and the SAB written from the model reads back (a fuzzing find).
+TEST(SatParser, MalformedUtf8TextsStillWriteAReadableSab) {
+  const SatDocument d = parse_ok(
+      "700 0 1 0\n@8 drevanto @8 ACIS 7.0 @99 Thu \xFF Jan\n10 1e-006 1e-010\n"
+      "bo\xC3dy $-1 -1 $-1 @5 a\xFE\xC3\xA9b #\n");
+  EXPECT_EQ(d.header.date, "Thu \xEF\xBF\xBD Jan");
+  ASSERT_EQ(d.records.size(), 1u);
+  EXPECT_TRUE(utf8::is_valid(d.records[0].entity_type));
+  ASSERT_EQ(d.records[0].tokens.size(), 2u);
+  EXPECT_EQ(d.records[0].tokens[1], SatToken::counted("a\xEF\xBF\xBD\xC3\xA9b"));
+  const auto sab = SabWriter::write(d);
+  ASSERT_TRUE(sab.has_value());
+  const auto back = SabReader::read_with_consumed(*sab);
+  ASSERT_TRUE(back.has_value()) << static_cast<int>(back.error().kind) << " at " << back.error().position;
+  EXPECT_EQ(back->consumed, sab->size());
+  EXPECT_EQ(back->document.header.date, d.header.date);
 }
 
 TEST(SatParser, WordClassification) {

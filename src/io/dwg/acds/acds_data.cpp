@@ -57,6 +57,52 @@ std::optional<std::pair<std::size_t, std::size_t>> find_terminator(Bytes b, std:
   return std::nullopt;
 }
 
+// Where each SAB header and each terminator starts, in ascending order: the record tables of many
+// segments may name overlapping ranges, and looking positions up keeps the walk linear.
+struct AcdsPatternIndex {
+  std::vector<std::size_t> asm_headers;
+  std::vector<std::size_t> acis_headers;
+  std::vector<std::pair<std::size_t, std::size_t>> terminators;  // start, length
+
+  explicit AcdsPatternIndex(Bytes b) {
+    for (std::size_t p = 0; p < b.size(); ++p) {
+      if (at(b, p, kAsmHeader)) asm_headers.push_back(p);
+      if (at(b, p, kAcisHeader)) acis_headers.push_back(p);
+      if (at(b, p, kAsmEnd)) terminators.emplace_back(p, sizeof kAsmEnd);
+      else if (at(b, p, kTextEnd)) terminators.emplace_back(p, kTextEnd.size());
+      else if (at(b, p, kAcisEnd)) terminators.emplace_back(p, sizeof kAcisEnd);
+    }
+  }
+
+  // The first ASM header lying wholly in [from, to), else the first ACIS one.
+  std::optional<std::size_t> header_in(std::size_t from, std::size_t to) const {
+    for (const auto& [list, length] : {std::pair{&asm_headers, kAsmHeader.size()}, std::pair{&acis_headers, kAcisHeader.size()}}) {
+      // Later headers end later still: only the first one can fit.
+      const auto it = std::lower_bound(list->begin(), list->end(), from);
+      if (it != list->end() && *it < to && length <= to - *it) return *it;
+    }
+    return std::nullopt;
+  }
+
+  // Where the next header after `p` starts, or `limit`.
+  std::size_t next_header_after(std::size_t p, std::size_t limit) const {
+    for (const auto* list : {&asm_headers, &acis_headers}) {
+      const auto it = std::upper_bound(list->begin(), list->end(), p);
+      if (it != list->end()) limit = std::min(limit, *it);
+    }
+    return limit;
+  }
+
+  // As find_terminator: the earliest terminator lying wholly in [first, end).
+  std::optional<std::pair<std::size_t, std::size_t>> terminator_in(std::size_t first, std::size_t end) const {
+    auto it = std::lower_bound(terminators.begin(), terminators.end(), std::pair<std::size_t, std::size_t>{first, 0});
+    // Only a terminator within one pattern's length of `end` can start before it yet not fit.
+    for (; it != terminators.end() && it->first < end; ++it)
+      if (it->second <= end - it->first) return *it;
+    return std::nullopt;
+  }
+};
+
 std::optional<std::size_t> next_header(Bytes b, std::size_t from) {
   for (std::size_t i = from; i < b.size(); ++i)
     if (sab_header_at(b, i)) return i;
@@ -145,6 +191,8 @@ std::vector<AcdsRecordBlob> extract_acds_record_blobs(Bytes b, const std::unorde
   std::vector<AcdsRecordBlob> out;
   std::set<std::size_t> taken;
   std::vector<Handle> pending;
+  std::unordered_set<Handle> pending_seen;
+  const AcdsPatternIndex index(b);
   for (std::size_t k = 0; k < b.size(); ++k) {
     if (!at(b, k, kDataSignature)) continue;
     if (le(b, k + kTableStart, 4) != kEntrySize) continue;
@@ -170,19 +218,17 @@ std::vector<AcdsRecordBlob> extract_acds_record_blobs(Bytes b, const std::unorde
       const std::uint64_t to = j + 1 < entries.size() ? std::min(q, data_start + entries[j + 1].offset) : q;
       const Handle h = entries[j].handle;
       std::optional<std::size_t> hdr;
-      if (from < to) {
-        const Bytes range = b.subspan(from, to - from);
-        for (std::size_t i = 0; i < range.size() && !hdr; ++i)
-          if (at(range, i, kAsmHeader)) hdr = from + i;
-        for (std::size_t i = 0; i < range.size() && !hdr; ++i)
-          if (at(range, i, kAcisHeader)) hdr = from + i;
-      }
+      if (from < to) hdr = index.header_in(from, to);
       if (!hdr) {
-        if (waiting.contains(h)) pending.push_back(h);
+        if (waiting.contains(h) && pending_seen.insert(h).second) pending.push_back(h);
         continue;
       }
-      const std::uint64_t end = std::min<std::uint64_t>(q, to + kTerminatorSlack);
-      if (const auto t = find_terminator(b, *hdr, end)) {
+      // Each blob goes to one record: segments that name the same bytes again cost nothing more.
+      if (taken.contains(*hdr)) continue;
+      // A blob ends before the next header, as in the pattern scan: blobs never nest, so
+      // however many segments name them, the copies are no larger than the section.
+      const std::uint64_t end = index.next_header_after(*hdr, static_cast<std::size_t>(std::min<std::uint64_t>(q, to + kTerminatorSlack)));
+      if (const auto t = index.terminator_in(*hdr, end)) {
         taken.insert(*hdr);
         const std::size_t stop = t->first + t->second;
         out.emplace_back(h, std::vector<std::uint8_t>(b.begin() + static_cast<std::ptrdiff_t>(*hdr),

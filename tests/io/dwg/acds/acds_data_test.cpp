@@ -1,0 +1,95 @@
+// Blobs of the data-storage section on hand-built segments: a record table names the blob of
+// each handle; segments that name the same bytes again add nothing.
+#include "io/dwg/acds/acds_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+namespace drevanto::io::dwg {
+namespace {
+
+using AcdsBytes = std::vector<std::uint8_t>;
+
+void acds_put_le(AcdsBytes& b, std::size_t at, std::uint64_t v, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void acds_append(AcdsBytes& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end()); }
+
+// A SAB blob: header text, some record bytes, the ASM terminator.
+AcdsBytes acds_blob(char fill) {
+  AcdsBytes b;
+  acds_append(b, "ASM BinaryFile4");
+  b.insert(b.end(), 12, static_cast<std::uint8_t>(fill));
+  const std::uint8_t end[] = {0x0E, 3, 'E', 'n', 'd', 0x0E, 2, 'o', 'f', 0x0E, 3, 'A', 'S', 'M', 0x0D, 4, 'd', 'a', 't', 'a'};
+  b.insert(b.end(), std::begin(end), std::end(end));
+  return b;
+}
+
+// A data segment: signature, size, data start in 16-byte units, the (handle, offset) table, data.
+AcdsBytes acds_segment(const std::vector<std::pair<Handle, std::uint32_t>>& table, const AcdsBytes& data) {
+  const std::size_t units = (48 + 20 * table.size() + 15) / 16 + 1;
+  AcdsBytes s(16 * units);
+  const std::uint8_t sig[] = {0xAC, 0xD5, '_', 'd', 'a', 't', 'a', '_'};
+  std::copy(std::begin(sig), std::end(sig), s.begin());
+  acds_put_le(s, 16, s.size() + data.size(), 8);
+  acds_put_le(s, 36, units, 4);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    acds_put_le(s, 48 + 20 * i, 20, 4);
+    acds_put_le(s, 48 + 20 * i + 8, table[i].first, 4);
+    acds_put_le(s, 48 + 20 * i + 16, table[i].second, 4);
+  }
+  s.insert(s.end(), data.begin(), data.end());
+  return s;
+}
+
+TEST(AcdsRecordBlobs, TableNamesEachHandlesBlob) {
+  const AcdsBytes a = acds_blob('a'), b = acds_blob('b');
+  AcdsBytes data = a;
+  data.insert(data.end(), b.begin(), b.end());
+  const auto blobs = extract_acds_record_blobs(acds_segment({{0x10, 0}, {0x11, static_cast<std::uint32_t>(a.size())}}, data), {});
+  ASSERT_EQ(blobs.size(), 2u);
+  EXPECT_EQ(blobs[0], (AcdsRecordBlob{0x10, a}));
+  EXPECT_EQ(blobs[1], (AcdsRecordBlob{0x11, b}));
+
+  // A header cut by the end of its record's range belongs to no record.
+  const auto cut = extract_acds_record_blobs(acds_segment({{0x10, 0}, {0x11, 4}}, data), {});
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0].first, 0x11u);
+}
+
+// Segments whose tables all name the same bytes once copied the blob for each of them: a
+// damaged section of n bytes could cost n * n (a fuzzing find, with the hang it caused).
+TEST(AcdsRecordBlobs, OverlappingSegmentsTakeEachBlobOnce) {
+  const AcdsBytes a = acds_blob('a');
+  AcdsBytes section;
+  for (int i = 0; i < 2000; ++i) {
+    AcdsBytes s = acds_segment({{0x10, 0}, {0x11, 0}}, {});
+    acds_put_le(s, 16, 0xFFFFFFFF, 8);  // each runs to the end of the section
+    section.insert(section.end(), s.begin(), s.end());
+  }
+  section.insert(section.end(), a.begin(), a.end());
+  const auto blobs = extract_acds_record_blobs(section, {0x10, 0x11});
+  ASSERT_EQ(blobs.size(), 1u);
+  EXPECT_EQ(blobs[0].second, a);
+}
+
+// A header whose terminator lies past the next header would take that blob in with its own; with
+// many such headers the copies grew as n * n (a fuzzing find). A blob ends before the next header.
+TEST(AcdsRecordBlobs, BlobsNeverNest) {
+  AcdsBytes data;
+  acds_append(data, "ASM BinaryFile4 damaged");
+  const auto damaged = static_cast<std::uint32_t>(data.size());
+  const AcdsBytes b = acds_blob('b');
+  data.insert(data.end(), b.begin(), b.end());
+  // The damaged header's range runs to the end: it gets nothing rather than both.
+  EXPECT_TRUE(extract_acds_record_blobs(acds_segment({{0x11, 0}, {0x10, 0}}, data), {}).empty());
+  const auto blobs = extract_acds_record_blobs(acds_segment({{0x10, 0}, {0x11, damaged}}, data), {});
+  ASSERT_EQ(blobs.size(), 1u);
+  EXPECT_EQ(blobs[0], (AcdsRecordBlob{0x11, b}));
+}
+
+}  // namespace
+}  // namespace drevanto::io::dwg
