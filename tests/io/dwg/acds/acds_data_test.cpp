@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace drevanto::io::dwg {
+namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using AcdsBytes = std::vector<std::uint8_t>;

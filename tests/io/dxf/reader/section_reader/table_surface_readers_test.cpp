@@ -10,7 +10,7 @@
 #include "io/dxf/reader/dxf_reader.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
 
-namespace drevanto::testing {
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using io::dxf::reader::read_dxf;
