@@ -121,12 +121,12 @@ TEST(SatParser, DamagedIndicesFailThePayloadCleanly) {
 TEST(SatParser, MalformedUtf8TextsStillWriteAReadableSab) {
   const SatDocument d = parse_ok(
       "700 0 1 0\n@8 drevanto @8 ACIS 7.0 @99 Thu \xFF Jan\n10 1e-006 1e-010\n"
-      "bo\xC3dy $-1 -1 $-1 @5 a\xFE\xC3\xA9b #\n");
+      "bo\xC3" "dy $-1 -1 $-1 @5 a\xFE\xC3\xA9" "b #\n");
   EXPECT_EQ(d.header.date, "Thu \xEF\xBF\xBD Jan");
   ASSERT_EQ(d.records.size(), 1u);
   EXPECT_TRUE(utf8::is_valid(d.records[0].entity_type));
   ASSERT_EQ(d.records[0].tokens.size(), 2u);
-  EXPECT_EQ(d.records[0].tokens[1], SatToken::counted("a\xEF\xBF\xBD\xC3\xA9b"));
+  EXPECT_EQ(d.records[0].tokens[1], SatToken::counted("a\xEF\xBF\xBD\xC3\xA9" "b"));
   const auto sab = SabWriter::write(d);
   ASSERT_TRUE(sab.has_value());
   const auto back = SabReader::read_with_consumed(*sab);
