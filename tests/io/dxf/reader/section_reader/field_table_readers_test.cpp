@@ -318,11 +318,16 @@ TEST(FieldTableReaders, ImageWipeoutAndUnderlayTwins) {
 }
 
 TEST(FieldTableReaders, ModelerTextLinesAndVersion) {
-  // "abc" encoded is 159 - c per printable character.
+  // "abc" encoded is 159 - c per printable character; a caret (from "A") goes out as "^ ", as
+  // AutoCAD writes it, or the text reader would take it for a control character.
   auto enc = [](std::string s) {
-    for (char& c : s)
+    std::string out;
+    for (char c : s) {
       if (c > 32 && c < 127) c = static_cast<char>(159 - c);
-    return s;
+      out.push_back(c);
+      if (c == '^') out.push_back(' ');
+    }
+    return out;
   };
   const auto s = read_one<entities::Solid3D>({{0, "3DSOLID"}, {70, "1"}, {1, enc("abc")}, {3, enc("def")},
                                               {1, enc("ghi")}, {1, enc("End-of-ACIS-data")}, {350, "2F"}});
