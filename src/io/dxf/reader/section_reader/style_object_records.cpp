@@ -47,6 +47,12 @@ void style_take_choice(const DxfCodePair& p, std::int16_t& out, Keep keep, std::
 Result<objects::ObjectBox> read_mline_style_record(SectionReader& sr) {
   objects::MLineStyle s;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    // The reactor and extension-dictionary groups: their 330s are not the owner.
+    if (p.code == 102) {
+      auto taken = read_common_object_pair(sr, p, s);
+      if (!taken) return Unexpected(taken.error());
+      return {};
+    }
     switch (p.code) {
       case 2: s.name = std::move(p.value); break;
       case 3: s.description = std::move(p.value); break;
@@ -92,6 +98,12 @@ Result<objects::ObjectBox> read_mline_style_record(SectionReader& sr) {
 Result<objects::ObjectBox> read_mleader_style_record(SectionReader& sr) {
   objects::MLeaderStyle s;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    // The reactor and extension-dictionary groups: their 330s are not the owner.
+    if (p.code == 102) {
+      auto taken = read_common_object_pair(sr, p, s);
+      if (!taken) return Unexpected(taken.error());
+      return {};
+    }
     switch (p.code) {
       case 3: s.name = std::move(p.value); break;
       case 300: s.default_text = std::move(p.value); break;

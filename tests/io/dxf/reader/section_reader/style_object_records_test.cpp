@@ -110,6 +110,22 @@ TEST(DxfStyleObjectRecords, MultileaderStyleDefaultsAndConversions) {
   EXPECT_EQ(mleader({{91, "-1023442944"}}).leader_line_color, Color::true_color(255, 128, 0));
 }
 
+// The reactor and extension-dictionary groups of both styles: their handles are kept, and the
+// 330s inside them never become the owner.
+TEST(DxfStyleObjectRecords, StyleFrameGroups) {
+  const TextPairs body = {{5, "12E"}, {102, "{ACAD_REACTORS"}, {330, "77"}, {102, "}"}, {102, "{ACAD_XDICTIONARY"},
+                          {360, "393"}, {102, "}"}, {330, "12D"}, {3, "Standard"}};
+  const auto l = mleader(body);
+  const auto m = mline(body);
+  for (const objects::Object* o : {static_cast<const objects::Object*>(&l), static_cast<const objects::Object*>(&m)}) {
+    EXPECT_EQ(o->handle, 0x12Eu);
+    EXPECT_EQ(o->owner, 0x12Du);
+    EXPECT_EQ(o->reactors, std::vector<Handle>{0x77});
+    EXPECT_EQ(o->xdictionary_handle, std::optional<Handle>(0x393));
+  }
+  EXPECT_EQ(l.name, "Standard");
+}
+
 TEST(DxfStyleObjectRecords, VisualStyleLegacyLayout) {
   const auto v = visual({{2, "Realistic"}, {40, "0.9"}, {70, "2"}, {71, "1"}, {40, "0.6"}, {62, "5"}, {63, "7"},
                          {421, "16711680"}, {44, "-3.9"}, {76, "2.7"}, {64, "abc"}, {65, "300"}});
