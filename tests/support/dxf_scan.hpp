@@ -81,6 +81,11 @@ inline constexpr std::string_view kPaperSpace = "ENTITIES/paper";
 // The scan of a file; an unreadable file gives an error.
 [[nodiscard]] DxfScan scan_dxf_file(const std::filesystem::path& path);
 
+// The OBJECTS records whose name `keep` takes, keyed by name, a blank and handle text: their
+// lines (code and value lines, line ends dropped) in file order, viewing `text`.
+[[nodiscard]] std::map<std::string, std::vector<std::string_view>> object_record_lines(
+    std::string_view text, bool (*keep)(std::string_view record_name));
+
 // The whole file as bytes; empty when unreadable.
 [[nodiscard]] std::string read_text_file(const std::filesystem::path& path);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "io/dxf/reader/code_pair.hpp"
 #include "io/dxf/reader/section_reader/associative_records.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -12,17 +13,6 @@ namespace obj = objects;
 namespace {
 
 std::uint32_t dependency_u32(std::int32_t v) { return static_cast<std::uint32_t>(v); }
-
-bool dependency_equals_ci(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 obj::AssocDependencyData read_assoc_dependency(const AssocRecord& rec) {
   obj::AssocDependencyData d;
@@ -99,8 +89,8 @@ obj::AssocObjectData read_assoc_geom_dependency_kind(const AssocKindInput& in) {
   d.dependency = read_assoc_dependency(in.rec);
   d.geom_short = static_cast<std::int16_t>(in.rec.i32_at("AcDbAssocGeomDependency", 90, 0));
   d.geom_flags[0] = in.rec.i32_at("AcDbAssocGeomDependency", 290, 0) != 0;
-  if (dependency_equals_ci(subent_class, "AcDbAssocSingleEdgePersSubentId")) d.subent_kind = 1;
-  else if (dependency_equals_ci(subent_class, "AcDbAssocAsmBasedEntityPersSubentId")) d.subent_kind = 5;
+  if (ascii_iequals(subent_class, "AcDbAssocSingleEdgePersSubentId")) d.subent_kind = 1;
+  else if (ascii_iequals(subent_class, "AcDbAssocAsmBasedEntityPersSubentId")) d.subent_kind = 5;
   return d;
 }
 

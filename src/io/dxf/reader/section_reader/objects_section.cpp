@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entities/entity.hpp"
+#include "io/dxf/reader/code_pair.hpp"
 #include "io/dxf/reader/reader_messages.hpp"
 #include "io/dxf/reader/section_reader/associative_records.hpp"
 #include "io/dxf/reader/section_reader/context_data_records.hpp"
@@ -24,17 +25,6 @@ constexpr ObjectReaderRow kObjectReaderRows[] = {
 #include "io/dxf/reader/section_reader/object_kinds.def"
 #undef DXF_OBJECT_READER
 };
-
-bool object_name_equals_any_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::uint64_t objects_saturating_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
@@ -114,7 +104,7 @@ ObjectReaderFn find_object_reader(std::string_view name) {
   for (const ObjectReaderRow& row : kObjectReaderRows)
     if (row.match == ObjectRowMatch::ClassName && row.name == name) return row.read;
   for (const ObjectReaderRow& row : kObjectReaderRows)
-    if (row.match == ObjectRowMatch::AnyCase && object_name_equals_any_case(row.name, name)) return row.read;
+    if (row.match == ObjectRowMatch::AnyCase && ascii_iequals(row.name, name)) return row.read;
   return read_unsupported_object;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../../../cli/conversion_support.hpp"
+#include "../../../../support/dxf_scan.hpp"
 #include "../../../../support/fixtures.hpp"
 #include "../dxf_builders.hpp"
 #include "cli/pipeline.hpp"
@@ -29,37 +30,9 @@ bool dynblk_record_name(std::string_view name) {
   return io::dxf::reader::dynamic_block_class_name(name) != "AcDbObject" && !name.starts_with("ACSH_");
 }
 
-// The OBJECTS records of the dynamic-block names, by handle text: their lines in file order.
+// The OBJECTS records of the dynamic-block names, by name and handle text.
 std::map<std::string, std::vector<std::string_view>> dynblk_records(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t e = text.find('\n', at);
-    std::string_view l = text.substr(at, e == std::string_view::npos ? std::string_view::npos : e - at);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    lines.push_back(l);
-    at = e == std::string_view::npos ? text.size() : e + 1;
-  }
-  const auto code_of = [](std::string_view l) {
-    const auto b = l.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string_view{} : l.substr(b);
-  };
-  std::map<std::string, std::vector<std::string_view>> out;
-  bool in_objects = false;
-  std::vector<std::string_view>* current = nullptr;
-  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
-    const std::string_view code = code_of(lines[i]), value = lines[i + 1];
-    if (code == "0") {
-      current = nullptr;
-      if (value == "SECTION" && i + 3 < lines.size()) in_objects = lines[i + 3] == "OBJECTS";
-      else if (in_objects && dynblk_record_name(value) && i + 3 < lines.size() && code_of(lines[i + 2]) == "5")
-        current = &out[std::string(value) + " " + std::string(lines[i + 3])];
-    }
-    if (current != nullptr) {
-      current->push_back(lines[i]);
-      current->push_back(value);
-    }
-  }
-  return out;
+  return object_record_lines(text, dynblk_record_name);
 }
 
 TEST(DynamicBlockRoundTripFixtures, EveryDynamicBlockRecordWritesBackTheSame) {
