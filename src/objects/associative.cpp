@@ -1,11 +1,54 @@
 #include "objects/associative.hpp"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <utility>
 
 namespace drevanto::objects {
 
 namespace {
+
+struct NodeName {
+  std::string_view name;
+  ConstraintNodeKind kind;
+};
+
+constexpr std::array<NodeName, 23> kNodeNames = {{
+    {"ACHELPPARAMETER", ConstraintNodeKind::HelpParameter},
+    {"ACCONSTRAINEDARC", ConstraintNodeKind::ConstrainedArc},
+    {"ACCONSTRAINEDLINE", ConstraintNodeKind::ConstrainedLine},
+    {"ACANGLECONSTRAINT", ConstraintNodeKind::AngleConstraint},
+    {"ACCONSTRAINEDPOINT", ConstraintNodeKind::ConstrainedPoint},
+    {"ACCONSTRAINEDCIRCLE", ConstraintNodeKind::ConstrainedCircle},
+    {"ACCONSTRAINEDSPLINE", ConstraintNodeKind::ConstrainedSpline},
+    {"ACG2SMOOTHCONSTRAINT", ConstraintNodeKind::G2SmoothConstraint},
+    {"ACPARALLELCONSTRAINT", ConstraintNodeKind::ParallelConstraint},
+    {"ACVERTICALCONSTRAINT", ConstraintNodeKind::ParallelConstraint},
+    {"ACDISTANCECONSTRAINT", ConstraintNodeKind::DistanceConstraint},
+    {"ACCONSTRAINEDELLIPSE", ConstraintNodeKind::ConstrainedEllipse},
+    {"ACCONSTRAINEDRIGIDSET", ConstraintNodeKind::ConstrainedRigidSet},
+    {"ACCONSTRAINEDDATUMLINE", ConstraintNodeKind::ConstrainedLine},
+    {"ACHORIZONTALCONSTRAINT", ConstraintNodeKind::ParallelConstraint},
+    {"AC3POINTANGLECONSTRAINT", ConstraintNodeKind::AngleConstraint},
+    {"ACCONSTRAINEDBOUNDEDLINE", ConstraintNodeKind::ConstrainedBoundedLine},
+    {"ACCONSTRAINEDIMPLICITPOINT", ConstraintNodeKind::ConstrainedImplicitPoint},
+    {"ACRADIUSDIAMETERCONSTRAINT", ConstraintNodeKind::RadiusDiameterConstraint},
+    {"ACCONSTRAINEDBOUNDEDELLIPSE", ConstraintNodeKind::ConstrainedBoundedEllipse},
+    {"ACCONSTRAINEDCONSTRUCTIONLINE", ConstraintNodeKind::ConstrainedLine},
+    {"ACCONSTRAINED2POINTSCONSTRUCTIONLINE", ConstraintNodeKind::ConstrainedLine},
+    {"", ConstraintNodeKind::Unmatched},
+}};
+
+constexpr std::array<std::string_view, 16> kGeometricNames = {
+    "ACFIXEDCONSTRAINT",          "ACNORMALCONSTRAINT",         "ACTANGENTCONSTRAINT",
+    "ACCOLINEARCONSTRAINT",       "ACMIDPOINTCONSTRAINT",       "ACSYMMETRICCONSTRAINT",
+    "ACCONCENTRICCONSTRAINT",     "ACPOINTCURVECONSTRAINT",     "ACCENTERPOINTCONSTRAINT",
+    "ACEQUALLENGTHCONSTRAINT",    "ACEQUALRADIUSCONSTRAINT",    "ACEQUALDISTANCECONSTRAINT",
+    "ACPERPENDICULARCONSTRAINT",  "ACEQUALCURVATURECONSTRAINT", "ACPOINTCOINCIDENCECONSTRAINT",
+    "ACEQUALHELPPARAMETERCONSTRAINT",
+};
+
 
 struct NameRow {
   std::string_view canonical;
@@ -107,6 +150,23 @@ std::string_view subent_class_name(std::uint32_t subent_kind) {
     case 5: return "AcDbAssocAsmBasedEntityPersSubentId";
     default: return {};
   }
+}
+
+ConstraintNodeKind constraint_node_kind(std::string_view class_name) {
+  const auto same = [](std::string_view a, std::string_view upper) {
+    if (a.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const char c = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+      if (c != upper[i]) return false;
+    }
+    return true;
+  };
+  if (class_name.empty()) return ConstraintNodeKind::Unmatched;
+  for (const NodeName& n : kNodeNames)
+    if (!n.name.empty() && same(class_name, n.name)) return n.kind;
+  for (const std::string_view g : kGeometricNames)
+    if (same(class_name, g)) return ConstraintNodeKind::GeometricConstraint;
+  return ConstraintNodeKind::Unmatched;
 }
 
 std::uint8_t curve_kind_of(std::int32_t curve_type) {

@@ -142,6 +142,10 @@ enum class ConstraintNodeKind : std::uint8_t {
   ConstrainedSpline,
 };
 
+// The node kind of a constraint node's class name (ASCII letter case ignored); Unmatched for any
+// other name.
+ConstraintNodeKind constraint_node_kind(std::string_view class_name);
+
 // One flat record for every kind: each kind fills the fields its layout names, in the order below.
 struct ConstraintNodeData {
   ConstraintNodeKind kind = ConstraintNodeKind::Unmatched;

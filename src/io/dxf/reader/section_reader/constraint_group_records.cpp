@@ -2,7 +2,6 @@
 // of its constrained geometry or constraint class. Two node layouts exist: the one written from
 // AC1027 on (a first node without class, a table of class names and ids, then the nodes) and the
 // older one (each node led by its class name and the group's handle, no first node).
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 
 #include "io/dxf/reader/reader_messages.hpp"
 #include "io/dxf/reader/section_reader/associative_records.hpp"
+#include "tables/table_key.hpp"
 
 namespace drevanto::io::dxf::reader {
 
@@ -20,65 +20,6 @@ namespace {
 using NodeKind = obj::ConstraintNodeKind;
 
 std::uint32_t node_u32(std::int32_t v) { return static_cast<std::uint32_t>(v); }
-
-struct ConstraintClassRow {
-  std::string_view upper;
-  NodeKind kind;
-};
-
-constexpr std::array<ConstraintClassRow, 37> kConstraintClasses = {{
-    {"ACFIXEDCONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACNORMALCONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACTANGENTCONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACCOLINEARCONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACMIDPOINTCONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACSYMMETRICCONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACCONCENTRICCONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACPOINTCURVECONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACCENTERPOINTCONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACEQUALLENGTHCONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACEQUALRADIUSCONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACEQUALDISTANCECONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACPERPENDICULARCONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACEQUALCURVATURECONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACPOINTCOINCIDENCECONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACEQUALHELPPARAMETERCONSTRAINT", NodeKind::GeometricConstraint},
-    {"ACG2SMOOTHCONSTRAINT", NodeKind::G2SmoothConstraint},
-    {"ACHELPPARAMETER", NodeKind::HelpParameter},
-    {"ACANGLECONSTRAINT", NodeKind::AngleConstraint},
-    {"AC3POINTANGLECONSTRAINT", NodeKind::AngleConstraint},
-    {"ACPARALLELCONSTRAINT", NodeKind::ParallelConstraint},
-    {"ACVERTICALCONSTRAINT", NodeKind::ParallelConstraint},
-    {"ACHORIZONTALCONSTRAINT", NodeKind::ParallelConstraint},
-    {"ACDISTANCECONSTRAINT", NodeKind::DistanceConstraint},
-    {"ACRADIUSDIAMETERCONSTRAINT", NodeKind::RadiusDiameterConstraint},
-    {"ACCONSTRAINEDIMPLICITPOINT", NodeKind::ConstrainedImplicitPoint},
-    {"ACCONSTRAINEDPOINT", NodeKind::ConstrainedPoint},
-    {"ACCONSTRAINEDRIGIDSET", NodeKind::ConstrainedRigidSet},
-    {"ACCONSTRAINEDLINE", NodeKind::ConstrainedLine},
-    {"ACCONSTRAINEDDATUMLINE", NodeKind::ConstrainedLine},
-    {"ACCONSTRAINEDCONSTRUCTIONLINE", NodeKind::ConstrainedLine},
-    {"ACCONSTRAINED2POINTSCONSTRUCTIONLINE", NodeKind::ConstrainedLine},
-    {"ACCONSTRAINEDBOUNDEDLINE", NodeKind::ConstrainedBoundedLine},
-    {"ACCONSTRAINEDCIRCLE", NodeKind::ConstrainedCircle},
-    {"ACCONSTRAINEDARC", NodeKind::ConstrainedArc},
-    {"ACCONSTRAINEDELLIPSE", NodeKind::ConstrainedEllipse},
-    {"ACCONSTRAINEDBOUNDEDELLIPSE", NodeKind::ConstrainedBoundedEllipse},
-}};
-
-std::string constraint_upper(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return out;
-}
-
-NodeKind constraint_kind_of(const std::string& upper) {
-  if (upper == "ACCONSTRAINEDSPLINE") return NodeKind::ConstrainedSpline;
-  for (const ConstraintClassRow& row : kConstraintClasses)
-    if (row.upper.size() == upper.size() && row.upper == upper) return row.kind;
-  return NodeKind::Unmatched;
-}
 
 void constraint_base(PairCursor& c, obj::ConstraintNodeData& d) {
   d.base.base_value = node_u32(c.next_i32(90));
@@ -111,8 +52,8 @@ void constraint_geometry(PairCursor& c, obj::ConstraintNodeData& d, bool optiona
 
 obj::ConstraintNodeData read_constraint_data(PairCursor& c, std::string_view class_name) {
   obj::ConstraintNodeData d;
-  const std::string upper = constraint_upper(class_name);
-  d.kind = constraint_kind_of(upper);
+  const std::string upper = tables::ascii_upper(class_name);
+  d.kind = obj::constraint_node_kind(upper);
   switch (d.kind) {
     case NodeKind::Unmatched: break;
     case NodeKind::GeometricConstraint: constraint_base(c, d); break;

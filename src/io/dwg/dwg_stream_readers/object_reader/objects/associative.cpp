@@ -277,54 +277,6 @@ obj::ConstraintBase read_constraint_base(DwgMergedReader& r) {
 
 using Kind = obj::ConstraintNodeKind;
 
-struct NodeName {
-  std::string_view name;
-  Kind kind;
-};
-
-constexpr std::array<NodeName, 23> kNodeNames = {{
-    {"ACHELPPARAMETER", Kind::HelpParameter},
-    {"ACCONSTRAINEDARC", Kind::ConstrainedArc},
-    {"ACCONSTRAINEDLINE", Kind::ConstrainedLine},
-    {"ACANGLECONSTRAINT", Kind::AngleConstraint},
-    {"ACCONSTRAINEDPOINT", Kind::ConstrainedPoint},
-    {"ACCONSTRAINEDCIRCLE", Kind::ConstrainedCircle},
-    {"ACCONSTRAINEDSPLINE", Kind::ConstrainedSpline},
-    {"ACG2SMOOTHCONSTRAINT", Kind::G2SmoothConstraint},
-    {"ACPARALLELCONSTRAINT", Kind::ParallelConstraint},
-    {"ACVERTICALCONSTRAINT", Kind::ParallelConstraint},
-    {"ACDISTANCECONSTRAINT", Kind::DistanceConstraint},
-    {"ACCONSTRAINEDELLIPSE", Kind::ConstrainedEllipse},
-    {"ACCONSTRAINEDRIGIDSET", Kind::ConstrainedRigidSet},
-    {"ACCONSTRAINEDDATUMLINE", Kind::ConstrainedLine},
-    {"ACHORIZONTALCONSTRAINT", Kind::ParallelConstraint},
-    {"AC3POINTANGLECONSTRAINT", Kind::AngleConstraint},
-    {"ACCONSTRAINEDBOUNDEDLINE", Kind::ConstrainedBoundedLine},
-    {"ACCONSTRAINEDIMPLICITPOINT", Kind::ConstrainedImplicitPoint},
-    {"ACRADIUSDIAMETERCONSTRAINT", Kind::RadiusDiameterConstraint},
-    {"ACCONSTRAINEDBOUNDEDELLIPSE", Kind::ConstrainedBoundedEllipse},
-    {"ACCONSTRAINEDCONSTRUCTIONLINE", Kind::ConstrainedLine},
-    {"ACCONSTRAINED2POINTSCONSTRUCTIONLINE", Kind::ConstrainedLine},
-    {"", Kind::Unmatched},
-}};
-
-constexpr std::array<std::string_view, 16> kGeometricNames = {
-    "ACFIXEDCONSTRAINT",          "ACNORMALCONSTRAINT",         "ACTANGENTCONSTRAINT",
-    "ACCOLINEARCONSTRAINT",       "ACMIDPOINTCONSTRAINT",       "ACSYMMETRICCONSTRAINT",
-    "ACCONCENTRICCONSTRAINT",     "ACPOINTCURVECONSTRAINT",     "ACCENTERPOINTCONSTRAINT",
-    "ACEQUALLENGTHCONSTRAINT",    "ACEQUALRADIUSCONSTRAINT",    "ACEQUALDISTANCECONSTRAINT",
-    "ACPERPENDICULARCONSTRAINT",  "ACEQUALCURVATURECONSTRAINT", "ACPOINTCOINCIDENCECONSTRAINT",
-    "ACEQUALHELPPARAMETERCONSTRAINT",
-};
-
-Kind node_kind_of(std::string_view upper) {
-  if (upper.empty()) return Kind::Unmatched;
-  for (const NodeName& n : kNodeNames)
-    if (!n.name.empty() && n.name == upper) return n.kind;
-  for (const std::string_view g : kGeometricNames)
-    if (g == upper) return Kind::GeometricConstraint;
-  return Kind::Unmatched;
-}
 
 void geometry_head(DwgMergedReader& r, obj::ConstraintNodeData& d) {
   d.geometry_handle = h(r);
@@ -641,7 +593,7 @@ obj::AssocConstraintNode read_constraint_node(DwgMergedReader& r, DxfVersion v) 
 obj::ConstraintNodeData read_constraint_node_data(DwgMergedReader& r, std::string_view class_name) {
   obj::ConstraintNodeData d;
   const std::string upper = tables::ascii_upper(class_name);
-  d.kind = node_kind_of(upper);
+  d.kind = obj::constraint_node_kind(upper);
   switch (d.kind) {
     case Kind::Unmatched: break;
     case Kind::GeometricConstraint: d.base = read_constraint_base(r); break;
