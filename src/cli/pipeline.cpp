@@ -99,9 +99,12 @@ PreparedDrawing prepare_drawing(const document::CadDocument& fixed) {
 }
 
 std::uint64_t estimated_output_size(const document::CadDocument& doc) {
-  constexpr std::uint64_t kPerEntity = 256;
-  constexpr std::uint64_t kPerObject = 384;
-  constexpr std::uint64_t kFixed = 256 * 1024;  // header, tables and classes of a small drawing
+  // Generous on purpose: pages of the reserve that the text never reaches are never touched,
+  // while a short estimate copies the whole text once more (a drawing of tables and block
+  // definitions writes several KB per entity).
+  constexpr std::uint64_t kPerEntity = 1024;
+  constexpr std::uint64_t kPerObject = 2048;
+  constexpr std::uint64_t kFixed = 1024 * 1024;  // header, tables and classes of a small drawing
   constexpr std::uint64_t kCeiling = 1ull << 30;
   const std::uint64_t n = kFixed + kPerEntity * doc.entities.size() + kPerObject * doc.objects.size();
   return std::min(n, kCeiling);
