@@ -9,11 +9,15 @@
 #include <cstdint>
 
 // A conversion touches tens to hundreds of MB of fresh heap; faulted in 4 KiB pages, that costs
-// more than the decoding itself. Segments made from now on use 2 MiB pages; the first one was
-// made while the libraries loaded, so it is advised here (the heap's segments are 32 MiB,
-// aligned to their size; a wrong guess costs only speed).
+// more than the decoding itself. Segments made from now on use 2 MiB pages, the first segment of
+// each pool thread too; memory freed is kept for reuse, not handed back (a run is short), since
+// every page handed back is faulted in again. The first segment was made while the libraries
+// loaded, so it is advised here (the heap's segments are 32 MiB, aligned to their size; a wrong
+// guess costs only speed).
 [[gnu::constructor(101)]] static void use_large_heap_pages() {
   mi_option_enable(mi_option_large_os_pages);
+  mi_option_set(mi_option_eager_commit_delay, 0);
+  mi_option_disable(mi_option_allow_decommit);
   constexpr std::uintptr_t kSegment = std::uintptr_t{32} << 20;
   void* probe = mi_malloc(16);
   if (probe == nullptr) return;
