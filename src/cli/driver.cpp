@@ -68,7 +68,8 @@ int run(std::span<const std::string> args) {
   document::CadDocument& doc = outcome->document;
   const FixResult fixes = fix_drawing(doc, cmd.target);
   note_unknown_release(*outcome, *input, doc.version);
-  const PreparedDrawing prepared = prepare_drawing(doc);
+  const std::uint64_t entity_count = count_entities(doc);  // the fixed document, not the prepared one
+  const PreparedDrawing prepared = prepare_drawing_in_place(doc);
 
   io::dxf::writer::DocumentWriteReport written_report;
   OutputLimit limit{kOutputSizeLimit};
@@ -80,7 +81,7 @@ int run(std::span<const std::string> args) {
   SuccessCounts counts;
   const read_result::ReadStats& stats = outcome->stats;
   counts.source_version = stats.source_version;
-  counts.entities = count_entities(doc);  // the fixed document, not the prepared copy
+  counts.entities = entity_count;
   counts.recovered_errors = stats.recovered_errors;
   counts.skipped_records = stats.skipped_records + records_left_out(written_report);
   counts.diagnostics = stats.diagnostics.size();

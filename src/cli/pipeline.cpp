@@ -90,11 +90,25 @@ FixResult fix_drawing(document::CadDocument& doc, std::optional<DxfVersion> targ
   return r;
 }
 
-PreparedDrawing prepare_drawing(const document::CadDocument& fixed) {
-  PreparedDrawing prepared{&fixed, std::nullopt};
+namespace {
+
+void run_preparation_passes(PreparedDrawing& prepared) {
   prepare_database_references(prepared);
   prepare_table_keys(prepared);
   prepare_active_viewport_elevation(prepared);
+}
+
+}  // namespace
+
+PreparedDrawing prepare_drawing(const document::CadDocument& fixed) {
+  PreparedDrawing prepared{&fixed, std::nullopt};
+  run_preparation_passes(prepared);
+  return prepared;
+}
+
+PreparedDrawing prepare_drawing_in_place(document::CadDocument& doc) {
+  PreparedDrawing prepared{&doc, std::nullopt, &doc};
+  run_preparation_passes(prepared);
   return prepared;
 }
 

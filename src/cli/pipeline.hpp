@@ -37,6 +37,9 @@ std::optional<io::dxf::LegacyEncoding> choose_output_encoding(const document::Ca
 struct PreparedDrawing {
   const document::CadDocument* fixed = nullptr;
   std::optional<document::CadDocument> copy;
+  // The caller's own document, which the passes then change in place instead of copying it:
+  // set when nothing reads the fixed document afterwards (the program).
+  document::CadDocument* in_place = nullptr;
 
   [[nodiscard]] const document::CadDocument& get() const { return copy ? *copy : *fixed; }
 };
@@ -50,6 +53,9 @@ FixResult fix_drawing(document::CadDocument& doc, std::optional<DxfVersion> targ
 
 // The preparation passes in order: database references, table keys, active-viewport elevation.
 [[nodiscard]] PreparedDrawing prepare_drawing(const document::CadDocument& fixed);
+// The same passes on `doc` itself: no copy of a large drawing is made, and `doc` is left as the
+// passes made it.
+[[nodiscard]] PreparedDrawing prepare_drawing_in_place(document::CadDocument& doc);
 
 // A size the DXF text may not pass; writing stops as soon as it does.
 struct OutputLimit {

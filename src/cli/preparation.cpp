@@ -20,6 +20,7 @@
 namespace drevanto::cli {
 
 document::CadDocument& owned(PreparedDrawing& prepared) {
+  if (prepared.in_place != nullptr) return *prepared.in_place;
   if (!prepared.copy) prepared.copy.emplace(*prepared.fixed);
   return *prepared.copy;
 }
