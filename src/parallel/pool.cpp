@@ -47,8 +47,10 @@ std::optional<std::size_t> parse_thread_count(std::string_view text) {
 }
 
 std::size_t thread_count() {
-  const int n = arena().max_concurrency();
-  return n > 0 ? static_cast<std::size_t>(n) : 1;
+  // Without starting the pool: a small drawing never needs it, and starting it (threads, the
+  // pool library's own set-up) costs more than converting such a drawing.
+  static const std::size_t n = configured_threads();
+  return n;
 }
 
 void parallel_for(std::size_t begin, std::size_t end, std::size_t grain,

@@ -25,7 +25,7 @@ namespace drevanto::parallel {
 
 inline constexpr std::string_view kThreadsVariable = "DREVANTO_THREADS";
 
-// Number of threads of the pool, at least 1. Starts the pool.
+// Number of threads of the pool, at least 1. Does not start the pool.
 [[nodiscard]] std::size_t thread_count();
 
 // Parses a DREVANTO_THREADS value; none when it is not a positive number (the caller

@@ -196,7 +196,8 @@ struct BuildRun {
   void perf_line(const std::string& line) const;
   std::size_t threads() const;
   // Runs body(first, last) over [0, n) on the pool, or inline with one thread.
-  void parallel(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) const;
+  // Pieces of at most `grain` items; a run of at most `grain` items stays on this thread.
+  void parallel(std::size_t n, std::size_t grain, const std::function<void(std::size_t, std::size_t)>& body) const;
   void report_failure(const char* code, std::string message, Handle handle, std::optional<std::uint64_t> offset,
                       std::optional<std::int64_t> type_code);
 

@@ -67,13 +67,13 @@ std::size_t BuildRun::threads() const {
   return std::max<std::size_t>(parallel::thread_count(), 1);
 }
 
-void BuildRun::parallel(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) const {
+void BuildRun::parallel(std::size_t n, std::size_t grain, const std::function<void(std::size_t, std::size_t)>& body) const {
   if (n == 0) return;
   if (threads() == 1) {
     body(0, n);
     return;
   }
-  parallel::parallel_for(0, n, 1, [&](std::size_t first, std::size_t last) { body(first, last); });
+  parallel::parallel_for(0, n, grain, [&](std::size_t first, std::size_t last) { body(first, last); });
 }
 
 void BuildRun::report_failure(const char* code, std::string message, Handle handle,
@@ -120,7 +120,10 @@ void BuildRun::run_catalogue() {
   const DwgObjectReader& reader = builder.reader_;
   const HandleMap& offsets = builder.offsets_;
   std::vector<ScanResult> results(handles.size());
-  parallel(handles.size(), [&](std::size_t first, std::size_t last) {
+  // A record's scan takes a few hundred nanoseconds: pieces of thousands keep the pool's cost
+  // per piece small, and a small drawing is scanned on this thread.
+  constexpr std::size_t kCatalogueGrain = 4096;
+  parallel(handles.size(), kCatalogueGrain, [&](std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
       ScanResult& r = results[i];
       const Handle h = handles[i];

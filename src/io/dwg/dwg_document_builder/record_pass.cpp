@@ -221,7 +221,7 @@ void BuildRun::run_record_pass() {
     const auto decode_start = std::chrono::steady_clock::now();
     const std::size_t chunk_count = (len + kChunkRecords - 1) / kChunkRecords;
     std::vector<DecodedChunk> chunks(chunk_count);
-    parallel(chunk_count, [&](std::size_t first, std::size_t last) {
+    parallel(chunk_count, 1, [&](std::size_t first, std::size_t last) {
       for (std::size_t c = first; c < last; ++c) {
         const std::size_t from = begin + c * kChunkRecords;
         chunks[c] = decode_chunk(from, std::min(from + kChunkRecords, begin + len));

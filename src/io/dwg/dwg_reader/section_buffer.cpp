@@ -36,6 +36,18 @@ std::string quoted_section(std::string_view prefix, std::string_view name, std::
 
 std::size_t batch_size() { return 2 * std::max<std::size_t>(parallel::thread_count(), 1); }
 
+// Stored bytes below which a batch of pages is decoded on the calling thread: waking the pool
+// costs more than decoding a few pages.
+constexpr std::uint64_t kParallelPageBytes = 256u << 10;
+
+// The grain for a batch: the whole batch in one piece when it is small.
+template <typename Bytes>
+std::size_t page_grain(std::size_t count, Bytes&& stored_bytes_of) {
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < count; ++i) total = saturating_add(total, stored_bytes_of(i));
+  return total < kParallelPageBytes ? count : 1;
+}
+
 void perf_section(std::string_view name, std::string_view format, const PerfTimer& timer, std::uint64_t bytes,
                   std::optional<std::uint64_t> pages) {
   std::string line = "[perf] dwg-section name=";
@@ -130,7 +142,8 @@ Result<std::vector<std::uint8_t>> read_ac18_section(const SectionSource& src, st
   const std::size_t step = batch_size();
   for (std::size_t first = 0; first < pages.size(); first += step) {
     const std::size_t count = std::min(step, pages.size() - first);
-    const auto decoded = parallel::parallel_map<std::vector<std::uint8_t>>(count, 1, [&](std::size_t i) {
+    const std::size_t grain = page_grain(count, [&](std::size_t i) { return pages[first + i].data.size(); });
+    const auto decoded = parallel::parallel_map<std::vector<std::uint8_t>>(count, grain, [&](std::size_t i) {
       const auto& page = pages[first + i];
       return compressed ? decompress_ac18(page.data, static_cast<std::size_t>(page_size))
                         : std::vector<std::uint8_t>(page.data.begin(), page.data.end());
@@ -233,7 +246,8 @@ Result<std::vector<std::uint8_t>> read_ac21_section(const SectionSource& src, st
       if (p.layout) bytes_in_flight = saturating_add(bytes_in_flight, p.layout->total_size);
       ++count;
     }
-    auto decoded = parallel::parallel_map<Result<std::vector<std::uint8_t>>>(count, 1, [&](std::size_t i)
+    const std::size_t grain = page_grain(count, [&](std::size_t i) { return prepared[first + i].bytes.size(); });
+    auto decoded = parallel::parallel_map<Result<std::vector<std::uint8_t>>>(count, grain, [&](std::size_t i)
                                                                                  -> Result<std::vector<std::uint8_t>> {
       const auto& p = prepared[first + i];
       if (p.failure || !p.layout) return std::vector<std::uint8_t>{};
