@@ -1,5 +1,6 @@
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,28 @@ TEST(DxfNumberFormat, DoublesInPositionalAndExponentForms) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(double_text(c.value), c.text);
+  }
+}
+
+// Whole numbers take a shortcut; it must give what the general conversion gives.
+TEST(DxfNumberFormat, WholeNumbersMatchTheGeneralConversion) {
+  const auto general = [](double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return std::string(buf, r.ptr) + ".0";
+  };
+  std::vector<double> values = {1.0, -1.0, 7.0, 10.0, -100.0, 4096.0, 123456789012345.0, -999999999999999.0,
+                                1125899906842624.0 / 2, 2147483648.0, -2147483649.0};
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const auto magnitude = static_cast<double>(state >> 14) / static_cast<double>(1u << ((state >> 3) % 50));
+    values.push_back(std::trunc((state & 1) ? -magnitude : magnitude));
+  }
+  for (const double v : values) {
+    if (v == 0.0 || std::fabs(v) >= 1e15) continue;
+    SCOPED_TRACE(v);
+    ASSERT_EQ(double_text(v), general(v));
   }
 }
 

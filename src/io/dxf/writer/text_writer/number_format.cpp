@@ -19,6 +19,13 @@ char* right_align(char* out, const char* digits, std::size_t len, std::size_t wi
 }  // namespace
 
 char* format_code(char* out, std::int32_t code) {
+  // Nearly every code has at most three digits: right-aligned in three columns directly.
+  if (code >= 0 && code < 1000) {
+    out[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
+    out[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
+    out[2] = static_cast<char>('0' + code % 10);
+    return out + 3;
+  }
   char tmp[16];
   const auto r = std::to_chars(tmp, tmp + sizeof tmp, code);
   return right_align(out, tmp, static_cast<std::size_t>(r.ptr - tmp), 3);
@@ -52,6 +59,18 @@ char* format_double(char* out, double value) {
     return out + 3;
   }
   const double mag = std::fabs(value);
+  // Whole numbers are a large share of a drawing's values (0, 1, grid coordinates); below 1e15
+  // their shortest form is their digits, so the general conversion is not needed.
+  if (mag < 1e15) {
+    const auto whole = static_cast<std::int64_t>(value);
+    if (static_cast<double>(whole) == value) {
+      if (whole == 0 && std::signbit(value)) *out++ = '-';
+      out = std::to_chars(out, out + kNumberScratch, whole).ptr;
+      *out++ = '.';
+      *out++ = '0';
+      return out;
+    }
+  }
   if (value != 0.0 && (mag < 1e-15 || mag >= 1e15)) {
     // to_chars gives the printf form ("d.<16 digits>e+NN"); DXF wants no "+" and no padded exponent.
     char tmp[40];
