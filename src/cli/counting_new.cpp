@@ -7,6 +7,13 @@
 #include "platform/counting_allocator.hpp"
 #include "platform/memory_guard.hpp"
 
+#if defined(DREVANTO_MIMALLOC)
+#include <mimalloc.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+#endif
+
 namespace {
 
 using drevanto::platform::AllocationCounter;
@@ -20,9 +27,45 @@ constinit CountingAllocator g_allocator{g_live_bytes, cap_exceeded};
 
 constexpr std::size_t kDefaultAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
+#if defined(DREVANTO_MIMALLOC)
+// Set before main when the heap is one reserved region of the cap's size that the allocator may
+// not leave: the cap then holds without a count per block. Otherwise every block is counted.
+bool g_capped_region = false;
+
+// A conversion touches tens to hundreds of MB of fresh heap; faulted in 4 KiB pages, that costs
+// more than the decoding itself. So the heap's region uses 2 MiB pages, each pool thread's first
+// segment too, and memory freed is kept for reuse, not handed back (a run is short, and a page
+// handed back is faulted in again). The first segment was made while the libraries loaded; it is
+// advised here too (segments are 32 MiB, aligned to their size; a wrong guess costs only speed).
+[[gnu::constructor(101)]] void set_up_heap() {
+  mi_option_enable(mi_option_large_os_pages);
+  mi_option_set(mi_option_eager_commit_delay, 0);
+  mi_option_disable(mi_option_allow_decommit);
+  constexpr std::uintptr_t kSegment = std::uintptr_t{32} << 20;
+  if (void* probe = mi_malloc(16)) {
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(probe) & ~(kSegment - 1);
+    (void)madvise(reinterpret_cast<void*>(base), kSegment, MADV_HUGEPAGE);
+    mi_free(probe);
+  }
+  mi_arena_id_t arena = 0;
+  if (mi_reserve_os_memory_ex(drevanto::platform::kMemoryCap, true, true, false, &arena) != 0) return;
+  std::size_t size = 0;
+  if (void* start = mi_arena_area(arena, &size)) (void)madvise(start, size, MADV_HUGEPAGE);
+  mi_option_enable(mi_option_limit_os_alloc);
+  g_capped_region = true;
+}
+#endif
+
 // The standard's loop: ask, and while the system refuses, let the new-handler free memory.
 void* allocate(std::size_t size, std::size_t alignment) {
   if (size == 0) size = 1;  // every call yields a distinct block
+#if defined(DREVANTO_MIMALLOC)
+  if (g_capped_region) [[likely]] {
+    void* block = alignment <= kDefaultAlignment ? mi_malloc(size) : mi_malloc_aligned(size, alignment);
+    if (block == nullptr) cap_exceeded();
+    return block;
+  }
+#endif
   for (;;) {
     if (void* block = g_allocator.alloc_block(size, alignment)) return block;
     const std::new_handler handler = std::get_new_handler();
@@ -39,7 +82,16 @@ void* allocate_nothrow(std::size_t size, std::size_t alignment) noexcept {
   }
 }
 
-void release(void* block) noexcept { g_allocator.release_block(block); }
+void release(void* block) noexcept {
+#if defined(DREVANTO_MIMALLOC)
+  // Blocks counted before the region was set up are mimalloc's too (it serves every malloc).
+  if (g_capped_region) [[likely]] {
+    mi_free(block);
+    return;
+  }
+#endif
+  g_allocator.release_block(block);
+}
 
 }  // namespace
 
