@@ -45,9 +45,29 @@ int fail(std::string_view message) {
   return 1;
 }
 
+// The drawing and its text as the program's run leaves them: kept to the end of the process,
+// which frees them all at once instead of record by record (see run_cli).
+struct RunLeftovers {
+  std::optional<read_result::ReadOutcome> outcome;
+  std::string text;
+};
+
+RunLeftovers& run_leftovers() {
+  static RunLeftovers kept;
+  return kept;
+}
+
+bool g_keep_until_exit = false;
+
+int run_and_keep(std::span<const std::string> args);
+
 }  // namespace
 
-int run(std::span<const std::string> args) {
+int run(std::span<const std::string> args) { return run_and_keep(args); }
+
+namespace {
+
+int run_and_keep(std::span<const std::string> args) {
   const auto scanned = scan_arguments(args);
   if (!scanned) return fail(scanned.error());
   const CommandLine& cmd = *scanned;
@@ -73,7 +93,7 @@ int run(std::span<const std::string> args) {
 
   io::dxf::writer::DocumentWriteReport written_report;
   OutputLimit limit{kOutputSizeLimit};
-  const auto dxf = write_drawing(prepared, fixes, &written_report, &limit);
+  auto dxf = write_drawing(prepared, fixes, &written_report, &limit);
   if (!dxf && limit.exceeded) return fail(output_too_large(limit.written));
   if (!dxf) return fail(prefixed(kWriteFailed, dxf.error().message()));
   if (dxf->size() > kOutputSizeLimit) return fail(output_too_large(dxf->size()));
@@ -104,11 +124,18 @@ int run(std::span<const std::string> args) {
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
   print_success_json(counts);
+  if (g_keep_until_exit) {
+    run_leftovers().outcome = std::move(*outcome);
+    run_leftovers().text = std::move(*dxf);
+  }
   return 0;
 }
 
+}  // namespace
+
 int run_cli(int argc, char** argv) {
   platform::start_memory_guard();
+  g_keep_until_exit = true;
   std::vector<std::string> args;
   args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

@@ -13,6 +13,8 @@ inline constexpr std::uint64_t kOutputSizeLimit = 1'073'741'824;  // 1 GiB, refu
 [[nodiscard]] int run(std::span<const std::string> args);
 
 // The process entry: the memory probe and guard first, then run over argv.
+// The program's run: as `run`, but the drawing and its text are kept until the process ends,
+// which may then skip freeing them (the program's main ends with std::_Exit).
 [[nodiscard]] int run_cli(int argc, char** argv);
 
 }  // namespace drevanto::cli

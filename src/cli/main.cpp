@@ -1,5 +1,8 @@
 #include <malloc.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "cli/driver.hpp"
 
 int main(int argc, char** argv) {
@@ -12,5 +15,13 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_TOP_PAD, 16 << 20);
 #endif
-  return drevanto::cli::run_cli(argc, argv);
+  const int status = drevanto::cli::run_cli(argc, argv);
+#if defined(DREVANTO_MIMALLOC)
+  // Everything is written: freeing the drawing record by record and stopping the pool would
+  // only cost time. (Under the sanitizers the process ends normally, so leaks are still found.)
+  std::fflush(nullptr);
+  std::_Exit(status);
+#else
+  return status;
+#endif
 }
