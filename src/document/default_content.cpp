@@ -134,6 +134,7 @@ void CadDocument::create_defaults() {
   mleaders.add_entry("Standard", mleader_standard);
   insert_object(std::move(mleaders));
   objects::MLeaderStyle mleader;
+  mleader.name = "Standard";
   mleader.handle = mleader_standard;
   mleader.owner = mleader_dict;
   mleader.text_style_handle = text_style;

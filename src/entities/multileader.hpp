@@ -61,6 +61,8 @@ struct BlockAttribute {
 struct MultiLeaderArrowheadOverride {
   std::optional<Handle> arrowhead_handle;
   std::int32_t index = 0;
+  // Set when the override falls back to the style's arrowhead; DXF has no group for it.
+  bool is_default = false;
 };
 
 inline constexpr std::array<double, 16> kIdentityMatrix16 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -88,6 +88,8 @@ struct EmbeddedMTextContext {
   bool is_default = false;         // second 290
   Handle scale_handle = kNoHandle;  // second 340
   MTextContextData mtext;
+  // The attribute handles a DWG record ends with; DXF has no group for them.
+  std::vector<Handle> attribute_handles;
 };
 
 struct MTextAttributeContextData {

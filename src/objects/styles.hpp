@@ -44,7 +44,9 @@ struct MLineStyle final : ObjectKind<MLineStyle, ObjectType::MLineStyle> {
 };
 
 struct MLeaderStyle final : ObjectKind<MLeaderStyle, ObjectType::MLeaderStyle> {
-  std::string name = "Standard";              // 3 (description in DXF)
+  // The entry name lives in the style dictionary; a style read from a file has none of its own.
+  std::string name;
+  std::string description = "Standard";       // 3
   std::int16_t content_type = 2;              // 170
   std::int16_t draw_mleader_order = 0;        // 171
   std::int16_t draw_leader_order = 0;         // 172

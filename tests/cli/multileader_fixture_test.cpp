@@ -1,6 +1,7 @@
 // Leader.dwg of every release: the MULTILEADER records of our output against the reference
-// DXF, field by field (leader-line vertices, content text, style and arrowhead handles), the
-// multileader styles by name, and the strict checker over the outputs.
+// DXF, field by field (leader-line vertices, content text, style, line type and arrowhead
+// handles), the multileader styles by name and description, the context-data objects linked to
+// their scales, and the strict checker over the outputs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "cli/conversion_support.hpp"
+#include "io/dwg/dwg_reader/dwg_reader.hpp"
+#include "objects/context_data.hpp"
 #include "support/dxf_scan.hpp"
 #include "support/fixtures.hpp"
 
@@ -49,7 +52,7 @@ std::vector<Record> records_of(const std::string& dxf) {
 struct MLeaderFields {
   std::vector<std::vector<double>> line_vertices;  // x, y, z of every vertex, per leader line
   std::string text;                                // the content text (304 of CONTEXT_DATA)
-  std::map<int, std::string> handles;              // 340 style, 342 arrowhead, 343 text style
+  std::map<int, std::string> handles;  // 340 style, 341 line type, 342 arrowhead, 343 text style
 };
 
 MLeaderFields fields_of(const Record& r) {
@@ -69,7 +72,7 @@ MLeaderFields fields_of(const Record& r) {
       after_context = true;
     } else if (depth == 1 && c == 304) f.text = v;
     else if (depth == 3 && (c == 10 || c == 20 || c == 30)) f.line_vertices.back().push_back(std::stod(v));
-    else if (after_context && (c == 340 || c == 342 || c == 343) && !f.handles.contains(c)) f.handles[c] = v;
+    else if (after_context && (c == 340 || c == 341 || c == 342 || c == 343) && !f.handles.contains(c)) f.handles[c] = v;
   }
   return f;
 }
@@ -150,6 +153,33 @@ TEST(MultiLeaderFixture, LeaderDrawingsMatchTheReference) {
     EXPECT_EQ(of_type(ours, "MLEADERSTYLE").size(), of_type(theirs, "MLEADERSTYLE").size());
     EXPECT_EQ(style_names(ours), style_names(theirs));
     EXPECT_FALSE(style_names(ours).empty());
+    // Each style's description (3), override flag (295) and annotative flag (296) as the
+    // reference has them, by handle.
+    std::map<std::string, const Record*> by_handle;
+    const auto their_styles = of_type(theirs, "MLEADERSTYLE");
+    for (const auto& s : their_styles) by_handle[value_of(s, 5)] = &s;
+    for (const auto& s : of_type(ours, "MLEADERSTYLE")) {
+      if (!by_handle.contains(value_of(s, 5))) continue;
+      for (const int code : {3, 295, 296})
+        EXPECT_EQ(value_of(s, code), value_of(*by_handle.at(value_of(s, 5)), code)) << value_of(s, 5) << " " << code;
+    }
+
+    // Every context-data object of the read document that names a scale is linked to it.
+    const std::vector<std::uint8_t> bytes = file_bytes(dwg);  // the reader keeps a view of them
+    io::dwg::DwgReader reader(bytes);
+    reader.failsafe = true;
+    const auto read = reader.read();
+    ASSERT_TRUE(read.has_value());
+    std::size_t linked = 0;
+    for (const auto& [h, box] : read->document.objects) {
+      const auto* o = box.as<objects::ObjectContextData>();
+      if (o == nullptr || o->scale_handle == kNoHandle) continue;
+      const Handle* scale = read->document.context_data_scales.find(h);
+      ASSERT_NE(scale, nullptr) << "context data " << h;
+      EXPECT_EQ(*scale, o->scale_handle);
+      ++linked;
+    }
+    EXPECT_GT(linked, 0u);
   }
   if (outputs.empty()) GTEST_SKIP() << "no Leader drawing with a reference DXF";
   EXPECT_GT(compared, 0u);

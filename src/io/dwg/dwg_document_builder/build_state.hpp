@@ -136,6 +136,8 @@ struct DecodedChunk {
   std::unordered_map<Handle, Handle> object_xdictionaries;
   std::unordered_map<Handle, std::vector<Handle>> object_reactors;
   std::unordered_set<Handle> objects_with_binary_data;
+  // Object-context-data record -> the annotation scale it names (non-zero only).
+  std::unordered_map<Handle, Handle> context_data_links;
   Handle model_space_block = 0;
   Handle paper_space_block = 0;
   DxfVersion dxf_version = DxfVersion::Unknown;

@@ -14,6 +14,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dgn_linestyle.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/class_object.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/context_data.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
 #include "objects/associative.hpp"
 #include "objects/dynamic_block.hpp"
 
@@ -159,13 +160,25 @@ bool decode_dgn_line_style(ClassObjectInput& in) {
   return true;
 }
 
-// Context data of the kinds the reader knows; the others stay raw. Read on a copy: a body that
-// does not decode cleanly is kept raw, not lost.
+void link_context_scale(ClassObjectInput& in, Handle scale) {
+  if (scale != kNoHandle) in.chunk.context_data_links.insert_or_assign(in.handle, scale);
+}
+
+// Context data of the kinds the reader knows; the others stay raw, still linked to the scale
+// their first handle names. Read on a copy: a body that does not decode cleanly is kept raw, not
+// lost.
 bool decode_context_data(ClassObjectInput& in) {
   if (!is_object_context_data_class(in.upper_name)) return false;
   DwgMergedReader probe = in.stream;
-  auto data = read_object_context_data(probe, in.upper_name, in.ctx.reader->dwg_version());
-  if (!data) return false;
+  auto data = read_object_context_data(probe, in.upper_name, in.ctx.reader->dwg_version(), in.ctx.reader->dxf_version());
+  if (!data) {
+    DwgMergedReader first = in.stream;
+    const Handle scale = fields::h(first);
+    if (!first.any_error()) link_context_scale(in, scale);
+    keep_raw(in);
+    return true;
+  }
+  link_context_scale(in, data->scale_handle);
   if (probe.any_error()) {
     keep_raw(in);
     return true;

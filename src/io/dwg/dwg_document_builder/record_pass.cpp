@@ -206,6 +206,7 @@ void BuildRun::run_record_pass() {
       chunk.object_xdictionaries.erase(h);
       chunk.object_reactors.erase(h);
       chunk.objects_with_binary_data.erase(h);
+      chunk.context_data_links.erase(h);
       drop_pending_items(chunk, h);
       std::erase_if(chunk.raw_copies, [h](const RawCopy& c) { return c.handle == h; });
       chunk.failures.push_back({"Invalid record at handle " + hex_upper(e.handle) + ", type_code=" +
@@ -272,6 +273,8 @@ void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {
     doc.reactors.insert_or_assign(h, std::move(chunk.object_reactors.at(h)));
   for (Handle h : sorted_keys(chunk.object_xdictionaries))
     doc.object_xdictionaries.insert_or_assign(h, chunk.object_xdictionaries.at(h));
+  for (Handle h : sorted_keys(chunk.context_data_links))
+    doc.context_data_scales.insert_or_assign(h, chunk.context_data_links.at(h));
   {
     std::vector<Handle> binary(chunk.objects_with_binary_data.begin(), chunk.objects_with_binary_data.end());
     std::sort(binary.begin(), binary.end());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "classes/dxf_class.hpp"
 #include "entities/multileader.hpp"
 #include "io/dwg/dwg_document_builder/entity_arm_harness.hpp"
 #include "io/dwg/dwg_document_builder/standard_objects.hpp"
@@ -42,6 +43,7 @@ TEST(MultiLeaderArm, MapsRawCodesIntoTheEntity) {
     ArmHarness arm;
     MLeaderSample sample;
     sample.content_type = 4;
+    sample.override_count = 2;
     ASSERT_EQ(arm.decode(multileader_record(v, sample), kMultiLeaderCode), "");
     const auto& m = arm.only_entity<entities::MultiLeader>();
     EXPECT_EQ(m.common.handle, 0x100u);
@@ -62,6 +64,36 @@ TEST(MultiLeaderArm, MapsRawCodesIntoTheEntity) {
     ASSERT_EQ(m.context.leader_roots.size(), 1u);
     EXPECT_EQ(m.context.leader_roots[0].lines.at(0).points.size(), 2u);
     EXPECT_EQ(m.context.text, "LEADER");
+    // Overrides exist before R2010 only; each keeps its index, handle and fallback flag.
+    if (v < DxfVersion::AC1024) {
+      ASSERT_EQ(m.arrowhead_overrides.size(), 2u);
+      EXPECT_TRUE(m.arrowhead_overrides[0].is_default);
+      EXPECT_FALSE(m.arrowhead_overrides[1].is_default);
+      EXPECT_EQ(m.arrowhead_overrides[1].index, 1);
+      EXPECT_EQ(m.arrowhead_overrides[1].arrowhead_handle, std::optional<Handle>(0x31));
+    } else {
+      EXPECT_TRUE(m.arrowhead_overrides.empty());
+    }
+  }
+}
+
+// A MULTILEADER is a class instance: the class list's record name (in any case) gives the class
+// number the multileader code, and a record of that number reaches the arm.
+TEST(MultiLeaderArm, ReachedThroughTheClassList) {
+  for (const char* name : {"MULTILEADER", "MultiLeader"}) {
+    SCOPED_TRACE(name);
+    classes::DxfClassCollection list;
+    auto c = classes::DxfClass::make(name, "AcDbMLeader");
+    c.class_number = 500;
+    c.is_an_entity = true;
+    list.push_preserving(std::move(c));
+    ArmHarness arm;
+    arm.classes = build_class_maps(list);
+    ASSERT_TRUE(arm.classes.class_type_codes.contains(500));
+    const std::int16_t code = arm.classes.class_type_codes.at(500);
+    EXPECT_EQ(code, kMultiLeaderCode);
+    ASSERT_EQ(arm.decode(multileader_record(DxfVersion::AC1018, MLeaderSample{}), code), "");
+    EXPECT_EQ(arm.only_entity<entities::MultiLeader>().context.text, "LEADER");
   }
 }
 
@@ -125,7 +157,8 @@ TEST(MLeaderStyleArm, TypeCode123BuildsTheStyle) {
   const auto& style = static_cast<const objects::MLeaderStyle&>(*result->object);
   EXPECT_EQ(style.handle, 0xD8u);
   EXPECT_EQ(style.owner, 0xD7u);
-  EXPECT_EQ(style.name, "Mine");
+  EXPECT_EQ(style.description, "Mine");
+  EXPECT_TRUE(style.name.empty());
   EXPECT_EQ(style.leader_line_type_handle, 0x16u);
   EXPECT_EQ(style.leader_line_weight, LineWeight::value(25));
   EXPECT_EQ(style.text_style_handle, 0x11u);

@@ -6,6 +6,7 @@
 #include "io/dwg/dwg_document_builder/entity_arm_harness.hpp"
 #include "io/dwg/dwg_document_builder/object_class_route.hpp"
 #include "objects/associative.hpp"
+#include "objects/context_data.hpp"
 #include "objects/dynamic_block.hpp"
 
 namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
@@ -132,6 +133,48 @@ TEST(ObjectClassRoute, UnknownClassesAreKeptRawUnderTheirName) {
     EXPECT_FALSE(o->raw_record->data.empty());
     EXPECT_FALSE(o->pairs.has_value()) << "a raw copy has no pairs to write";
     EXPECT_TRUE(h.chunk.not_yet_built.empty());
+  }
+}
+
+// A context-data record links itself to the annotation scale it names: a known kind as read, an
+// unknown ...OBJECTCONTEXTDATA class (kept raw) by its first handle; a zero scale links nothing.
+TEST(ObjectClassRoute, ContextDataLinksToItsScale) {
+  struct Case {
+    const char* dxf_name;
+    Handle scale;
+    bool raw;
+  };
+  for (const Case& c : {Case{"ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", 0xB7, false},
+                        Case{"acdb_annotscaleobjectcontextdata_class", 0xB8, false},
+                        Case{"ACDB_VENDOROBJECTCONTEXTDATA_CLASS", 0xB9, true},
+                        Case{"ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", 0, false},
+                        Case{"ACDB_VENDOROBJECTCONTEXTDATA_CLASS", 0, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.dxf_name << " " << c.scale);
+    ObjectHarness h;
+    h.add_class(503, c.dxf_name, "AcDbSomeContextData");
+    ObjectRecord rec;
+    rec.stored_type = 503;
+    rec.body = [](FieldWriter& m, FieldWriter&) {
+      m.bs(3);
+      m.b(true);
+    };
+    rec.handles = [&c](FieldWriter& w) { w.h(c.scale, 5); };
+    ASSERT_EQ(h.decode(rec), "");
+    ASSERT_EQ(h.chunk.objects.size(), 1u);
+    const auto& box = h.chunk.objects.begin()->second;
+    EXPECT_EQ(box.as<objects::StoredRecordObject>() != nullptr, c.raw);
+    if (!c.raw) {
+      const auto* o = box.as<objects::ObjectContextData>();
+      ASSERT_NE(o, nullptr);
+      EXPECT_EQ(o->scale_handle, c.scale);
+    }
+    const auto it = h.chunk.context_data_links.find(rec.handle);
+    if (c.scale == 0) {
+      EXPECT_EQ(it, h.chunk.context_data_links.end());
+    } else {
+      ASSERT_NE(it, h.chunk.context_data_links.end());
+      EXPECT_EQ(it->second, c.scale);
+    }
   }
 }
 

@@ -41,7 +41,12 @@ TEST(MultiLeaderReader, ReleaseGatesAndLineProperties) {
     EXPECT_EQ(d.text_bottom_attachment, r2010 ? 12 : 9);
     EXPECT_EQ(d.text_top_attachment, 9);
     EXPECT_EQ(d.extend_leader_to_text, v >= DxfVersion::AC1027);
-    EXPECT_EQ(d.arrowhead_overrides.size(), r2010 ? 0u : 1u);
+    ASSERT_EQ(d.arrowhead_overrides.size(), r2010 ? 0u : 1u);
+    if (!r2010) {
+      EXPECT_TRUE(d.arrowhead_overrides[0].is_default);
+      EXPECT_EQ(d.arrowhead_overrides[0].arrowhead_handle, std::optional<Handle>(0x30));
+      EXPECT_EQ(d.arrowhead_overrides[0].index, 0);
+    }
     ASSERT_EQ(d.block_attributes.size(), 1u);
     EXPECT_EQ(d.block_attributes[0].text, "A");
     EXPECT_FALSE(d.block_attributes[0].attribute_definition.has_value());
@@ -311,8 +316,8 @@ TEST(MLeaderStyleReader, ReleaseGates) {
     m.b(false);
     m.bs(1);
     m.bd(1.0);
-    m.b(false);
-    m.b(false);
+    m.b(true);   // annotative
+    m.b(false);  // property changed
     m.bd(0.125);
     if (v >= DxfVersion::AC1024) {
       m.bs(1);
@@ -327,7 +332,10 @@ TEST(MLeaderStyleReader, ReleaseGates) {
     EXPECT_EQ(d.description, "Standard");
     EXPECT_EQ(d.extended_flag, v >= DxfVersion::AC1027);
     const objects::MLeaderStyle m2 = mleader_style_from_data(d);
-    EXPECT_EQ(m2.name, "Standard");
+    EXPECT_EQ(m2.description, "Standard");
+    EXPECT_TRUE(m2.name.empty());
+    EXPECT_TRUE(m2.annotative);
+    EXPECT_FALSE(m2.property_overridden);
     EXPECT_EQ(m2.content_type, 2);
     EXPECT_EQ(m2.draw_mleader_order, 1);
     EXPECT_EQ(m2.leader_line_weight, LineWeight::default_weight());

@@ -149,8 +149,8 @@ inline void write_multileader_body(FieldWriter& m, FieldWriter& t, FieldWriter& 
   if (!r2010) {
     m.bl(s.override_count);
     for (std::int32_t i = 0; i < s.override_count && i < 2; ++i) {
-      m.b(true);
-      h.h(0x30);
+      m.b(i == 0);  // the first one falls back to the style's arrowhead
+      h.h(0x30 + static_cast<std::uint64_t>(i));
     }
   }
   m.bl(s.label_count);

@@ -105,7 +105,7 @@ Result<objects::ObjectBox> read_mleader_style_record(SectionReader& sr) {
       return {};
     }
     switch (p.code) {
-      case 3: s.name = std::move(p.value); break;
+      case 3: s.description = std::move(p.value); break;
       case 300: s.default_text = std::move(p.value); break;
       case 5: style_take_handle(p, s.handle); break;
       case 330: style_take_handle(p, s.owner); break;

@@ -250,7 +250,7 @@ WriteResult write_mleader_style(DxfSectionWriter& s, const objects::MLeaderStyle
   DXF_TRY(w.write_double(42, m.landing_gap));
   DXF_TRY(w.write_bool(291, m.dogleg_enabled));
   DXF_TRY(w.write_double(43, m.dogleg_length));
-  DXF_TRY(w.write_string(3, m.name));
+  DXF_TRY(w.write_string(3, m.description));
   // The style model keeps 0 for "no block"; only a held block handle is written.
   if (m.arrowhead_handle != 0) DXF_TRY(w.write_handle(341, m.arrowhead_handle));
   DXF_TRY(w.write_double(44, m.arrowhead_size));

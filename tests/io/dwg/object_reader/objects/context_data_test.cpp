@@ -47,7 +47,7 @@ TEST(ContextDataReader, MTextColumns) {
     write_head(s);
     write_mtext(s, c.type, c.auto_height, c.count);
     DwgMergedReader r = s.reader();
-    const auto o = read_object_context_data(r, "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS", s.family());
+    const auto o = read_object_context_data(r, "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS", s.family(), s.v);
     ASSERT_TRUE(o.has_value());
     ASSERT_EQ(test::error_of(r), "");
     EXPECT_EQ(r.main_remaining_bits(), 0);
@@ -70,7 +70,7 @@ TEST(ContextDataReader, MultileaderAndAnnotationScale) {
   test::MLeaderSample sample;
   test::write_context(s.main, s.texts(), s.handles, sample);
   DwgMergedReader r = s.reader();
-  const auto o = read_object_context_data(r, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", s.family());
+  const auto o = read_object_context_data(r, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", s.family(), s.v);
   ASSERT_TRUE(o.has_value());
   ASSERT_EQ(test::error_of(r), "");
   EXPECT_EQ(o->scale_handle, 0xB7u);
@@ -82,13 +82,64 @@ TEST(ContextDataReader, MultileaderAndAnnotationScale) {
   Streams a(DxfVersion::AC1018);
   write_head(a);
   DwgMergedReader ra = a.reader();
-  const auto scale = read_object_context_data(ra, "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", a.family());
+  const auto scale = read_object_context_data(ra, "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", a.family(), a.v);
   ASSERT_TRUE(scale.has_value());
   EXPECT_EQ(scale->context_kind, objects::ContextDataKind::AnnotationScale);
   EXPECT_EQ(ra.main_remaining_bits(), 0);
 
   DwgMergedReader rb = a.reader();
-  EXPECT_FALSE(read_object_context_data(rb, "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS", a.family()).has_value());
+  EXPECT_FALSE(read_object_context_data(rb, "ACDB_UNKNOWNOBJECTCONTEXTDATA_CLASS", a.family(), a.v).has_value());
+}
+
+// The MTEXT-attribute kind: its text placement, and with its flag set the embedded MTEXT context
+// and the attribute handles. AC1027 has one more flag than AC1024 before the embedded part; read
+// with the other release's layout the body would not end where it does.
+TEST(ContextDataReader, MTextAttribute) {
+  struct Case {
+    DxfVersion v;
+    bool enabled;
+    bool skip_extra;
+    std::size_t handles;
+  };
+  for (const Case c : {Case{DxfVersion::AC1024, false, false, 0}, Case{DxfVersion::AC1024, true, false, 5},
+                       Case{DxfVersion::AC1027, true, false, 5}, Case{DxfVersion::AC1032, true, true, 4}}) {
+    SCOPED_TRACE(::testing::Message() << as_str(c.v) << " " << c.enabled << " " << c.skip_extra);
+    Streams s(c.v);
+    write_head(s);
+    s.main.bs(1);
+    s.main.bd(0.5);
+    s.main.rd2({1, 2});
+    s.main.rd2({3, 4});
+    s.main.b(c.enabled);
+    if (c.enabled) {
+      s.main.bl(2);
+      s.main.b(c.skip_extra);
+      if (c.v >= DxfVersion::AC1027) s.main.b(true);
+      s.main.bs(4);
+      s.main.b(false);
+      write_mtext(s, 0, false, 0);
+      s.handles.h(0xB8);
+      for (std::uint64_t h = 0x200; h < 0x200 + c.handles; ++h) s.handles.h(h);
+    }
+    DwgMergedReader r = s.reader();
+    const auto o = read_object_context_data(r, "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS", s.family(), c.v);
+    ASSERT_TRUE(o.has_value());
+    ASSERT_EQ(test::error_of(r), "");
+    EXPECT_EQ(r.main_remaining_bits(), 0);
+    EXPECT_EQ(o->context_kind, objects::ContextDataKind::MTextAttribute);
+    EXPECT_EQ(o->scale_handle, 0xB7u);
+    const auto& a = std::get<objects::MTextAttributeContextData>(o->data);
+    EXPECT_EQ(a.horizontal_mode, 1);
+    EXPECT_EQ(a.alignment_point, (Vector2{3, 4}));
+    EXPECT_EQ(a.enabled, c.enabled);
+    ASSERT_EQ(a.embedded.has_value(), c.enabled);
+    if (!c.enabled) continue;
+    EXPECT_EQ(a.embedded->class_version, 4);
+    EXPECT_EQ(a.embedded->scale_handle, 0xB8u);
+    EXPECT_EQ(a.embedded->mtext.attachment, 5);
+    ASSERT_EQ(a.embedded->attribute_handles.size(), c.handles);
+    EXPECT_EQ(a.embedded->attribute_handles.back(), 0x200u + c.handles - 1);
+  }
 }
 
 // The small kinds and the hatch and dimension kinds: every body read to its last bit.
@@ -190,7 +241,7 @@ TEST(ContextDataReader, SmallHatchAndDimensionKinds) {
     write_head(s);
     c.body(s);
     DwgMergedReader r = s.reader();
-    const auto o = read_object_context_data(r, c.name, s.family());
+    const auto o = read_object_context_data(r, c.name, s.family(), s.v);
     ASSERT_TRUE(o.has_value());
     EXPECT_EQ(test::error_of(r), "");
     EXPECT_EQ(r.main_remaining_bits(), 0);

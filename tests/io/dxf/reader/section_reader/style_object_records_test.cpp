@@ -78,7 +78,8 @@ TEST(DxfStyleObjectRecords, MultilineStyleElementsColoursAndAngles) {
 
 TEST(DxfStyleObjectRecords, MultileaderStyleDefaultsAndConversions) {
   const auto d = mleader({{5, "40"}});
-  EXPECT_EQ(d.name, "Standard");
+  EXPECT_EQ(d.description, "Standard");
+  EXPECT_TRUE(d.name.empty());
   EXPECT_EQ(d.text_height, 0.18);
   EXPECT_EQ(d.arrowhead_size, 0.18);
   EXPECT_EQ(d.dogleg_length, 0.36);
@@ -114,7 +115,7 @@ TEST(DxfStyleObjectRecords, MultileaderStyleDefaultsAndConversions) {
 // 330s inside them never become the owner.
 TEST(DxfStyleObjectRecords, StyleFrameGroups) {
   const TextPairs body = {{5, "12E"}, {102, "{ACAD_REACTORS"}, {330, "77"}, {102, "}"}, {102, "{ACAD_XDICTIONARY"},
-                          {360, "393"}, {102, "}"}, {330, "12D"}, {3, "Standard"}};
+                          {360, "393"}, {102, "}"}, {330, "12D"}, {3, "Leaders"}};
   const auto l = mleader(body);
   const auto m = mline(body);
   for (const objects::Object* o : {static_cast<const objects::Object*>(&l), static_cast<const objects::Object*>(&m)}) {
@@ -123,7 +124,7 @@ TEST(DxfStyleObjectRecords, StyleFrameGroups) {
     EXPECT_EQ(o->reactors, std::vector<Handle>{0x77});
     EXPECT_EQ(o->xdictionary_handle, std::optional<Handle>(0x393));
   }
-  EXPECT_EQ(l.name, "Standard");
+  EXPECT_EQ(l.description, "Leaders");
 }
 
 TEST(DxfStyleObjectRecords, VisualStyleLegacyLayout) {

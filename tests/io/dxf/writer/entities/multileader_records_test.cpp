@@ -109,14 +109,15 @@ TEST(MultiLeaderRecord, BreakPairsWhenNoBreakRecords) {
   EXPECT_TRUE(none.out.empty());
 }
 
-TEST(MultiLeaderRecord, LineTypeByBlockWritesByLayer) {
+// A held line type is written as held, ByBlock included; ByLayer stands in only for none.
+TEST(MultiLeaderRecord, LineTypeKeepsByBlock) {
   struct Case {
     std::optional<Handle> held;
     Handle bylayer;
     std::string want;
   };
-  for (const Case& c : {Case{0x14, 0x15, "15"}, Case{0x20, 0x15, "20"}, Case{std::nullopt, 0x15, "15"},
-                        Case{std::nullopt, 0, ""}}) {
+  for (const Case& c : {Case{0x14, 0x15, "14"}, Case{0x20, 0x15, "20"}, Case{std::nullopt, 0x15, "15"},
+                        Case{std::nullopt, 0, ""}, Case{0, 0x15, "15"}}) {
     SCOPED_TRACE(c.want);
     WriterHarness h(DxfVersion::AC1032);
     h.s.byblock_linetype = 0x14;

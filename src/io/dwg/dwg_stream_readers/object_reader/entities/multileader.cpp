@@ -241,10 +241,9 @@ MultiLeaderData read_multileader(DwgMergedReader& r, DwgVersion version, DxfVers
       }
     const std::int64_t overrides = list_count(r, bl(r), {.main = least::kB, .handle = least::kH});
     d.arrowhead_overrides.reserve(static_cast<std::size_t>(overrides));
-    d.arrowhead_override_defaults.reserve(static_cast<std::size_t>(overrides));
     for (std::int64_t i = 0; i < overrides && !r.any_error(); ++i) {
-      d.arrowhead_override_defaults.push_back(b(r));
       entities::MultiLeaderArrowheadOverride o;
+      o.is_default = b(r);
       o.arrowhead_handle = handle_or_none(h(r));
       o.index = static_cast<std::int32_t>(i);
       d.arrowhead_overrides.push_back(o);

@@ -46,8 +46,6 @@ struct MultiLeaderData {
   std::int16_t block_content_connection = 0;
   bool enable_annotation_scale = false;
   std::vector<entities::MultiLeaderArrowheadOverride> arrowhead_overrides;
-  // Kept beside the overrides, in their order: the model's override has no such flag.
-  std::vector<bool> arrowhead_override_defaults;
   std::vector<entities::BlockAttribute> block_attributes;
   bool text_direction_negative = false;
   std::int16_t text_align_in_ipe = 0;

@@ -49,6 +49,35 @@ objects::TextContextData read_text_context(DwgMergedReader& r) {
   return t;
 }
 
+// The attribute's own text placement, then (when its flag is set) the MTEXT context it embeds and
+// the attribute handles that close the record. AC1027 added one flag before the embedded part.
+objects::MTextAttributeContextData read_mtext_attribute_context(DwgMergedReader& r, DxfVersion dxf_version) {
+  objects::MTextAttributeContextData a;
+  const objects::TextContextData text = read_text_context(r);
+  a.horizontal_mode = text.horizontal_mode;
+  a.rotation = text.rotation;
+  a.insertion_point = text.insertion_point;
+  a.alignment_point = text.alignment_point;
+  a.enabled = b(r);
+  if (!a.enabled) return a;
+  const std::int64_t count = r.read_array_count();
+  const bool skip_extra_handle = b(r);
+  if (dxf_version >= DxfVersion::AC1027) (void)b(r);
+  objects::EmbeddedMTextContext e;
+  e.class_version = bs(r);
+  e.is_default = b(r);
+  e.mtext = read_mtext_context(r);
+  e.scale_handle = h(r);
+  const std::int64_t n = list_count(r, count, {.handle = least::kH});
+  e.attribute_handles.reserve(static_cast<std::size_t>(n) + 3);
+  e.attribute_handles.push_back(h(r));
+  for (std::int64_t i = 0; i < n && !r.any_error(); ++i) e.attribute_handles.push_back(h(r));
+  if (!skip_extra_handle) e.attribute_handles.push_back(h(r));
+  e.attribute_handles.push_back(h(r));
+  a.embedded = std::move(e);
+  return a;
+}
+
 objects::LeaderContextData read_leader_context(DwgMergedReader& r) {
   objects::LeaderContextData l;
   const std::int64_t n = list_count(r, bl(r), {.main = least::kBD3});
@@ -156,13 +185,15 @@ bool is_dimension_context_class(std::string_view n) {
 }  // namespace
 
 std::optional<objects::ObjectContextData> read_object_context_data(DwgMergedReader& r, std::string_view upper_name,
-                                                                   DwgVersion version) {
+                                                                   DwgVersion version, DxfVersion dxf_version) {
   using objects::ContextDataKind;
   ContextDataKind kind;
   if (upper_name == "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS") {
     kind = ContextDataKind::AnnotationScale;
   } else if (upper_name == "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS") {
     kind = ContextDataKind::MText;
+  } else if (upper_name == "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS") {
+    kind = ContextDataKind::MTextAttribute;
   } else if (upper_name == "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS") {
     kind = ContextDataKind::MultiLeader;
   } else if (upper_name == "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS") {
@@ -190,6 +221,7 @@ std::optional<objects::ObjectContextData> read_object_context_data(DwgMergedRead
   switch (kind) {
     case ContextDataKind::AnnotationScale: break;
     case ContextDataKind::MText: o.data = read_mtext_context(r); break;
+    case ContextDataKind::MTextAttribute: o.data = read_mtext_attribute_context(r, dxf_version); break;
     case ContextDataKind::MultiLeader: o.data = read_multileader_context(r, version, true); break;
     case ContextDataKind::BlockReference: {
       objects::BlockReferenceContextData br;

@@ -47,8 +47,10 @@ MLeaderStyleData read_multileader_style(DwgMergedReader& r, DwgVersion version, 
   d.enable_block_rotation = b(r);
   d.block_connection = bs(r);
   d.scale_factor = bd(r);
-  d.property_changed = b(r);
+  // The annotative bit comes first: read the other way round, the drawings' "Annotative" style
+  // would lose its annotative flag and gain an override flag it does not have.
   d.annotative = b(r);
+  d.property_changed = b(r);
   d.break_gap = bd(r);
   if (version >= DwgVersion::AC24) {
     d.text_attachment_direction = bs(r);
@@ -67,8 +69,7 @@ std::int16_t one_as_flag(std::int16_t v) { return v == 1 ? 1 : 0; }
 
 objects::MLeaderStyle mleader_style_from_data(const MLeaderStyleData& d) {
   objects::MLeaderStyle m;
-  // The model's name is the style's description group (3); the entry name lives in the dictionary.
-  m.name = d.description;
+  m.description = d.description;
   m.default_text = d.default_text;
   m.content_type = static_cast<std::uint16_t>(d.content_type) < 4 ? d.content_type : std::int16_t{2};
   m.draw_mleader_order = one_as_flag(d.multileader_draw_order);

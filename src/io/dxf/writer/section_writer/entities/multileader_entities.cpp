@@ -137,9 +137,10 @@ WriteResult write_multileader(DxfSectionWriter& s, const entities::MultiLeader& 
   DXF_TRY(w.write_i32(90, e.property_override_flags));
   DXF_TRY(w.write_i16(170, e.line_type));
   DXF_TRY(write_color_raw_i32(w, 91, e.line_color));
-  // A line type by block is written as the drawing's ByLayer line type.
+  // The held line type, ByBlock included (turning it into ByLayer would change how the leader
+  // draws); the drawing's ByLayer line type only when none is held.
   const Handle held = e.line_type_handle.value_or(0);
-  const Handle line_type = held != 0 && held != s.byblock_linetype ? held : s.bylayer_linetype;
+  const Handle line_type = held != 0 ? held : s.bylayer_linetype;
   if (line_type != 0) DXF_TRY(w.write_handle(341, line_type));
   DXF_TRY(w.write_i16(171, e.line_weight.dxf_value()));
   DXF_TRY(w.write_bool(290, e.enable_landing));
