@@ -13,7 +13,7 @@ namespace {
 
 using testing::BodyBuilder;
 
-constexpr std::int16_t kSentinel = 0x5A5;
+constexpr std::int16_t kTableStyleEnd = 0x5A5;
 
 // One row of the older layout; the text height tells the rows apart.
 void old_row(BodyBuilder& b, double height, std::int16_t alignment, Handle text_style) {
@@ -39,11 +39,11 @@ TEST(TableStyleReader, OlderRowsAreDataTitleHeaderInStoredOrder) {
     old_row(b, 1.0, 9, 0x30);
     old_row(b, 2.0, 12, 0);
     old_row(b, 3.0, 0, 0x31);
-    b.bs(kSentinel);
+    b.bs(kTableStyleEnd);
     auto r = b.reader();
     const objects::TableStyle t = read_table_style(r, b.family());
     ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().message();
-    EXPECT_EQ(r.read_bit_short(), kSentinel);
+    EXPECT_EQ(r.read_bit_short(), kTableStyleEnd);
     EXPECT_EQ(t.description, "about");
     EXPECT_EQ(t.flow_direction, 1);
     // Flag bit 1 and a clear header flag: the header counts as suppressed, the bit stays.
@@ -105,11 +105,11 @@ TEST(TableStyleReader, Release2010RowsComeFromTheNamedCellStyles) {
   cell_style(b, "_DATA", false, 0.0, 0);
   b.bl(24);
   cell_style(b, "Other", true, 9.0, 1);
-  b.bs(kSentinel);
+  b.bs(kTableStyleEnd);
   auto r = b.reader();
   const objects::TableStyle t = read_table_style(r, b.family());
   ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().message();
-  EXPECT_EQ(r.read_bit_short(), kSentinel);
+  EXPECT_EQ(r.read_bit_short(), kTableStyleEnd);
   EXPECT_TRUE(t.title_suppressed);
   EXPECT_DOUBLE_EQ(t.horizontal_margin, 0.02);
   EXPECT_DOUBLE_EQ(t.vertical_margin, 0.01);
