@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "objects/cell_style.hpp"
 #include "objects/object.hpp"
 #include "types/color.hpp"
 #include "types/geometry.hpp"
@@ -120,8 +121,9 @@ struct TableStyle final : ObjectKind<TableStyle, ObjectType::TableStyle> {
   bool header_suppressed = false;       // 281
   double horizontal_margin = 0.06;      // 40
   double vertical_margin = 0.06;        // 41
-  std::vector<TableCellStyle> cell_styles;
-  // The data, header and title row styles, in this order.
+  // The named cell styles of release 2010 and later (id, style), in file order.
+  std::vector<std::pair<std::uint32_t, NamedTableCellStyle>> cell_styles;
+  // The data, title and header row styles: the order of the DWG record and of the DXF groups.
   std::array<TableCellStyle, 3> row_styles{};
   std::int16_t version = 0;             // 280 before the description
   bool annotative = false;

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "document/style_roundtrip.hpp"
+
 namespace drevanto::read_result {
 
 std::string source_version_text(DxfVersion v) {
@@ -45,6 +47,9 @@ ReadStats ReadStats::from_document(const document::CadDocument& doc, bool from_d
 }
 
 ReadOutcome ReadOutcome::make(document::CadDocument doc, ReadStats stats) {
+  // Every reader ends here, so the round-trip data of the styles is put back once per read.
+  document::restore_visual_style_roundtrip(doc);
+  document::restore_table_style_roundtrip(doc);
   return ReadOutcome{std::move(doc), std::move(stats)};
 }
 

@@ -184,6 +184,7 @@ void decode_object(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
       if (ctx.names != nullptr) {
         sctx.view_names = &ctx.names->view_names;
         sctx.linetype_names = &ctx.names->linetype_names;
+        sctx.text_style_names = &ctx.names->text_style_names;
         sctx.custom_linetype_names = ctx.names->custom_linetype_names;
       }
       if (auto result = decode_standard_object(type_code, stream, sctx)) {

@@ -35,6 +35,16 @@ namespace {
 
 namespace codes = standard_object_codes;
 
+// A row keeps "Standard" unless its text style is one the drawing holds under another name.
+void name_table_style_rows(objects::TableStyle& t, const std::unordered_map<Handle, std::string>* names) {
+  if (names == nullptr) return;
+  for (auto& row : t.row_styles) {
+    if (!row.text_style_handle) continue;
+    const auto it = names->find(*row.text_style_handle);
+    if (it != names->end() && !it->second.empty()) row.text_style_name = it->second;
+  }
+}
+
 template <typename T>
 T with_identity(T object, const StandardObjectContext& ctx) {
   object.handle = ctx.handle;
@@ -369,8 +379,11 @@ std::optional<StandardObjectResult> decode_standard_object(std::int16_t type_cod
       (void)reader.main().read_bit_long();  // class version, not kept
       return result_of(with_identity(std::move(r), ctx));
     }
-    case codes::kTableStyle:
-      return result_of(with_identity(read_table_style(reader, ctx.family), ctx));
+    case codes::kTableStyle: {
+      objects::TableStyle t = read_table_style(reader, ctx.family);
+      name_table_style_rows(t, ctx.text_style_names);
+      return result_of(with_identity(std::move(t), ctx));
+    }
     case codes::kTableContent: {
       objects::TableContent c;
       c.data = read_table_content_data(reader, ctx.family);

@@ -65,6 +65,7 @@ struct StandardObjectContext {
   // The table pass's names; null maps count as empty.
   const std::unordered_map<Handle, std::string>* view_names = nullptr;
   const std::unordered_map<Handle, std::string>* linetype_names = nullptr;
+  const std::unordered_map<Handle, std::string>* text_style_names = nullptr;
   std::span<const std::string> custom_linetype_names;
 };
 

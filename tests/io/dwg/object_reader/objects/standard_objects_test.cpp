@@ -19,6 +19,7 @@ namespace codes = standard_object_codes;
 struct Fixture {
   std::unordered_map<Handle, std::string> views{{0x61, "Front"}};
   std::unordered_map<Handle, std::string> linetypes{{0x16, "DASHED"}};
+  std::unordered_map<Handle, std::string> text_styles{{0x30, "Notes"}};
   std::vector<std::string> custom{"CENTER", "HIDDEN"};
   std::vector<Handle> reactors{0x0C, 0x0D};
 
@@ -32,6 +33,7 @@ struct Fixture {
     c.family = family_or(release, DwgVersion::AC15);
     c.view_names = &views;
     c.linetype_names = &linetypes;
+    c.text_style_names = &text_styles;
     c.custom_linetype_names = custom;
     return c;
   }
@@ -336,6 +338,22 @@ TEST(StandardObjects, ProxyObjectKeepsItsBits) {
   EXPECT_EQ(p.references[0], (objects::ObjectReference{0x77, objects::ReferenceKind::HardOwner}));
   EXPECT_EQ(p.references[1], (objects::ObjectReference{0x78, objects::ReferenceKind::HardPointer}));
   EXPECT_EQ(p.reactors, f.reactors);
+}
+
+TEST(StandardObjects, TableStyleRowsNameTheTextStylesTheDrawingHolds) {
+  Fixture f;
+  BodyBuilder b(DxfVersion::AC1018);
+  b.text("").bs(0).bs(0).bd(0.06).bd(0.06).bit(false).bit(false);
+  for (const Handle style : {Handle{0x30}, Handle{0}, Handle{0x31}}) {
+    b.h(style).bd(0.18).bs(5).cmc_raw(0xC1000000u).cmc_raw(0xC3000007u).bit(false);
+    for (int k = 0; k < 6; ++k) b.bs(-2).bit(true).cmc_raw(0xC1000000u);
+  }
+  const auto r = decode(codes::kTableStyle, b, f.context(DxfVersion::AC1018));
+  const auto& t = as<objects::TableStyle>(r);
+  EXPECT_EQ(t.row_styles[0].text_style_name, "Notes");
+  EXPECT_EQ(t.row_styles[1].text_style_name, "Standard");  // no handle
+  EXPECT_EQ(t.row_styles[2].text_style_name, "Standard");  // a handle the drawing does not hold
+  EXPECT_EQ(t.row_styles[2].text_style_handle, Handle{0x31});
 }
 
 TEST(StandardObjects, ProxyObjectVersionWordFromR2018) {

@@ -81,7 +81,7 @@ void row_style_from_cell_style(objects::TableCellStyle& row, const objects::Name
 
 objects::TableStyle read_table_style(DwgMergedReader& r, DwgVersion family) {
   objects::TableStyle style = objects::TableStyle::make(std::string());
-  auto& [data_row, header_row, title_row] = style.row_styles;
+  auto& [data_row, title_row, header_row] = style.row_styles;
   if (family < DwgVersion::AC24) {
     style.description = t(r);
     style.flow_direction = bs(r) == 1 ? 1 : 0;
@@ -107,13 +107,12 @@ objects::TableStyle read_table_style(DwgMergedReader& r, DwgVersion family) {
   style.vertical_margin = own.margins[0];
   row_style_from_cell_style(data_row, own);
   const std::int64_t n = std::min(array_count(r, bl(r)), kMostCellStyles);
-  std::vector<objects::NamedTableCellStyle> named;
-  named.reserve(static_cast<std::size_t>(n));
+  style.cell_styles.reserve(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
-    (void)bl(r);  // id
-    named.push_back(read_named_cell_style(r));
+    const auto id = static_cast<std::uint32_t>(bl(r));
+    style.cell_styles.emplace_back(id, read_named_cell_style(r));
   }
-  for (const auto& c : named) {
+  for (const auto& [id, c] : style.cell_styles) {
     objects::TableCellStyle* row = c.name == "_DATA"     ? &data_row
                                    : c.name == "_HEADER" ? &header_row
                                    : c.name == "_TITLE"  ? &title_row
