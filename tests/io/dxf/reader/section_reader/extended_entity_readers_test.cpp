@@ -70,7 +70,7 @@ bool same_value(const std::string& a, const std::string& b) {
   return ea != a.c_str() && eb != b.c_str() && *ea == '\0' && *eb == '\0' && x == y;
 }
 
-void expect_point(const Vector3& v, double x, double y, double z) {
+void expect_coordinates(const Vector3& v, double x, double y, double z) {
   EXPECT_DOUBLE_EQ(v.x, x);
   EXPECT_DOUBLE_EQ(v.y, y);
   EXPECT_DOUBLE_EQ(v.z, z);
@@ -80,13 +80,13 @@ TextPairs point(int code, double x, double y, double z) {
   return {{code, std::to_string(x)}, {code + 10, std::to_string(y)}, {code + 20, std::to_string(z)}};
 }
 
-TextPairs joined(std::initializer_list<TextPairs> parts) {
+TextPairs concat_pairs(std::initializer_list<TextPairs> parts) {
   TextPairs out;
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 
-struct KindCase {
+struct ExtendedKindCase {
   std::string name;
   TextPairs body;  // the whole record, 0 pair first
   // The record's last `own_groups` pairs are its kind's groups in our writer's order; 0 when the
@@ -95,9 +95,9 @@ struct KindCase {
   std::function<void(const ExtendedEntity&)> check;
 };
 
-std::vector<KindCase> kind_cases() {
+std::vector<ExtendedKindCase> extended_kind_cases() {
   constexpr double kPi = std::numbers::pi;
-  std::vector<KindCase> out;
+  std::vector<ExtendedKindCase> out;
   const TextPairs head = {{5, "2A"}, {330, "10"}, {100, "AcDbEntity"}, {8, "L1"}};
   auto record = [&](std::string name, TextPairs own) {
     TextPairs r = {{0, std::move(name)}};
@@ -107,11 +107,11 @@ std::vector<KindCase> kind_cases() {
   };
 
   {
-    const TextPairs own = joined({{{100, "RText"}}, point(10, 1, 2, 3), point(210, 0, 0, 1),
+    const TextPairs own = concat_pairs({{{100, "RText"}}, point(10, 1, 2, 3), point(210, 0, 0, 1),
                                   {{50, "0.5"}, {40, "2.5"}, {7, "Std"}, {70, "3"}, {1, "hello"}}});
     out.push_back({"RTEXT keeps its rotation as written", record("RTEXT", own), own.size(), [](const ExtendedEntity& e) {
                      ASSERT_TRUE(e.rtext);
-                     expect_point(e.rtext->insertion_point, 1, 2, 3);
+                     expect_coordinates(e.rtext->insertion_point, 1, 2, 3);
                      EXPECT_DOUBLE_EQ(e.rtext->rotation, 0.5);
                      EXPECT_DOUBLE_EQ(e.rtext->height, 2.5);
                      EXPECT_EQ(e.rtext->style_name, "Std");
@@ -122,12 +122,12 @@ std::vector<KindCase> kind_cases() {
     out.push_back({"RTEXT without Y has no insertion point; a missing Z is 0",
                    {{0, "RTEXT"}, {10, "1"}, {30, "3"}, {11, "0"}, {220, "1"}}, 0, [](const ExtendedEntity& e) {
                      ASSERT_TRUE(e.rtext);
-                     expect_point(e.rtext->insertion_point, 0, 0, 0);
-                     expect_point(e.rtext->normal, 0, 0, 1);
+                     expect_coordinates(e.rtext->insertion_point, 0, 0, 0);
+                     expect_coordinates(e.rtext->normal, 0, 0, 1);
                    }});
   }
   {
-    const TextPairs own = joined(
+    const TextPairs own = concat_pairs(
         {{{100, "AcDbArcAlignedText"}, {1, "T"}, {2, "F"}, {3, "B"}, {7, "S"}}, point(10, 4, 5, 0),
          {{40, "5"}, {41, "0.8"}, {42, "1.5"}, {43, "2"}, {44, "3"}, {45, "4"}, {46, "6"}, {50, "180"}, {51, "90"},
           {70, "1"}, {71, "2"}, {72, "3"}, {73, "4"}, {74, "0"}, {75, "1"}, {76, "0"}, {77, "5"}, {78, "6"}, {79, "1"},
@@ -152,7 +152,7 @@ std::vector<KindCase> kind_cases() {
                    }});
   }
   {
-    const TextPairs own = joined({{{100, "AcDbGeoPositionMarker"}, {90, "1"}}, point(10, 1, 2, 0),
+    const TextPairs own = concat_pairs({{{100, "AcDbGeoPositionMarker"}, {90, "1"}}, point(10, 1, 2, 0),
                                   {{40, "3"}, {1, "lbl"}, {40, "4"}, {290, "1"}, {280, "2"}, {290, "1"},
                                    {100, "AcDbMTextObjectEmbedded"}},
                                   point(10, 7, 8, 0), point(210, 0, 0, 1),
@@ -161,13 +161,13 @@ std::vector<KindCase> kind_cases() {
                    [](const ExtendedEntity& e) {
                      ASSERT_TRUE(e.position_marker);
                      const auto& d = *e.position_marker;
-                     expect_point(d.position, 1, 2, 0);
+                     expect_coordinates(d.position, 1, 2, 0);
                      EXPECT_DOUBLE_EQ(d.first_value, 3);
                      EXPECT_DOUBLE_EQ(d.second_value, 4);
                      EXPECT_EQ(d.byte_value, 2);
                      EXPECT_TRUE(d.first_flag && d.second_flag);
                      ASSERT_TRUE(d.embedded_mtext);
-                     expect_point(d.embedded_mtext->insertion_point, 7, 8, 0);
+                     expect_coordinates(d.embedded_mtext->insertion_point, 7, 8, 0);
                      EXPECT_EQ(d.embedded_mtext->value, "mt");
                      EXPECT_DOUBLE_EQ(d.embedded_mtext->rectangle_width, 7);
                    }});
@@ -209,7 +209,7 @@ std::vector<KindCase> kind_cases() {
                    }});
   }
   {
-    const TextPairs own = joined({{{100, "AcDbPointCloud"}, {70, "1"}}, point(10, 1, 1, 1),
+    const TextPairs own = concat_pairs({{{100, "AcDbPointCloud"}, {70, "1"}}, point(10, 1, 1, 1),
                                   {{1, "file"}, {90, "2"}, {2, "a"}, {2, "b"}}, point(11, 0, 0, 0), point(12, 9, 9, 9),
                                   {{92, "123456"}, {3, "ucs"}}, point(13, 1, 2, 3), point(210, 1, 0, 0),
                                   point(211, 0, 1, 0), point(212, 0, 0, 1),
@@ -220,14 +220,14 @@ std::vector<KindCase> kind_cases() {
                      const auto& d = *e.point_cloud;
                      EXPECT_EQ(d.source_files, (std::vector<std::string>{"a", "b"}));
                      EXPECT_EQ(d.point_count, 123456u);
-                     expect_point(d.ucs_origin, 1, 2, 3);
+                     expect_coordinates(d.ucs_origin, 1, 2, 3);
                      EXPECT_EQ(d.reactor_handle, 0x2Du);
                      EXPECT_EQ(d.definition_handle, 0x2Eu);
                      EXPECT_TRUE(d.show_intensity);
                    }});
   }
   {
-    const TextPairs own = joined(
+    const TextPairs own = concat_pairs(
         {{{100, "AcDbPointCloudEx"}, {70, "1"}}, point(10, 0, 0, 0), point(11, 5, 5, 5), point(12, 1, 1, 0),
          point(210, 1, 0, 0), point(211, 0, 1, 0), point(212, 0, 0, 1),
          {{290, "1"}, {340, "2F"}, {360, "30"}, {1, "cloud"}, {291, "1"}, {71, "2"}, {1, "s1"}, {1, "s2"}, {1, "s3"},
@@ -250,10 +250,10 @@ std::vector<KindCase> kind_cases() {
                      EXPECT_EQ(c.crop_type, 3);
                      EXPECT_TRUE(c.inside);
                      EXPECT_FALSE(c.inverted);
-                     expect_point(c.crop_plane, 0, 0, 2);
-                     expect_point(c.crop_y_direction, 0, 1, 0);
+                     expect_coordinates(c.crop_plane, 0, 0, 2);
+                     expect_coordinates(c.crop_y_direction, 0, 1, 0);
                      ASSERT_EQ(c.points.size(), 2u);
-                     expect_point(c.points[1], 2, 2, 0);
+                     expect_coordinates(c.points[1], 2, 2, 0);
                      EXPECT_EQ(d.extra_texts, (std::vector<std::string>{"t1", "t2"}));
                      EXPECT_EQ(d.extra_values, (std::vector<std::int32_t>{42}));
                    }});
@@ -345,7 +345,7 @@ std::vector<KindCase> kind_cases() {
 // Reads each case, checks what it keeps and, where our writer writes the kind, writes it back:
 // the kind's own groups come out as they went in.
 TEST(ExtendedEntityReaders, EachKindKeepsItsGroupsAndWritesThemBack) {
-  for (const KindCase& c : kind_cases()) {
+  for (const ExtendedKindCase& c : extended_kind_cases()) {
     SCOPED_TRACE(c.name);
     const auto e = read_extended(c.body);
     if (!e) continue;
@@ -493,16 +493,16 @@ TEST(ExtendedEntityReaders, ProxyEntityWritesBackItsGroups) {
 // attribute's; its text replaces the value; the groups after the block are read again; and our
 // writer gives the block back as read.
 TEST(ExtendedEntityReaders, AttributeEmbeddedTextKeepsToItself) {
-  const TextPairs block = joined({{{101, "Embedded Object"}}, point(10, 7, 8, 0),
+  const TextPairs block = concat_pairs({{{101, "Embedded Object"}}, point(10, 7, 8, 0),
                                   {{40, "0.25"}, {41, "3"}, {46, "0"}, {71, "3"}, {72, "5"}, {1, "A\\PB"}, {7, "Arial"}},
                                   point(11, 0, 1, 0),
                                   {{42, "1.5"}, {43, "0.5"}, {50, "90"}, {73, "1"}, {44, "1"}}});
-  const TextPairs body = joined({{{0, "ATTRIB"}, {5, "2A"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbText"}},
+  const TextPairs body = concat_pairs({{{0, "ATTRIB"}, {5, "2A"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbText"}},
                                  point(10, 1, 2, 0),
                                  {{40, "0.25"}, {1, "A"}, {7, "Arial"}, {72, "2"}}, point(11, 4, 5, 0),
                                  {{100, "AcDbAttribute"}, {2, "TAG"}, {70, "0"}, {71, "2"}, {72, "0"}},
                                  point(11, 4, 5, 0), block, {{1001, "APP"}, {1000, "x"}}});
-  const std::string text = dxf_text(joined({{{0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {2, "B"}, {66, "1"}},
+  const std::string text = dxf_text(concat_pairs({{{0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {2, "B"}, {66, "1"}},
                                             body,
                                             {{0, "SEQEND"}, {0, "ENDSEC"}, {0, "EOF"}}}));
   auto r = read_dxf(as_bytes(text));
@@ -512,8 +512,8 @@ TEST(ExtendedEntityReaders, AttributeEmbeddedTextKeepsToItself) {
   const auto* ins = dynamic_cast<const entities::Insert*>(r->document.get_entity(handles[0]));
   ASSERT_TRUE(ins != nullptr && ins->attributes.size() == 1);
   const entities::AttributeEntity* a = &ins->attributes[0];
-  expect_point(a->insertion_point, 1, 2, 0);
-  expect_point(a->alignment_point, 4, 5, 0);
+  expect_coordinates(a->insertion_point, 1, 2, 0);
+  expect_coordinates(a->alignment_point, 4, 5, 0);
   EXPECT_EQ(a->horizontal_alignment, 2);
   EXPECT_EQ(a->value, "A\\PB");
   EXPECT_EQ(a->line_count, 2);
@@ -521,7 +521,7 @@ TEST(ExtendedEntityReaders, AttributeEmbeddedTextKeepsToItself) {
   EXPECT_FALSE(a->common.extended_data.empty());
   ASSERT_TRUE(a->multiline_text);
   const entities::MText& m = *a->multiline_text;
-  expect_point(m.insertion_point, 7, 8, 0);
+  expect_coordinates(m.insertion_point, 7, 8, 0);
   EXPECT_DOUBLE_EQ(m.rectangle_width, 3);
   EXPECT_FALSE(m.rectangle_height);
   EXPECT_EQ(m.attachment_point, 3);
