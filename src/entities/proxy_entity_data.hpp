@@ -19,7 +19,8 @@ struct ProxyEntityData {
   bool source_data_format = false;        // 70: 0 DWG, 1 DXF; stored from R2000 on
   objects::ProxyPayload graphics_payload;  // 92, 310
   objects::ProxyPayload data_payload;      // 93, 310
-  objects::ProxyPayload string_payload;    // the R2007+ string-stream bits
+  // The trailing data: the R2007+ string-stream bits, in DXF the last 96/162 bits of the 310 data.
+  objects::ProxyPayload string_payload;
   std::vector<objects::ObjectReference> object_references;  // 330, 340, 350, 360
   std::int32_t proxy_class_id = 498;      // 90
 

@@ -140,6 +140,81 @@ EntityReadResult read_leader_entity(SectionReader& sr, const EntityReadInput&) {
   return boxed_entity(std::move(e));
 }
 
+namespace {
+
+// The direction from 11/21/31 when it is not null, else from the angle of 50 in the plane of
+// the normal; neither leaves the default rotation.
+void settle_mtext_direction(MText& e, const PointAccumulator& direction, std::optional<double> angle) {
+  if (direction.complete()) {
+    const Vector3 d = direction.value();
+    if (d.x != 0.0 || d.y != 0.0) {
+      e.direction = d;
+      e.rotation = std::atan2(d.y, d.x);
+    }
+  } else if (angle) {
+    const Matrix3 axes = Matrix3::arbitrary_axis(e.normal);
+    const Vector3 d = axes.column(0) * std::cos(*angle) + axes.column(1) * std::sin(*angle);
+    e.direction = d;
+    e.rotation = std::atan2(d.y, d.x);
+  }
+}
+
+}  // namespace
+
+Result<MText> read_embedded_mtext(SectionReader& sr) {
+  MText e;
+  PointAccumulator at, normal, direction;
+  std::optional<double> angle;
+  for (;;) {
+    auto next = sr.stream.read_pair();
+    if (!next) return Unexpected(next.error());
+    if (!*next) break;
+    DxfCodePair& p = **next;
+    if (p.code <= 0 || p.code >= 1000) {
+      sr.stream.push_back(std::move(p));
+      break;
+    }
+    switch (p.code) {
+      case 1: case 3: e.value += p.value; break;
+      case 7: e.style = std::move(p.value); break;
+      case 10: case 20: case 30: at.take(p); break;
+      case 11: case 21: case 31: direction.take(p); break;
+      case 210: case 220: case 230: normal.take(p); break;
+      case 40: take_real(p, e.height); break;
+      case 44: take_real(p, e.line_spacing_factor); break;
+      case 41: e.rectangle_width = p.is_real() ? p.real : 0.0; break;
+      case 42: e.horizontal_width = p.is_real() ? p.real : 0.0; break;
+      case 43: e.vertical_height = p.is_real() ? p.real : 0.0; break;
+      case 46:
+        if (p.is_real() && p.real != 0.0) e.rectangle_height = p.real;
+        break;
+      case 50:
+        if (p.is_real()) angle = p.real * kDegreesToRadians;
+        break;
+      case 71: {
+        const auto v = p.is_integer() ? p.as_int16() : std::nullopt;
+        e.attachment_point = v && *v >= 2 && *v <= 9 ? static_cast<std::uint8_t>(*v) : 1;
+        break;
+      }
+      case 72: {
+        const auto v = p.as_int16();
+        e.drawing_direction = v && (*v == 3 || *v == 5) ? static_cast<std::uint8_t>(*v) : 1;
+        break;
+      }
+      case 73: {
+        const auto v = p.as_int16();
+        e.line_spacing_style = v && *v == 2 ? 2 : 1;
+        break;
+      }
+      default: break;
+    }
+  }
+  at.apply_to(e.insertion_point);
+  normal.apply_to(e.normal);
+  settle_mtext_direction(e, direction, angle);
+  return e;
+}
+
 EntityReadResult read_mtext_entity(SectionReader& sr, const EntityReadInput&) {
   MText e;
   PointAccumulator direction;
@@ -214,18 +289,7 @@ EntityReadResult read_mtext_entity(SectionReader& sr, const EntityReadInput&) {
     }
   });
   if (!ok) return Unexpected(ok.error());
-  if (direction.complete()) {
-    const Vector3 d = direction.value();
-    if (d.x != 0.0 || d.y != 0.0) {
-      e.direction = d;
-      e.rotation = std::atan2(d.y, d.x);
-    }
-  } else if (angle) {
-    const Matrix3 axes = Matrix3::arbitrary_axis(e.normal);
-    const Vector3 d = axes.column(0) * std::cos(*angle) + axes.column(1) * std::sin(*angle);
-    e.direction = d;
-    e.rotation = std::atan2(d.y, d.x);
-  }
+  settle_mtext_direction(e, direction, angle);
   return boxed_entity(std::move(e));
 }
 

@@ -10,6 +10,7 @@
 #include "document/cad_document.hpp"
 #include "entities/attribute_entity.hpp"
 #include "entities/entity.hpp"
+#include "entities/mtext.hpp"
 #include "error/error.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 #include "types/geometry.hpp"
@@ -121,6 +122,10 @@ inline void take_color_index(const DxfCodePair& p, Color& out) {
   if (const auto v = p.as_int16()) out = Color::from_index(*v);
 }
 
+// The multi-line text an ATTRIB or ATTDEF carries after its 101 pair, up to the first pair of
+// group 0, a negative group or an extended-data group (given back).
+[[nodiscard]] Result<entities::MText> read_embedded_mtext(SectionReader& sr);
+
 // One ATTRIB record, as the block reference reader attaches it.
 [[nodiscard]] Result<entities::AttributeEntity> read_attribute_record(SectionReader& sr);
 
@@ -170,6 +175,21 @@ EntityReadResult read_drawing_view_entity(SectionReader& sr, const EntityReadInp
 EntityReadResult read_section_line_entity(SectionReader& sr, const EntityReadInput& in);
 EntityReadResult read_camera_entity(SectionReader& sr, const EntityReadInput& in);
 EntityReadResult read_section_object_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_rtext_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_arc_aligned_text_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_position_marker_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_coordination_model_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_point_cloud_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_point_cloud_ex_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_ole_frame_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_layout_print_config_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_format_entity(SectionReader& sr, const EntityReadInput& in);
+// REPEAT, ENDREP, LOAD and JUMP, told apart by the type name.
+EntityReadResult read_sequence_entity(SectionReader& sr, const EntityReadInput& in);
+// The grip and parameter entities of dynamic blocks that carry no data of their own.
+EntityReadResult read_dynamic_block_entity(SectionReader& sr, const EntityReadInput& in);
+// ACAD_PROXY_ENTITY, or the registered-class entity its data carries.
+EntityReadResult read_acad_proxy_entity(SectionReader& sr, const EntityReadInput& in);
 
 // The single set bit of a cell value's unit word (bits 0 to 5) or data-type word (bits 0 to 9);
 // 0 for any other word.

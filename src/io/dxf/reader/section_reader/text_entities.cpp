@@ -92,11 +92,16 @@ struct AttributeReading {
         case 100:
           if (p.value == marker_text) marker = true;
           return {};
-        case 101:
-          // The rest of the record is the embedded multi-line text, which is not read yet: its
-          // pairs would otherwise be taken for the attribute's own.
+        case 101: {
+          // The embedded multi-line text has groups of its own (10, 11, 40, ...): they are read
+          // into it, never into the attribute's fields.
+          auto m = read_embedded_mtext(sr);
+          if (!m) return Unexpected(m.error());
+          if (!m->value.empty()) value = m->value;
+          text.multiline_text = std::move(*m);
           embedded = true;
-          return skip_to_next_entity(sr);
+          return {};
+        }
         // A release-12 attribute carries its own normal, and it is kept for an attribute too.
         case 210: case 220: case 230: normal.take(p); return {};
         case 280:

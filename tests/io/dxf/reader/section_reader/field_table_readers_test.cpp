@@ -372,6 +372,18 @@ TEST(FieldTableReaders, HugeDeclaredCountsCostOnlyTheRecord) {
       } else if (const auto* t = dynamic_cast<const entities::Table*>(e)) {
         EXPECT_TRUE(t->rows.empty());
         EXPECT_TRUE(t->columns.empty());
+      } else if (const auto* x = dynamic_cast<const entities::ExtendedEntity*>(e)) {
+        if (x->proxy) {
+          EXPECT_TRUE(x->proxy->data_payload.data().empty() && x->proxy->string_payload.data().empty());
+          EXPECT_TRUE(x->proxy->graphics_payload.records.empty() && x->proxy->object_references.empty());
+        }
+        if (x->point_cloud_ex) {
+          EXPECT_TRUE(x->point_cloud_ex->croppings.empty());
+          EXPECT_TRUE(x->point_cloud_ex->extra_texts.empty() && x->point_cloud_ex->extra_values.empty());
+        }
+        if (x->section_object) {
+          EXPECT_TRUE(x->section_object->section_vertices.empty());
+        }
       } else if (const auto* f = dynamic_cast<const entities::Surface*>(e)) {
         if (const auto* lofted = std::get_if<entities::LoftedSurfaceParameters>(&f->parameters)) {
           EXPECT_TRUE(lofted->cross_sections.empty() && lofted->guides.empty() && !lofted->path);
