@@ -160,6 +160,8 @@ class CadDocument {
   OrderedMap<Handle, std::vector<Handle>> reactors;  // where present, the writer's reactor list
   OrderedMap<Handle, std::vector<Handle>> block_owned_handles;
   OrderedMap<Handle, RawRecordEntry> raw_records;    // only with DREVANTO_RAW_ALL
+  // The objects of `raw_records` as the DWG builder decoded them, before later passes change them.
+  OrderedMap<Handle, objects::ObjectBox> raw_objects;
   SummaryInfo summary_info;
   std::optional<PreviewImage> preview;
   // Ascending handles of the Solid3D, Region, Body and Surface entities whose modeler data waits

@@ -189,6 +189,7 @@ void resolve_references(CadDocument& doc) {
       remap(v.background_handle);
       remap(v.live_section_handle);
       remap(v.visual_style_handle);
+      remap(v.sun_handle);
     }
     for (auto& [k, v] : doc.vports) {
       remap(v.background_handle);

@@ -143,7 +143,7 @@ std::vector<VisualStyleProperty> VisualStyle::extended_properties() const {
 bool Material::has_advanced_data() const {
   return color_bleed_scale != 1.0 || indirect_bump_scale != 1.0 || reflectance_scale != 1.0 ||
          transmittance_scale != 1.0 || normal_map_strength != 1.0 || luminance != 0.0 || luminance_mode != 0 ||
-         normal_map_method != 0 || two_sided != 0 || anonymous != 0 || global_illumination != 0 ||
+         normal_map_method != 0 || advanced_data || two_sided != 0 || anonymous != 0 || global_illumination != 0 ||
          final_gather != 0 || !(normal_map == MaterialMap{});
 }
 

@@ -98,6 +98,12 @@ struct View {
   Handle visual_style_handle = kNoHandle;    // 348
   Handle named_ucs_handle = kNoHandle;       // 345
   Handle base_ucs_handle = kNoHandle;        // 346
+  Handle sun_handle = kNoHandle;             // 361
+  bool default_lighting = true;              // 292
+  std::uint8_t default_lighting_type = 1;    // 282
+  double brightness = 0.0;                   // 141
+  double contrast = 0.0;                     // 142
+  Color ambient_color = Color::index(250);   // 63, 421
 };
 
 struct AppId {

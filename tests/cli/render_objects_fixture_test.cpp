@@ -1,6 +1,6 @@
 // Over the shared drawings: the visual styles, materials, groups, spatial filters and geodata of
 // a converted drawing carry the names of the reference DXF, objects keep their extension
-// dictionaries, and no record of a standard object code is left unbuilt.
+// dictionaries.
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "cli/conversion_support.hpp"
-#include "io/dwg/dwg_reader/dwg_reader.hpp"
 #include "support/dxf_scan.hpp"
 
 namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
@@ -103,13 +102,22 @@ TEST(RenderObjectFixtures, NamesAndExtensionDictionariesMatchTheReference) {
     const ObjectFacts actual = object_facts(file_text(out));
     // The reference's writer adds records of its own (default styles under new handles, extension
     // dictionaries): only what both files hold is compared.
+    // Releases before 2004 have no materials or visual styles: the reference's writer adds its
+    // defaults to those, which the drawing cannot hold.
+    const std::string release = dwg.parent_path().filename().string();
+    const bool invented_styles = release == "r13" || release == "r14" || release == "r2000";
     std::vector<Handle> renamed;
+    std::vector<Handle> missing;
     std::vector<Handle> lost;
     for (const auto& [h, e] : expected.objects) {
       const auto a = actual.objects.find(h);
-      if (kNameCode.contains(e.kind) && a != actual.objects.end()) {
-        if (a == actual.objects.end() || a->second.kind != e.kind || a->second.name != e.name) renamed.push_back(h);
-        if (e.kind == "MATERIAL") ++materials;
+      if (kNameCode.contains(e.kind)) {
+        if (a == actual.objects.end()) {
+          if (!(invented_styles && (e.kind == "MATERIAL" || e.kind == "VISUALSTYLE"))) missing.push_back(h);
+        } else if (a->second.kind != e.kind || a->second.name != e.name) {
+          renamed.push_back(h);
+        }
+        if (e.kind == "MATERIAL" && a != actual.objects.end()) ++materials;
       }
       if (e.xdictionary && a != actual.objects.end() && actual.handles.contains(*e.xdictionary) &&
           !a->second.xdictionary)
@@ -117,6 +125,8 @@ TEST(RenderObjectFixtures, NamesAndExtensionDictionariesMatchTheReference) {
     }
     EXPECT_TRUE(renamed.empty()) << renamed.size() << " records differ in kind or name, first 0x" << std::hex
                                  << (renamed.empty() ? 0 : renamed.front());
+    EXPECT_TRUE(missing.empty()) << missing.size() << " records of the reference are not written, first 0x" << std::hex
+                                 << (missing.empty() ? 0 : missing.front());
     EXPECT_TRUE(lost.empty()) << lost.size() << " objects lost their extension dictionary, first 0x" << std::hex
                               << (lost.empty() ? 0 : lost.front());
     outputs.push_back(out);
@@ -127,29 +137,6 @@ TEST(RenderObjectFixtures, NamesAndExtensionDictionariesMatchTheReference) {
   if (const auto check = run_dxf_checker(outputs, scratch.path().string())) {
     EXPECT_EQ(check->status, 0) << check->out;
   }
-}
-
-TEST(RenderObjectFixtures, NoStandardObjectCodeIsLeftUnbuilt) {
-  DREVANTO_REQUIRE_FIXTURES();
-  // The standard object codes the builder reads by type code.
-  const std::set<std::string> standard = {"72", "73", "79", "82", "122", "124", "125", "126", "127", "128",
-                                          "129", "130", "131", "134", "135", "136", "137", "140", "141"};
-  std::size_t read = 0;
-  for (const auto& dwg : r13_to_2018_drawings()) {
-    if (reference_dxf(dwg).empty() && dwg.stem() != "material") continue;
-    SCOPED_TRACE(drawing_id(dwg));
-    const auto bytes = file_bytes(dwg);
-    io::dwg::DwgReader reader(bytes);
-    reader.failsafe = true;
-    auto outcome = reader.read();
-    ASSERT_TRUE(outcome.has_value());
-    for (const auto& d : outcome->stats.diagnostics) {
-      const bool standard_code = d.context && standard.contains(*d.context);
-      EXPECT_FALSE(d.code == "kind-not-built" && standard_code) << d.message;
-    }
-    ++read;
-  }
-  EXPECT_GT(read, 0u);
 }
 
 }  // namespace

@@ -332,7 +332,11 @@ void BuildRun::run_repair() {
   // 10. Dimensions without a geometry block get an empty one.
   give_dimensions_their_blocks(doc);
 
-  // 11. The document keeps no second map of raw-object copies: objects carry no raw record link.
+  // 11. Copies of the objects whose raw records are kept (DREVANTO_RAW_ALL), as decoded.
+  doc.raw_objects = {};
+  if (!doc.raw_records.empty())
+    for (const auto& [h, box] : doc.objects)
+      if (doc.raw_records.contains(h)) doc.raw_objects.insert_or_assign(h, box);
 
   perf_line("[perf] dwg-build repair=" + millis_text(std::chrono::steady_clock::now() - start) + "ms");
 }

@@ -288,6 +288,12 @@ void BuildRun::convert_tables() {
             v.visual_style_handle = s.view.visual_style_handle;
             v.named_ucs_handle = s.named_ucs_handle;
             v.base_ucs_handle = s.base_ucs_handle;
+            v.sun_handle = s.view.sun_handle;
+            v.default_lighting = s.view.use_default_lights;
+            v.default_lighting_type = s.view.default_lighting_type;
+            v.brightness = s.view.brightness;
+            v.contrast = s.view.contrast;
+            v.ambient_color = s.view.ambient_color;
             v.flags = static_cast<std::int16_t>((s.paper_space ? 1 : 0) | (s.view.flags.xref_dependent() ? 16 : 0));
             remove_then_add(doc.views, std::move(v));
           } else if constexpr (std::is_same_v<B, UcsBody>) {

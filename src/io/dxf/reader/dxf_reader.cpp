@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/reference_resolution.hpp"
+#include "io/dwg/roundtrip/roundtrip_recovery.hpp"
 #include "io/dxf/reader/post_read_repairs.hpp"
 #include "io/dxf/reader/reader_messages.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
@@ -210,6 +211,11 @@ Result<read_result::ReadOutcome> DxfReader::read_with_stats() && {
   repair_dim_style_text_styles(doc);
   link_layouts(doc);
   doc.ensure_model_layout();
+  // Releases up to 2000 keep gradients and MTEXT backgrounds as round-trip data.
+  if (static_cast<std::uint8_t>(doc.version) <= static_cast<std::uint8_t>(DxfVersion::AC1015)) {
+    io::dwg::recover_roundtrip_gradients(doc);
+    io::dwg::recover_mtext_bg_roundtrip(doc);
+  }
 
   auto stats = read_result::ReadStats::from_document(doc, true, sections_read, 0, total_records,
                                                      saturating_add(failed_sections, failed_sum), false, lenient,

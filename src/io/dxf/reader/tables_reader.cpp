@@ -89,6 +89,15 @@ void apply_view(ViewState& s, const DxfCodePair& p) {
     case 345: rd::handle(r.named_ucs_handle, p); break;
     case 346: rd::handle(r.base_ucs_handle, p); break;
     case 348: rd::handle(r.visual_style_handle, p); break;
+    case 361: rd::handle(r.sun_handle, p); break;
+    case 292: rd::flag(r.default_lighting, p); break;
+    case 282:
+      if (const auto v = p.as_int16()) r.default_lighting_type = static_cast<std::uint8_t>(*v);
+      break;
+    case 141: rd::real(r.brightness, p); break;
+    case 142: rd::real(r.contrast, p); break;
+    case 63: rd::colour_index(r.ambient_color, p); break;
+    case 421: rd::true_colour(r.ambient_color, p); break;
     default: break;
   }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -142,6 +143,12 @@ TEST(DwgDocumentBuilderFixtures, EveryDrawingBuildsItsTablesAndDictionaries) {
     }
     // Every skipped record is reported, until the diagnostic list reaches its cap.
     const auto& diagnostics = out->stats.diagnostics;
+    // Every standard type code (below the class numbers) has its arm.
+    for (const auto& d : diagnostics) {
+      if (d.code != "kind-not-built" || !d.context) continue;
+      const int code = std::atoi(d.context->c_str());
+      EXPECT_FALSE(code >= 0 && code < 500) << d.message;
+    }
     if (diagnostics.size() < read_result::kDiagnosticListCap) {
       EXPECT_LE(out->stats.skipped_records, diagnostics.size());
     } else {

@@ -464,5 +464,27 @@ TEST(DwgRepairPhase, BlockEntitiesTakeTheirRecordsNameAndBasePointAndTheModelGet
   EXPECT_EQ(layout->name, "Model");
 }
 
+TEST(DwgRepairPhase, RawObjectCopiesFollowTheRawRecords) {
+  for (const bool with_raw : {true, false}) {
+    SCOPED_TRACE(with_raw);
+    Harness t;
+    auto& doc = t.doc;
+    doc.objects.clear();
+    doc.insert_object(objects::Dictionary::make(0xC, 0));
+    doc.insert_object(objects::Dictionary::make(0x30, 0xC));
+    // Left over from before: dropped whatever happens.
+    doc.raw_objects.insert_or_assign(0x99, objects::ObjectBox(objects::Dictionary::make(0x99, 0)));
+    if (with_raw) doc.raw_records.insert_or_assign(0x30, document::RawRecordEntry{42, nullptr});
+    t.run.run_repair();
+    EXPECT_FALSE(doc.raw_objects.contains(0x99));
+    EXPECT_FALSE(doc.raw_objects.contains(0xC));
+    ASSERT_EQ(doc.raw_objects.contains(0x30), with_raw);
+    if (!with_raw) continue;
+    // A copy, not a view: a later change of the object leaves it as decoded.
+    doc.get_object_as_mut<objects::Dictionary>(0x30)->entries.push_back({"LATER", 0x31});
+    EXPECT_TRUE(doc.raw_objects.find(0x30)->as<objects::Dictionary>()->entries.empty());
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::io::dwg

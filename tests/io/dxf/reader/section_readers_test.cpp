@@ -2,6 +2,7 @@
 
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "dxf_builders.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
@@ -205,6 +206,39 @@ TEST(TablesReader, AnglesAreRadiansInTheModel) {
   EXPECT_DOUBLE_EQ(d.views.get("V")->twist_angle, half_pi);
   EXPECT_DOUBLE_EQ(d.text_styles.get("S")->oblique_angle, half_pi);
   EXPECT_DOUBLE_EQ(d.dim_styles.get("D")->dimjogang, half_pi);
+}
+
+TEST(TablesReader, ViewLightingGroups) {
+  struct Case {
+    const char* what;
+    TextPairs groups;
+    Handle sun;
+    bool lighting;
+    std::uint8_t type;
+    double brightness;
+    Color ambient;
+  };
+  const std::vector<Case> cases = {
+      {"defaults", {}, 0, true, 1, 0.0, Color::index(250)},
+      {"every group",
+       {{361, "2B"}, {292, "0"}, {282, "2"}, {141, "0.5"}, {142, "-1"}, {63, "5"}, {421, "65280"}},
+       0x2B, false, 2, 0.5, Color::true_color(0, 255, 0)},
+      {"index colour alone", {{63, "30"}}, 0, true, 1, 0.0, Color::index(30)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextPairs rec{{0, "VIEW"}, {2, "V"}};
+    rec.insert(rec.end(), c.groups.begin(), c.groups.end());
+    auto r = run_section(table("VIEW", rec), tables);
+    ASSERT_TRUE(r->result);
+    const auto* v = r->doc.views.get("V");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->sun_handle, c.sun);
+    EXPECT_EQ(v->default_lighting, c.lighting);
+    EXPECT_EQ(v->default_lighting_type, c.type);
+    EXPECT_DOUBLE_EQ(v->brightness, c.brightness);
+    EXPECT_EQ(v->ambient_color, c.ambient);
+  }
 }
 
 TEST(TablesReader, VportsStylesAndDimStyles) {

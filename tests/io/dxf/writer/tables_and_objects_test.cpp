@@ -349,3 +349,116 @@ TEST(DxfObjectsWriter, XRecordEntriesOnCodesDxfLacksAreLeftOut) {
 
 }  // namespace
 }  // namespace drevanto::io::dxf::writer
+
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
+namespace {
+
+// An ADVMATERIAL xrecord is written with the values of the material whose extension dictionary
+// holds it: a code already present takes the value in place, the others follow in their order.
+TEST(DxfObjectsWriter, AdvancedMaterialXRecordTakesTheMaterialsValues) {
+  using K = objects::XRecordValueKind;
+  struct Case {
+    const char* what;
+    const char* key;
+    bool advanced;
+    bool merged;
+  };
+  for (const Case& c : {Case{"merged", "AdvMaterial", true, true}, Case{"other key", "ADVMATERIAL2", true, false},
+                        Case{"no advanced data", "ADVMATERIAL", false, false}}) {
+    SCOPED_TRACE(c.what);
+    document::CadDocument doc;
+    objects::Material m;
+    m.handle = 0x60;
+    m.owner = 0xC;
+    m.name = "Steel";
+    m.xdictionary_handle = 0x61;
+    if (c.advanced) {
+      m.luminance_mode = 2;
+      m.color_bleed_scale = 0.5;
+      m.two_sided = 1;
+    }
+    doc.insert_object(m);
+    auto dict = objects::Dictionary::make(0x61, 0x60);
+    dict.add_entry(c.key, 0x62);
+    doc.insert_object(dict);
+    objects::XRecord x;
+    x.handle = 0x62;
+    x.owner = 0x61;
+    x.entries = {objects::XRecordEntry::make_text(1, "kept"), objects::XRecordEntry::make_int(270, K::Int16, 0)};
+    doc.insert_object(x);
+    const auto recs = records_named(write_with(doc, DxfVersion::AC1032, write_objects_section), "XRECORD");
+    ASSERT_EQ(recs.size(), 1u);
+    std::vector<Pair> body(recs[0].begin() + 5, recs[0].end());  // after 0, 5, 330, 100, 280
+    if (!c.merged) {
+      EXPECT_EQ(body, (std::vector<Pair>{{1, "kept"}, {270, "0"}}));
+      continue;
+    }
+    EXPECT_EQ(body, (std::vector<Pair>{{1, "kept"},
+                                       {270, "2"},
+                                       {460, "50.0"},
+                                       {461, "100.0"},
+                                       {462, "100.0"},
+                                       {463, "100.0"},
+                                       {290, "1"},
+                                       {464, "0.0"},
+                                       {293, "0"},
+                                       {272, "0"},
+                                       {273, "0"}}));
+  }
+}
+
+TEST(DxfObjectsWriter, DictionaryVariableNamesItsOwnerAsReactor) {
+  document::CadDocument doc;
+  auto v = objects::DictionaryVariable::make("CANNOSCALE", "1:1");
+  v.handle = 0x70;
+  v.owner = 0xC;
+  doc.insert_object(v);
+  auto orphan = objects::DictionaryVariable::make("X", "y");
+  orphan.handle = 0x71;
+  doc.insert_object(orphan);
+  const auto recs = records_named(write_with(doc, DxfVersion::AC1032, write_objects_section), "DICTIONARYVAR");
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(std::vector<Pair>(recs[0].begin(), recs[0].begin() + 7),
+            (std::vector<Pair>{{0, "DICTIONARYVAR"}, {5, "70"}, {102, "{ACAD_REACTORS"}, {330, "C"}, {102, "}"},
+                               {330, "C"}, {100, "DictionaryVariables"}}));
+  EXPECT_EQ(std::vector<Pair>(recs[1].begin(), recs[1].begin() + 4),
+            (std::vector<Pair>{{0, "DICTIONARYVAR"}, {5, "71"}, {330, "0"}, {100, "DictionaryVariables"}}));
+}
+
+// The lighting groups of a view come from the record, and the DXF reader takes them back.
+TEST(DxfTablesWriter, ViewLightingGroupsFromTheRecord) {
+  document::CadDocument doc = document::CadDocument::bare();
+  doc.views.handle = 6;
+  tables::View v;
+  v.name = "Lit";
+  v.handle = 0x80;
+  v.sun_handle = 0x81;
+  v.default_lighting = false;
+  v.default_lighting_type = 2;
+  v.brightness = 0.25;
+  v.contrast = -0.5;
+  v.ambient_color = Color::true_color(255, 0, 0);
+  ASSERT_TRUE(doc.views.add(v));
+  const auto r2007 = records_named(write_with(doc, DxfVersion::AC1021, write_view_table), "VIEW");
+  ASSERT_EQ(r2007.size(), 1u);
+  const auto& rec = r2007[0];
+  EXPECT_EQ(*value_of(rec, 361), "81");
+  EXPECT_EQ(*value_of(rec, 292), "0");
+  EXPECT_EQ(*value_of(rec, 282), "2");
+  EXPECT_EQ(*value_of(rec, 141), "0.25");
+  EXPECT_EQ(*value_of(rec, 142), "-0.5");
+  EXPECT_EQ(*value_of(rec, 63), "1");
+  EXPECT_EQ(*value_of(rec, 421), "16711680");
+  // Before 2007 none of them; with an index colour no 421 and no sun handle when there is none.
+  const auto r2000 = records_named(write_with(doc, DxfVersion::AC1015, write_view_table), "VIEW");
+  for (int code : {361, 292, 282, 141, 142, 63, 421}) EXPECT_FALSE(has(r2000[0], code)) << code;
+  doc.views.get_mut("Lit")->ambient_color = Color::index(30);
+  doc.views.get_mut("Lit")->sun_handle = 0;
+  const auto indexed = records_named(write_with(doc, DxfVersion::AC1032, write_view_table), "VIEW");
+  EXPECT_EQ(*value_of(indexed[0], 63), "30");
+  EXPECT_FALSE(has(indexed[0], 421));
+  EXPECT_FALSE(has(indexed[0], 361));
+}
+
+}  // namespace
+}  // namespace drevanto::io::dxf::writer

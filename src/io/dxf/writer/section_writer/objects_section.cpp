@@ -1,6 +1,8 @@
 #include "io/dxf/writer/section_writer/objects_section.hpp"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "document/cad_document.hpp"
@@ -174,11 +176,12 @@ bool writable_xrecord_entry(const objects::XRecordEntry& e) {
   return true;
 }
 
-WriteResult write_xrecord(DxfSectionWriter& s, const objects::XRecord& x) {
+WriteResult write_xrecord(DxfSectionWriter& s, const objects::XRecord& x, const document::CadDocument& doc) {
   DXF_TRY(own_reactors_head(s.w, "XRECORD", x, true));
   DXF_TRY(s.w.write_string(100, "AcDbXrecord"));
   DXF_TRY(s.w.write_byte(280, x.cloning_flags));
-  for (const auto& e : x.entries)
+  const std::optional<std::vector<objects::XRecordEntry>> merged = collect_advanced_materials(doc.objects, x);
+  for (const auto& e : merged ? *merged : x.entries)
     if (writable_xrecord_entry(e)) DXF_TRY(write_xrecord_entry(s.w, e));
   return {};
 }
@@ -416,7 +419,20 @@ WriteResult write_scale(DxfSectionWriter& s, const objects::Scale& sc) {
 
 WriteResult write_dictionary_var(DxfSectionWriter& s, const objects::DictionaryVariable& d) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(write_plain_object_head(w, "DICTIONARYVAR", d));
+  DXF_TRY(w.write_string(0, "DICTIONARYVAR"));
+  DXF_TRY(w.write_handle(5, d.handle));
+  // Its owning dictionary is also its reactor.
+  if (d.owner != kNoHandle) {
+    DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
+    DXF_TRY(w.write_handle(330, d.owner));
+    DXF_TRY(w.write_string(102, "}"));
+  }
+  if (d.xdictionary_handle && *d.xdictionary_handle != kNoHandle) {
+    DXF_TRY(w.write_string(102, "{ACAD_XDICTIONARY"));
+    DXF_TRY(w.write_handle(360, *d.xdictionary_handle));
+    DXF_TRY(w.write_string(102, "}"));
+  }
+  DXF_TRY(w.write_handle(330, d.owner));
   DXF_TRY(w.write_string(100, "DictionaryVariables"));
   DXF_TRY(w.write_byte(280, d.schema));
   return w.write_string(1, d.value);
@@ -443,7 +459,7 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
   switch (o.kind()) {
     case ObjectType::Dictionary: return write_dictionary(s, static_cast<const objects::Dictionary&>(o), doc);
     case ObjectType::Layout: return write_layout(s, static_cast<const objects::Layout&>(o));
-    case ObjectType::XRecord: return write_xrecord(s, static_cast<const objects::XRecord&>(o));
+    case ObjectType::XRecord: return write_xrecord(s, static_cast<const objects::XRecord&>(o), doc);
     case ObjectType::MLineStyle: return write_mline_style(s, static_cast<const objects::MLineStyle&>(o));
     case ObjectType::PlotSettings: return write_plot_settings(s, static_cast<const objects::PlotSettings&>(o));
     case ObjectType::MLeaderStyle: return write_mleader_style(s, static_cast<const objects::MLeaderStyle&>(o));
@@ -622,6 +638,50 @@ WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocume
     }
   }
   return w.write_string(0, "ENDSEC");
+}
+
+bool find_advmaterial_entry(const std::vector<objects::DictionaryEntry>& entries, Handle h) {
+  for (const auto& e : entries)
+    if (e.handle == h && eq_ignore_ascii_case(e.name, "advmaterial")) return true;
+  return false;
+}
+
+std::optional<std::vector<objects::XRecordEntry>> collect_advanced_materials(
+    const OrderedMap<Handle, objects::ObjectBox>& objects, const objects::XRecord& x) {
+  using K = objects::XRecordValueKind;
+  const objects::ObjectBox* owner = objects.find(x.owner);
+  const auto* dict = owner != nullptr ? owner->as<objects::Dictionary>() : nullptr;
+  if (dict == nullptr || !find_advmaterial_entry(dict->entries, x.handle)) return std::nullopt;
+  const objects::Material* material = nullptr;
+  for (const auto& [h, box] : objects) {
+    const auto* m = box.as<objects::Material>();
+    if (m != nullptr && m->xdictionary_handle == x.owner && m->has_advanced_data()) {
+      material = m;
+      break;
+    }
+  }
+  if (material == nullptr) return std::nullopt;
+  // The material's values are the ones it was edited to; the xrecord may predate them.
+  const objects::Material& m = *material;
+  using E = objects::XRecordEntry;
+  const std::array<E, 10> built{
+      E::make_double(460, m.color_bleed_scale * 100.0),
+      E::make_double(461, m.indirect_bump_scale * 100.0),
+      E::make_double(462, m.reflectance_scale * 100.0),
+      E::make_double(463, m.transmittance_scale * 100.0),
+      E::make_int(290, K::Bool, m.two_sided != 0 ? 1 : 0),
+      E::make_int(270, K::Int16, m.luminance_mode),
+      E::make_double(464, m.luminance),
+      E::make_int(293, K::Bool, m.anonymous != 0 ? 1 : 0),
+      E::make_int(272, K::Int16, m.global_illumination),
+      E::make_int(273, K::Int16, m.final_gather)};
+  std::vector<E> out = x.entries;
+  for (const E& b : built) {
+    const auto it = std::find_if(out.begin(), out.end(), [&](const E& e) { return e.code == b.code; });
+    if (it != out.end()) *it = b;
+    else out.push_back(b);
+  }
+  return out;
 }
 
 }  // namespace drevanto::io::dxf::writer

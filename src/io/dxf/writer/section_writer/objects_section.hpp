@@ -1,4 +1,9 @@
 #pragma once
+#include <optional>
+#include <vector>
+
+#include "objects/xrecord.hpp"
+#include "types/ordered_map.hpp"
 #include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
 #include "io/dxf/writer/write_result.hpp"
 
@@ -7,6 +12,8 @@ class CadDocument;
 }
 namespace drevanto::objects {
 struct Dictionary;
+struct DictionaryEntry;
+class ObjectBox;
 }
 
 namespace drevanto::io::dxf::writer {
@@ -26,5 +33,14 @@ Handle largest_ownerless_dictionary(const document::CadDocument& doc);
 // their own bits. The stored word is the only source here, so it passes through that mask and
 // its flag bits.
 std::int32_t plot_layout_flags(std::int32_t stored);
+
+// Whether an entry named "advmaterial" (any letter case) refers to `h`.
+bool find_advmaterial_entry(const std::vector<objects::DictionaryEntry>& entries, Handle h);
+
+// The entries an ADVMATERIAL xrecord is written with: its own, with the advanced values of the
+// material whose extension dictionary holds it put in place or appended; none when the xrecord
+// is no such record or the material has no advanced data.
+std::optional<std::vector<objects::XRecordEntry>> collect_advanced_materials(
+    const OrderedMap<Handle, objects::ObjectBox>& objects, const objects::XRecord& x);
 
 }  // namespace drevanto::io::dxf::writer

@@ -258,12 +258,13 @@ WriteResult write_view(DxfSectionWriter& s, const tables::View& v, Handle contro
     if (v.background_handle != 0) DXF_TRY(w.write_handle(332, v.background_handle));
     if (v.live_section_handle != 0) DXF_TRY(w.write_handle(334, v.live_section_handle));
     if (v.visual_style_handle != 0) DXF_TRY(w.write_handle(348, v.visual_style_handle));
-    // The view record keeps no sun or lighting settings; those of a new viewport are written.
-    DXF_TRY(w.write_bool(292, true));
-    DXF_TRY(w.write_i16(282, 1));
-    DXF_TRY(w.write_double(141, 0.0));
-    DXF_TRY(w.write_double(142, 0.0));
-    DXF_TRY(w.write_i16(63, 250));
+    if (v.sun_handle != 0) DXF_TRY(w.write_handle(361, v.sun_handle));
+    DXF_TRY(w.write_bool(292, v.default_lighting));
+    DXF_TRY(w.write_i16(282, v.default_lighting_type));
+    DXF_TRY(w.write_double(141, v.brightness));
+    DXF_TRY(w.write_double(142, v.contrast));
+    DXF_TRY(w.write_i16(63, v.ambient_color.approximate_index()));
+    DXF_TRY(write_true_color_extra(w, 421, v.ambient_color));
   }
   return write_table_record_xdata(w, doc, v.handle, {});
 }
