@@ -50,12 +50,11 @@ struct SurfaceDataWriter {
   }
 
   WriteResult operator()(const ent::LoftedSurfaceParameters& p) const {
-    static const LoftCurveMap kNoCurves;
     DXF_TRY(w.write_string(100, "AcDbLoftedSurface"));
     DXF_TRY(write_surface_matrix(w, 40, p.transform));
-    const auto sections = collect_loft_curves(p.cross_sections, p.cross_section_handles, kNoCurves);
-    const auto guides = collect_loft_curves(p.guides, p.guide_handles, kNoCurves);
-    const auto path = resolve_loft_path(p.path, p.path_handle, kNoCurves);
+    const auto sections = collect_loft_curves(p.cross_sections, p.cross_section_handles, s.loft_curves.get());
+    const auto guides = collect_loft_curves(p.guides, p.guide_handles, s.loft_curves.get());
+    const auto path = resolve_loft_path(p.path, p.path_handle, s.loft_curves.get());
     for (const ent::EmbeddedEntity& e : sections) DXF_TRY(write_embedded_entity(w, s.version, 90, e, true));
     for (const ent::EmbeddedEntity& e : guides) DXF_TRY(write_embedded_entity(w, s.version, 91, e, true));
     if (path) DXF_TRY(write_embedded_entity(w, s.version, 92, *path, true));
