@@ -13,10 +13,10 @@
 namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
+using LoftPairs = std::vector<std::pair<std::string, std::string>>;
 
-Pairs loft_pairs_of(const std::string& text) {
-  Pairs out;
+LoftPairs loft_pairs_of(const std::string& text) {
+  LoftPairs out;
   std::size_t at = 0;
   auto line = [&] {
     const std::size_t end = text.find("\r\n", at);
@@ -35,17 +35,17 @@ Pairs loft_pairs_of(const std::string& text) {
 }
 
 // The groups of the first record named `name`, up to the next 0 group.
-Pairs loft_record(const Pairs& all, const std::string& name) {
+LoftPairs loft_record(const LoftPairs& all, const std::string& name) {
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (all[i].first != "0" || all[i].second != name) continue;
-    Pairs out;
+    LoftPairs out;
     for (std::size_t j = i + 1; j < all.size() && all[j].first != "0"; ++j) out.push_back(all[j]);
     return out;
   }
   return {};
 }
 
-std::string loft_value(const Pairs& record, const std::string& code) {
+std::string loft_value(const LoftPairs& record, const std::string& code) {
   for (const auto& [c, v] : record)
     if (c == code) return v;
   return {};
@@ -82,8 +82,8 @@ TEST(LoftCurveMap, ReferencedCurvesAreEmbeddedAndTheAppIdReserved) {
     std::string out;
     DxfTextWriter w(out);
     ASSERT_TRUE(write_dxf_document(w, d, DxfVersion::AC1018));
-    const Pairs all = loft_pairs_of(out);
-    const Pairs loft = loft_record(all, "LOFTEDSURFACE");
+    const LoftPairs all = loft_pairs_of(out);
+    const LoftPairs loft = loft_record(all, "LOFTEDSURFACE");
     std::vector<std::string> codes;
     bool in_loft_data = false;
     for (std::size_t i = 0; i < loft.size(); ++i) {
@@ -99,8 +99,8 @@ TEST(LoftCurveMap, ReferencedCurvesAreEmbeddedAndTheAppIdReserved) {
     bool found = false;
     std::string reserved;
     for (std::size_t i = 0; i < all.size(); ++i) {
-      if (all[i] != Pairs::value_type{"0", "APPID"}) continue;
-      const Pairs r = loft_record(Pairs(all.begin() + static_cast<std::ptrdiff_t>(i), all.end()), "APPID");
+      if (all[i] != LoftPairs::value_type{"0", "APPID"}) continue;
+      const LoftPairs r = loft_record(LoftPairs(all.begin() + static_cast<std::ptrdiff_t>(i), all.end()), "APPID");
       if (loft_value(r, "2") == "TALVERIN_LOFT_REFERENCES") {
         found = true;
         reserved = loft_value(r, "5");
