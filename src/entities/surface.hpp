@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entities/acis_data.hpp"
+#include "entities/embedded_entity.hpp"
 #include "entities/entity.hpp"
 #include "types/geometry.hpp"
 
@@ -30,15 +31,6 @@ SurfaceKind surface_kind_from_dxf_name(std::string_view name);
 
 using Matrix16 = std::array<double, 16>;
 inline constexpr Matrix16 kIdentity16 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-// An entity embedded in a surface record: its encoded DWG data (or its ACIS model).
-struct EmbeddedEntity {
-  std::int32_t record_value = 0;
-  std::uint64_t bit_size = 0;
-  std::vector<std::uint8_t> data;
-  // Set when the embedded entity carries an ACIS model.
-  std::optional<AcisData> acis;
-};
 
 struct SweepOptions {
   double draft_angle = 0.0;

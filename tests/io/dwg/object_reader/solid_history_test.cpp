@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "record_builder.hpp"
+#include "support/embedded.hpp"
 
 namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -147,10 +148,10 @@ TEST(SolidHistoryReader, LoftSlotsOfTypeZeroAddNothing) {
   const auto* l = std::get_if<obj::ShLoft>(&n->data);
   ASSERT_NE(l, nullptr);
   ASSERT_EQ(l->entities_92.size(), 2u);
-  EXPECT_EQ(l->entities_92[1].record_value, 19);
+  EXPECT_EQ(::drevanto::testing::embedded_code(l->entities_92[1]), 19);
   ASSERT_EQ(l->entities_95.size(), 1u);
-  ASSERT_TRUE(l->entities_95[0].acis.has_value());
-  EXPECT_TRUE(l->entities_95[0].acis->sat_text.empty());
+  ASSERT_TRUE(l->entities_95[0].acis() != nullptr);
+  EXPECT_TRUE(l->entities_95[0].acis()->acis.sat_text.empty());
   EXPECT_FALSE(l->entity_98.has_value());
   EXPECT_EQ(l->value_44, 0.75);
   EXPECT_TRUE(l->flags_290[2]);
@@ -189,7 +190,7 @@ TEST(SolidHistoryReader, SweepBaseBytesAreClamped) {
     EXPECT_EQ(s->matrix_47[15], 31);
     EXPECT_FALSE(s->entity_92.has_value());
     ASSERT_TRUE(s->entity_93.has_value());
-    EXPECT_EQ(s->entity_93->bit_size, 3u);
+    EXPECT_EQ(::drevanto::testing::embedded_bits(*s->entity_93), 3u);
   }
 }
 

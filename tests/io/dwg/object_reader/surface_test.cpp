@@ -1,4 +1,5 @@
 #include "io/dwg/dwg_stream_readers/object_reader/entities/surface.hpp"
+#include "support/embedded.hpp"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,7 @@ TEST(SurfaceReader, LoftedListsAndPath) {
       m.bd(3);
       for (int i = 0; i < 8; ++i) m.b(i % 2 == 1);
       m.bl(4);
-      for (int i = 0; i < c.sections + c.guides + (c.has_path ? 1 : 0); ++i) bit_curve(m, 77, 0x5A5u + i, 11);
+      for (int i = 0; i < c.sections + c.guides + (c.has_path ? 1 : 0); ++i) bit_curve(m, 42, 0x5A5u + i, 11);
     });
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.left, 0);
@@ -172,10 +173,11 @@ TEST(SurfaceReader, LoftedListsAndPath) {
     EXPECT_EQ(l->transform[15], 16);
     ASSERT_FALSE(l->cross_sections.empty());
     const ent::EmbeddedEntity& first = l->cross_sections[0];
-    EXPECT_EQ(first.record_value, 77);
-    EXPECT_EQ(first.bit_size, 11u);
-    // 0x5A5 in 11 bits, most significant first: 1011 0100 101(0 0000).
-    EXPECT_EQ(first.data, (std::vector<std::uint8_t>{0xB4, 0xA0}));
+    EXPECT_EQ(::drevanto::testing::embedded_code(first), 42);
+    EXPECT_EQ(::drevanto::testing::embedded_bits(first), 11u);
+    // Type 42 is no simple entity, so its bits stay as read: 0x5A5 in 11 bits, most significant
+    // first: 1011 0100 101(0 0000).
+    EXPECT_EQ(::drevanto::testing::embedded_bytes(first), (std::vector<std::uint8_t>{0xB4, 0xA0}));
   }
 }
 
@@ -207,12 +209,12 @@ TEST(SurfaceReader, ProfileForms) {
          m.bl(0);
        },
        true, true, false},
-      {"zero bits still make a curve",
+      {"zero bits make no curve",
        [](FieldWriter& m) {
          m.bl(19);
          m.bl(0);
        },
-       true, false, false},
+       false, false, false},
       {"more bits than the record holds",
        [](FieldWriter& m) {
          m.bl(19);
@@ -229,7 +231,7 @@ TEST(SurfaceReader, ProfileForms) {
     EXPECT_EQ(p.has_value(), c.present);
     EXPECT_EQ(!test::error_of(r).empty(), c.error) << test::error_of(r);
     if (!p) continue;
-    EXPECT_EQ(p->acis.has_value(), c.modeler);
+    EXPECT_EQ(p->acis() != nullptr, c.modeler);
     if (c.modeler) {
       EXPECT_EQ(r.main_remaining_bits(), 0);
     }
@@ -274,7 +276,7 @@ TEST(SurfaceReader, RevolvedAndSweptFieldOrder) {
   EXPECT_EQ(p->revolve_angle, 6.0);
   EXPECT_EQ(p->start_angle, 0.5);
   ASSERT_TRUE(p->profile.has_value());
-  EXPECT_EQ(p->profile->record_value, 19);
+  EXPECT_EQ(::drevanto::testing::embedded_code(*p->profile), 19);
 
   const Read swept = read(DxfVersion::AC1018, ent::SurfaceKind::Swept, [](FieldWriter& m) {
     for (int i = 0; i < 6; ++i) m.bd(i + 1);
@@ -312,8 +314,8 @@ TEST(SurfaceReader, RevolvedAndSweptFieldOrder) {
   EXPECT_EQ(s->profile_transform[0], 300);
   EXPECT_EQ(s->path_transform[0], 400);
   ASSERT_TRUE(s->profile && s->path);
-  EXPECT_EQ(s->profile->record_value, 77);
-  EXPECT_EQ(s->path->record_value, 19);
+  EXPECT_EQ(::drevanto::testing::embedded_code(*s->profile), 77);
+  EXPECT_EQ(::drevanto::testing::embedded_code(*s->path), 19);
 }
 
 }  // namespace

@@ -104,14 +104,11 @@ TEST(SolidHistoryWriter, MarkersByKind) {
 }
 
 TEST(SolidHistoryWriter, CurveSlots) {
-  entities::EmbeddedEntity ten;
-  ten.record_value = 19;
-  ten.data = std::vector<std::uint8_t>(10, 0xAB);
-  ten.bit_size = 77;
+  const entities::EmbeddedEntity ten = entities::EmbeddedEntity::unknown(std::vector<std::uint8_t>(10, 0xAB), 77, 19);
   {
     SCOPED_TRACE("ten bytes: type, 80, one chunk");
     WriterHarness h(DxfVersion::AC1018);
-    ASSERT_TRUE(write_history_embedded_entity(h.s.w, 93, 94, ten));
+    ASSERT_TRUE(write_history_embedded_entity(h.s.w, h.s.version, 93, 94, ten));
     EXPECT_EQ(trimmed(h.pairs()),
               (Pairs{{"93", "19"}, {"94", "80"}, {"310", "ABABABABABABABABABAB"}}));
   }
@@ -135,8 +132,7 @@ TEST(SolidHistoryWriter, CurveSlots) {
     EXPECT_EQ(values_of(plain, "41").back(), "9.0");
     obj::LoftOptions o;
     o.start_draft_angle = 2;
-    o.path = ten;
-    o.path->record_value = 77;
+    o.path = entities::EmbeddedEntity::unknown(std::vector<std::uint8_t>(10, 0xAB), 77, 77);
     l.loft_options = o;
     const Pairs with = after(write(node(Kind::Loft, l)), "AcDbShLoft");
     EXPECT_EQ(values_of(with, "98"), (std::vector<std::string>{"77"}));

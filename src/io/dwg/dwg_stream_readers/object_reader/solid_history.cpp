@@ -8,6 +8,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/entities/acis.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/surface.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
+#include "io/dwg/embedded_entity/embedded_entity.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -265,20 +266,19 @@ obj::SolidHistoryNode read_sh_node(DwgMergedReader& r, NodeKind kind, DwgVersion
 
 }  // namespace
 
-std::optional<entities::EmbeddedEntity> read_history_entity(DwgMergedReader& r, DwgVersion, DxfVersion) {
+std::optional<entities::EmbeddedEntity> read_history_entity(DwgMergedReader& r, DwgVersion family,
+                                                           DxfVersion release) {
   using namespace fields;
   const std::int32_t t = bl(r);
   if (t == 0) return std::nullopt;
   if (t == 15 || t == 16) {
-    entities::EmbeddedEntity e;
-    e.record_value = t;
     std::optional<entities::AcisData> payload;
     if (!b(r)) payload = read_acis_data_blocks(r, false, 0);
-    e.acis = payload ? std::move(*payload) : entities::AcisData{};
-    return e;
+    return entities::EmbeddedEntity::of_acis(payload ? std::move(*payload) : entities::AcisData{}, t);
   }
   const std::int64_t bits = array_count(r, bl(r));
-  return read_embedded_entity(r, t, bits);
+  if (r.any_error()) return std::nullopt;
+  return read_embedded_entity(r, t, static_cast<std::uint64_t>(bits), family, release);
 }
 
 std::optional<obj::DynamicBlockPayload> read_solid_history_data(DwgMergedReader& r, std::string_view class_name,

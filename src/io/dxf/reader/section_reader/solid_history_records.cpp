@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "entities/acis/dxf_text.hpp"
+#include "io/dwg/embedded_entity/embedded_entity.hpp"
 #include "io/dxf/reader/section_reader/dynamic_block_layers.hpp"
 #include "io/dxf/reader/section_reader/dynamic_block_records.hpp"
 #include "objects/solid_history.hpp"
@@ -81,19 +82,24 @@ void sh_append_hex(std::vector<std::uint8_t>& out, std::string_view text) {
   }
 }
 
+// The release the embedded bits are laid out in: the drawing's, an unknown one read as the newest.
+struct ShBitsRelease {
+  io::dwg::DwgVersion family = io::dwg::DwgVersion::AC24;
+  DxfVersion release = DxfVersion::Unknown;
+
+  static ShBitsRelease of(std::uint8_t dxf_version) {
+    ShBitsRelease r;
+    r.release = static_cast<DxfVersion>(dxf_version);
+    if (auto f = io::dwg::from_dxf_version(r.release)) r.family = *f;
+    return r;
+  }
+};
+
 // The entity a type code, a bit count and bytes stand for: none for type 0, no bits, or fewer
-// bytes than the bits need; bytes past the bits are dropped. The bits are kept as the drawing
-// reader keeps them.
+// bytes than the bits need; bytes past the bits are dropped.
 std::optional<entities::EmbeddedEntity> sh_embedded_entity(std::int32_t type, std::uint64_t bits,
-                                                           std::vector<std::uint8_t> bytes) {
-  const std::uint64_t needed = bits / 8 + (bits % 8 != 0 ? 1 : 0);
-  if (type == 0 || bits == 0 || needed > bytes.size()) return std::nullopt;
-  bytes.resize(static_cast<std::size_t>(needed));
-  entities::EmbeddedEntity e;
-  e.record_value = type;
-  e.bit_size = bits;
-  e.data = std::move(bytes);
-  return e;
+                                                           std::vector<std::uint8_t> bytes, const ShBitsRelease& v) {
+  return io::dwg::decode_embedded_entity(type, bits, std::move(bytes), v.family, v.release);
 }
 
 // SAT text as DXF carries it (1 and 3 groups already joined into lines): decoded, terminator dropped.
@@ -193,19 +199,16 @@ struct ShEntitySlot {
   std::string text;
 };
 
-std::optional<entities::EmbeddedEntity> sh_slot_entity(ShEntitySlot& s) {
+std::optional<entities::EmbeddedEntity> sh_slot_entity(ShEntitySlot& s, const ShBitsRelease& v) {
   if (s.type == 15 || s.type == 16) {
     // A modeler curve carries SAT text; it is always encoded.
     if (s.text.empty()) return std::nullopt;
-    entities::EmbeddedEntity e;
-    e.record_value = s.type;
-    e.acis = sh_acis_of_text(s.text, true);
-    return e;
+    return entities::EmbeddedEntity::of_acis(sh_acis_of_text(s.text, true), s.type);
   }
-  return sh_embedded_entity(s.type, s.bits, std::move(s.bytes));
+  return sh_embedded_entity(s.type, s.bits, std::move(s.bytes), v);
 }
 
-obj::ShSweepBase sh_sweep_base(const SubclassPairLists& p) {
+obj::ShSweepBase sh_sweep_base(const SubclassPairLists& p, const ShBitsRelease& v) {
   constexpr std::string_view m = "AcDbShSweepBase";
   obj::ShSweepBase b;
   b.matrix_46 = sh_matrix_of_values(p, m, 46);
@@ -244,8 +247,8 @@ obj::ShSweepBase sh_sweep_base(const SubclassPairLists& p) {
       default: break;
     }
   }
-  b.entity_92 = sh_slot_entity(slots[0]);
-  b.entity_93 = sh_slot_entity(slots[1]);
+  b.entity_92 = sh_slot_entity(slots[0], v);
+  b.entity_93 = sh_slot_entity(slots[1], v);
   b.number_91 = p.last_i32(m, 91);
   b.vector_10 = p.last_point3(m, 10);
   b.value_42 = p.last_f64(m, 42);
@@ -266,7 +269,7 @@ obj::ShSweepBase sh_sweep_base(const SubclassPairLists& p) {
   return b;
 }
 
-obj::ShLoft sh_loft(const SubclassPairLists& p) {
+obj::ShLoft sh_loft(const SubclassPairLists& p, const ShBitsRelease& v) {
   constexpr std::string_view m = "AcDbShLoft";
   struct RawEntity {
     std::int32_t group;
@@ -292,7 +295,7 @@ obj::ShLoft sh_loft(const SubclassPairLists& p) {
   }
   obj::ShLoft l;
   for (RawEntity& r : raw) {
-    auto e = sh_embedded_entity(r.slot.type, r.slot.bits, std::move(r.slot.bytes));
+    auto e = sh_embedded_entity(r.slot.type, r.slot.bits, std::move(r.slot.bytes), v);
     if (r.group == 98) l.entity_98 = std::move(e);
     else if (e) (r.group == 93 ? l.entities_92 : l.entities_95).push_back(std::move(*e));
   }
@@ -311,7 +314,7 @@ obj::ShLoft sh_loft(const SubclassPairLists& p) {
   return l;
 }
 
-obj::ShRevolve sh_revolve(const SubclassPairLists& p) {
+obj::ShRevolve sh_revolve(const SubclassPairLists& p, const ShBitsRelease& rel) {
   constexpr std::string_view m = "AcDbShRevolve";
   obj::ShRevolve v;
   const auto nineties = p.values(m, 90);
@@ -319,7 +322,7 @@ obj::ShRevolve sh_revolve(const SubclassPairLists& p) {
   const std::uint64_t bits = nineties.size() >= 2 ? pair_text_count(nineties[1]).value_or(0) : 0;
   std::vector<std::uint8_t> bytes;
   for (const std::string_view chunk : p.values(m, 310)) sh_append_hex(bytes, chunk);
-  v.entity_92 = sh_embedded_entity(p.last_i32(m, 92), bits, std::move(bytes));
+  v.entity_92 = sh_embedded_entity(p.last_i32(m, 92), bits, std::move(bytes), rel);
   v.number_91 = p.last_i32(m, 91);
   v.point_10 = p.last_point3(m, 10);
   v.vector_11 = p.last_point3(m, 11);
@@ -334,7 +337,7 @@ obj::ShRevolve sh_revolve(const SubclassPairLists& p) {
   return v;
 }
 
-obj::SolidHistoryNode sh_node(const SubclassPairLists& p, const ShRecordName& row) {
+obj::SolidHistoryNode sh_node(const SubclassPairLists& p, const ShRecordName& row, const ShBitsRelease& v) {
   obj::SolidHistoryNode n;
   n.kind = row.kind;
   n.base = sh_node_base(p);
@@ -385,24 +388,24 @@ obj::SolidHistoryNode sh_node(const SubclassPairLists& p, const ShRecordName& ro
       break;
     }
     case SolidHistoryNodeKind::Sweep:
-    case SolidHistoryNodeKind::Extrusion: n.data = sh_sweep_base(p); break;
+    case SolidHistoryNodeKind::Extrusion: n.data = sh_sweep_base(p, v); break;
     // The loft's own 90 and 91 repeat the node's, as for the brep.
-    case SolidHistoryNodeKind::Loft: n.data = sh_loft(p); break;
-    case SolidHistoryNodeKind::Revolve: n.data = sh_revolve(p); break;
+    case SolidHistoryNodeKind::Loft: n.data = sh_loft(p, v); break;
+    case SolidHistoryNodeKind::Revolve: n.data = sh_revolve(p, v); break;
   }
   return n;
 }
 
 }  // namespace
 
-void read_solid_history_payload(const SubclassPairLists& pairs, std::string_view record_name, std::uint8_t,
+void read_solid_history_payload(const SubclassPairLists& pairs, std::string_view record_name, std::uint8_t dxf_version,
                                 objects::DynamicBlockData& out) {
   for (const ShRecordName& row : kShRecordNames) {
     if (row.name != record_name) continue;
     if (row.kind == SolidHistoryNodeKind::None)
       out.data = obj::DynamicBlockPayload::of(obj::DynamicBlockKind::SolidHistory, sh_history(pairs));
     else
-      out.data = obj::DynamicBlockPayload::of(obj::DynamicBlockKind::SolidHistoryNode, sh_node(pairs, row));
+      out.data = obj::DynamicBlockPayload::of(obj::DynamicBlockKind::SolidHistoryNode, sh_node(pairs, row, ShBitsRelease::of(dxf_version)));
     return;
   }
 }

@@ -12,6 +12,7 @@
 
 #include "entities/acis/dxf_text.hpp"
 #include "entities/surface.hpp"
+#include "io/dwg/embedded_entity/embedded_entity.hpp"
 #include "io/dxf/reader/section_reader/entity_fields.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
 
@@ -63,24 +64,19 @@ struct SurfaceEmbeddedReading {
   std::vector<std::uint8_t> bytes;
   std::string sat;
 
-  // None when the record holds neither text nor enough bytes for its bits.
-  std::optional<surface_ents::EmbeddedEntity> finish() const {
-    surface_ents::EmbeddedEntity e;
-    e.record_value = type_code;
+  // None when the record holds neither text nor enough bytes for its bits, or its bits are no entity.
+  std::optional<surface_ents::EmbeddedEntity> finish(io::dwg::DwgVersion family, DxfVersion release) const {
     if (!sat.empty()) {
       std::string text = sat;
       text.push_back('\n');
       surface_ents::AcisData acis;
       acis.sat_text = surface_ents::AcisData::strip_sat_terminator(surface_ents::acis::decode_dxf_acis_text(text));
       acis.version = 1;
-      e.acis = std::move(acis);
-      return e;
+      return surface_ents::EmbeddedEntity::of_acis(std::move(acis), type_code);
     }
     const std::uint64_t need = (static_cast<std::uint64_t>(bit_count) + 7) / 8;
     if (bytes.empty() || bytes.size() < need) return std::nullopt;
-    e.bit_size = static_cast<std::uint64_t>(bit_count);
-    e.data = bytes;
-    return e;
+    return io::dwg::decode_embedded_entity(type_code, static_cast<std::uint64_t>(bit_count), bytes, family, release);
   }
 };
 
@@ -91,6 +87,7 @@ Vector3 surface_point_or(const PointAccumulator& acc, const Vector3& fallback) {
 
 struct SurfaceReading {
   surface_ents::Surface& s;
+  DxfVersion release = DxfVersion::Unknown;
   std::string marker;
   EntityGraphicsReading graphics;
   std::string sat;
@@ -410,6 +407,9 @@ struct SurfaceReading {
   }
 
   void finish() {
+    // Embedded bits are in the layout of the drawing's release; an unknown one reads as the newest.
+    const auto dwg_family = io::dwg::from_dxf_version(release);
+    const io::dwg::DwgVersion family = dwg_family ? *dwg_family : io::dwg::DwgVersion::AC24;
     if (!graphics.declared && !graphics.bytes.empty()) graphics.declared = 0;
     graphics.finish(s.common);
     std::string text = sat;
@@ -425,7 +425,7 @@ struct SurfaceReading {
             m40.apply_to(k.transform);
             m46.apply_to(k.sweep_options.sweep_entity_transform);
             m47.apply_to(k.sweep_options.path_entity_transform);
-            k.profile = first.finish();
+            k.profile = first.finish(family, release);
           } else if constexpr (std::is_same_v<K, surface_ents::RevolvedSurfaceParameters>) {
             k.axis_point = surface_point_or(p10, {});
             k.axis_vector = surface_point_or(p11, Vector3::unit_z());
@@ -434,7 +434,7 @@ struct SurfaceReading {
               k.profile_value_1 = first.type_code;
               k.profile_value_2 = first.bit_count;
             } else {
-              k.profile = first.finish();
+              k.profile = first.finish(family, release);
             }
           } else if constexpr (std::is_same_v<K, surface_ents::SweptSurfaceParameters>) {
             if (state == 0) flush_pending();
@@ -443,12 +443,12 @@ struct SurfaceReading {
             m41.apply_to(k.path_transform);
             m46.apply_to(k.sweep_options.sweep_entity_transform);
             m47.apply_to(k.sweep_options.path_entity_transform);
-            k.profile = first.finish();
-            k.path = second.finish();
+            k.profile = first.finish(family, release);
+            k.path = second.finish(family, release);
           } else if constexpr (std::is_same_v<K, surface_ents::LoftedSurfaceParameters>) {
             m40.apply_to(k.transform);
             for (const SurfaceEmbeddedReading& r : lofted) {
-              auto e = r.finish();
+              auto e = r.finish(family, release);
               if (!e) continue;  // too few bytes for its bits: dropped
               if (r.opened_by == 90) k.cross_sections.push_back(std::move(*e));
               else if (r.opened_by == 91) k.guides.push_back(std::move(*e));
@@ -470,7 +470,7 @@ struct SurfaceReading {
 
 EntityReadResult read_surface_entity(SectionReader& sr, const EntityReadInput& in) {
   surface_ents::Surface s = surface_ents::Surface::make(surface_ents::surface_kind_from_dxf_name(in.type_name));
-  SurfaceReading reading{s};
+  SurfaceReading reading{s, in.doc.version};
   auto ok = read_own_pairs(sr, s.common, [&](const DxfCodePair& p) -> Result<PairTaken> { return reading.take(p); });
   if (!ok) return Unexpected(ok.error());
   reading.finish();

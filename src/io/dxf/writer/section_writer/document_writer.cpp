@@ -6,7 +6,9 @@
 
 #include "document/cad_document.hpp"
 #include "entities/entity.hpp"
+#include "entities/embedded_entity.hpp"
 #include "entities/insert.hpp"
+#include "entities/surface.hpp"
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
 #include "io/dxf/writer/section_writer/header_section.hpp"
 #include "io/dxf/writer/section_writer/entities/acis_entities.hpp"
@@ -82,6 +84,32 @@ std::size_t count_extra_handles(const document::CadDocument& doc, DxfVersion ver
   return n;
 }
 
+// Lofted surfaces that refer to their curves by handle: the curves the drawing holds go into the
+// curve map, and an APPID record for the references gets a handle when the drawing lacks one.
+void collect_loft_curves_of_document(DxfSectionWriter& s, const document::CadDocument& doc) {
+  for (const auto& e : doc.entities) {
+    if (!e || e->kind() != entities::EntityType::Surface) continue;
+    const auto& surface = static_cast<const entities::Surface&>(*e);
+    const auto* loft = std::get_if<entities::LoftedSurfaceParameters>(&surface.parameters);
+    if (surface.surface_kind != entities::SurfaceKind::Lofted || loft == nullptr) continue;
+    if (loft->cross_section_handles.empty() && loft->guide_handles.empty() && !loft->path_handle) continue;
+    if (!s.loft_references_request && doc.app_ids.get("TALVERIN_LOFT_REFERENCES") == nullptr) {
+      s.loft_references_request = s.next_invented_handle;
+      s.written_handles.insert(s.next_invented_handle);
+      ++s.next_invented_handle;
+      ++s.handle_seed;
+    }
+    auto take = [&](Handle h) {
+      const entities::Entity* curve = doc.get_entity(h);
+      if (curve == nullptr) return;
+      if (auto embedded = entities::embedded_from_entity(*curve)) s.loft_curves.insert_or_assign(h, std::move(*embedded));
+    };
+    for (const Handle h : loft->cross_section_handles) take(h);
+    for (const Handle h : loft->guide_handles) take(h);
+    if (loft->path_handle) take(*loft->path_handle);
+  }
+}
+
 DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version) {
   DxfSectionWriter s(w, version == DxfVersion::AC1009 ? DxfVersion::AC1012 : version);
   const Handle max = compute_max_handle(doc);
@@ -103,6 +131,8 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
         if (a.common.handle != 0) s.written_handles.insert(a.common.handle);
     }
   }
+
+  collect_loft_curves_of_document(s, doc);
 
   add_record_handles(s, doc.layers);
   add_record_handles(s, doc.line_types);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
+#include "entities/embedded_entity.hpp"
 #include "types/dxf_version.hpp"
 #include "types/handle.hpp"
 
@@ -80,6 +81,8 @@ struct SectionState {
   Handle handle_seed = 0;
   // The handle reserved for the APPID record "TALVERIN_LOFT_REFERENCES" the document lacks.
   std::optional<Handle> loft_references_request;
+  // The curves lofted surfaces refer to by handle, taken from the drawing's entities.
+  SharedTable<std::unordered_map<Handle, entities::EmbeddedEntity>> loft_curves;
 
   // Handles the output defines; an empty set admits every handle.
   SharedTable<std::unordered_set<Handle>> written_handles;

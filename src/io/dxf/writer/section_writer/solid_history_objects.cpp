@@ -1,10 +1,13 @@
 #include "io/dxf/writer/section_writer/solid_history_objects.hpp"
 
+#include "io/dwg/embedded_entity/embedded_entity.hpp"
+
 #include <algorithm>
 #include <limits>
 #include <span>
 #include <variant>
 
+#include "io/dwg/embedded_entity/embedded_entity.hpp"
 #include "io/dxf/writer/section_writer/dynamic_block_objects.hpp"
 #include "io/dxf/writer/section_writer/entities/acis_entities.hpp"
 
@@ -95,8 +98,8 @@ WriteResult write_sh_sweep_base(DxfSectionWriter& s, const obj::SolidHistoryNode
   DXF_TRY(w.write_i32(90, b.number_90));
   DXF_TRY(w.write_i32(91, b.number_91));
   DXF_TRY(write_sh_point(w, 10, b.vector_10));
-  DXF_TRY(write_history_embedded_entity(w, 92, 90, b.entity_92));
-  DXF_TRY(write_history_embedded_entity(w, 93, 90, b.entity_93));
+  DXF_TRY(write_history_embedded_entity(w, s.version, 92, 90, b.entity_92));
+  DXF_TRY(write_history_embedded_entity(w, s.version, 93, 90, b.entity_93));
   DXF_TRY(w.write_double(42, b.value_42));
   DXF_TRY(w.write_double(43, b.value_43));
   DXF_TRY(w.write_double(44, b.value_44));
@@ -123,9 +126,9 @@ WriteResult write_sh_loft(DxfSectionWriter& s, const obj::SolidHistoryNode& n, c
   DXF_TRY(w.write_i32(90, n.base.number_90));
   DXF_TRY(w.write_i32(91, n.base.number_91));
   DXF_TRY(w.write_i32(92, sh_count(l.entities_92.size())));
-  for (const auto& e : l.entities_92) DXF_TRY(write_history_embedded_entity(w, 93, 94, e));
+  for (const auto& e : l.entities_92) DXF_TRY(write_history_embedded_entity(w, s.version, 93, 94, e));
   DXF_TRY(w.write_i32(95, sh_count(l.entities_95.size())));
-  for (const auto& e : l.entities_95) DXF_TRY(write_history_embedded_entity(w, 96, 97, e));
+  for (const auto& e : l.entities_95) DXF_TRY(write_history_embedded_entity(w, s.version, 96, 97, e));
   // Loft options, when the node carries them, give the four reals and may give the path.
   std::array<double, 4> reals = {l.value_41, l.value_42, l.value_43, l.value_44};
   const std::optional<entities::EmbeddedEntity>* path = &l.entity_98;
@@ -134,7 +137,7 @@ WriteResult write_sh_loft(DxfSectionWriter& s, const obj::SolidHistoryNode& n, c
     reals = {o.start_draft_angle, o.end_draft_angle, o.start_draft_magnitude, o.end_draft_magnitude};
     if (o.path) path = &o.path;
   }
-  DXF_TRY(write_history_embedded_entity(w, 98, 99, *path));
+  DXF_TRY(write_history_embedded_entity(w, s.version, 98, 99, *path));
   DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(l.closing_number)));
   for (std::size_t i = 0; i < reals.size(); ++i) DXF_TRY(w.write_double(41 + static_cast<std::int32_t>(i), reals[i]));
   std::int32_t code = 290;
@@ -151,7 +154,7 @@ WriteResult write_sh_revolve(DxfSectionWriter& s, const obj::SolidHistoryNode& n
   DXF_TRY(write_sh_point(w, 11, v.vector_11));
   DXF_TRY(w.write_double(40, v.value_40));
   DXF_TRY(w.write_double(41, v.value_41));
-  DXF_TRY(write_history_embedded_entity(w, 92, 90, v.entity_92));
+  DXF_TRY(write_history_embedded_entity(w, s.version, 92, 90, v.entity_92));
   DXF_TRY(w.write_double(43, v.value_43));
   DXF_TRY(w.write_double(44, v.value_44));
   DXF_TRY(w.write_double(45, v.value_45));
@@ -223,18 +226,25 @@ struct ShNodeWriter {
 
 }  // namespace
 
-WriteResult write_history_embedded_entity(DxfTextWriter& w, std::int32_t first, std::int32_t second,
+WriteResult write_history_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int32_t first, std::int32_t second,
                                           const std::optional<entities::EmbeddedEntity>& e) {
   if (!e) return w.write_i32(first, 0);
-  if (e->acis) {
-    DXF_TRY(w.write_i32(first, e->record_value));
+  if (const entities::EmbeddedAcis* a = e->acis()) {
+    DXF_TRY(w.write_i32(first, a->type_code));
     DXF_TRY(w.write_i16(70, 1));
-    return write_acis_text(w, *e->acis);
+    return write_acis_text(w, a->acis);
   }
-  DXF_TRY(w.write_i32(first, e->record_value));
-  const std::uint64_t bits = static_cast<std::uint64_t>(e->data.size()) * 8;
+  if (const entities::Region* r = e->get<entities::Region>()) {
+    DXF_TRY(w.write_i32(first, 37));
+    DXF_TRY(w.write_i16(70, 1));
+    return write_acis_text(w, r->acis);
+  }
+  const io::dwg::EncodedEmbeddedEntity enc =
+      io::dwg::encode_embedded_entity(*e, io::dwg::embedded_family_for(version), version);
+  DXF_TRY(w.write_i32(first, enc.type_code));
+  const std::uint64_t bits = static_cast<std::uint64_t>(enc.bytes.size()) * 8;
   DXF_TRY(w.write_i32(second, static_cast<std::int32_t>(std::min<std::uint64_t>(bits, std::numeric_limits<std::int32_t>::max()))));
-  const std::span<const std::uint8_t> bytes(e->data);
+  const std::span<const std::uint8_t> bytes(enc.bytes);
   for (std::size_t at = 0; at < bytes.size(); at += kShBinaryChunk)
     DXF_TRY(w.write_binary(310, bytes.subspan(at, std::min(kShBinaryChunk, bytes.size() - at))));
   return {};

@@ -13,7 +13,7 @@ namespace drevanto::io::dxf::writer {
 
 // A curve slot: `first` 0 for none; a modeler curve as its type value, 70 1 and SAT text; any
 // other as its type code, its bits (whole bytes) under `second` and 310 chunks.
-[[nodiscard]] WriteResult write_history_embedded_entity(DxfTextWriter& w, std::int32_t first, std::int32_t second,
+[[nodiscard]] WriteResult write_history_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int32_t first, std::int32_t second,
                                                         const std::optional<entities::EmbeddedEntity>& e);
 
 }  // namespace drevanto::io::dxf::writer

@@ -13,6 +13,7 @@
 #include "io/dxf/writer/entities/entity_test_support.hpp"
 #include "io/dxf/writer/section_writer/dynamic_block_objects.hpp"
 #include "objects/all.hpp"
+#include "support/embedded.hpp"
 
 namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -217,12 +218,12 @@ TEST(SolidHistoryRecords, SweepEntitiesAndOptions) {
   const auto& s = std::get<obj::ShSweepBase>(n.data);
   EXPECT_EQ(s.number_90, 7);
   ASSERT_TRUE(s.entity_92.has_value());
-  EXPECT_EQ(s.entity_92->record_value, 19);
-  EXPECT_EQ(s.entity_92->bit_size, 64u);
-  EXPECT_EQ(s.entity_92->data, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(::drevanto::testing::embedded_code(*s.entity_92), 19);
+  EXPECT_EQ(::drevanto::testing::embedded_bits(*s.entity_92), 64u);
+  EXPECT_EQ(::drevanto::testing::embedded_bytes(*s.entity_92), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
   ASSERT_TRUE(s.entity_93.has_value());
-  ASSERT_TRUE(s.entity_93->acis.has_value());
-  EXPECT_EQ(s.entity_93->acis->sat_text, "curve 1 curve 1 \n");  // decoded without a 70 of its own
+  ASSERT_TRUE(s.entity_93->acis() != nullptr);
+  EXPECT_EQ(s.entity_93->acis()->acis.sat_text, "curve 1 curve 1 \n");  // decoded without a 70 of its own
   EXPECT_EQ(s.byte_70, 255);  // the 70s before the 290 do not count
   EXPECT_EQ(s.byte_71, 12);
   EXPECT_EQ(s.matrix_46[0], 1.0);
@@ -261,7 +262,7 @@ TEST(SolidHistoryRecords, LoftAndRevolveEntities) {
   EXPECT_EQ(loft.entities_92.size(), 1u);
   EXPECT_TRUE(loft.entities_95.empty());  // type 0 is no entity
   ASSERT_TRUE(loft.entity_98.has_value());
-  EXPECT_EQ(loft.entity_98->data, std::vector<std::uint8_t>{0xFF});
+  EXPECT_EQ(::drevanto::testing::embedded_bytes(*loft.entity_98), std::vector<std::uint8_t>{0xFF});
   // Without a 41 the options are a new loft's, whatever else the record holds.
   EXPECT_EQ(loft.closing_number, 0);
   EXPECT_EQ(loft.value_41, 1.5707963267948966);
@@ -282,11 +283,11 @@ TEST(SolidHistoryRecords, LoftAndRevolveEntities) {
                                                      {310, "0A"}, {310, "ZZ1B"}, {46, "2.5"}, {291, "1"}});
   const auto& rev = std::get<obj::ShRevolve>(two.data);
   ASSERT_TRUE(rev.entity_92.has_value());
-  EXPECT_EQ(rev.entity_92->data, (std::vector<std::uint8_t>{0x0A, 0x1B}));
+  EXPECT_EQ(::drevanto::testing::embedded_bytes(*rev.entity_92), (std::vector<std::uint8_t>{0x0A, 0x1B}));
   const auto cut = sh_node_of("ACSH_REVOLVE_CLASS", {{100, "AcDbShRevolve"}, {90, "5"}, {92, "19"}, {90, "9"},
                                                      {310, "0A1B2C"}});
   // Nine bits take two bytes; the third is past the entity.
-  EXPECT_EQ(std::get<obj::ShRevolve>(cut.data).entity_92->data, (std::vector<std::uint8_t>{0x0A, 0x1B}));
+  EXPECT_EQ(::drevanto::testing::embedded_bytes(*std::get<obj::ShRevolve>(cut.data).entity_92), (std::vector<std::uint8_t>{0x0A, 0x1B}));
   EXPECT_EQ(rev.value_46, 2.5);
   EXPECT_TRUE(rev.flag_291);
 }
@@ -301,14 +302,10 @@ std::string sh_written(const obj::DynamicBlockData& o) {
 
 // Every kind as the drawing reader would build it: written, read and written again, the same bytes.
 TEST(SolidHistoryRecords, EveryKindWrittenReadsBackToTheSameBytes) {
-  entities::EmbeddedEntity line;
-  line.record_value = 19;
-  line.bit_size = 64;
-  line.data = {1, 2, 3, 4, 5, 6, 7, 8};
-  entities::EmbeddedEntity curve;
-  curve.record_value = 15;
-  curve.acis = entities::AcisData{};
-  curve.acis->sat_text = "400 0 1 0\nbody $-1 $1 #\n";
+  const entities::EmbeddedEntity line = entities::EmbeddedEntity::unknown({1, 2, 3, 4, 5, 6, 7, 8}, 64, 19);
+  entities::AcisData model;
+  model.sat_text = "400 0 1 0\nbody $-1 $1 #\n";
+  const entities::EmbeddedEntity curve = entities::EmbeddedEntity::of_acis(model, 15);
 
   obj::SolidHistoryNodeBase base;
   base.expr.expr_id = 3;

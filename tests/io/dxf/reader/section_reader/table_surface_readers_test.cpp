@@ -9,6 +9,7 @@
 #include "entities/all_entities.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
+#include "support/embedded.hpp"
 
 namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -250,9 +251,9 @@ TEST(SurfaceEntityReader, ExtrudedAndRevolvedParameters) {
                           {292, "1"}, {11, "0"}, {31, "1"}}));
   const auto& x = std::get<entities::ExtrudedSurfaceParameters>(e.parameters);
   ASSERT_TRUE(x.profile.has_value());
-  EXPECT_EQ(x.profile->record_value, 35);
-  EXPECT_EQ(x.profile->bit_size, 16u);
-  EXPECT_EQ(x.profile->data, (std::vector<std::uint8_t>{0xAB, 0xCD}));
+  EXPECT_EQ(::drevanto::testing::embedded_code(*x.profile), 35);
+  EXPECT_EQ(::drevanto::testing::embedded_bits(*x.profile), 16u);
+  EXPECT_EQ(::drevanto::testing::embedded_bytes(*x.profile), (std::vector<std::uint8_t>{0xAB, 0xCD}));
   EXPECT_DOUBLE_EQ(x.sweep_vector.z, 5.0);
   // Four values fill the first column.
   EXPECT_DOUBLE_EQ(x.transform[0], 1.0);
@@ -287,11 +288,11 @@ TEST(SurfaceEntityReader, SweptEntitiesAsBitsOrText) {
                        {90, "8"}, {310, "03"}, {41, "4"}}));
   auto* w = &std::get<entities::SweptSurfaceParameters>(s.parameters);
   ASSERT_TRUE(w->profile.has_value());
-  EXPECT_EQ(w->profile->record_value, 1);
-  EXPECT_EQ(w->profile->bit_size, 16u);
+  EXPECT_EQ(::drevanto::testing::embedded_code(*w->profile), 1);
+  EXPECT_EQ(::drevanto::testing::embedded_bits(*w->profile), 16u);
   ASSERT_TRUE(w->path.has_value());
-  EXPECT_EQ(w->path->record_value, 19);
-  EXPECT_EQ(w->path->data, std::vector<std::uint8_t>{3});
+  EXPECT_EQ(::drevanto::testing::embedded_code(*w->path), 19);
+  EXPECT_EQ(::drevanto::testing::embedded_bytes(*w->path), std::vector<std::uint8_t>{3});
   EXPECT_DOUBLE_EQ(w->path_transform[0], 4.0);
 
   s = read_single_entity<entities::Surface>(surface_record(
@@ -299,8 +300,8 @@ TEST(SurfaceEntityReader, SweptEntitiesAsBitsOrText) {
                        {90, "0"}}));
   w = &std::get<entities::SweptSurfaceParameters>(s.parameters);
   ASSERT_TRUE(w->profile.has_value());
-  EXPECT_EQ(w->profile->record_value, 1);
-  ASSERT_TRUE(w->profile->acis.has_value());
+  EXPECT_EQ(::drevanto::testing::embedded_code(*w->profile), 1);
+  ASSERT_TRUE(w->profile->acis() != nullptr);
   EXPECT_FALSE(w->path.has_value());  // no bytes: the slot stays empty
 }
 
@@ -315,9 +316,9 @@ TEST(SurfaceEntityReader, LoftedRecordsAndReferences) {
                         {1005, "A"}, {1005, "B"}, {1005, "C"}, {1005, "D"}}));
   const auto& l = std::get<entities::LoftedSurfaceParameters>(s.parameters);
   ASSERT_EQ(l.guides.size(), 1u);
-  EXPECT_EQ(l.guides[0].record_value, 5);
+  EXPECT_EQ(::drevanto::testing::embedded_code(l.guides[0]), 5);
   ASSERT_EQ(l.cross_sections.size(), 1u);
-  EXPECT_EQ(l.cross_sections[0].record_value, 7);
+  EXPECT_EQ(::drevanto::testing::embedded_code(l.cross_sections[0]), 7);
   EXPECT_EQ(l.plane_normal_option, 2);
   EXPECT_DOUBLE_EQ(l.start_draft_angle, 0.5);
   EXPECT_TRUE(l.virtual_guide);

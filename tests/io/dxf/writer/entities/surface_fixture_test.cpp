@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "cli/pipeline.hpp"
+#include "io/dwg/embedded_entity/embedded_entity.hpp"
+#include "support/embedded.hpp"
 #include "support/fixtures.hpp"
 
 namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
@@ -82,13 +84,27 @@ std::vector<Pair> construction_groups(const EntityRecord& r) {
   return out;
 }
 
-// Every embedded curve of the reference carries one byte more than its bit count covers (always
-// 0xCC, a fill of the program that wrote it); the bytes the count covers must be equal.
-bool same_curve_bytes(const std::string& reference, const std::string& ours) {
-  std::string a = reference, b = ours;
-  for (char& ch : a) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  for (char& ch : b) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return a == b || (a.size() == b.size() + 2 && a.starts_with(b) && a.ends_with("CC"));
+std::vector<std::uint8_t> hex_bytes(const std::string& hex) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<std::uint8_t>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+  return out;
+}
+
+// A curve compares by what it decodes to, both sides encoded again in one layout. The reference
+// keeps the bits its drawing stored (a byte of 0xCC fill past the count, fill bits inside the last
+// byte, counts rounded to whole bytes); we write the curve encoded afresh for the target release.
+bool same_curve(const Pair& type, const Pair& ref_bits, const Pair& ref_bytes, DxfVersion ref_release,
+                const Pair& our_bits, const Pair& our_bytes, DxfVersion our_release) {
+  const auto code = static_cast<std::int32_t>(std::atol(type.value.c_str()));
+  auto normal = [&](const Pair& bits, const Pair& bytes, DxfVersion release) {
+    auto e = io::dwg::decode_embedded_entity(code, std::strtoull(bits.value.c_str(), nullptr, 10),
+                                             hex_bytes(bytes.value), io::dwg::embedded_family_for(release), release);
+    return e ? drevanto::testing::stored_form(*e) : io::dwg::EncodedEmbeddedEntity{};
+  };
+  const auto a = normal(ref_bits, ref_bytes, ref_release), b = normal(our_bits, our_bytes, our_release);
+  return a.type_code == b.type_code && a.bit_count == b.bit_count && a.bytes == b.bytes && a.bit_count > 0 &&
+         a.type_code != 37;
 }
 
 // Values where this drawing's DWG record and its reference DXF disagree: the record stores the
@@ -109,7 +125,6 @@ bool known_divergence(const std::string& record, const std::string& handle, int 
 bool is_real_code(int c) { return (c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 1010 && c <= 1059); }
 
 bool same_value(const Pair& a, const Pair& b) {
-  if (a.code == 310) return same_curve_bytes(a.value, b.value);
   if (is_real_code(a.code)) {
     const double x = std::strtod(a.value.c_str(), nullptr), y = std::strtod(b.value.c_str(), nullptr);
     return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
@@ -154,7 +169,8 @@ std::map<std::string, int> counts_by_name(const std::vector<EntityRecord>& recor
   return out;
 }
 
-void expect_same_construction(const std::vector<EntityRecord>& ref, const std::vector<EntityRecord>& ours) {
+void expect_same_construction(const std::vector<EntityRecord>& ref, DxfVersion ref_release,
+                              const std::vector<EntityRecord>& ours, DxfVersion our_release) {
   for (const EntityRecord& want : ref) {
     SCOPED_TRACE(want.name + " " + want.handle);
     const EntityRecord* got = nullptr;
@@ -168,6 +184,14 @@ void expect_same_construction(const std::vector<EntityRecord>& ref, const std::v
     for (std::size_t i = 0; i < a.size(); ++i) {
       ASSERT_EQ(b[i].code, a[i].code) << "group " << i;
       if (known_divergence(want.name, want.handle, a[i].code)) continue;
+      // A curve's bit count is checked with its bytes.
+      if (a[i].code == 90 && i + 1 < a.size() && a[i + 1].code == 310) continue;
+      if (a[i].code == 310 && i >= 2) {
+        EXPECT_TRUE(same_curve(a[i - 2], a[i - 1], a[i], ref_release, b[i - 1], b[i], our_release))
+            << "group " << i << ": reference " << a[i - 2].value << "/" << a[i - 1].value << " '" << a[i].value
+            << "', ours " << b[i - 2].value << "/" << b[i - 1].value << " '" << b[i].value << "'";
+        continue;
+      }
       EXPECT_TRUE(same_value(a[i], b[i])) << "group " << i << " code " << a[i].code << ": reference '" << a[i].value
                                           << "', ours '" << b[i].value << "'";
     }
@@ -191,7 +215,7 @@ TEST(SurfaceFixtures, KindsAndConstructionGroupsMatchTheReference) {
       const std::string text = convert_document(doc, v);
       const auto ours = surface_records(text);
       EXPECT_EQ(counts_by_name(ours), counts_by_name(ref));
-      expect_same_construction(ref, ours);
+      expect_same_construction(ref, doc.version, ours, v);
       if (drevanto::testing::dxf_checker_available()) {
         const auto run = drevanto::testing::check_dxf_text(
             text, std::filesystem::temp_directory_path() / "drevanto-surface-fixtures",

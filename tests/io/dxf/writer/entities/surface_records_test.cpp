@@ -16,11 +16,7 @@ using testing::WriterHarness;
 namespace ent = entities;
 
 ent::EmbeddedEntity curve(std::int32_t type, std::vector<std::uint8_t> bytes, std::uint64_t bits) {
-  ent::EmbeddedEntity e;
-  e.record_value = type;
-  e.data = std::move(bytes);
-  e.bit_size = bits;
-  return e;
+  return ent::EmbeddedEntity::unknown(std::move(bytes), bits, type);
 }
 
 // The groups after the "AcDbSurface" marker.
@@ -149,14 +145,14 @@ TEST(SurfaceRecords, LoftedCurvesComeFromTheEmbeddedListsOrTheCurveMap) {
     const auto got = collect_loft_curves(k.embedded, k.handles, *k.map);
     ASSERT_EQ(got.size(), k.want);
     if (k.want == 1) {
-      EXPECT_EQ(got[0].record_value, 77);
+      EXPECT_EQ(got[0].unknown_bits()->type_code, 77);
     }
     if (k.want == 2) {
-      EXPECT_EQ(got[1].data, b.data);
+      EXPECT_EQ(got[1].unknown_bits()->data, b.unknown_bits()->data);
     }
   }
-  EXPECT_EQ(resolve_loft_path(c, Handle{0x10}, map)->record_value, 77);
-  EXPECT_EQ(resolve_loft_path(std::nullopt, Handle{0x11}, map)->data, b.data);
+  EXPECT_EQ(resolve_loft_path(c, Handle{0x10}, map)->unknown_bits()->type_code, 77);
+  EXPECT_EQ(resolve_loft_path(std::nullopt, Handle{0x11}, map)->unknown_bits()->data, b.unknown_bits()->data);
   EXPECT_FALSE(resolve_loft_path(std::nullopt, Handle{0x12}, map).has_value());
   EXPECT_FALSE(resolve_loft_path(std::nullopt, std::nullopt, map).has_value());
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
+#include "io/dwg/embedded_entity/embedded_entity.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -127,36 +128,18 @@ ent::SweepOptions read_sweep_options(DwgMergedReader& r) {
   return o;
 }
 
-std::optional<ent::EmbeddedEntity> read_embedded_entity(DwgMergedReader& r, std::int32_t type_code,
-                                                        std::int64_t bit_count) {
-  if (r.any_error()) return std::nullopt;
-  if (bit_count != 0 && r.validate_item_count(bit_count, 1) != bit_count) return std::nullopt;
-  ent::EmbeddedEntity e;
-  e.record_value = type_code;
-  e.bit_size = static_cast<std::uint64_t>(bit_count);
-  DwgBitReader& m = r.main();
-  const auto whole = static_cast<std::uint64_t>(bit_count) / 8;
-  e.data = m.read_bytes(whole);
-  if (const unsigned tail = static_cast<unsigned>(bit_count % 8); tail != 0)
-    e.data.push_back(static_cast<std::uint8_t>(m.read_bits(tail) << (8 - tail)));
-  if (r.any_error()) return std::nullopt;
-  return e;
-}
-
-std::optional<ent::EmbeddedEntity> read_surface_profile(DwgMergedReader& r, DwgVersion, DxfVersion) {
+std::optional<ent::EmbeddedEntity> read_surface_profile(DwgMergedReader& r, DwgVersion family, DxfVersion release) {
   using namespace fields;
   const std::int32_t t = bl(r);
   if (is_modeler_curve_type(t)) {
-    ent::EmbeddedEntity e;
-    e.record_value = t;
     const bool empty = b(r);
     std::optional<ent::AcisData> payload;
     if (!empty) payload = read_acis_data_blocks(r, false, 0);
-    e.acis = payload ? std::move(*payload) : ent::AcisData{};
-    return e;
+    return ent::EmbeddedEntity::of_acis(payload ? std::move(*payload) : ent::AcisData{}, t);
   }
   const std::int64_t bits = array_count(r, bl(r));
-  return read_embedded_entity(r, t, bits);
+  if (r.any_error()) return std::nullopt;
+  return read_embedded_entity(r, t, static_cast<std::uint64_t>(bits), family, release);
 }
 
 SurfaceData read_surface(DwgMergedReader& r, DwgVersion family, DxfVersion release, bool has_ds_data,

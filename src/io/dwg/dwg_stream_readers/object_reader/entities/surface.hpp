@@ -34,10 +34,4 @@ entities::SweepOptions read_sweep_options(DwgMergedReader& r);
 std::optional<entities::EmbeddedEntity> read_surface_profile(DwgMergedReader& r, DwgVersion family,
                                                              DxfVersion release);
 
-// `bit_count` bits of the main stream copied into a fresh buffer, most significant bit first, as
-// an entity of DWG type code `type_code`. None, with nothing read, when the count is negative or
-// more than the main stream holds (the count error is recorded) or a stream already failed.
-std::optional<entities::EmbeddedEntity> read_embedded_entity(DwgMergedReader& r, std::int32_t type_code,
-                                                             std::int64_t bit_count);
-
 }  // namespace drevanto::io::dwg

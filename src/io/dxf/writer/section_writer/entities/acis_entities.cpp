@@ -9,6 +9,7 @@
 #include "entities/acis/sab_reader.hpp"
 #include "entities/acis/sab_writer.hpp"
 #include "entities/acis/writer.hpp"
+#include "io/dwg/embedded_entity/embedded_entity.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -233,18 +234,26 @@ void acis_data_for_save(DxfSectionWriter& s, const entities::AcisData& acis, Han
   if (auto bytes = entities::acis::SabWriter::write(*doc)) s.acds_records.emplace_back(handle, std::move(*bytes));
 }
 
-WriteResult write_embedded_entity(DxfTextWriter& w, std::int32_t code, const entities::EmbeddedEntity& e,
-                                  bool exact_bits) {
-  if (e.acis) {
-    DXF_TRY(w.write_i32(code, e.record_value));
+WriteResult write_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int32_t code,
+                                  const entities::EmbeddedEntity& e, bool exact_bits) {
+  if (const entities::EmbeddedAcis* a = e.acis()) {
+    DXF_TRY(w.write_i32(code, a->type_code));
     DXF_TRY(w.write_i16(70, 1));
-    return write_acis_text(w, *e.acis);
+    return write_acis_text(w, a->acis);
   }
-  // The entity keeps its DWG bit data as read, so it goes out unchanged.
-  DXF_TRY(w.write_i32(code, e.record_value));
-  const std::uint64_t bits = exact_bits ? e.bit_size : static_cast<std::uint64_t>(e.data.size()) * 8;
+  // Until regions have a bit form again, one taken from the drawing goes out as its model.
+  if (const entities::Region* r = e.get<entities::Region>()) {
+    DXF_TRY(w.write_i32(code, 37));
+    DXF_TRY(w.write_i16(70, 1));
+    return write_acis_text(w, r->acis);
+  }
+  // Re-encoded for the target release: spline and polyline bodies differ between releases.
+  const io::dwg::EncodedEmbeddedEntity enc =
+      io::dwg::encode_embedded_entity(e, io::dwg::embedded_family_for(version), version);
+  DXF_TRY(w.write_i32(code, enc.type_code));
+  const std::uint64_t bits = exact_bits ? enc.bit_count : static_cast<std::uint64_t>(enc.bytes.size()) * 8;
   DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(std::min<std::uint64_t>(bits, std::numeric_limits<std::int32_t>::max()))));
-  return write_binary_chunks(w, 310, e.data);
+  return write_binary_chunks(w, 310, enc.bytes);
 }
 
 WriteResult write_acdsdata_section(DxfSectionWriter& s) {

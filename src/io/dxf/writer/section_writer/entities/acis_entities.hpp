@@ -29,7 +29,8 @@ void acis_data_for_save(DxfSectionWriter& s, const entities::AcisData& acis, Han
 // A curve or region kept inside another record: its type code under `code`, its bit size (exact
 // with `exact_bits`, else whole bytes) and its DWG bit data in 310 groups; a model-carrying one
 // as its record value, 70 1 and its SAT text groups.
-[[nodiscard]] WriteResult write_embedded_entity(DxfTextWriter& w, std::int32_t code,
+// The bits are encoded for `version`.
+[[nodiscard]] WriteResult write_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int32_t code,
                                                 const entities::EmbeddedEntity& e, bool exact_bits);
 // The ACDSDATA section of the collected records; nothing when there are none. Empties the list.
 [[nodiscard]] WriteResult write_acdsdata_section(DxfSectionWriter& s);

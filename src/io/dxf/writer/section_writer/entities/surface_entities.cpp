@@ -27,36 +27,37 @@ WriteResult write_surface_point(DxfTextWriter& w, std::int32_t code, const Vecto
 }
 
 // A profile or path with its bits as whole bytes, or two zero placeholders.
-WriteResult write_surface_curve(DxfTextWriter& w, std::int32_t code, const std::optional<ent::EmbeddedEntity>& e,
-                                std::int32_t absent_first, std::int32_t absent_second) {
-  if (e) return write_embedded_entity(w, code, *e, false);
+WriteResult write_surface_curve(DxfTextWriter& w, DxfVersion version, std::int32_t code,
+                                const std::optional<ent::EmbeddedEntity>& e, std::int32_t absent_first,
+                                std::int32_t absent_second) {
+  if (e) return write_embedded_entity(w, version, code, *e, false);
   DXF_TRY(w.write_i32(code, absent_first));
   return w.write_i32(90, absent_second);
 }
 
 struct SurfaceDataWriter {
+  DxfSectionWriter& s;
   DxfTextWriter& w;
 
   WriteResult operator()(const std::monostate&) const { return {}; }
 
   WriteResult operator()(const ent::ExtrudedSurfaceParameters& p) const {
     DXF_TRY(w.write_string(100, "AcDbExtrudedSurface"));
-    DXF_TRY(write_surface_curve(w, 90, p.profile, 0, 0));
+    DXF_TRY(write_surface_curve(w, s.version, 90, p.profile, 0, 0));
     DXF_TRY(write_surface_point(w, 10, p.sweep_vector));
     DXF_TRY(write_surface_matrix(w, 40, p.transform));
     return write_sweep_options(w, p.sweep_options);
   }
 
   WriteResult operator()(const ent::LoftedSurfaceParameters& p) const {
-    static const LoftCurveMap kNoCurves;
     DXF_TRY(w.write_string(100, "AcDbLoftedSurface"));
     DXF_TRY(write_surface_matrix(w, 40, p.transform));
-    const auto sections = collect_loft_curves(p.cross_sections, p.cross_section_handles, kNoCurves);
-    const auto guides = collect_loft_curves(p.guides, p.guide_handles, kNoCurves);
-    const auto path = resolve_loft_path(p.path, p.path_handle, kNoCurves);
-    for (const ent::EmbeddedEntity& e : sections) DXF_TRY(write_embedded_entity(w, 90, e, true));
-    for (const ent::EmbeddedEntity& e : guides) DXF_TRY(write_embedded_entity(w, 91, e, true));
-    if (path) DXF_TRY(write_embedded_entity(w, 92, *path, true));
+    const auto sections = collect_loft_curves(p.cross_sections, p.cross_section_handles, s.loft_curves.get());
+    const auto guides = collect_loft_curves(p.guides, p.guide_handles, s.loft_curves.get());
+    const auto path = resolve_loft_path(p.path, p.path_handle, s.loft_curves.get());
+    for (const ent::EmbeddedEntity& e : sections) DXF_TRY(write_embedded_entity(w, s.version, 90, e, true));
+    for (const ent::EmbeddedEntity& e : guides) DXF_TRY(write_embedded_entity(w, s.version, 91, e, true));
+    if (path) DXF_TRY(write_embedded_entity(w, s.version, 92, *path, true));
     DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(p.plane_normal_option)));
     DXF_TRY(w.write_double(41, p.start_draft_angle));
     DXF_TRY(w.write_double(42, p.end_draft_angle));
@@ -71,7 +72,7 @@ struct SurfaceDataWriter {
 
   WriteResult operator()(const ent::RevolvedSurfaceParameters& p) const {
     DXF_TRY(w.write_string(100, "AcDbRevolvedSurface"));
-    DXF_TRY(write_surface_curve(w, 90, p.profile, p.profile_value_1, p.profile_value_2));
+    DXF_TRY(write_surface_curve(w, s.version, 90, p.profile, p.profile_value_1, p.profile_value_2));
     DXF_TRY(write_surface_point(w, 10, p.axis_point));
     DXF_TRY(write_surface_point(w, 11, p.axis_vector));
     DXF_TRY(w.write_double(40, p.revolve_angle));
@@ -87,8 +88,8 @@ struct SurfaceDataWriter {
 
   WriteResult operator()(const ent::SweptSurfaceParameters& p) const {
     DXF_TRY(w.write_string(100, "AcDbSweptSurface"));
-    DXF_TRY(write_surface_curve(w, 90, p.profile, 0, 0));
-    DXF_TRY(write_surface_curve(w, 91, p.path, 0, 0));
+    DXF_TRY(write_surface_curve(w, s.version, 90, p.profile, 0, 0));
+    DXF_TRY(write_surface_curve(w, s.version, 91, p.path, 0, 0));
     DXF_TRY(write_surface_matrix(w, 40, p.profile_transform));
     DXF_TRY(write_surface_matrix(w, 41, p.path_transform));
     return write_sweep_options(w, p.sweep_options);
@@ -166,7 +167,7 @@ WriteResult write_surface(DxfSectionWriter& s, const ent::Surface& e, Handle own
   DXF_TRY(w.write_string(100, "AcDbSurface"));
   DXF_TRY(w.write_i16(71, e.u_isolines));
   DXF_TRY(w.write_i16(72, e.v_isolines));
-  DXF_TRY(std::visit(SurfaceDataWriter{w}, e.parameters));
+  DXF_TRY(std::visit(SurfaceDataWriter{s, w}, e.parameters));
   // Only once the record is whole, so a record left out never leaves its model behind.
   if (model_in_acds) acis_data_for_save(s, e.acis, e.common.handle);
   return {};

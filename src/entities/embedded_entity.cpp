@@ -1,0 +1,29 @@
+#include "entities/embedded_entity.hpp"
+
+namespace drevanto::entities {
+
+std::optional<EmbeddedEntity> embedded_from_entity(const Entity& entity) {
+  switch (entity.kind()) {
+    case EntityType::Point: return EmbeddedEntity(static_cast<const Point&>(entity));
+    case EntityType::Line: return EmbeddedEntity(static_cast<const Line&>(entity));
+    case EntityType::Arc: {
+      Arc a = static_cast<const Arc&>(entity);
+      a.center = Matrix3::arbitrary_axis(a.normal).ocs_to_wcs(a.center);
+      return EmbeddedEntity(std::move(a));
+    }
+    case EntityType::Circle: {
+      Circle c = static_cast<const Circle&>(entity);
+      c.center = Matrix3::arbitrary_axis(c.normal).ocs_to_wcs(c.center);
+      return EmbeddedEntity(std::move(c));
+    }
+    case EntityType::Ellipse: return EmbeddedEntity(static_cast<const Ellipse&>(entity));
+    case EntityType::Spline: return EmbeddedEntity(static_cast<const Spline&>(entity));
+    case EntityType::LwPolyline: return EmbeddedEntity(static_cast<const LwPolyline&>(entity));
+    case EntityType::Region: return EmbeddedEntity(static_cast<const Region&>(entity));
+    case EntityType::Ray: return EmbeddedEntity(static_cast<const Ray&>(entity));
+    case EntityType::XLine: return EmbeddedEntity(static_cast<const XLine&>(entity));
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace drevanto::entities
