@@ -136,6 +136,10 @@ int run_and_keep(std::span<const std::string> args) {
 int run_cli(int argc, char** argv) {
   platform::start_memory_guard();
   g_keep_until_exit = true;
+  // A drawing can leave thousands of records out, one line each: written unbuffered, every line
+  // was a system call of its own. Flushed when the process ends.
+  static char error_buffer[1 << 16];
+  std::setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
   std::vector<std::string> args;
   args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

@@ -64,6 +64,10 @@ void BuildRun::perf_line(const std::string& line) const {
 
 std::size_t BuildRun::threads() const {
   if (builder.thread_hint_ > 0) return builder.thread_hint_;
+  // Starting the pool costs a few milliseconds, more than the whole build of a drawing of a few
+  // thousand records: such a drawing is built on this thread.
+  constexpr std::size_t kParallelRecordFloor = 16384;
+  if (handles.size() < kParallelRecordFloor) return 1;
   return std::max<std::size_t>(parallel::thread_count(), 1);
 }
 
@@ -122,7 +126,7 @@ void BuildRun::run_catalogue() {
   std::vector<ScanResult> results(handles.size());
   // A record's scan takes a few hundred nanoseconds: pieces of thousands keep the pool's cost
   // per piece small, and a small drawing is scanned on this thread.
-  constexpr std::size_t kCatalogueGrain = 4096;
+  constexpr std::size_t kCatalogueGrain = 16384;
   parallel(handles.size(), kCatalogueGrain, [&](std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
       ScanResult& r = results[i];

@@ -38,7 +38,7 @@ std::size_t batch_size() { return 2 * std::max<std::size_t>(parallel::thread_cou
 
 // Stored bytes below which a batch of pages is decoded on the calling thread: waking the pool
 // costs more than decoding a few pages.
-constexpr std::uint64_t kParallelPageBytes = 256u << 10;
+constexpr std::uint64_t kParallelPageBytes = 1u << 20;
 
 // The grain for a batch: the whole batch in one piece when it is small.
 template <typename Bytes>

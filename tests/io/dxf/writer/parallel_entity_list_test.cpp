@@ -69,18 +69,19 @@ struct ListCase {
 
 TEST(ParallelEntityList, PartsGiveTheBytesOfTheSequentialWriter) {
   if (parallel::thread_count() < 2) GTEST_SKIP() << "one thread: lists are written in place";
+  // Every list is longer than the shortest one the writer formats in parts (4096 entities).
   const std::vector<ListCase> cases = {
       {"plain records", [](document::CadDocument& doc, Handle model) {
-         for (int i = 0; i < 3000; ++i) doc.add_entity(line_at(model, i));
+         for (int i = 0; i < 5000; ++i) doc.add_entity(line_at(model, i));
        }},
       {"sub-records with invented handles", [](document::CadDocument& doc, Handle model) {
-         for (int i = 0; i < 2000; ++i) {
+         for (int i = 0; i < 4500; ++i) {
            if (i % 3 == 0) doc.add_entity(heavy_polyline(model, 1 + i % 5));
            else doc.add_entity(line_at(model, i));
          }
        }},
       {"kinds without a layout and a record failing after it took handles", [](document::CadDocument& doc, Handle model) {
-         for (int i = 0; i < 2500; ++i) {
+         for (int i = 0; i < 5000; ++i) {
            if (i % 97 == 0) {
              entities::Region r;
              r.common.owner = model;
@@ -99,7 +100,7 @@ TEST(ParallelEntityList, PartsGiveTheBytesOfTheSequentialWriter) {
          }
        }},
       {"the size limit passed in the middle of the list", [](document::CadDocument& doc, Handle model) {
-         for (int i = 0; i < 3000; ++i) doc.add_entity(line_at(model, i));
+         for (int i = 0; i < 5000; ++i) doc.add_entity(line_at(model, i));
        }, 200'000},
   };
   for (const ListCase& c : cases) {

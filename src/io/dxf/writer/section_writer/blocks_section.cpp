@@ -81,7 +81,8 @@ WriteResult write_entity_range(DxfSectionWriter& s, std::span<const Handle> hand
 // Long lists are formatted in parts of this many entities, each into a text writer of its own on
 // the pool, and the parts joined in list order; shorter lists are written in place.
 constexpr std::size_t kPartEntities = 256;
-constexpr std::size_t kParallelFloor = 2 * kPartEntities;
+// A shorter list is written in place: formatting it takes less than waking the pool.
+constexpr std::size_t kParallelFloor = 16 * kPartEntities;
 // Parts formatted before they are joined, per thread: bounds the text held twice.
 constexpr std::size_t kPartsPerThread = 4;
 
