@@ -18,6 +18,20 @@
 
 namespace drevanto::io::dwg {
 
+entities::LwPolyline lwpolyline_from_body(const LwPolylineBody& b) {
+  entities::LwPolyline e;
+  e.vertices.reserve(b.vertices.size());
+  for (const LwPolylineVertex& v : b.vertices)
+    e.vertices.push_back({Vector2{v.x, v.y}, v.bulge, v.start_width, v.end_width, v.vertex_id});
+  e.constant_width = b.constant_width;
+  e.elevation = b.elevation;
+  e.thickness = b.thickness;
+  e.normal = b.normal;
+  e.closed = (b.flags & 512) != 0;
+  e.linetype_generation = (b.flags & 256) != 0;
+  return e;
+}
+
 namespace {
 
 template <typename T>
@@ -127,18 +141,7 @@ bool decode_area_arm(EntityArmInput& in) {
       return push(in, std::move(e));
     }
     case 77: {
-      LwPolylineBody b = read_lwpolyline_body(r, family, false);
-      entities::LwPolyline e;
-      e.vertices.reserve(b.vertices.size());
-      for (const LwPolylineVertex& v : b.vertices)
-        e.vertices.push_back({Vector2{v.x, v.y}, v.bulge, v.start_width, v.end_width, v.vertex_id});
-      e.constant_width = b.constant_width;
-      e.elevation = b.elevation;
-      e.thickness = b.thickness;
-      e.normal = b.normal;
-      e.closed = (b.flags & 512) != 0;
-      e.linetype_generation = (b.flags & 256) != 0;
-      return push(in, std::move(e));
+      return push(in, lwpolyline_from_body(read_lwpolyline_body(r, family, false)));
     }
     default: return false;
   }

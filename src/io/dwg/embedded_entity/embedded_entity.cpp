@@ -39,20 +39,6 @@ Vector3 embedded_unit(Vector3 v) {
   return sq > 0.0 ? v.normalize() : v;
 }
 
-entities::LwPolyline lwpolyline_from_body(const LwPolylineBody& b) {
-  entities::LwPolyline e;
-  e.vertices.reserve(b.vertices.size());
-  for (const LwPolylineVertex& v : b.vertices)
-    e.vertices.push_back({Vector2{v.x, v.y}, v.bulge, v.start_width, v.end_width, v.vertex_id});
-  e.constant_width = b.constant_width;
-  e.elevation = b.elevation;
-  e.thickness = b.thickness;
-  e.normal = b.normal;
-  e.closed = (b.flags & 512) != 0;
-  e.linetype_generation = (b.flags & 256) != 0;
-  return e;
-}
-
 std::optional<entities::EmbeddedEntity> decode_embedded_body(DwgMergedReader& r, std::int32_t code, DwgVersion family,
                                                         DxfVersion release) {
   using namespace fields;
