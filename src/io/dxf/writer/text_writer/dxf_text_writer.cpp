@@ -347,25 +347,37 @@ void DxfTextWriter::drop_with_last_reference(std::size_t start) {
   r.drop_from = start;
 }
 
+namespace {
+
+// Room for `more` items, growing by doubling: a list joined part after part must not be copied
+// whole at every part, as reserving exactly the new size would.
+template <typename T>
+void grow_for(std::vector<T>& v, std::size_t more) {
+  const std::size_t needed = v.size() + more;
+  if (needed > v.capacity()) v.reserve(std::max(needed, 2 * v.capacity()));
+}
+
+}  // namespace
+
 void DxfTextWriter::append_part(DxfTextWriter& part) {
   const std::size_t at = out_.size();
   const auto refs = static_cast<std::uint32_t>(references_.size());
   const auto groups = static_cast<std::uint32_t>(groups_.size());
   out_.append(part.out_);
-  references_.reserve(references_.size() + part.references_.size());
+  grow_for(references_, part.references_.size());
   for (ReferenceMark r : part.references_) {
     r.offset += at;
     r.drop_from += at;
     if (r.group != kNone) r.group += groups;
     references_.push_back(r);
   }
-  records_.reserve(records_.size() + part.records_.size());
+  grow_for(records_, part.records_.size());
   for (RecordMark m : part.records_) {
     m.offset += at;
     if (m.owner_reference != kNone) m.owner_reference += refs;
     records_.push_back(m);
   }
-  groups_.reserve(groups_.size() + part.groups_.size());
+  grow_for(groups_, part.groups_.size());
   for (GroupMark g : part.groups_) {
     g.begin += at;
     g.end += at;
