@@ -14,6 +14,7 @@
 #include "cli/run_program.hpp"
 #include "support/fixtures.hpp"
 #include "support/paths.hpp"
+#include "support/scratch.hpp"
 
 namespace drevanto::testing {
 
@@ -24,28 +25,6 @@ inline const std::vector<std::string>& converted_release_folders() {
                                                    "r2007", "r2010", "r2013", "r2018"};
   return folders;
 }
-
-// A folder of its own under the temporary directory, removed with this object.
-class ScratchDir {
- public:
-  explicit ScratchDir(const std::string& tag)
-      : path_(std::filesystem::temp_directory_path() / ("vemla-" + tag + "-" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-  [[nodiscard]] std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 // "r2000/Leader" for .../r2000/Leader.dwg: names a drawing in messages and tables.
 inline std::string drawing_id(const std::filesystem::path& dwg) {
