@@ -289,8 +289,7 @@ DxfScan scan_dxf_file(const std::filesystem::path& path) {
   return scan_dxf(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
-std::map<std::string, std::vector<std::string_view>> object_record_lines(std::string_view text,
-                                                                         bool (*keep)(std::string_view)) {
+std::vector<std::string_view> dxf_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t e = text.find('\n', at);
@@ -299,6 +298,12 @@ std::map<std::string, std::vector<std::string_view>> object_record_lines(std::st
     lines.push_back(l);
     at = e == std::string_view::npos ? text.size() : e + 1;
   }
+  return lines;
+}
+
+std::map<std::string, std::vector<std::string_view>> object_record_lines(std::string_view text,
+                                                                         bool (*keep)(std::string_view)) {
+  const std::vector<std::string_view> lines = dxf_lines(text);
   const auto code_of = [](std::string_view l) {
     const auto b = l.find_first_not_of(' ');
     return b == std::string_view::npos ? std::string_view{} : l.substr(b);

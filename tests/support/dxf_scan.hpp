@@ -81,6 +81,9 @@ inline constexpr std::string_view kPaperSpace = "ENTITIES/paper";
 // The scan of a file; an unreadable file gives an error.
 [[nodiscard]] DxfScan scan_dxf_file(const std::filesystem::path& path);
 
+// The lines of a DXF text, line ends (LF or CR LF) dropped, viewing `text`.
+[[nodiscard]] std::vector<std::string_view> dxf_lines(std::string_view text);
+
 // The OBJECTS records whose name `keep` takes, keyed by name, a blank and handle text: their
 // lines (code and value lines, line ends dropped) in file order, viewing `text`.
 [[nodiscard]] std::map<std::string, std::vector<std::string_view>> object_record_lines(

@@ -150,14 +150,7 @@ TEST(DxfEntityReadersFixtures, EveryReferenceFileReadsToItsEntityCounts) {
 // The lines of a DXF text split by section: name -> the section's lines, in file order.
 std::vector<std::pair<std::string, std::vector<std::string_view>>> sections_of(std::string_view text) {
   std::vector<std::pair<std::string, std::vector<std::string_view>>> out;
-  std::vector<std::string_view> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t e = text.find('\n', at);
-    std::string_view l = text.substr(at, e == std::string_view::npos ? std::string_view::npos : e - at);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    lines.push_back(l);
-    at = e == std::string_view::npos ? text.size() : e + 1;
-  }
+  const std::vector<std::string_view> lines = drevanto::testing::dxf_lines(text);
   auto trimmed = [](std::string_view l) {
     const auto b = l.find_first_not_of(' ');
     return b == std::string_view::npos ? std::string_view{} : l.substr(b);

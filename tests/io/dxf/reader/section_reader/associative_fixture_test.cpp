@@ -30,15 +30,7 @@ struct AssocTextPair {
 // The pairs of a DXF text, codes trimmed, values as written.
 std::vector<AssocTextPair> assoc_text_pairs(std::string_view text) {
   std::vector<AssocTextPair> out;
-  std::vector<std::string_view> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t e = text.find('\n', at);
-    if (e == std::string_view::npos) e = text.size();
-    std::string_view l = text.substr(at, e - at);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    lines.push_back(l);
-    at = e + 1;
-  }
+  const std::vector<std::string_view> lines = drevanto::testing::dxf_lines(text);
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
     std::string_view c = lines[i];
     while (!c.empty() && c.front() == ' ') c.remove_prefix(1);

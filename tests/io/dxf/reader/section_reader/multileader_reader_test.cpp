@@ -242,15 +242,7 @@ TEST(DxfMultiLeaderReader, HugeCountsWithNoDataFinishAtOnce) {
 
 // The MULTILEADER records of a DXF text, each as its lines, in file order.
 std::vector<std::string> mleader_records(const std::string& text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t e = text.find('\n', at);
-    if (e == std::string::npos) e = text.size();
-    std::string_view l(text.data() + at, e - at);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    lines.push_back(l);
-    at = e + 1;
-  }
+  const std::vector<std::string_view> lines = drevanto::testing::dxf_lines(text);
   const auto is_zero = [](std::string_view l) { return l.find_first_not_of(' ') != std::string_view::npos && l.substr(l.find_first_not_of(' ')) == "0"; };
   std::vector<std::string> out;
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {

@@ -50,14 +50,7 @@ struct DxfLine {
 
 // The pairs of the OBJECTS section, codes trimmed.
 std::vector<DxfLine> objects_pairs(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t e = text.find('\n', at);
-    std::string_view l = text.substr(at, e == std::string_view::npos ? std::string_view::npos : e - at);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    lines.push_back(l);
-    at = e == std::string_view::npos ? text.size() : e + 1;
-  }
+  const std::vector<std::string_view> lines = drevanto::testing::dxf_lines(text);
   std::vector<DxfLine> out;
   bool inside = false;
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
