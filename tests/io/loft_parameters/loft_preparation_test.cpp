@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/loft_roundtrip.hpp"
 #include "document/solid_history_graph.hpp"
 #include "entities/line.hpp"
 #include "entities/solid_3d.hpp"
@@ -352,6 +353,66 @@ TEST(LoftPreparation, StaleRecordsAreRemoved) {
     EXPECT_TRUE(after->entries.empty());
     EXPECT_EQ(out->get_object(kRecord), nullptr);
   }
+}
+
+// Going down the pass stores what DXF cannot carry; a read drops it from the records (DXF has no
+// groups for it) and the restore takes it back from the xrecords.
+TEST(LoftPreparation, RestoreTakesBackWhatThePassStored) {
+  CadDocument doc = bare_document();
+  constexpr Handle kNode = 0x220;
+  auto s = lofted_surface(kSurface);
+  s.history_handle = kHistory;
+  doc.add_entity_unlinked(s);
+  doc.add_entity_unlinked(line(kLine));
+  loft_of(doc, kSurface).guide_handles = {kLine};
+  loft_of(doc, kSurface).cross_sections.push_back(entities::EmbeddedEntity(line(0)));
+  doc.insert_object(history_object(kHistory, kSurface, 1));
+  auto node = node_object(kNode, kHistory, 1, -1, objects::SolidHistoryNodeKind::Loft);
+  objects::LoftOptions options;
+  options.mode = 4;
+  options.indexes = {2, 9};
+  options.flags = {true, false, true, false};
+  options.factor_44 = 0.25;
+  std::get<objects::ShLoft>(std::get<objects::SolidHistoryNode>(node.data.body).data).loft_options = options;
+  doc.insert_object(node);
+
+  auto out = prepared(doc);
+  ASSERT_TRUE(out);
+  CadDocument read = *out;
+  {
+    auto& loft = loft_of(read, kSurface);
+    loft.guide_handles.clear();
+    loft.cross_sections.clear();
+    loft.guides.clear();
+    static_cast<entities::Surface*>(read.get_entity_mut(kSurface))->history_handle.reset();
+    auto* n = read.get_object_as_mut<DynamicBlockData>(kNode);
+    std::get<objects::ShLoft>(std::get<objects::SolidHistoryNode>(n->data.body).data).loft_options.reset();
+  }
+  document::restore_loft_roundtrip(read);
+
+  const auto& loft = loft_of(read, kSurface);
+  EXPECT_EQ(loft.guide_handles, (std::vector<Handle>{kLine}));
+  EXPECT_EQ(loft.cross_sections.size(), 1u);
+  EXPECT_EQ(loft.guides.size(), 1u) << "filled from the referenced line on the way down";
+  EXPECT_EQ(static_cast<const entities::Surface*>(read.get_entity(kSurface))->history_handle, kHistory);
+  const auto* n = read.get_object_as<DynamicBlockData>(kNode);
+  const auto& restored = std::get<objects::ShLoft>(n->data.as<objects::SolidHistoryNode>()->data).loft_options;
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->mode, 4);
+  EXPECT_EQ(restored->indexes, options.indexes);
+  EXPECT_EQ(restored->flags, options.flags);
+  EXPECT_EQ(restored->factor_44, 0.25);
+
+  // A surface that already has its handles keeps them; one whose history another record owns
+  // gets no link.
+  CadDocument again = *out;
+  loft_of(again, kSurface).guide_handles = {0x999};
+  auto* h = again.get_object_as_mut<DynamicBlockData>(kHistory);
+  h->owner = kLine;
+  static_cast<entities::Surface*>(again.get_entity_mut(kSurface))->history_handle.reset();
+  document::restore_loft_roundtrip(again);
+  EXPECT_EQ(loft_of(again, kSurface).guide_handles, (std::vector<Handle>{0x999}));
+  EXPECT_FALSE(static_cast<const entities::Surface*>(again.get_entity(kSurface))->history_handle);
 }
 
 }  // namespace
