@@ -1,6 +1,7 @@
 #include "cli/pipeline.hpp"
 
 #include "cli/preparation.hpp"
+#include "io/loft_parameters/loft_preparation.hpp"
 
 #include <algorithm>
 #include <unordered_set>
@@ -92,7 +93,14 @@ FixResult fix_drawing(document::CadDocument& doc, std::optional<DxfVersion> targ
 
 namespace {
 
+// Loft and surface-history data into the program's own xrecords, histories given their graphs.
+void prepare_loft_parameters(PreparedDrawing& prepared) {
+  const auto work = io::loft_parameters::loft_preparation_work(prepared.get());
+  if (work) io::loft_parameters::apply_loft_preparation(owned(prepared), *work);
+}
+
 void run_preparation_passes(PreparedDrawing& prepared) {
+  prepare_loft_parameters(prepared);
   prepare_database_references(prepared);
   prepare_table_keys(prepared);
   prepare_active_viewport_elevation(prepared);

@@ -51,7 +51,8 @@ struct PreparedDrawing {
 // output-encoding choice, in that order, on the document in place.
 FixResult fix_drawing(document::CadDocument& doc, std::optional<DxfVersion> target);
 
-// The preparation passes in order: database references, table keys, active-viewport elevation.
+// The preparation passes in order: loft and surface-history xrecords, database references, table
+// keys, active-viewport elevation.
 [[nodiscard]] PreparedDrawing prepare_drawing(const document::CadDocument& fixed);
 // The same passes on `doc` itself: no copy of a large drawing is made, and `doc` is left as the
 // passes made it.

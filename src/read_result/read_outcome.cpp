@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "document/loft_roundtrip.hpp"
 #include "document/style_roundtrip.hpp"
 
 namespace drevanto::read_result {
@@ -50,6 +51,7 @@ ReadOutcome ReadOutcome::make(document::CadDocument doc, ReadStats stats) {
   // Every reader ends here, so the round-trip data of the styles is put back once per read.
   document::restore_visual_style_roundtrip(doc);
   document::restore_table_style_roundtrip(doc);
+  document::restore_loft_roundtrip(doc);
   return ReadOutcome{std::move(doc), std::move(stats)};
 }
 

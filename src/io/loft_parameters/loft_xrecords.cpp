@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "io/dwg/embedded_entity/embedded_entity.hpp"
+#include "notification/notification.hpp"
 
 namespace drevanto::io::loft_parameters {
 
@@ -82,6 +83,12 @@ bool loft_format_is_one(std::span<const XRecordEntry> entries) {
 std::uint64_t loft_whole_bytes(std::uint64_t bits) { return bits / 8 + (bits % 8 != 0 ? 1 : 0); }
 
 }  // namespace
+
+bool is_private_xrecord(const XRecord& x) {
+  for (const std::string_view key : {kLoftOptionsKey, kLoftCurvesKey, kLoftReferencesKey, kSurfaceHistoryKey})
+    if (x.name.size() == key.size() && eq_ignore_ascii_case(x.name, key)) return true;
+  return false;
+}
 
 XRecord loft_options_xrecord_entries(const objects::LoftOptions& o) {
   XRecord x = loft_xrecord_named(kLoftOptionsKey);

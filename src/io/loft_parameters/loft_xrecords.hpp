@@ -18,6 +18,10 @@ inline constexpr std::string_view kLoftCurvesKey = "TALVERIN_LOFT_CURVES_V1";
 inline constexpr std::string_view kLoftReferencesKey = "TALVERIN_LOFT_REFERENCES_V1";
 inline constexpr std::string_view kSurfaceHistoryKey = "TALVERIN_SURFACE_HISTORY_V1";
 
+// The program's own xrecords, known by their name: the only xrecords copied when a shared
+// extension dictionary is made private.
+bool is_private_xrecord(const objects::XRecord& x);
+
 struct LoftCurves {
   std::vector<entities::EmbeddedEntity> cross_sections;
   std::vector<entities::EmbeddedEntity> guides;
