@@ -152,6 +152,20 @@ std::string_view subent_class_name(std::uint32_t subent_kind) {
   }
 }
 
+std::uint32_t subent_kind_of(std::string_view subent_class) {
+  const auto same = [&](std::string_view known) {
+    if (subent_class.size() != known.size()) return false;
+    for (std::size_t i = 0; i < known.size(); ++i) {
+      const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+      if (lower(subent_class[i]) != lower(known[i])) return false;
+    }
+    return true;
+  };
+  for (const std::uint32_t kind : {1u, 5u})
+    if (same(subent_class_name(kind))) return kind;
+  return 0;
+}
+
 ConstraintNodeKind constraint_node_kind(std::string_view class_name) {
   const auto same = [](std::string_view a, std::string_view upper) {
     if (a.size() != upper.size()) return false;

@@ -225,12 +225,17 @@ struct AssocGeomDependencyData {
   std::int16_t geom_short = 0;
   std::array<bool, 2> geom_flags{};
   std::uint32_t subent_kind = 0;
+  // The subentity id's class as the record names it (older records store the name, not a kind);
+  // empty when only the kind is known.
+  std::string subent_class;
   std::vector<std::uint32_t> subent_values;
   bool geom_last_flag = false;
   friend bool operator==(const AssocGeomDependencyData&, const AssocGeomDependencyData&) = default;
 };
 // "AcDbAssocSingleEdgePersSubentId" for kind 1, "AcDbAssocAsmBasedEntityPersSubentId" for 5, else empty.
 std::string_view subent_class_name(std::uint32_t subent_kind);
+// The kind of a subentity id class name (ASCII case ignored): 1, 5, or 0 for any other name.
+std::uint32_t subent_kind_of(std::string_view subent_class);
 
 struct AssocDimDependencyBodyData {
   std::int16_t dim_body_short_1 = 0;
@@ -469,6 +474,9 @@ struct AssocDimensionReference {
   bool has_next = false;
   friend bool operator==(const AssocDimensionReference&, const AssocDimensionReference&) = default;
 };
+
+// An intersection snap (intersection 6, apparent intersection 11) also names the second object.
+constexpr bool dim_assoc_has_intersection(std::uint8_t osnap_type) { return osnap_type == 6 || osnap_type == 11; }
 
 struct DimAssocData {
   Handle dimension_handle = kNoHandle;

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <variant>
 
 #include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
 #include "io/dwg/dwg_document_builder/remaining_bits.hpp"
@@ -48,13 +49,21 @@ void put(ClassObjectInput& in, objects::ObjectBox box) {
 
 void keep_raw(ClassObjectInput& in);
 
+// Node lists and reference chains carry their own lengths: one that stops more than a byte short of
+// the main data's end was read with the wrong layout, and its values would be wrong too.
+bool leaves_main_data_unread(const objects::AssocObjectData& data, const DwgMergedReader& after) {
+  const bool self_delimited = std::holds_alternative<objects::AssocConstraintGroupData>(data) ||
+                              std::holds_alternative<objects::DimAssocData>(data);
+  return self_delimited && after.main_remaining_bits() >= 8;
+}
+
 bool decode_associative(ClassObjectInput& in) {
   if (!objects::is_associative_object_name(in.upper_name)) return false;
   // Read on a copy: a body that does not decode to a clean end is kept raw, not lost.
   DwgMergedReader probe = in.stream;
   auto data = read_associative_data(probe, in.upper_name, in.ctx.reader->dwg_version(), in.chunk.dxf_version);
   if (!data) return false;
-  if (probe.any_error()) {
+  if (probe.any_error() || leaves_main_data_unread(*data, probe)) {
     keep_raw(in);
     return true;
   }

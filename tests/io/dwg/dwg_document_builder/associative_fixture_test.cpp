@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -56,6 +57,7 @@ std::map<std::string, std::size_t> associative_counts(const std::vector<Pair>& p
 struct DimAssocRef {
   Handle dimension = 0;
   std::vector<Vector3> points;
+  std::vector<Handle> main_objects;  // the 331 handles, in order
 };
 
 // DIMASSOC records by handle: the dimension handle and the snap points in order.
@@ -71,6 +73,7 @@ std::map<Handle, DimAssocRef> dim_assocs(const std::vector<Pair>& pairs) {
       if (p.code == "5") handle = std::stoull(p.value, nullptr, 16);
       if (p.code == "100" && p.value == "AcDbDimAssoc") body = true;
       if (body && p.code == "330" && ref.dimension == 0) ref.dimension = std::stoull(p.value, nullptr, 16);
+      if (body && p.code == "331") ref.main_objects.push_back(std::stoull(p.value, nullptr, 16));
       if (body && p.code == "10" && k + 2 < pairs.size())
         ref.points.push_back({std::stod(p.value), std::stod(pairs[k + 1].value), std::stod(pairs[k + 2].value)});
     }
@@ -83,6 +86,7 @@ TEST(AssociativeFixtures, EveryRecordIsBuiltOrKeptRawAndWrittenAsTheReferenceCou
   DREVANTO_REQUIRE_FIXTURES();
   std::size_t associative = 0;
   std::size_t compared_types = 0;
+  std::size_t compared_dim_assocs = 0;
   for (const auto& path : drevanto::testing::r13_to_2018_drawings()) {
     SCOPED_TRACE(path.string());
     const std::vector<std::uint8_t> bytes = drevanto::testing::file_bytes(path);
@@ -132,11 +136,17 @@ TEST(AssociativeFixtures, EveryRecordIsBuiltOrKeptRawAndWrittenAsTheReferenceCou
       ASSERT_NE(d, nullptr);
       EXPECT_EQ(d->dimension_handle, ref.dimension);
       std::vector<Vector3> points;
+      std::vector<Handle> main_objects;
       for (std::size_t i = 0; i < 4; ++i)
         if (d->associativity_flags & (1u << i)) {
           if (d->point_references[i].empty()) points.push_back({});
-          for (const auto& r : d->point_references[i]) points.push_back(r.osnap_point);
+          for (const auto& r : d->point_references[i]) {
+            points.push_back(r.osnap_point);
+            main_objects.insert(main_objects.end(), r.main_handles.begin(), r.main_handles.end());
+          }
         }
+      EXPECT_EQ(main_objects, ref.main_objects);
+      ++compared_dim_assocs;
       ASSERT_EQ(points.size(), ref.points.size());
       for (std::size_t i = 0; i < points.size(); ++i) {
         EXPECT_NEAR(points[i].x, ref.points[i].x, 1e-9);
@@ -147,6 +157,7 @@ TEST(AssociativeFixtures, EveryRecordIsBuiltOrKeptRawAndWrittenAsTheReferenceCou
   }
   EXPECT_GT(associative, 0u);
   EXPECT_GT(compared_types, 0u);
+  EXPECT_GT(compared_dim_assocs, 0u) << "no reference DIMASSOC met a built one";
 }
 
 TEST(AssociativeFixtures, DrawingsWithConstraintsAndSurfacesPassTheStrictCheck) {
@@ -158,7 +169,7 @@ TEST(AssociativeFixtures, DrawingsWithConstraintsAndSurfacesPassTheStrictCheck) 
     if (stem != "Constraints" && stem != "Surface" && stem != "example_r14") continue;
     SCOPED_TRACE(path.string());
     // Through the converter: its preparation passes and the writer's mend run as in use.
-    const auto dir = std::filesystem::temp_directory_path() / "drevanto-assoc-check";
+    const auto dir = std::filesystem::temp_directory_path() / ("drevanto-assoc-check-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string name = path.parent_path().filename().string() + "-" + stem;
     const auto converted = dir / (name + "-converted.dxf");
@@ -169,6 +180,8 @@ TEST(AssociativeFixtures, DrawingsWithConstraintsAndSurfacesPassTheStrictCheck) 
     EXPECT_EQ(run.status, 0) << run.report;
     ++checked;
   }
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                              ("drevanto-assoc-check-" + std::to_string(::getpid())));
   EXPECT_GT(checked, 0u);
 }
 

@@ -43,7 +43,7 @@ obj::AssocDimensionReference read_dim_reference(PairCursor& c) {
   }
   r.geometry_parameter = c.next_f64(40);
   r.osnap_point = c.next_point3(10);
-  if (r.osnap_type == 11 || r.osnap_type == 6) {
+  if (obj::dim_assoc_has_intersection(r.osnap_type)) {
     r.intersection_handles = c.take_handle_run(332);
     r.intersection_subentity_type = c.next_i32(74);
     r.intersection_gs_marker = c.next_i32(92);
@@ -89,8 +89,8 @@ obj::AssocObjectData read_assoc_geom_dependency_kind(const AssocKindInput& in) {
   d.dependency = read_assoc_dependency(in.rec);
   d.geom_short = static_cast<std::int16_t>(in.rec.i32_at("AcDbAssocGeomDependency", 90, 0));
   d.geom_flags[0] = in.rec.i32_at("AcDbAssocGeomDependency", 290, 0) != 0;
-  if (ascii_iequals(subent_class, "AcDbAssocSingleEdgePersSubentId")) d.subent_kind = 1;
-  else if (ascii_iequals(subent_class, "AcDbAssocAsmBasedEntityPersSubentId")) d.subent_kind = 5;
+  d.subent_kind = obj::subent_kind_of(subent_class);
+  d.subent_class = std::string(subent_class);  // also the names without a kind of their own
   return d;
 }
 

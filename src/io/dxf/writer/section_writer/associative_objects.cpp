@@ -364,7 +364,7 @@ WriteResult write_reference(DxfTextWriter& w, const obj::AssocDimensionReference
   }
   DXF_TRY(w.write_double(40, r.geometry_parameter));
   DXF_TRY(w.write_point3(10, r.osnap_point));
-  if (r.osnap_type == 11 || r.osnap_type == 6) {
+  if (obj::dim_assoc_has_intersection(r.osnap_type)) {
     for (const Handle h : r.intersection_handles) DXF_TRY(w.write_handle(332, h));
     DXF_TRY(w.write_i32(74, r.intersection_subentity_type));
     DXF_TRY(w.write_i32(92, r.intersection_gs_marker));
@@ -578,7 +578,8 @@ WriteResult write_body(DxfSectionWriter& s, const obj::AssociativeObject& o) {
           DXF_TRY(w.write_string(100, "AcDbAssocGeomDependency"));
           DXF_TRY(w.write_i16(90, d.geom_short));
           DXF_TRY(w.write_bool(290, d.geom_flags[0]));
-          DXF_TRY(w.write_string(1, obj::subent_class_name(d.subent_kind)));
+          DXF_TRY(w.write_string(1, d.subent_class.empty() ? obj::subent_class_name(d.subent_kind)
+                                                            : std::string_view(d.subent_class)));
           for (const std::uint32_t v : d.subent_values) DXF_TRY(w.write_i32(90, wrapping_i32(v)));
           return w.write_bool(290, d.geom_last_flag);
         } else if constexpr (std::is_same_v<T, obj::SurfaceBodyData>) {

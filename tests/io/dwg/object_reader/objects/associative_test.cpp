@@ -121,28 +121,57 @@ TEST(AssociativeReader, ValueKindFollowsTheGroupCode) {
 
 TEST(AssociativeReader, GeometryDependencyValuesRunToTheMainEndAtMostSixtyFour) {
   struct Case {
+    DxfVersion version;
     int values;
     std::size_t expected;
   };
-  for (const Case c : {Case{0, 0}, Case{3, 3}, Case{80, 64}}) {
+  for (const Case c : {Case{DxfVersion::AC1027, 0, 0}, Case{DxfVersion::AC1027, 3, 3},
+                       Case{DxfVersion::AC1032, 80, 64}, Case{DxfVersion::AC1015, 3, 3},
+                       Case{DxfVersion::AC1024, 80, 64}}) {
+    SCOPED_TRACE(static_cast<int>(c.version));
     SCOPED_TRACE(c.values);
-    BodyBuilder b(DxfVersion::AC1018);
+    const bool late = c.version >= DxfVersion::AC1027;
+    BodyBuilder b(c.version);
     b.bs(1).bl(2).bit(false).bit(false).bit(false).bit(false).bl(3).h(0x10).bit(true).text("dep");
     b.h(0x11).h(0x12).h(0x13).bl(4);
-    b.bs(2).bit(true).bit(false).bl(1);
+    b.bs(2).bit(true);
+    // Before AC1027 the subentity id's class is named; from AC1027 a second flag and a kind.
+    if (late) b.bit(false).bl(1);
+    else b.text("AcDbAssocSingleEdgePersSubentId");
     for (int i = 0; i < c.values; ++i) b.bl(0);  // two bits each
     b.bit(true);                                  // the last flag, or the 65th value's first bit
     auto r = exact_reader(b);
-    const auto& g =
-        as<obj::AssocGeomDependencyData>(read_associative_data(r, "ACDBASSOCGEOMDEPENDENCY", DwgVersion::AC18,
-                                                               DxfVersion::AC1018));
+    const auto& g = as<obj::AssocGeomDependencyData>(
+        read_associative_data(r, "ACDBASSOCGEOMDEPENDENCY", DwgVersion::AC18, c.version));
     EXPECT_EQ(g.dependency.dependency_name, std::optional<std::string>("dep"));
+    EXPECT_EQ(g.geom_short, 2);
+    EXPECT_TRUE(g.geom_flags[0]);
     EXPECT_EQ(g.subent_kind, 1u);
-    EXPECT_EQ(obj::subent_class_name(g.subent_kind), "AcDbAssocSingleEdgePersSubentId");
+    EXPECT_EQ(g.subent_class, late ? "" : "AcDbAssocSingleEdgePersSubentId");
     EXPECT_EQ(g.subent_values.size(), c.expected);
     // With 80 stored values the flag is the 65th value's first bit: a 1 of code "10" reads true.
     EXPECT_TRUE(g.geom_last_flag);
   }
+}
+
+TEST(AssociativeReader, OlderGeometryDependencyKeepsAClassNameWithoutAKind) {
+  // A drawing's edge id: its class has no kind, its values (0, 3, 4) and the flag follow the name.
+  BodyBuilder b(DxfVersion::AC1015);
+  b.bs(2).bl(0).bit(true).bit(true).bit(true).bit(true).bl(-10000).h(0x1F8).bit(false);
+  b.h(0).h(0x20C).h(0).bl(1);
+  b.bs(0).bit(true).text("AcDbAssocEdgePersSubentId").bl(0).bl(3).bl(4).bit(false);
+  auto r = exact_reader(b);
+  const auto& g = as<obj::AssocGeomDependencyData>(
+      read_associative_data(r, "ACDBASSOCGEOMDEPENDENCY", DwgVersion::AC15, DxfVersion::AC1015));
+  ASSERT_TRUE(r.check_error().has_value());
+  EXPECT_EQ(g.dependency.order, static_cast<std::uint32_t>(-10000));
+  EXPECT_EQ(g.dependency.soft_handle_3, 0x20Cu);
+  EXPECT_EQ(g.subent_kind, 0u);
+  EXPECT_EQ(g.subent_class, "AcDbAssocEdgePersSubentId");
+  EXPECT_EQ(g.subent_values, (std::vector<std::uint32_t>{0, 3, 4}));
+  EXPECT_FALSE(g.geom_last_flag);
+  EXPECT_EQ(obj::subent_kind_of("acdbassocsingleedgepersubentid"), 0u) << "a misspelt name has no kind";
+  EXPECT_EQ(obj::subent_kind_of("acdbassocsingleedgepersSubentId"), 1u);
 }
 
 TEST(AssociativeReader, EdgeGeometryCompositesAreFlatAndDepthBounded) {
@@ -190,7 +219,7 @@ void write_group_head(BodyBuilder& b) {
 }
 
 TEST(AssociativeReader, ConstraintGroupNodesTakeTheirEntryNames) {
-  for (const DxfVersion v : {DxfVersion::AC1024, DxfVersion::AC1027}) {
+  for (const DxfVersion v : {DxfVersion::AC1027, DxfVersion::AC1032}) {
     SCOPED_TRACE(static_cast<int>(v));
     const bool late = v >= DxfVersion::AC1027;
     BodyBuilder b(v);
@@ -240,21 +269,74 @@ TEST(AssociativeReader, ConstraintGroupNodesTakeTheirEntryNames) {
 }
 
 TEST(AssociativeReader, ConstraintGroupWithoutNodesReadsNoClassTable) {
-  BodyBuilder b(DxfVersion::AC1018);
+  BodyBuilder b(DxfVersion::AC1027);
   write_group_head(b);
   b.bl(0).bl(0x2B2B);
   auto r = b.reader(0x20);
   const auto& g =
-      as<obj::AssocConstraintGroupData>(read_associative_data(r, "ASSOC2DCONSTRAINTGROUP", DwgVersion::AC18,
-                                                              DxfVersion::AC1018));
+      as<obj::AssocConstraintGroupData>(read_associative_data(r, "ASSOC2DCONSTRAINTGROUP", DwgVersion::AC24,
+                                                              DxfVersion::AC1027));
   EXPECT_TRUE(g.nodes.empty());
   EXPECT_EQ(g.group_handles, std::vector<Handle>{0x61});
   EXPECT_EQ(r.main().read_bit_long(), 0x2B2B);
 }
 
-void write_reference(BodyBuilder& b, bool next, double x) {
-  b.text("AcDbOsnapPointRef").rc(1).bl(1).h(0x90).bl(0).bl(2).bl(0).bd(0.5).bd(x).bd(2).bd(3);
-  b.bl(0).bl(0).bl(0).bl(0).bit(next);
+// Before AC1027 each node leads with its class name and keeps its flags before its links; there is
+// no first node and no class table. The nodes are those of a drawing's circle with a centre point.
+TEST(AssociativeReader, OlderConstraintGroupNodesLeadWithTheirClassNames) {
+  for (const DxfVersion v : {DxfVersion::AC1014, DxfVersion::AC1015, DxfVersion::AC1024}) {
+    SCOPED_TRACE(static_cast<int>(v));
+    BodyBuilder b(v);
+    write_group_head(b);
+    b.bl(4).bl(4);
+    b.text("AcConstrainedCircle").bl(1).rc(1).bl(1).bl(3);
+    b.h(0x3E4, 3).bl(0).bd3({11.5, 16, 0}).bd3({0, 0, 1}).bd3({1, 0, 0}).bd(2.25).bd(0).bd(6.5);
+    b.text("AcConstrainedImplicitPoint").bl(2).rc(1).bl(2).bl(3).bl(4);
+    b.h(0, 3).bl(0).rc(3).bl(-1).bl(1);  // no geometry handle: no point
+    b.text("AcCenterPointConstraint").bl(3).rc(0).bl(2).bl(2).bl(1);
+    b.bl(0).bit(true).bit(true);
+    b.text("AcSomethingNewer").bl(4).rc(0).bl(0);  // unmatched: no payload
+    auto r = exact_reader(b);
+    const auto& g = as<obj::AssocConstraintGroupData>(
+        read_associative_data(r, "ACDBASSOC2DCONSTRAINTGROUP", DwgVersion::AC15, v));
+    ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().message();
+    EXPECT_EQ(r.main_remaining_bits(), 0) << "the nodes end where the main data ends";
+    ASSERT_EQ(g.nodes.size(), 4u);
+    const auto& circle = g.nodes[0];
+    EXPECT_EQ(circle.class_name, "AcConstrainedCircle");
+    EXPECT_EQ(circle.node_id, 1u);
+    EXPECT_EQ(circle.node_flags, 1);
+    EXPECT_EQ(circle.connections, std::vector<std::uint32_t>{3});
+    EXPECT_EQ(circle.payload.kind, obj::ConstraintNodeKind::ConstrainedCircle);
+    EXPECT_EQ(circle.payload.geometry_handle, 0x3E4u);
+    EXPECT_EQ(circle.payload.points.size(), 3u);
+    EXPECT_EQ(circle.payload.reals, (std::vector<double>{2.25, 0, 6.5})) << "three reals before AC1027";
+    EXPECT_FALSE(g.nodes[1].payload.point.has_value());
+    EXPECT_EQ(g.nodes[1].payload.type_byte, 3);
+    EXPECT_EQ(g.nodes[1].connections, (std::vector<std::uint32_t>{3, 4}));
+    EXPECT_EQ(g.nodes[2].payload.kind, obj::ConstraintNodeKind::GeometricConstraint);
+    EXPECT_TRUE(g.nodes[2].payload.base.second_flag);
+    EXPECT_EQ(g.nodes[3].payload.kind, obj::ConstraintNodeKind::Unmatched);
+    EXPECT_TRUE(g.nodes[3].connections.empty());
+  }
+  {
+    // A node count beyond the record reads no node at all.
+    BodyBuilder b(DxfVersion::AC1015);
+    write_group_head(b);
+    b.bl(0x7FFFFFF0).bl(0x7FFFFFF0).text("AcConstrainedCircle");
+    auto r = exact_reader(b);
+    const auto& g = as<obj::AssocConstraintGroupData>(
+        read_associative_data(r, "ACDBASSOC2DCONSTRAINTGROUP", DwgVersion::AC15, DxfVersion::AC1015));
+    EXPECT_TRUE(g.nodes.empty());
+    EXPECT_FALSE(r.check_error().has_value());
+  }
+}
+
+// One reference; only an intersection snap (6, 11) stores the second object's part.
+void write_reference(BodyBuilder& b, bool next, double x, std::uint8_t osnap = 1) {
+  b.text("AcDbOsnapPointRef").rc(osnap).bl(1).h(0x90).bl(0).bl(2).bl(0).bd(0.5).bd(x).bd(2).bd(3);
+  if (obj::dim_assoc_has_intersection(osnap)) b.bl(1).h(0x91).bl(1).bl(7).bl(1).text("xref");
+  b.bit(next);
 }
 
 TEST(DimAssocReader, ReadsOnlyFlaggedPointsAndAtMostSixReferences) {
@@ -273,6 +355,28 @@ TEST(DimAssocReader, ReadsOnlyFlaggedPointsAndAtMostSixReferences) {
     ASSERT_EQ(d.point_references[2].size(), 1u);
     EXPECT_EQ(d.point_references[2][0].osnap_point, (Vector3{2, 2, 3}));
     EXPECT_EQ(d.point_references[2][0].main_handles, std::vector<Handle>{0x90});
+  }
+  {
+    // Snap kinds as a drawing stores them: endpoint, centre and start point without the intersection
+    // part, intersection and apparent intersection with it.
+    for (const std::uint8_t osnap : {1, 3, 13, 6, 11}) {
+      SCOPED_TRACE(static_cast<int>(osnap));
+      BodyBuilder b(DxfVersion::AC1015);
+      b.bl(0x3).bit(false).rc(0).h(0x80, 4);
+      write_reference(b, false, 1, osnap);
+      write_reference(b, false, 2, osnap);
+      auto r = exact_reader(b);
+      const auto d = read_dim_assoc(r);
+      ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().message();
+      EXPECT_EQ(r.main_remaining_bits(), 0);
+      ASSERT_EQ(d.point_references[1].size(), 1u);
+      const auto& ref = d.point_references[1][0];
+      EXPECT_EQ(ref.osnap_point, (Vector3{2, 2, 3}));
+      const bool crossing = osnap == 6 || osnap == 11;
+      EXPECT_EQ(ref.intersection_handles, crossing ? std::vector<Handle>{0x91} : std::vector<Handle>{});
+      EXPECT_EQ(ref.intersection_gs_marker, crossing ? 7 : 0);
+      EXPECT_EQ(ref.intersection_xref_paths.size(), crossing ? 1u : 0u);
+    }
   }
   {
     // Every reference says another follows: reading stops after the sixth, mid-point.

@@ -290,6 +290,28 @@ void reals(DwgMergedReader& r, obj::ConstraintNodeData& d, int n) {
   for (int i = 0; i < n; ++i) d.reals.push_back(bd(r));
 }
 
+// --- the older constraint-group layout ---------------------------------------------------------------------
+
+// Before AC1027: a node count, a second count (the writer repeats the node count there), then each
+// node led by its class name; no first node and no class table.
+void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupData& g) {
+  constexpr DxfVersion kEarly = DxfVersion::AC1024;
+  // A node holds at least its name, id, flags and connection count.
+  const std::int64_t n = list_count(r, bl(r), ItemBits{2 * least::kBL + 8, least::kT, 0});
+  (void)bl(r);
+  g.nodes.reserve(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
+    obj::AssocConstraintNode node;
+    node.class_name = t(r);
+    const obj::AssocConstraintNode head = read_constraint_node(r, kEarly);
+    node.node_id = head.node_id;
+    node.node_flags = head.node_flags;
+    node.connections = head.connections;
+    node.payload = read_constraint_node_data(r, node.class_name, kEarly);
+    g.nodes.push_back(std::move(node));
+  }
+}
+
 // --- DIMASSOC guarded reads -------------------------------------------------------------------------------------
 
 // Whether `bits` main bits remain; records the truncation once when they do not.
@@ -342,10 +364,13 @@ obj::AssocDimensionReference read_dimension_reference(DwgMergedReader& r) {
   ref.osnap_point.x = guarded_assoc_bd(r);
   ref.osnap_point.y = guarded_assoc_bd(r);
   ref.osnap_point.z = guarded_assoc_bd(r);
-  ref.intersection_handles = guarded_handles(r);
-  ref.intersection_subentity_type = guarded_assoc_bl(r);
-  ref.intersection_gs_marker = guarded_assoc_bl(r);
-  ref.intersection_xref_paths = guarded_texts(r);
+  // Only an intersection snap stores the intersection object's part.
+  if (obj::dim_assoc_has_intersection(ref.osnap_type)) {
+    ref.intersection_handles = guarded_handles(r);
+    ref.intersection_subentity_type = guarded_assoc_bl(r);
+    ref.intersection_gs_marker = guarded_assoc_bl(r);
+    ref.intersection_xref_paths = guarded_texts(r);
+  }
   ref.has_next = guarded_b(r);
   return ref;
 }
@@ -590,7 +615,7 @@ obj::AssocConstraintNode read_constraint_node(DwgMergedReader& r, DxfVersion v) 
   return n;
 }
 
-obj::ConstraintNodeData read_constraint_node_data(DwgMergedReader& r, std::string_view class_name) {
+obj::ConstraintNodeData read_constraint_node_data(DwgMergedReader& r, std::string_view class_name, DxfVersion v) {
   obj::ConstraintNodeData d;
   const std::string upper = tables::ascii_upper(class_name);
   d.kind = obj::constraint_node_kind(upper);
@@ -653,7 +678,8 @@ obj::ConstraintNodeData read_constraint_node_data(DwgMergedReader& r, std::strin
     case Kind::ConstrainedCircle:
       geometry_head(r, d);
       points(r, d, 3);
-      reals(r, d, 4);
+      // Before AC1027 a circle stores three reals, not four.
+      reals(r, d, r2013_plus(v) ? 4 : 3);
       break;
     case Kind::ConstrainedArc:
       geometry_head(r, d);
@@ -744,8 +770,15 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
       obj::AssocGeomDependencyData d;
       d.dependency = read_assoc_dependency(r);
       d.geom_short = bs(r);
-      d.geom_flags = {b(r), b(r)};
-      d.subent_kind = ubl(r);
+      if (r2013_plus(dxf)) {
+        d.geom_flags = {b(r), b(r)};
+        d.subent_kind = ubl(r);
+      } else {
+        // Older records name the subentity id's class instead of a second flag and a kind.
+        d.geom_flags[0] = b(r);
+        d.subent_class = t(r);
+        d.subent_kind = obj::subent_kind_of(d.subent_class);
+      }
       d.subent_values = longs_to_main_end(r, 64);
       d.geom_last_flag = b(r);
       return d;
@@ -787,6 +820,10 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
       for (Vector3& p : g.work_plane) p = bd3(r);
       g.group_handle = h(r);
       g.group_handles = handle_list(r, bl(r));
+      if (!r2013_plus(dxf)) {
+        read_early_constraint_nodes(r, g);
+        return g;
+      }
       if (array_count(r, bl(r)) == 0) return g;
       obj::AssocConstraintNode head;
       head.node_id = ubl(r);
@@ -821,7 +858,7 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
         if (node.node_id == 0) node.node_id = e.value;
         const std::string_view name =
             e.index >= 1 && e.index <= table.size() ? std::string_view(table[e.index - 1]) : std::string_view();
-        node.payload = read_constraint_node_data(r, name);
+        node.payload = read_constraint_node_data(r, name, dxf);
         node.class_name = std::string(name);
         node.entry_flag = e.flag;
         g.nodes.push_back(std::move(node));

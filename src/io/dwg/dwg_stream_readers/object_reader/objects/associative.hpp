@@ -27,7 +27,9 @@ objects::AssocCompoundParamData read_compound_action_param(DwgMergedReader& read
 void read_edge_geometry(DwgMergedReader& reader, std::int32_t curve_type, std::vector<objects::AssocCurveValue>& values,
                         unsigned depth);
 objects::AssocConstraintNode read_constraint_node(DwgMergedReader& reader, DxfVersion dxf_version);
-objects::ConstraintNodeData read_constraint_node_data(DwgMergedReader& reader, std::string_view class_name);
+// The release decides the layouts that changed at AC1027 (a circle's real count).
+objects::ConstraintNodeData read_constraint_node_data(DwgMergedReader& reader, std::string_view class_name,
+                                                      DxfVersion dxf_version);
 objects::DimAssocData read_dim_assoc(DwgMergedReader& reader);
 objects::PersSubentManagerData read_pers_subent_manager(DwgMergedReader& reader);
 
