@@ -1,8 +1,7 @@
 #include "read_result/read_outcome.hpp"
 
 #include <limits>
-
-#include "document/style_roundtrip.hpp"
+#include <string>
 
 namespace drevanto::read_result {
 
@@ -46,10 +45,15 @@ ReadStats ReadStats::from_document(const document::CadDocument& doc, bool from_d
   return s;
 }
 
+void push_handle_exhaustion(std::vector<ReadDiagnostic>& list, const document::CadDocument& doc) {
+  if (doc.unhandled_records == 0) return;
+  push_read_diagnostic(list, ReadDiagnostic::make("handles-exhausted", ReadStage::ObjectRecords,
+                                                  "No free handle was left after the top handle: " +
+                                                      std::to_string(doc.unhandled_records) +
+                                                      " new record(s) stay without handle"));
+}
+
 ReadOutcome ReadOutcome::make(document::CadDocument doc, ReadStats stats) {
-  // Every reader ends here, so the round-trip data of the styles is put back once per read.
-  document::restore_visual_style_roundtrip(doc);
-  document::restore_table_style_roundtrip(doc);
   return ReadOutcome{std::move(doc), std::move(stats)};
 }
 
