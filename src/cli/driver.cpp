@@ -89,7 +89,9 @@ int run_and_keep(std::span<const std::string> args) {
   const FixResult fixes = fix_drawing(doc, cmd.target);
   note_unknown_release(*outcome, *input, doc.version);
   const std::uint64_t entity_count = count_entities(doc);  // the fixed document, not the prepared one
+  const std::uint64_t unhandled_before = doc.unhandled_records;
   const PreparedDrawing prepared = prepare_drawing_in_place(doc);
+  const std::uint64_t unhandled_by_passes = prepared.get().unhandled_records - unhandled_before;
 
   io::dxf::writer::DocumentWriteReport written_report;
   OutputLimit limit{kOutputSizeLimit};
@@ -118,6 +120,11 @@ int run_and_keep(std::span<const std::string> args) {
   for (const auto& left : written_report.left_out_entities) report_left_out_entity(left);
   for (const auto& r : written_report.left_out_records) report_left_out_record(r);
   for (const auto& o : written_report.left_out_objects) report_left_out_object(o);
+  if (unhandled_by_passes > 0) {
+    const std::string line = "No free handle was left for " + std::to_string(unhandled_by_passes) +
+                             " record(s) the preparation passes made: they stay without handle\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
   if (written_report.cut_connection_lists > 0) {
     const std::string line = "DXF output of dynamic-block connection lists cut short: " +
                              std::to_string(written_report.cut_connection_lists) + "\n";

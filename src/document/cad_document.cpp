@@ -91,7 +91,7 @@ CadDocument CadDocument::bare() { return CadDocument(BareTag{}); }
 Handle CadDocument::allocate_handle() {
   constexpr Handle kTop = std::numeric_limits<Handle>::max();
   if (handles_exhausted) {
-    notifications.push(NotificationKind::Error, "No free handle is left for a new record: it stays without handle");
+    if (unhandled_records < std::numeric_limits<std::uint64_t>::max()) ++unhandled_records;
     return kNoHandle;
   }
   const Handle h = std::max(next_handle, header.handseed);

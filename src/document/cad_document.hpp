@@ -44,6 +44,22 @@ struct SummaryInfo {
 
 enum class PreviewKind : std::uint8_t { Bmp, Wmf, Png };
 
+// The side-map forms of the DGN line-style objects: what the record names, kept by handle.
+struct DgnLsDefinition {
+  std::string name;
+  Handle handle = kNoHandle;
+  Handle root_component = kNoHandle;  // the component the definition names
+  friend bool operator==(const DgnLsDefinition&, const DgnLsDefinition&) = default;
+};
+struct DgnLsComponent {
+  std::vector<Handle> references;  // the handles the component's data refers to, in order
+  std::string name;
+  Handle handle = kNoHandle;
+  double real = 0.0;
+  std::uint8_t byte = 0;
+  friend bool operator==(const DgnLsComponent&, const DgnLsComponent&) = default;
+};
+
 struct PreviewImage {
   std::vector<std::uint8_t> data;
   PreviewKind kind = PreviewKind::Bmp;
@@ -152,6 +168,8 @@ class CadDocument {
   // Filled from each section view style the DXF object reader meets; the last one stands.
   objects::SectionViewSettings section_view_settings;
   OrderedMap<Handle, objects::FieldDef> field_defs;
+  OrderedMap<Handle, DgnLsDefinition> dgn_linestyle_definitions;
+  OrderedMap<Handle, DgnLsComponent> dgn_linestyle_components;
   OrderedMap<Handle, RawXDataChunks> raw_xdata_chunks;
   OrderedMap<Handle, xdata::ExtendedData> extended_data;  // of records that do not carry it
   OrderedMap<Handle, Handle> table_record_xdictionaries;
@@ -171,13 +189,16 @@ class CadDocument {
   Handle next_handle = 0x10;
   // Set once the top handle is in use: no handle is free any more, and none is issued twice.
   bool handles_exhausted = false;
+  // Allocations refused since then: records left without a handle, which the reader reports.
+  std::uint64_t unhandled_records = 0;
   DxfVersion version = DxfVersion::AC1032;
   std::uint8_t maintenance_version = 0;
 
   // --- handles -------------------------------------------------------------------------------
 
   // h = max(next_handle, $HANDSEED); both become h + 1. Once the top handle is taken it issues
-  // nothing more: it returns 0 (the record stays without handle) and notes an error.
+  // nothing more: it returns 0 (the record stays without handle) and counts the refusal in
+  // `unhandled_records`.
   Handle allocate_handle();
   // Raises next_handle (and $HANDSEED) above every handle in use: table controls and records,
   // block-record entity lists, entities and object keys.

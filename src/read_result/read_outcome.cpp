@@ -1,9 +1,9 @@
 #include "read_result/read_outcome.hpp"
 
 #include <limits>
+#include <string>
 
 #include "document/loft_roundtrip.hpp"
-#include "document/style_roundtrip.hpp"
 
 namespace drevanto::read_result {
 
@@ -47,10 +47,16 @@ ReadStats ReadStats::from_document(const document::CadDocument& doc, bool from_d
   return s;
 }
 
+void push_handle_exhaustion(std::vector<ReadDiagnostic>& list, const document::CadDocument& doc) {
+  if (doc.unhandled_records == 0) return;
+  push_read_diagnostic(list, ReadDiagnostic::make("handles-exhausted", ReadStage::ObjectRecords,
+                                                  "No free handle was left after the top handle: " +
+                                                      std::to_string(doc.unhandled_records) +
+                                                      " new record(s) stay without handle"));
+}
+
 ReadOutcome ReadOutcome::make(document::CadDocument doc, ReadStats stats) {
-  // Every reader ends here, so the round-trip data of the styles is put back once per read.
-  document::restore_visual_style_roundtrip(doc);
-  document::restore_table_style_roundtrip(doc);
+  // Every reader ends here, so the lofts' round-trip data is put back once per read.
   document::restore_loft_roundtrip(doc);
   return ReadOutcome{std::move(doc), std::move(stats)};
 }

@@ -38,6 +38,10 @@ std::string source_version_text(DxfVersion v);
 // Kind-3 notifications kept plus those dropped, saturating.
 std::uint64_t count_recovered_errors(const NotificationCollection& notes);
 
+// The diagnostic "handles-exhausted" when the document refused handles to new records because
+// the top handle was taken; nothing otherwise. Readers call it before their statistics.
+void push_handle_exhaustion(std::vector<ReadDiagnostic>& list, const document::CadDocument& doc);
+
 // What a reader returns: the document and the statistics computed before this was built.
 struct ReadOutcome {
   document::CadDocument document;

@@ -24,10 +24,12 @@ TEST(HandleAllocationTest, TheTopHandleIsIssuedOnceThenNothing) {
     doc.header.handseed = c.seed;
     EXPECT_EQ(doc.allocate_handle(), kTop - 1);
     EXPECT_EQ(doc.allocate_handle(), kTop);
-    const std::uint64_t errors = doc.notifications.error_count();
+    EXPECT_EQ(doc.unhandled_records, 0u);
     EXPECT_EQ(doc.allocate_handle(), kNoHandle);
     EXPECT_EQ(doc.allocate_handle(), kNoHandle);
-    EXPECT_EQ(doc.notifications.error_count(), errors + 2);
+    // Counted for the reader's diagnostic, not noted as a recovered error.
+    EXPECT_EQ(doc.unhandled_records, 2u);
+    EXPECT_EQ(doc.notifications.error_count(), 0u);
     EXPECT_EQ(doc.header.handseed, kTop);
   }
 }

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
+#include "io/dwg/dwg_document_builder/dgn_line_style_maps.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
 #include "objects/block_visibility.hpp"
 #include "objects/field.hpp"
@@ -104,6 +105,15 @@ void report_not_built(const std::vector<CatalogEntry>& catalogue, const ClassMap
 }
 
 }  // namespace
+
+void record_dgn_line_style(document::CadDocument& doc, Handle h, const objects::DgnLineStyle& ls) {
+  if (const auto* d = std::get_if<objects::DgnLsDefinition>(&ls.data)) {
+    doc.dgn_linestyle_definitions.insert_or_assign(h, document::DgnLsDefinition{d->name, h, d->root_component});
+  } else if (const auto* c = std::get_if<objects::DgnLsComponent>(&ls.data)) {
+    doc.dgn_linestyle_components.insert_or_assign(
+        h, document::DgnLsComponent{c->data.references(), c->name, h, c->real, c->byte});
+  }
+}
 
 void BuildRun::run_record_pass() {
   const DwgObjectReader& reader = builder.reader_;
@@ -290,6 +300,7 @@ void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {
     if (const auto* p = box.as<objects::BlockVisibilityParameter>()) doc.block_visibility_parameters.insert_or_assign(h, *p);
     if (const auto* f = box.as<objects::Field>())
       doc.field_defs.insert_or_assign(h, objects::FieldDef{f->evaluator_id, f->field_code, f->object_handles, h, f->owner});
+    if (const auto* ls = box.as<objects::DgnLineStyle>()) record_dgn_line_style(doc, h, *ls);
     doc.objects.insert_or_assign(h, std::move(box));
   }
   for (const auto& [h, next] : chunk.next_entity_links) next_entity_links[h] = next;

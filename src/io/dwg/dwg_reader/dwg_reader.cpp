@@ -8,6 +8,7 @@
 
 #include <unordered_set>
 
+#include "document/style_roundtrip.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/acds/acds_data.hpp"
 #include "io/dwg/dwg_reader/byte_cursor.hpp"
@@ -106,7 +107,10 @@ Result<read_result::ReadOutcome> DwgReader::read() {
     if (!doc) return Unexpected(doc.error());
     progress(1000);
     const std::uint64_t n = count_entities(*doc);
-    auto stats = read_result::ReadStats::from_document(*doc, false, 1, n, n, 0, true, false, true, {});
+    std::vector<ReadDiagnostic> r12_diagnostics;
+    read_result::push_handle_exhaustion(r12_diagnostics, *doc);
+    auto stats =
+        read_result::ReadStats::from_document(*doc, false, 1, n, n, 0, true, false, true, std::move(r12_diagnostics));
     return read_result::ReadOutcome::make(std::move(*doc), std::move(stats));
   }
 
@@ -225,8 +229,6 @@ Result<read_result::ReadOutcome> DwgReader::read() {
           notifications.extend(std::move(report->notifications));
           records_built = report->records_built;
           skipped_records = report->skipped_records;
-          decode_field_xdata(doc);
-          decode_block_units_xdata(doc);
         }
       }
     }
@@ -266,6 +268,10 @@ Result<read_result::ReadOutcome> DwgReader::read() {
   progress(970);
 
   read_preview(doc, header);
+  decode_field_xdata(doc);
+  decode_block_units_xdata(doc);
+  document::restore_visual_style_roundtrip(doc);
+  document::restore_table_style_roundtrip(doc);
   if (auto bytes = get_section_buffer(source, "AcDb:SummaryInfo", header)) {
     const auto family = from_dxf_version(version);
     const bool wide = !family || *family >= DwgVersion::AC21;
@@ -290,6 +296,7 @@ Result<read_result::ReadOutcome> DwgReader::read() {
     write_perf_line(line);
   }
   progress(1000);
+  read_result::push_handle_exhaustion(diagnostics, doc);
   auto stats = read_result::ReadStats::from_document(doc, false, sections_read, handles.size(), records_built,
                                                      skipped_records, objects_built, failsafe, true,
                                                      std::move(diagnostics));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/reference_resolution.hpp"
+#include "document/style_roundtrip.hpp"
 #include "io/dwg/roundtrip/roundtrip_recovery.hpp"
 #include "io/dxf/reader/post_read_repairs.hpp"
 #include "io/dxf/reader/reader_messages.hpp"
@@ -217,9 +218,12 @@ Result<read_result::ReadOutcome> DxfReader::read_with_stats() && {
     io::dwg::recover_mtext_bg_roundtrip(doc);
   }
 
+  read_result::push_handle_exhaustion(diagnostics, doc);
   auto stats = read_result::ReadStats::from_document(doc, true, sections_read, 0, total_records,
                                                      saturating_add(failed_sections, failed_sum), false, lenient,
                                                      true, std::move(diagnostics));
+  document::restore_visual_style_roundtrip(doc);
+  document::restore_table_style_roundtrip(doc);
   return read_result::ReadOutcome::make(std::move(doc), std::move(stats));
 }
 

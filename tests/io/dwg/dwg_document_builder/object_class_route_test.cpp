@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "io/dwg/dwg_document_builder/dgn_line_style_maps.hpp"
 #include "io/dwg/dwg_document_builder/entity_arm_harness.hpp"
 #include "io/dwg/dwg_document_builder/object_class_route.hpp"
 #include "objects/associative.hpp"
@@ -304,6 +305,45 @@ TEST(ObjectClassRoute, ADynamicBlockBodyThatDoesNotDecodeIsKeptRaw) {
   const auto* o = h.only<objects::StoredRecordObject>();
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->dxf_name, "BLOCKMOVEACTION");
+}
+
+// The side maps a decoded DGN line-style definition or component enters at commit.
+TEST(DgnLineStyleMaps, DefinitionsAndComponentsEnterTheirMapsUnderTheObjectHandle) {
+  document::CadDocument doc = document::CadDocument::bare();
+
+  objects::DgnLineStyle definition;
+  objects::DgnLsDefinition d;
+  d.name = "Dash";
+  d.root_component = 0x301;
+  definition.data = d;
+  record_dgn_line_style(doc, 0x300, definition);
+
+  objects::DgnLineStyle point;
+  objects::DgnLsComponent c;
+  c.name = "Dots";
+  c.real = 2.5;
+  c.byte = 7;
+  objects::DgnLsPointComponent shape;
+  shape.stroke_pattern = 0x303;
+  shape.symbols.resize(2);
+  shape.symbols[0].symbol = 0x304;
+  shape.symbols[1].symbol = 0x305;
+  c.data.shape = shape;
+  point.data = c;
+  record_dgn_line_style(doc, 0x302, point);
+
+  objects::DgnLineStyle kept;
+  kept.data = objects::DgnLsStoredRecord{"LSFUTURECOMPONENT", {}, {}};
+  record_dgn_line_style(doc, 0x306, kept);
+
+  ASSERT_EQ(doc.dgn_linestyle_definitions.size(), 1u);
+  ASSERT_TRUE(doc.dgn_linestyle_definitions.contains(0x300));
+  EXPECT_EQ(*doc.dgn_linestyle_definitions.find(0x300), (document::DgnLsDefinition{"Dash", 0x300, 0x301}));
+  ASSERT_EQ(doc.dgn_linestyle_components.size(), 1u);
+  ASSERT_TRUE(doc.dgn_linestyle_components.contains(0x302));
+  // The stroke pattern first, then each symbol, as the component refers to them.
+  EXPECT_EQ(*doc.dgn_linestyle_components.find(0x302),
+            (document::DgnLsComponent{{0x303, 0x304, 0x305}, "Dots", 0x302, 2.5, 7}));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Damaged DXF input: every read ends, with a document or an error value, never a crash or hang.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "dxf_builders.hpp"
+#include "entities/entity.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
 
 namespace drevanto::io::dxf::reader::DREVANTO_TEST_FILE_ID {
@@ -101,6 +104,40 @@ TEST(DxfReaderDamage, EscapedLineEndsDoNotInjectPairs) {
     EXPECT_TRUE(d.text_styles.get("Standard"));
     EXPECT_TRUE(d.dim_styles.get("Standard"));
     EXPECT_EQ(d.block_records.get("*Model_Space")->handle, 0x1Fu);
+  }
+}
+
+// Once the top handle is taken, a record without handle of its own stays unhandled and the read
+// says so in one diagnostic; no handle is issued twice and none wraps round to 0.
+TEST(DxfReaderDamage, HandleSpaceExhaustionIsAReadDiagnostic) {
+  struct Case {
+    const char* label;
+    const char* handseed;
+    const char* first_line_handle;  // null: the line has no group 5
+  } cases[] = {{"entity at the top handle", "20", "FFFFFFFFFFFFFFFF"},
+               {"source seed at the top", "FFFFFFFFFFFFFFFF", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TextPairs pairs = {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$HANDSEED"},
+                       {5, c.handseed}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}};
+    if (c.first_line_handle != nullptr) pairs.push_back({5, c.first_line_handle});
+    pairs.insert(pairs.end(), {{8, "0"}, {0, "LINE"}, {8, "0"}, {0, "ENDSEC"}, {0, "EOF"}});
+    auto r = read_dxf(as_bytes(testing::dxf_text(pairs)), true);
+    ASSERT_TRUE(r) << r.error().message();
+    const auto& doc = r->document;
+    std::size_t unhandled = 0;
+    std::size_t at_top = 0;
+    for (const auto& e : doc.entities) {
+      if (e->kind() != entities::EntityType::Line) continue;
+      if (e->handle() == kNoHandle) ++unhandled;
+      if (e->handle() == std::numeric_limits<Handle>::max()) ++at_top;
+    }
+    EXPECT_EQ(at_top, 1u);
+    EXPECT_EQ(unhandled, 1u);
+    const auto& diagnostics = r->stats.diagnostics;
+    const auto found = std::ranges::count_if(diagnostics, [](const auto& d) { return d.code == "handles-exhausted"; });
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(r->stats.recovered_errors, 0u);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <type_traits>
@@ -12,6 +14,7 @@
 
 #include "document/cad_document.hpp"
 #include "entities/all_entities.hpp"
+#include "objects/all.hpp"
 #include "support/fixtures.hpp"
 
 namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
@@ -151,6 +154,77 @@ TEST(DxfDocumentWriter, EveryEntityKindHasALayout) {
   for (const auto& [kind, n] : report.unwritten_entities)
     // An unknown entity is written from the pairs it was read with; a default one has none.
     if (kind != entities::EntityType::UnknownEntity) ADD_FAILURE() << entities::entity_type_label(kind) << " has no record layout (" << n << " left out)";
+}
+
+// Objects the OBJECTS section leaves out are not among the handles the file defines, so owners,
+// reactors and extension dictionaries that name them are filtered too.
+TEST(DxfSectionWriterSetup, ObjectsLeftOutOfTheFileAreNotWrittenHandles) {
+  document::CadDocument doc = document::CadDocument::bare();
+  objects::AssociativeObject purge;
+  purge.handle = 0x50;
+  purge.dxf_name = "AcDbDynamicBlockPurgePreventer";
+  objects::AssociativeObject kept_assoc = purge;
+  kept_assoc.handle = 0x51;
+  kept_assoc.dxf_name = "ACDBASSOCNETWORK";
+  objects::DynamicBlockData purge_block = objects::DynamicBlockData::make("ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION", "");
+  purge_block.handle = 0x52;
+  objects::StoredRecordObject raw_only;
+  raw_only.handle = 0x53;
+  raw_only.dxf_name = "FUTUREOBJECT";
+  objects::StoredRecordObject with_pairs = raw_only;
+  with_pairs.handle = 0x54;
+  with_pairs.pairs = std::vector<std::pair<std::int32_t, std::string>>{{90, "1"}};
+  for (objects::ObjectBox box : {objects::ObjectBox(purge), objects::ObjectBox(kept_assoc),
+                                 objects::ObjectBox(purge_block), objects::ObjectBox(raw_only),
+                                 objects::ObjectBox(with_pairs)})
+    doc.insert_object(std::move(box));
+
+  std::string out;
+  DxfTextWriter w(out);
+  const DxfSectionWriter s = build_section_writer(w, doc, DxfVersion::AC1032);
+  struct Case {
+    Handle handle;
+    bool written;
+  } cases[] = {{0x50, false}, {0x51, true}, {0x52, false}, {0x53, false}, {0x54, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.handle);
+    EXPECT_EQ(s.written_handles.contains(c.handle), c.written);
+  }
+}
+
+TEST(DxfSectionWriterSetup, HandleSeedAndRootDictionary) {
+  document::CadDocument doc = document::CadDocument::bare();
+  doc.next_handle = 0x100;
+  entities::Line line;
+  line.common.handle = 0x2A0;
+  doc.add_entity_unlinked(document::EntityPtr(std::make_shared<entities::Line>(line)));
+  entities::Polyline2D pline;
+  pline.common.handle = 0x20;
+  pline.flags = 4;  // a curve-fit flag: written as POLYLINE with VERTEX and SEQEND
+  pline.vertices.resize(4);
+  doc.add_entity_unlinked(document::EntityPtr(std::make_shared<entities::Polyline2D>(pline)));
+  // Two ownerless dictionaries of equal size: the larger handle is the root.
+  for (const Handle h : {Handle{0x30}, Handle{0x40}}) {
+    auto d = objects::Dictionary::make(h, kNoHandle);
+    for (int i = 0; i < 5; ++i) d.add_entry("E" + std::to_string(i), 0x60 + static_cast<Handle>(i));
+    doc.insert_object(d);
+  }
+
+  std::string out;
+  DxfTextWriter w(out);
+  const DxfSectionWriter s = build_section_writer(w, doc, DxfVersion::AC1032);
+  EXPECT_EQ(s.next_invented_handle, 0x2A1u);
+  EXPECT_EQ(s.handle_seed, 0x2A7u);
+  EXPECT_EQ(s.root_dictionary, 0x40u);
+}
+
+// The top handle has no successor: the first free handle stays there instead of wrapping to 0.
+TEST(DxfSectionWriterSetup, TopHandleDoesNotWrapTheFirstFreeHandle) {
+  document::CadDocument doc = document::CadDocument::bare();
+  entities::Line line;
+  line.common.handle = std::numeric_limits<Handle>::max();
+  doc.add_entity_unlinked(document::EntityPtr(std::make_shared<entities::Line>(line)));
+  EXPECT_EQ(compute_max_handle(doc), std::numeric_limits<Handle>::max());
 }
 
 }  // namespace

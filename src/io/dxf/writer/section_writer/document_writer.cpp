@@ -1,6 +1,7 @@
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "io/dxf/writer/section_writer/entities/extra_handles.hpp"
 
@@ -10,7 +11,9 @@
 #include "entities/insert.hpp"
 #include "entities/surface.hpp"
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
+#include "io/dxf/writer/section_writer/data_objects.hpp"
 #include "io/dxf/writer/section_writer/header_section.hpp"
+#include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/entities/acis_entities.hpp"
 #include "io/dxf/writer/section_writer/objects_section.hpp"
 #include "io/dxf/writer/section_writer/tables_section.hpp"
@@ -19,8 +22,9 @@
 namespace drevanto::io::dxf::writer {
 namespace {
 
+// The top handle has no successor: the running value stays there instead of wrapping to 0.
 void raise_above(Handle& running, Handle h) {
-  if (h >= running) running = h + 1;
+  if (h >= running) running = h == std::numeric_limits<Handle>::max() ? h : h + 1;
 }
 
 bool is_block_bracket(const entities::Entity& e) {
@@ -29,6 +33,14 @@ bool is_block_bracket(const entities::Entity& e) {
 
 const entities::Insert* as_insert(const entities::Entity& e) {
   return e.kind() == entities::EntityType::Insert ? static_cast<const entities::Insert*>(&e) : nullptr;
+}
+
+// The OBJECTS section leaves these out, so nothing may refer to them.
+bool object_left_out(const objects::ObjectBox& box) {
+  if (const auto* a = box.as<objects::AssociativeObject>()) return is_unrestorable_assoc_object(a->dxf_name);
+  if (const auto* d = box.as<objects::DynamicBlockData>()) return is_unrestorable_assoc_object(d->dxf_name);
+  if (const auto* r = box.as<objects::StoredRecordObject>()) return !stored_record_is_writable(*r);
+  return false;
 }
 
 template <typename Table>
@@ -116,7 +128,8 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
   s.next_invented_handle = max;
   s.handle_seed = max + count_extra_handles(doc, s.version) + 1;
 
-  for (const auto& [handle, box] : doc.objects) s.written_handles.insert(handle);
+  for (const auto& [handle, box] : doc.objects)
+    if (!object_left_out(box)) s.written_handles.insert(handle);
   for (const auto& [key, b] : doc.block_records) {
     s.written_handles.insert(b.handle);
     for (const Handle h : b.entity_handles) s.written_handles.insert(h);
