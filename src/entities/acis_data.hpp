@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,24 @@ struct Silhouette {
   std::vector<Wire> wires;
 };
 
+// A second ACIS payload that DWG modeler data may carry behind the wireframe.
+struct AcisSecondPayload {
+  std::string sat_text;
+  std::vector<std::uint8_t> sab_data;
+  bool is_sab = false;
+};
+
+// The revision record of R2013+ DWG modeler data, kept as stored.
+struct AcisRevision {
+  bool has_guid = false;
+  std::int32_t major = 0;
+  std::uint16_t minor1 = 0;
+  std::uint16_t minor2 = 0;
+  std::array<std::uint8_t, 8> bytes{};
+  std::int32_t end_marker = 0;
+  friend bool operator==(const AcisRevision&, const AcisRevision&) = default;
+};
+
 // An ACIS model as SAT text or SAB bytes, with the DWG display data.
 //
 // The operations that decode the model answer as for an empty one when it cannot be read:
@@ -62,14 +81,16 @@ struct AcisData {
   // 1 SAT text, 2 SAB.
   std::uint8_t version = 1;
   bool is_sab = false;
-  // Further DWG modeler values, kept.
+  // Further DWG modeler values, kept: the wireframe point, the isoline count, the flags
+  // wireframe present (1), point present (2), isolines present (3) and no second payload (4).
   Vector3 dwg_point;
   std::int32_t dwg_value = 0;
   bool dwg_flag_1 = false;
   bool dwg_flag_2 = false;
   bool dwg_flag_3 = false;
   bool dwg_flag_4 = false;
-  std::optional<std::vector<std::uint8_t>> dwg_extension;
+  std::optional<AcisSecondPayload> second_payload;
+  AcisRevision revision;
 
   // The stored SAB, or this library's own SAB written again by the current writer.
   std::vector<std::uint8_t> sab_for_save() const;

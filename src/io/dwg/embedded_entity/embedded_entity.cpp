@@ -6,9 +6,12 @@
 #include <utility>
 
 #include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/acis.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
+#include "io/dwg/dwg_stream_writers/acis_writer.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
+#include "io/dwg/dwg_stream_writers/object_writer.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -255,7 +258,7 @@ struct EmbeddedBodyEncoder {
     encode_embedded_lwpolyline(w, p, family);
     return kEmbeddedLwPolyline;
   }
-  // Without the modeler-data writer a region has no bit form; writers give it as SAT text.
+  // Regions are written apart (encode_embedded_region): their bits are the modeler writer's.
   std::int32_t operator()(const entities::Region&) const { return kEmbeddedRegion; }
   std::int32_t operator()(const entities::Ray& r) const {
     w.write_3bit_double(r.base_point);
@@ -270,6 +273,43 @@ struct EmbeddedBodyEncoder {
   std::int32_t operator()(const entities::EmbeddedAcis& a) const { return a.type_code; }
   std::int32_t operator()(const entities::EmbeddedUnknown& u) const { return u.type_code; }
 };
+
+// The modeler data of a region, written for the drawing release. Callers pass a known release;
+// an unknown one gives an empty encoding, which matches no stored bits.
+EncodedEmbeddedEntity encode_embedded_region(const entities::Region& region, DxfVersion release) {
+  document::CadDocument doc = document::CadDocument::bare();
+  doc.version = release;
+  auto writer = DwgObjectWriter::create(doc);
+  if (!writer) return {{}, 0, kEmbeddedRegion};
+  write_acis_data(*writer, region.acis.dwg_point, region.acis, region.acis.wires, region.acis.silhouettes);
+  DwgBitWriter& m = writer->streams().main;
+  const std::uint64_t bits = m.position_in_bits();
+  m.flush();
+  return {m.completed_bytes(), bits, kEmbeddedRegion};
+}
+
+// Modeler data kept in exactly `bit_count` bits. A region only when its encoding gives the stored
+// bits back, so that writing it again cannot change the record; else the stored bits themselves.
+entities::EmbeddedEntity decode_embedded_region(std::vector<std::uint8_t> bytes, std::uint64_t bit_count,
+                                                std::int32_t type_code, DwgVersion family, DxfVersion release) {
+  const auto own_family = from_dxf_version(release);
+  if (!own_family || *own_family != family) return unknown_embedded_entity(std::move(bytes), bit_count, type_code);
+  std::optional<ModelerData> m;
+  {
+    DwgMergedReader r(DwgBitReader::from_bytes(bytes, family, release), std::nullopt, std::nullopt, release);
+    r.set_main_data_end(static_cast<std::int64_t>(bit_count));
+    m = read_modeler_data_window(r, family, release, static_cast<std::int64_t>(bit_count));
+    if (r.any_error()) m.reset();
+  }
+  if (!m) return unknown_embedded_entity(std::move(bytes), bit_count, type_code);
+  entities::Region region;
+  region.point = m->point;
+  region.acis = acis_from_modeler_data(std::move(*m));
+  const EncodedEmbeddedEntity again = encode_embedded_region(region, release);
+  if (!encoding_matches_stored_bits(again, type_code, bit_count, bytes))
+    return unknown_embedded_entity(std::move(bytes), bit_count, type_code);
+  return entities::EmbeddedEntity(std::move(region));
+}
 
 }  // namespace
 
@@ -291,9 +331,9 @@ std::optional<entities::EmbeddedEntity> decode_embedded_entity(std::int32_t type
   if (bytes.size() < need) return std::nullopt;
   bytes.resize(static_cast<std::size_t>(need));
   const std::int32_t code = type_code & 0xFFFF;
-  // Regions stay as their bits until their modeler data can be written again.
-  if (code == kEmbeddedRegion || bit_count > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+  if (bit_count > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
     return unknown_embedded_entity(std::move(bytes), bit_count, type_code);
+  if (code == kEmbeddedRegion) return decode_embedded_region(std::move(bytes), bit_count, type_code, family, release);
 
   DwgMergedReader r(DwgBitReader::from_bytes(bytes, family, release), std::nullopt, std::nullopt, release);
   r.set_main_data_end(static_cast<std::int64_t>(bit_count));
@@ -306,6 +346,7 @@ EncodedEmbeddedEntity encode_embedded_entity(const entities::EmbeddedEntity& ent
                                              DxfVersion release) {
   if (const entities::EmbeddedUnknown* u = entity.unknown_bits()) return {u->data, u->bit_count, u->type_code};
   if (const entities::EmbeddedAcis* a = entity.acis()) return {{}, 0, a->type_code};
+  if (const entities::Region* region = entity.get<entities::Region>()) return encode_embedded_region(*region, release);
   DwgBitWriter w(kEmbeddedWriterBytes);
   const std::int32_t code = std::visit(EmbeddedBodyEncoder{w, family, release}, entity.value);
   const std::uint64_t bits = w.position_in_bits();

@@ -30,8 +30,7 @@ std::optional<entities::EmbeddedEntity> decode_embedded_entity(std::int32_t type
                                                                DxfVersion release);
 
 // The ACIS kind gives no bytes and its own type code; the unknown kind its stored bits unchanged.
-// A region needs the modeler writer, which is not there yet: it is kept as its stored form only
-// when it came in as unknown bits, so a decoded region never reaches here from the decoder.
+// A region gives its modeler data as the DWG modeler writer lays it out for the release.
 EncodedEmbeddedEntity encode_embedded_entity(const entities::EmbeddedEntity& entity, DwgVersion family,
                                              DxfVersion release);
 

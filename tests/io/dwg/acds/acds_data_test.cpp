@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string_view>
 #include <vector>
+
+#include "document/cad_document.hpp"
+#include "entities/all_entities.hpp"
 
 namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -89,6 +94,30 @@ TEST(AcdsRecordBlobs, BlobsNeverNest) {
   const auto blobs = extract_acds_record_blobs(acds_segment({{0x10, 0}, {0x11, damaged}}, data), {});
   ASSERT_EQ(blobs.size(), 1u);
   EXPECT_EQ(blobs[0], (AcdsRecordBlob{0x11, b}));
+}
+
+// Blobs found by pattern go to the flagged modeler entities in ascending handle order, whatever
+// the drawing order; entities without the flag or of other kinds are not listed.
+TEST(AcdsOrder, FlaggedModelerEntitiesByHandle) {
+  document::CadDocument doc;
+  const auto add = [&](document::EntityPtr e, Handle h, bool flagged) {
+    e->set_handle(h);
+    e->common_mut().has_ds_data = flagged;
+    doc.add_entity(std::move(e));
+  };
+  add(std::make_shared<entities::Solid3D>(), 0x2A5, true);
+  add(std::make_shared<entities::Solid3D>(), 0x1F0, true);
+  add(std::make_shared<entities::Solid3D>(), 0x300, false);
+  add(std::make_shared<entities::Line>(), 0x100, true);
+  add(std::make_shared<entities::Region>(), 0x2A0, true);
+  doc.acds_pending_handles = acis_entity_order(doc);
+  EXPECT_EQ(doc.acds_pending_handles, (std::vector<Handle>{0x1F0, 0x2A0, 0x2A5}));
+  EXPECT_EQ(attach_acds_sab_blobs(doc, {acds_blob('a'), acds_blob('b')}), 2u);
+  EXPECT_TRUE(doc.acds_pending_handles.empty());
+  const auto sab_of = [&](Handle h) { return static_cast<const entities::Solid3D&>(*doc.get_entity(h)).acis.sab_data; };
+  EXPECT_EQ(sab_of(0x1F0), acds_blob('a'));
+  EXPECT_EQ(static_cast<const entities::Region&>(*doc.get_entity(0x2A0)).acis.sab_data, acds_blob('b'));
+  EXPECT_TRUE(sab_of(0x2A5).empty());
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST(EmbeddedEntityCodec, StoredFormsThatDoNotDecode) {
     EXPECT_EQ(bits->unknown_bits()->data.size(), (cut + 7) / 8);
   }
 
-  SCOPED_TRACE("a region stays as its bits");
+  SCOPED_TRACE("region bits that hold no modeler data stay as bits");
   e = decode_embedded_entity(37, 16, {0xFF, 0x00}, DwgVersion::AC18, DxfVersion::AC1018);
   ASSERT_TRUE(e && e->unknown_bits());
 }

@@ -116,6 +116,31 @@ entities::Wire read_wire(DwgMergedReader& r) {
   return w;
 }
 
+entities::AcisData acis_from_modeler_data(ModelerData&& m) {
+  entities::AcisData a;
+  a.sat_text = std::move(m.sat_text);
+  a.sab_data = std::move(m.sab_data);
+  a.materials = std::move(m.materials);
+  a.wires = std::move(m.wires);
+  a.silhouettes = std::move(m.silhouettes);
+  // The format byte is the binary flag; the entity's marker is that byte plus one (1 SAT, 2 SAB).
+  a.is_sab = m.is_binary;
+  a.version = static_cast<std::uint8_t>(m.is_binary ? 2 : 1);
+  a.dwg_point = m.point;
+  a.dwg_value = m.isoline_count;
+  a.dwg_flag_1 = m.wireframe_present;
+  a.dwg_flag_2 = m.point_present;
+  a.dwg_flag_3 = m.isolines_present;
+  a.dwg_flag_4 = m.trailing_empty;
+  if (m.trailing_acis) {
+    entities::AcisData& t = *m.trailing_acis;
+    a.second_payload = entities::AcisSecondPayload{std::move(t.sat_text), std::move(t.sab_data), t.is_sab};
+  }
+  a.revision = {m.has_revision_guid, m.revision_major, m.revision_minor1, m.revision_minor2, m.revision_bytes,
+                m.end_marker};
+  return a;
+}
+
 std::optional<entities::AcisData> read_acis_data_blocks(DwgMergedReader& r, bool windowed,
                                                         std::int64_t window_end_bit) {
   DwgBitReader& m = r.main();

@@ -67,6 +67,10 @@ std::optional<entities::AcisData> read_acis_data_blocks(DwgMergedReader& r, bool
 
 entities::Wire read_wire(DwgMergedReader& r);
 
+// The payload and display data of decoded modeler data, as the entity model keeps them (the
+// second payload, when one was read, and the revision record included).
+entities::AcisData acis_from_modeler_data(ModelerData&& m);
+
 // The byte transform of SAT text in DWG modeler blocks, then UTF-8 (invalid sequences become
 // U+FFFD), then the terminator lines dropped.
 std::string decode_modeler_sat_bytes(const std::vector<std::uint8_t>& bytes);

@@ -241,7 +241,7 @@ WriteResult write_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int
     DXF_TRY(w.write_i16(70, 1));
     return write_acis_text(w, a->acis);
   }
-  // Until regions have a bit form again, one taken from the drawing goes out as its model.
+  // A region goes out as its model, not as its bits.
   if (const entities::Region* r = e.get<entities::Region>()) {
     DXF_TRY(w.write_i32(code, 37));
     DXF_TRY(w.write_i16(70, 1));
