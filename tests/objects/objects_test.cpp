@@ -209,5 +209,42 @@ TEST(DgnLsComponentTest, References) {
   EXPECT_TRUE(DgnLsComponentData{DgnLsStrokePatternComponent{}}.references().empty());
 }
 
+TEST(DataTableTest, ValidationNamesTheFirstFault) {
+  auto column = [](std::int32_t type, std::string name, std::size_t rows) {
+    DataTableColumn c;
+    c.value_type = type;
+    c.name = std::move(name);
+    c.values.resize(rows);
+    return c;
+  };
+  struct Case {
+    const char* what;
+    std::int32_t rows;
+    std::vector<DataTableColumn> columns;
+    const char* error;  // null: valid
+  };
+  const Case cases[] = {
+      {"no columns", 0, {}, nullptr},
+      {"owned-object column", 2, {column(6, "refs", 2)}, nullptr},
+      {"negative rows", -1, {}, "negative DATATABLE row count"},
+      {"unknown type", 1, {column(1, "a", 1), column(7, "b", 1)}, "DATATABLE cell type 7"},
+      {"short column, name escaped", 2, {column(2, "a\"b\\\n", 1)},
+       "DATATABLE column \"a\\\"b\\\\\\n\" has 1 rows, expected 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataTable t;
+    t.row_count = c.rows;
+    t.columns = c.columns;
+    const auto r = t.validate();
+    if (c.error == nullptr) {
+      EXPECT_TRUE(r.has_value());
+    } else {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error().text(), c.error);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::objects

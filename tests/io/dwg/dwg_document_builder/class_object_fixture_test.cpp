@@ -116,11 +116,9 @@ TEST(ClassObjectFixtures, EveryClassObjectIsBuiltAndWrittenAsTheReferenceHasIt) 
     }
     std::size_t here = 0;
     for (const auto& [h, box] : out->document.objects) {
-      // The associative route, tried first, owns the names it shares with this table; a DATATABLE
-      // whose cells cannot fit its record or whose column type is unknown is kept raw by design.
+      // The associative route, tried first, owns the names it shares with this table.
       const auto* r = box.as<objects::StoredRecordObject>();
-      if (r != nullptr && !objects::is_associative_object_name(upper(r->dxf_name)) &&
-          upper(r->dxf_name) != "DATATABLE") {
+      if (r != nullptr && !objects::is_associative_object_name(upper(r->dxf_name))) {
         EXPECT_FALSE(kClassObjectNames.contains(upper(r->dxf_name))) << r->dxf_name << " kept raw at " << h;
       }
       if (box.as<objects::ClassObject>() != nullptr) ++here;
@@ -157,6 +155,89 @@ TEST(ClassObjectFixtures, EveryClassObjectIsBuiltAndWrittenAsTheReferenceHasIt) 
     const auto run = drevanto::testing::check_dxf_text(drevanto::testing::read_text_file(converted), dir, name, true);
     EXPECT_EQ(run.status, 0) << run.report;
   }
+}
+
+// The body of the first OBJECTS record named `name` (any letter case), from its group 70 on, with
+// handle values blanked (the reference numbers its handles anew) and the owned handles collected.
+std::vector<Pair> data_table_body(const std::vector<Pair>& pairs, std::vector<std::string>* owned) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code != "0" || (upper(pairs[i].value) != "DATATABLE" && upper(pairs[i].value) != "ACDBDATATABLE"))
+      continue;
+    std::vector<Pair> out;
+    bool body = false;
+    for (std::size_t k = i + 1; k < pairs.size() && pairs[k].code != "0"; ++k) {
+      body = body || pairs[k].code == "70";
+      if (!body) continue;
+      if (pairs[k].code == "360" || pairs[k].code == "331") {
+        if (owned != nullptr) owned->push_back(pairs[k].value);
+        out.push_back({pairs[k].code, "#"});
+      } else {
+        out.push_back(pairs[k]);
+      }
+    }
+    return out;
+  }
+  return {};
+}
+
+// The data tables of the drawings that hold one, with columns of the objects they own (type 6):
+// each is built, written with the reference's groups (cell by cell), and the records it owns are
+// written too instead of being left out for a missing owner.
+TEST(ClassObjectFixtures, DataTablesAndTheRecordsTheyOwnAreWritten) {
+  DREVANTO_REQUIRE_FIXTURES();
+  std::size_t tables = 0;
+  for (const auto& path : drevanto::testing::r13_to_2018_drawings()) {
+    const std::string id = path.parent_path().filename().string() + "/" + path.stem().string();
+    if (id != "r13/example_r13" && id != "r14/example_r14" && id != "r2000/TS1") continue;
+    SCOPED_TRACE(id);
+    const std::vector<std::uint8_t> bytes = drevanto::testing::file_bytes(path);
+    DwgReader reader(bytes);
+    reader.failsafe = true;
+    auto out = reader.read();
+    ASSERT_TRUE(out.has_value());
+    const objects::DataTable* table = nullptr;
+    for (const auto& [h, box] : out->document.objects) {
+      if (const auto* c = box.as<objects::ClassObject>())
+        if (const auto* t = std::get_if<objects::DataTable>(&c->data.value)) table = t;
+      const auto* raw = box.as<objects::StoredRecordObject>();
+      EXPECT_TRUE(raw == nullptr || upper(raw->dxf_name).find("DATATABLE") == std::string::npos) << "raw at " << h;
+    }
+    ASSERT_NE(table, nullptr);
+    ++tables;
+    EXPECT_TRUE(table->validate().has_value());
+    ASSERT_FALSE(table->columns.empty());
+    EXPECT_EQ(table->columns.back().value_type, 6);
+
+    std::string text;
+    dxf::writer::DxfTextWriter w(text);
+    dxf::writer::DocumentWriteReport report;
+    ASSERT_TRUE(dxf::writer::write_dxf_document(w, out->document, out->document.version, &report));
+    for (const auto& o : report.left_out_objects)
+      EXPECT_TRUE(o.name != "XRECORD" && upper(o.name).find("DATATABLE") == std::string::npos)
+          << o.name << " " << std::hex << o.handle << ": " << o.reason;
+    const auto pairs = pairs_of(text);
+    std::vector<std::string> owned;
+    const auto written = data_table_body(pairs, &owned);
+    ASSERT_FALSE(written.empty());
+    std::set<std::string> xrecords;
+    for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+      if (pairs[i].code == "0" && pairs[i].value == "XRECORD" && pairs[i + 1].code == "5") xrecords.insert(pairs[i + 1].value);
+    for (const auto& h : owned) EXPECT_TRUE(xrecords.contains(h)) << "owned record " << h << " not written";
+
+    // The references of the release-13 and -14 drawings leave the table out; TS1's has it.
+    const auto ref_path = drevanto::testing::reference_dxf(path);
+    if (ref_path.empty()) continue;
+    const auto ref = data_table_body(pairs_of(drevanto::testing::read_text_file(ref_path)), nullptr);
+    if (!ref.empty()) {
+      ASSERT_EQ(written.size(), ref.size());
+      for (std::size_t i = 0; i < ref.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(written[i].code, ref[i].code);
+        EXPECT_EQ(written[i].value, ref[i].value);
+      }
+    }
+  }
+  if (tables == 0) GTEST_SKIP() << "the drawings with data tables are not beside the source tree";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // as often as the reference DXF has it, and no record kept raw is lost without being counted.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -38,6 +39,7 @@ TEST(DataObjectFixtures, BuiltWrittenAndCountedAsTheReferenceHasThem) {
   DREVANTO_REQUIRE_FIXTURES();
   std::size_t built = 0;
   std::size_t compared = 0;
+  std::size_t with_cell_style_maps = 0;
   for (const auto& path : drevanto::testing::r13_to_2018_drawings()) {
     SCOPED_TRACE(path.string());
     const std::vector<std::uint8_t> bytes = drevanto::testing::file_bytes(path);
@@ -53,6 +55,14 @@ TEST(DataObjectFixtures, BuiltWrittenAndCountedAsTheReferenceHasThem) {
       if (box.as<objects::StoredRecordObject>() != nullptr) ++stored;
     }
     for (const auto& [name, n] : in_document) built += n;
+    // Every cell-style map decodes: none is kept raw and no diagnostic names one.
+    for (const auto& [h, box] : out->document.objects) {
+      if (const auto* raw = box.as<objects::StoredRecordObject>()) {
+        EXPECT_NE(raw->dxf_name, "CELLSTYLEMAP") << h;
+      }
+    }
+    for (const auto& d : out->stats.diagnostics) EXPECT_EQ(d.message.find("CELLSTYLEMAP"), std::string::npos) << d.message;
+    if (in_document["CELLSTYLEMAP"] > 0) ++with_cell_style_maps;
 
     std::string text;
     dxf::writer::DxfTextWriter w(text);
@@ -87,6 +97,8 @@ TEST(DataObjectFixtures, BuiltWrittenAndCountedAsTheReferenceHasThem) {
     }
   }
   EXPECT_GT(built, 0u);
+  EXPECT_GT(with_cell_style_maps, 0u);
+  std::printf("drawings whose cell-style maps all decode: %zu\n", with_cell_style_maps);
   RecordProperty("compared_with_reference", static_cast<int>(compared));
 }
 

@@ -266,8 +266,8 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
   EXPECT_GT(converted, 0u);
   // What the entity and object readers reach today; a reader change that loses fields shows here first.
   if (converted == 129) {
-    EXPECT_GE(same_entities, 124u);
-    EXPECT_GE(same_objects, 126u);
+    EXPECT_GE(same_entities, 129u);
+    EXPECT_GE(same_objects, 127u);
   }
 }
 

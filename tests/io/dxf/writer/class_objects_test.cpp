@@ -263,7 +263,7 @@ TEST(ClassObjectsWriter, DataTableFailingValidationIsLeftOutAndNoted) {
   EXPECT_TRUE(h.out.empty());
   ASSERT_EQ(h.s.left_out_objects.size(), 1u);
   EXPECT_EQ(h.s.left_out_objects[0].handle, 0x50u);
-  EXPECT_EQ(h.s.left_out_objects[0].reason, "DATATABLE column short has 1 rows, expected 2");
+  EXPECT_EQ(h.s.left_out_objects[0].reason, "DATATABLE column \"short\" has 1 rows, expected 2");
 }
 
 TEST(ClassObjectsWriter, DataLinkWithoutCustomData) {

@@ -108,10 +108,40 @@ TEST(RasterObjects, SortHandlesRenumberedInStoredSortOrder) {
   t.add_entry(0xA4, 0x10);  // ties keep their stored order
   WriterHarness h;
   h.s.next_invented_handle = 0x100;
-  ASSERT_TRUE(write_sort_entities_table(h.s, t));
+  ASSERT_TRUE(write_sort_entities_table(h.s, t, 0x200));
   EXPECT_EQ(trimmed_pairs(h.out), groups("0=SORTENTSTABLE 5=90 330=91 100=AcDbSortentsTable 330=1F "
                                          "331=A1 5=103 331=A2 5=100 331=A3 5=102 331=A4 5=101"));
   EXPECT_EQ(h.s.next_invented_handle, 0x104u);
+}
+
+// Stored sort handles are kept only when they are distinct, below the drawing's seed and no
+// written record's own handle; otherwise the whole table is renumbered.
+TEST(RasterObjects, SortHandlesKeptWhenTheyCannotClash) {
+  struct Case {
+    const char* what;
+    Handle seed;
+    Handle written;  // a record handle already written, 0 for none
+    bool kept;
+  };
+  for (const Case& c : {Case{"apart from everything", 0x200, 0, true}, Case{"one at the seed", 0x30, 0, false},
+                        Case{"one a record's handle", 0x200, 0x20, false}}) {
+    SCOPED_TRACE(c.what);
+    objects::SortEntitiesTable t;
+    t.handle = 0x90;
+    t.owner = 0x91;
+    t.block_owner_handle = 0x1F;
+    t.add_entry(0xA1, 0x30);
+    t.add_entry(0xA2, 0x20);
+    WriterHarness h;
+    h.s.next_invented_handle = 0x100;
+    if (c.written != 0) h.s.written_handles.insert(c.written);
+    ASSERT_TRUE(write_sort_entities_table(h.s, t, c.seed));
+    EXPECT_EQ(trimmed_pairs(h.out), groups(c.kept ? "0=SORTENTSTABLE 5=90 330=91 100=AcDbSortentsTable 330=1F "
+                                                    "331=A1 5=30 331=A2 5=20"
+                                                  : "0=SORTENTSTABLE 5=90 330=91 100=AcDbSortentsTable 330=1F "
+                                                    "331=A1 5=101 331=A2 5=100"));
+    EXPECT_EQ(h.s.next_invented_handle, c.kept ? 0x100u : 0x102u);
+  }
 }
 
 TEST(RasterObjects, BookColorNamesOnlyWhenGiven) {

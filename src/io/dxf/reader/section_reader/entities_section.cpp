@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "entities/unknown_entity.hpp"
@@ -15,13 +19,37 @@ constexpr EntityReaderRow kRows[] = {
 #undef DXF_ENTITY_READER
 };
 
+constexpr std::size_t kLongestEntityName = [] {
+  std::size_t longest = 0;
+  for (const EntityReaderRow& row : kRows) longest = std::max(longest, row.name.size());
+  return longest;
+}();
+
+// The rows grouped by name length (table order kept inside a group), so that a record name is
+// compared only with the few names of its own length.
+struct EntityRowsByLength {
+  std::array<std::uint16_t, std::size(kRows)> order{};
+  std::array<std::uint16_t, kLongestEntityName + 2> start{};  // rows of length n: [start[n], start[n + 1])
+};
+
+constexpr EntityRowsByLength kEntityRowsByLength = [] {
+  EntityRowsByLength b;
+  for (const EntityReaderRow& row : kRows) ++b.start[row.name.size() + 1];
+  for (std::size_t n = 1; n < b.start.size(); ++n) b.start[n] = static_cast<std::uint16_t>(b.start[n] + b.start[n - 1]);
+  std::array<std::uint16_t, kLongestEntityName + 2> next = b.start;
+  for (std::size_t i = 0; i < std::size(kRows); ++i) b.order[next[kRows[i].name.size()]++] = static_cast<std::uint16_t>(i);
+  return b;
+}();
+
 }  // namespace
 
 std::span<const EntityReaderRow> entity_reader_rows() { return kRows; }
 
 const EntityReaderRow* find_entity_reader(std::string_view type_name) {
-  for (const EntityReaderRow& row : kRows)
-    if (row.name == type_name) return &row;
+  if (type_name.size() > kLongestEntityName) return nullptr;
+  const auto& by = kEntityRowsByLength;
+  for (std::size_t i = by.start[type_name.size()]; i < by.start[type_name.size() + 1]; ++i)
+    if (kRows[by.order[i]].name == type_name) return &kRows[by.order[i]];
   return nullptr;
 }
 

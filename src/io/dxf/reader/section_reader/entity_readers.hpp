@@ -2,7 +2,9 @@
 // The entity records of the ENTITIES and BLOCKS sections: one reader per kind behind one dispatch
 // table (entity_kinds.def), and the pieces they share (common groups, point accumulators, the
 // record loop).
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -106,12 +108,29 @@ struct PointAccumulator {
   }
 };
 
+// Radians of an angle written in degrees. Of the radian values next to deg * pi/180, the one that
+// the writer's own conversion (times 57.29577951308232) turns back into `deg` is taken, so a file
+// read and written again keeps its angles to the last digit.
+inline double radians_from_written_degrees(double deg) {
+  constexpr double kWrittenDegreesPerRadian = 57.29577951308232;
+  const double r = deg * kDegreesToRadians;
+  if (r * kWrittenDegreesPerRadian == deg || !std::isfinite(r)) return r;
+  double up = r, down = r;
+  for (int step = 0; step < 4; ++step) {
+    up = std::nextafter(up, std::numeric_limits<double>::infinity());
+    if (up * kWrittenDegreesPerRadian == deg) return up;
+    down = std::nextafter(down, -std::numeric_limits<double>::infinity());
+    if (down * kWrittenDegreesPerRadian == deg) return down;
+  }
+  return r;
+}
+
 // Value rules shared by the readers.
 inline void take_real(const DxfCodePair& p, double& out) {
   if (p.is_real()) out = p.real;
 }
 inline void take_angle(const DxfCodePair& p, double& out) {
-  if (p.is_real()) out = p.real * kDegreesToRadians;
+  if (p.is_real()) out = radians_from_written_degrees(p.real);
 }
 // Group 370: -1 by layer, -2 by block, -3 default, else the explicit value.
 inline void take_line_weight(const DxfCodePair& p, LineWeight& out) {

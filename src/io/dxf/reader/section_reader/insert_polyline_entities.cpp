@@ -24,6 +24,22 @@ double at_least_tiny(double s) { return std::fabs(s) < 1e-12 ? 1e-12 : s; }
 
 }  // namespace
 
+namespace {
+
+// The pairs of a SEQEND record, up to the next record; its own handle (code 5), or none.
+Result<std::optional<Handle>> read_sequence_end_handle(SectionReader& sr) {
+  std::optional<Handle> handle;
+  auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    if (p.code == 5 && !handle) handle = parse_handle(p.value);
+    return {};
+  });
+  if (!ok) return Unexpected(ok.error());
+  if (handle == Handle{0}) handle.reset();
+  return handle;
+}
+
+}  // namespace
+
 EntityReadResult read_insert_entity(SectionReader& sr, const EntityReadInput&) {
   entities::Insert e;
   std::string layer = "0";
@@ -98,7 +114,10 @@ EntityReadResult read_insert_entity(SectionReader& sr, const EntityReadInput&) {
       continue;
     }
     if (name == "SEQEND") {
-      if (auto r = skip_to_next_entity(sr); !r) return Unexpected(r.error());
+      // Kept, so that a file read and written again keeps the sequence end's handle.
+      auto h = read_sequence_end_handle(sr);
+      if (!h) return Unexpected(h.error());
+      if (!e.attributes.empty()) e.seqend_handle = *h;
       break;
     }
     sr.stream.push_back(std::move(p));
@@ -180,12 +199,17 @@ struct PolylineReading {
       if (at.seen[i]) (&v.location.x)[i] = at.v[i];
     const auto f = static_cast<std::uint16_t>(v.flags);
     if ((f & 128) && (f & 64)) {
+      // The vertex and face records keep their own handle and layer, as the writer gives them back.
       entities::PolyfaceVertex pv;
+      pv.common.handle = v.handle;
+      pv.common.layer = v.layer;
       pv.location = v.location;
       pv.flags = static_cast<std::uint16_t>(f & 0xFB);
       face_vertices.push_back(std::move(pv));
     } else if (f & 128) {
       entities::PolyfaceFace face;
+      face.common.handle = v.handle;
+      face.common.layer = v.layer;
       face.flags = static_cast<std::uint16_t>(f & 0xBB);
       face.vertex_indices = index;
       face.color = color;
@@ -201,6 +225,7 @@ struct PolylineReading {
 
 EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&) {
   PolylineReading r;
+  std::optional<Handle> seqend;  // the polyface mesh keeps it
   for (;;) {
     auto next = sr.stream.read_pair();
     if (!next) return Unexpected(next.error());
@@ -212,7 +237,9 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&)
         continue;
       }
       if (p.value == "SEQEND") {
-        if (auto s = skip_to_next_entity(sr); !s) return Unexpected(s.error());
+        auto h = read_sequence_end_handle(sr);
+        if (!h) return Unexpected(h.error());
+        seqend = *h;
         break;
       }
       sr.stream.push_back(std::move(p));
@@ -248,6 +275,7 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&)
     e.elevation = r.elevation;
     e.vertices = std::move(r.face_vertices);
     e.faces = std::move(r.faces);
+    e.seqend_handle = seqend;
     return document::EntityPtr(std::make_shared<entities::PolyfaceMesh>(std::move(e)));
   }
   if (flags & 16) {
@@ -264,6 +292,8 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&)
     e.vertices.reserve(r.plain.size());
     for (const RawVertex& v : r.plain) {
       entities::PolygonMeshVertex mv;
+      mv.common.handle = v.handle;
+      mv.common.layer = v.layer;
       mv.location = v.location;
       mv.flags = static_cast<std::uint16_t>(v.flags);
       e.vertices.push_back(std::move(mv));

@@ -142,6 +142,8 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
     if (const auto* insert = e ? as_insert(*e) : nullptr) {
       for (const auto& a : insert->attributes)
         if (a.common.handle != 0) s.written_handles.insert(a.common.handle);
+      if (!insert->attributes.empty() && insert->seqend_handle.value_or(0) != 0)
+        s.written_handles.insert(*insert->seqend_handle);
     }
   }
 

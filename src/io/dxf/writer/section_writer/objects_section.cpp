@@ -477,7 +477,7 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::UnderlayDefinition:
       return write_underlay_definition(s, static_cast<const objects::UnderlayDefinition&>(o), doc);
     case ObjectType::SortEntitiesTable:
-      return write_sort_entities_table(s, static_cast<const objects::SortEntitiesTable&>(o));
+      return write_sort_entities_table(s, static_cast<const objects::SortEntitiesTable&>(o), doc.next_handle);
     case ObjectType::ImageDefinition:
       return write_image_definition(s, static_cast<const objects::ImageDefinition&>(o));
     case ObjectType::ImageDefinitionReactor:

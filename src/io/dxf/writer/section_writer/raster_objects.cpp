@@ -4,6 +4,7 @@
 #include <numeric>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "io/dxf/writer/section_writer/record_heads.hpp"
@@ -86,13 +87,30 @@ WriteResult write_wipeout_variables(DxfSectionWriter& s, const objects::WipeoutV
   return w.write_i16(70, v.display_frame);
 }
 
-WriteResult write_sort_entities_table(DxfSectionWriter& s, const objects::SortEntitiesTable& t) {
+WriteResult write_sort_entities_table(DxfSectionWriter& s, const objects::SortEntitiesTable& t, Handle drawing_seed) {
   DxfTextWriter& w = s.w;
   DXF_TRY(write_plain_object_head(w, "SORTENTSTABLE", t));
   DXF_TRY(w.write_string(100, "AcDbSortentsTable"));
   DXF_TRY(w.write_handle(330, t.block_owner_handle));
   const auto& entries = t.entries();
-  // Position k in the order of the stored sort handles (ties in stored order) gets base + k.
+  // Sort handles that are distinct, below the drawing's seed (so apart from every invented handle)
+  // and no record's own are kept as stored: a file read and written again keeps them.
+  bool keep = true;
+  {
+    std::unordered_set<Handle> seen;
+    for (const auto& e : entries) {
+      keep = e.sort != 0 && e.sort < drawing_seed && !s.written_handles.get().contains(e.sort) && seen.insert(e.sort).second;
+      if (!keep) break;
+    }
+  }
+  if (keep) {
+    for (const auto& e : entries) {
+      DXF_TRY(w.write_handle(331, e.entity));
+      DXF_TRY(w.write_handle(5, e.sort));
+    }
+    return {};
+  }
+  // Else position k in the order of the stored sort handles (ties in stored order) gets base + k.
   std::vector<std::size_t> order(entries.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),

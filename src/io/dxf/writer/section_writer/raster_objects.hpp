@@ -20,7 +20,9 @@ namespace drevanto::io::dxf::writer {
 [[nodiscard]] WriteResult write_wipeout_variables(DxfSectionWriter& s, const objects::WipeoutVariables& v);
 // Sort handles are renumbered from the writer's next invented handle, in the order of the stored
 // ones; the counter moves past them.
-[[nodiscard]] WriteResult write_sort_entities_table(DxfSectionWriter& s, const objects::SortEntitiesTable& t);
+// `drawing_seed`: the document's handle seed; stored sort handles below it may be kept.
+[[nodiscard]] WriteResult write_sort_entities_table(DxfSectionWriter& s, const objects::SortEntitiesTable& t,
+                                                    Handle drawing_seed);
 [[nodiscard]] WriteResult write_book_color(DxfSectionWriter& s, const objects::BookColor& c);
 
 }  // namespace drevanto::io::dxf::writer

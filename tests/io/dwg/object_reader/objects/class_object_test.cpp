@@ -410,26 +410,34 @@ TEST(ClassObjectReader, DataTableDimensionsAndTypes) {
     std::int32_t value_type;
     bool expect_table;
   };
-  for (const Case& c : {Case{"integers", 1, true}, Case{"points", 4, true}, Case{"unknown type", 6, false}}) {
+  // Type 6 columns (the objects a table owns, as the real drawings store them) hold handles like type 5.
+  for (const Case& c : {Case{"integers", 1, true}, Case{"points", 4, true}, Case{"handles", 5, true},
+                        Case{"owned objects", 6, true}, Case{"unknown type", 7, false}}) {
     SCOPED_TRACE(c.what);
-    BodyBuilder b(DxfVersion::AC1024);
+    BodyBuilder b(DxfVersion::AC1015);
     b.bs(1).bl(1).bl(2).text("T").bl(c.value_type).text("col");
     for (int i = 0; i < 2; ++i) {
       if (c.value_type == 4) b.bd3({1.0 * i, 2, 3});
+      else if (c.value_type >= 5) b.h(0x300 + i, c.value_type == 6 ? 3 : 5);
       else b.bl(10 + i);
     }
     DwgMergedReader r = b.reader();
     const auto d = read(b, "DATATABLE", &r);
     ASSERT_EQ(d.has_value(), c.expect_table);
     if (!d) continue;
+    EXPECT_FALSE(r.any_error());
     const auto& t = std::get<obj::DataTable>(d->value);
     EXPECT_EQ(t.row_count, 2);
     ASSERT_EQ(t.columns.size(), 1u);
     ASSERT_EQ(t.columns[0].values.size(), 2u);
+    const auto& cell = t.columns[0].values[1];
     if (c.value_type == 1) {
-      EXPECT_EQ(t.columns[0].values[1].integer, 11);
+      EXPECT_EQ(cell.integer, 11);
+    } else if (c.value_type == 4) {
+      EXPECT_EQ(cell.point, (Vector3{1, 2, 3}));
     } else {
-      EXPECT_EQ(t.columns[0].values[1].point, (Vector3{1, 2, 3}));
+      EXPECT_EQ(cell.handle, 0x301u);
+      EXPECT_EQ(cell.integer, 0);
     }
     EXPECT_TRUE(t.validate().has_value());
   }

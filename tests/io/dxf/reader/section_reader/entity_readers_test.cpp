@@ -1,13 +1,16 @@
 // The ENTITIES and BLOCKS readers over small hand-built DXF streams.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../dxf_builders.hpp"
 #include "entities/all_entities.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
+#include "io/dxf/reader/section_reader/entity_readers.hpp"
 
 namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -153,15 +156,31 @@ TEST(EntityReaders, UnknownAndStrayRecords) {
   EXPECT_EQ(notices, 2u) << "the stray SEQEND gives no notice";
 }
 
+// Degrees the writer made (radians times its factor) come back from the radians read, through the
+// same factor, to the last digit: a file read and written again keeps its angles.
+TEST(EntityReaders, WrittenDegreesReadBackToTheSameDigits) {
+  constexpr double kWriterFactor = 57.29577951308232;
+  std::size_t moved = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const double radians = -12.5 + i * 0.00125 + i * 1e-11;
+    const double deg = radians * kWriterFactor;
+    const double read = io::dxf::reader::radians_from_written_degrees(deg);
+    if (read * kWriterFactor != deg) ++moved;
+    EXPECT_LE(std::abs(read - deg * 0.017453292519943295), 8 * std::abs(read) * 2.3e-16);
+  }
+  EXPECT_EQ(moved, 0u);
+}
+
 TEST(EntityReaders, InsertTakesItsAttributesAndSequenceEnd) {
   const auto doc = read_ok(file({{0, "INSERT"}, {2, "B"}, {66, "1"}, {10, "5"}, {41, "0"}, {50, "90"},
                                  {0, "attrib"}, {2, "T1"}, {1, "A\\PB\\PC"}, {210, "0"}, {220, "0"}, {230, "-1"},
                                  {0, "ATTRIB"}, {2, "T2"}, {280, "1"}, {1, "V"},
-                                 {0, "SEQEND"}, {8, "ignored"},
+                                 {0, "SEQEND"}, {5, "7C"}, {8, "ignored"},
                                  {0, "LINE"}}));
   const auto list = model_entities(doc);
   ASSERT_EQ(list.size(), 2u);
   const auto& ins = static_cast<const entities::Insert&>(*list[0]);
+  EXPECT_EQ(ins.seqend_handle, std::optional<Handle>(0x7C)) << "the sequence end keeps its handle";
   ASSERT_EQ(ins.attributes.size(), 2u);
   EXPECT_EQ(ins.attributes[0].tag, "T1");
   EXPECT_EQ(ins.attributes[0].line_count, 3);
@@ -182,7 +201,7 @@ TEST(EntityReaders, PolylineKindsAndWidths) {
       {0, "POLYLINE"}, {70, "64"}, {71, "3"}, {72, "1"},
       {0, "VERTEX"}, {70, "192"}, {10, "0"}, {20, "0"},
       {0, "VERTEX"}, {70, "128"}, {71, "1"}, {72, "-2"}, {73, "3"}, {62, "1"},
-      {0, "SEQEND"},
+      {0, "SEQEND"}, {5, "9D"},
       {0, "POLYLINE"}, {70, "8"}, {75, "7"},
       {0, "VERTEX"}, {70, "32"}, {8, "VL"}, {5, "AB"}, {10, "1"}, {20, "2"}, {30, "3"},
       {0, "vertex"},
@@ -198,6 +217,7 @@ TEST(EntityReaders, PolylineKindsAndWidths) {
   ASSERT_EQ(pf.faces.size(), 1u);
   EXPECT_EQ(pf.faces[0].vertex_indices, (std::array<std::int16_t, 4>{1, -2, 3, 0}));
   EXPECT_EQ(pf.faces[0].color, Color::index(1));
+  EXPECT_EQ(pf.seqend_handle, std::optional<Handle>(0x9D));
   const auto& p3 = static_cast<const entities::Polyline3D&>(*list[2]);
   ASSERT_EQ(p3.vertices.size(), 1u);
   EXPECT_EQ(p3.vertices[0].layer, "VL");
@@ -314,6 +334,33 @@ TEST(EntityReaders, BinaryStreamReadsLikeText) {
   EXPECT_EQ(l1.common.color, l2.common.color);
   EXPECT_EQ(static_cast<const entities::Insert&>(*y[1]).column_count, 2);
   EXPECT_EQ(static_cast<const entities::Insert&>(*y[1]).attributes.size(), 1u);
+}
+
+// The dispatch finds for any name the row a scan of the table in order would find: the first row
+// of exactly those bytes, and none for a name that differs in length, letter case or one byte.
+TEST(EntityDispatch, FindsWhatAScanOfTheTableFinds) {
+  const auto rows = io::dxf::reader::entity_reader_rows();
+  ASSERT_FALSE(rows.empty());
+  auto scanned = [&](std::string_view name) -> const io::dxf::reader::EntityReaderRow* {
+    for (const auto& r : rows)
+      if (r.name == name) return &r;
+    return nullptr;
+  };
+  std::vector<std::string> names = {"", "X", "SEQEND", "ENDSEC", std::string(300, 'A')};
+  for (const auto& row : rows) {
+    std::string lower(row.name);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    names.insert(names.end(), {std::string(row.name), lower, std::string(row.name) + "X",
+                               std::string(row.name.substr(1)), std::string(row.name.substr(0, row.name.size() - 1))});
+  }
+  std::size_t found = 0;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const auto* want = scanned(name);
+    EXPECT_EQ(io::dxf::reader::find_entity_reader(name), want);
+    found += want != nullptr;
+  }
+  EXPECT_GE(found, rows.size());
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ std::optional<objects::DataTable> read_data_table(DwgMergedReader& r) {
   for (std::int64_t c = 0; c < columns; ++c) {
     objects::DataTableColumn col;
     col.value_type = f::bl(r);
-    if (col.value_type < 1 || col.value_type > 5) return std::nullopt;
+    // Real drawings store type 6 columns (the records the table owns, XRECORDs) as handles too.
+    if (col.value_type < 1 || col.value_type > 6) return std::nullopt;
     col.name = f::t(r);
     const auto n = static_cast<std::size_t>(f::array_count(r, rows));
     col.values.reserve(n);
@@ -57,7 +58,7 @@ std::optional<objects::DataTable> read_data_table(DwgMergedReader& r) {
         case 2: v.real = f::bd(r); break;
         case 3: v.text = f::t(r); break;
         case 4: v.point = f::bd3(r); break;
-        default: v.handle = f::h(r); break;
+        default: v.handle = f::h(r); break;  // 5 a soft pointer, 6 the object it owns
       }
       col.values.push_back(std::move(v));
     }

@@ -32,7 +32,8 @@ std::size_t entity_extra_handles(const entities::Entity& e, DxfVersion target) {
     }
     case EntityType::Insert: {
       const auto& i = static_cast<const entities::Insert&>(e);
-      return i.attributes.empty() ? 0 : count_without_handle(i.attributes) + 1;
+      if (i.attributes.empty()) return 0;
+      return count_without_handle(i.attributes) + (i.seqend_handle.value_or(0) != 0 ? 0 : 1);
     }
     case EntityType::PolyfaceMesh: {
       const auto& m = static_cast<const entities::PolyfaceMesh&>(e);

@@ -44,7 +44,8 @@ WriteResult write_insert(DxfSectionWriter& s, const entities::Insert& e, Handle 
     DXF_TRY(write_attrib(s, copy, self));
   }
   DXF_TRY(w.write_string(0, "SEQEND"));
-  DXF_TRY(w.write_handle(5, s.take_invented_handle()));
+  // The drawing's own sequence end keeps its handle; one without takes an invented handle.
+  DXF_TRY(w.write_handle(5, e.seqend_handle.value_or(0) != 0 ? *e.seqend_handle : s.take_invented_handle()));
   DXF_TRY(w.write_handle(330, self));
   DXF_TRY(w.write_string(100, "AcDbEntity"));
   if (s.paper_space != 0) DXF_TRY(w.write_i16(67, 1));
