@@ -49,10 +49,6 @@ entities::LoftedSurfaceParameters& loft_of(CadDocument& doc, Handle h) {
   return std::get<entities::LoftedSurfaceParameters>(s->parameters);
 }
 
-const entities::LoftedSurfaceParameters& loft_of(const CadDocument& doc, Handle h) {
-  return std::get<entities::LoftedSurfaceParameters>(static_cast<const entities::Surface*>(doc.get_entity(h))->parameters);
-}
-
 entities::Line line(Handle h) {
   entities::Line l;
   l.common.handle = h;
