@@ -11,6 +11,7 @@
 #include "cli/pipeline.hpp"
 #include "objects/dynamic_block.hpp"
 #include "support/fixtures.hpp"
+#include "support/scratch.hpp"
 
 namespace drevanto::cli::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -86,8 +87,8 @@ TEST(SolidHistoryFixtures, HistoriesAreWrittenWithResolvableHandles) {
     }
     EXPECT_EQ(written, history_handles);
     if (drevanto::testing::dxf_checker_available()) {
-      const auto run = drevanto::testing::check_dxf_text(
-          *text, std::filesystem::temp_directory_path() / "drevanto-solid-history", path.stem().string(), true);
+      const drevanto::testing::ScratchDir scratch("solid-history");
+      const auto run = drevanto::testing::check_dxf_text(*text, scratch.path(), path.stem().string(), true);
       EXPECT_EQ(run.status, 0) << run.report;
     }
   }

@@ -17,6 +17,7 @@
 #include "objects/class_object.hpp"
 #include "support/dxf_scan.hpp"
 #include "support/fixtures.hpp"
+#include "support/scratch.hpp"
 
 namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -145,7 +146,8 @@ TEST(ClassObjectFixtures, EveryClassObjectIsBuiltAndWrittenAsTheReferenceHasIt) 
   for (const auto& path : to_check) {
     SCOPED_TRACE(path.string());
     // Through the converter, so that its passes and the writer's mend run as in use.
-    const auto dir = std::filesystem::temp_directory_path() / "drevanto-classobj-check";
+    const drevanto::testing::ScratchDir scratch("classobj-check");
+    const auto& dir = scratch.path();
     std::filesystem::create_directories(dir);
     const std::string name = path.parent_path().filename().string() + "-" + path.stem().string();
     const auto converted = dir / (name + "-converted.dxf");

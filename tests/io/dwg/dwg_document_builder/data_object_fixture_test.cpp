@@ -13,6 +13,7 @@
 #include "objects/all.hpp"
 #include "support/dxf_scan.hpp"
 #include "support/fixtures.hpp"
+#include "support/scratch.hpp"
 
 namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -113,7 +114,8 @@ TEST(DataObjectFixtures, DrawingsWithCellStyleMapsAndAcdsRecordsPassTheStrictChe
           (release == "r2007" && stem == "Arc") || (release == "r2000" && stem == "TS1")))
       continue;
     SCOPED_TRACE(path.string());
-    const auto dir = std::filesystem::temp_directory_path() / "drevanto-dataobj-check";
+    const drevanto::testing::ScratchDir scratch("dataobj-check");
+    const auto& dir = scratch.path();
     std::filesystem::create_directories(dir);
     const std::string name = release + "-" + stem;
     const auto converted = dir / (name + "-converted.dxf");

@@ -14,6 +14,7 @@
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
 #include "support/dxf_scan.hpp"
 #include "support/fixtures.hpp"
+#include "support/scratch.hpp"
 
 namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -122,7 +123,8 @@ TEST(TableFixtures, TablesMatchTheReferenceCellByCell) {
     EXPECT_EQ(tables, d.tables);
 
     // Through the converter: the written file holds as many tables and checks clean.
-    const auto dir = std::filesystem::temp_directory_path() / "drevanto-table-check";
+    const drevanto::testing::ScratchDir scratch("table-check");
+    const auto& dir = scratch.path();
     std::filesystem::create_directories(dir);
     const std::string name = path.parent_path().filename().string() + "-" + path.stem().string();
     const auto converted = dir / (name + "-converted.dxf");

@@ -9,6 +9,7 @@
 #include "io/dwg/r12/r12_decoder.hpp"
 #include "support/dxf_scan.hpp"
 #include "support/fixtures.hpp"
+#include "support/scratch.hpp"
 
 namespace drevanto::io::dwg::r12::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -32,8 +33,8 @@ std::size_t total(const std::map<std::string, std::size_t>& k, std::initializer_
 TEST(R12Fixture, EveryDrawingDecodesAndLoads) {
   const auto drawings = drevanto::testing::fixture_drawings("r12");
   if (drawings.empty()) GTEST_SKIP() << "no release-12 fixtures";
-  const auto scratch = ::testing::TempDir() + "r12_fixture";
-  std::filesystem::create_directories(scratch);
+  const drevanto::testing::ScratchDir scratch_dir("r12-fixture");
+  const std::string scratch = scratch_dir.path().string();
   std::vector<std::string> outputs;
   for (const auto& path : drawings) {
     SCOPED_TRACE(path.filename().string());

@@ -15,6 +15,7 @@
 #include "cli/pipeline.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
 #include "objects/all.hpp"
+#include "support/scratch.hpp"
 
 namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -119,7 +120,8 @@ TEST(TableRecordFixtures, DecodedWrittenCheckedAndReadBack) {
     }
     // The checker needs minutes on the largest drawing; the others show the same layouts.
     if (check && id != "r2013/tika_testDWG2017") {
-      const auto dir = std::filesystem::temp_directory_path() / "drevanto-table-records";
+      const drevanto::testing::ScratchDir scratch("table-records");
+      const auto& dir = scratch.path();
       const auto run = check_dxf_text(first, dir, path.stem().string(), true);
       EXPECT_EQ(run.status, 0) << run.report;
     }

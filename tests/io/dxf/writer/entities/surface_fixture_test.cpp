@@ -15,6 +15,7 @@
 #include "io/dwg/embedded_entity/embedded_entity.hpp"
 #include "support/embedded.hpp"
 #include "support/fixtures.hpp"
+#include "support/scratch.hpp"
 
 namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -217,9 +218,9 @@ TEST(SurfaceFixtures, KindsAndConstructionGroupsMatchTheReference) {
       EXPECT_EQ(counts_by_name(ours), counts_by_name(ref));
       expect_same_construction(ref, doc.version, ours, v);
       if (drevanto::testing::dxf_checker_available()) {
-        const auto run = drevanto::testing::check_dxf_text(
-            text, std::filesystem::temp_directory_path() / "drevanto-surface-fixtures",
-            dwg.stem().string() + "-" + std::string(as_str(v)), true);
+        const drevanto::testing::ScratchDir scratch("surface-fixtures");
+        const auto run = drevanto::testing::check_dxf_text(text, scratch.path(),
+                                                           dwg.stem().string() + "-" + std::string(as_str(v)), true);
         EXPECT_EQ(run.status, 0) << run.report;
       }
     }
