@@ -43,25 +43,6 @@ constexpr std::array<ShClassName, 16> kShClassNames = {{
     {"ACSH_EXTRUSION_CLASS", NodeKind::Extrusion},
 }};
 
-// The payload of a brep node as the entity model keeps modeler data.
-entities::AcisData sh_acis_from_modeler(ModelerData m) {
-  entities::AcisData a;
-  a.sat_text = std::move(m.sat_text);
-  a.sab_data = std::move(m.sab_data);
-  a.materials = std::move(m.materials);
-  a.wires = std::move(m.wires);
-  a.silhouettes = std::move(m.silhouettes);
-  a.is_sab = m.is_binary;
-  a.version = static_cast<std::uint8_t>(m.is_binary ? 2 : 1);
-  a.dwg_point = m.point;
-  a.dwg_value = m.isoline_count;
-  a.dwg_flag_1 = m.wireframe_present;
-  a.dwg_flag_2 = m.point_present;
-  a.dwg_flag_3 = m.isolines_present;
-  a.dwg_flag_4 = m.trailing_empty;
-  return a;
-}
-
 obj::SolidHistoryRecord read_sh_history(DwgMergedReader& r) {
   using namespace fields;
   obj::SolidHistoryRecord h;
@@ -230,7 +211,7 @@ obj::SolidHistoryNode read_sh_node(DwgMergedReader& r, NodeKind kind, DwgVersion
       break;
     }
     case NodeKind::Brep:
-      n.data = obj::ShBrep{sh_acis_from_modeler(read_history_modeler_data(r, family, release))};
+      n.data = obj::ShBrep{acis_from_modeler_data(read_history_modeler_data(r, family, release))};
       break;
     case NodeKind::Fillet: {
       obj::ShFillet f;
