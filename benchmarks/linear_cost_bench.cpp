@@ -146,16 +146,12 @@ void sized(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_WriteGrowing)->Apply(sized);
 
-void BM_ReadDxfGrowing(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  const std::string text = written_text(n);
-  if (text.empty()) {
-    state.SkipWithError("write failed");
-    return;
-  }
-  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+// Times `read` once per iteration; the document it returns is freed outside the timing, as the
+// program never frees it.
+template <typename Read>
+void time_reads(benchmark::State& state, Read read) {
   for (auto _ : state) {
-    auto outcome = io::dxf::reader::read_dxf(bytes);
+    auto outcome = read();
     if (!outcome) {
       state.SkipWithError(outcome.error().message().c_str());
       break;
@@ -165,6 +161,17 @@ void BM_ReadDxfGrowing(benchmark::State& state) {
     outcome = Unexpected(DxfError::invalid_format("freed"));
     state.ResumeTiming();
   }
+}
+
+void BM_ReadDxfGrowing(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::string text = written_text(n);
+  if (text.empty()) {
+    state.SkipWithError("write failed");
+    return;
+  }
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  time_reads(state, [&] { return io::dxf::reader::read_dxf(bytes); });
   per_entity(state, n);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -207,17 +214,7 @@ std::vector<Fixture> growing_fixtures() {
 }
 
 void BM_ReadDwgFixture(benchmark::State& state, const Fixture* f) {
-  for (auto _ : state) {
-    auto outcome = read_dwg(f->bytes);
-    if (!outcome) {
-      state.SkipWithError(outcome.error().message().c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(outcome);
-    state.PauseTiming();
-    outcome = Unexpected(DxfError::invalid_format("freed"));
-    state.ResumeTiming();
-  }
+  time_reads(state, [&] { return read_dwg(f->bytes); });
   per_entity(state, static_cast<std::size_t>(f->entities));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f->bytes.size()));
   state.SetLabel(f->path.parent_path().filename().string() + "/" + f->path.stem().string());
