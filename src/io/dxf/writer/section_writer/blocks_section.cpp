@@ -181,6 +181,8 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
     return bounded ? job.bounds[part + 1] : std::min(job.count, (part + 1) * part_items);
   };
   PartLists joined = PartLists::take(s);
+  std::vector<DxfTextWriter*> writers;
+  writers.reserve(wave);
 
   for (std::size_t done = 0; done < part_count;) {
     const std::size_t count = std::min(wave, part_count - done);
@@ -202,21 +204,34 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
         p.result = job.write_range(*p.s, first_of(done + i), last_of(done + i));
       }
     });
-    for (std::size_t i = 0; i < count; ++i) {
+    // The parts that join as they are: each began from the handle the ones before it leave, and
+    // the text stays within the size limit.
+    std::size_t clean = 0;
+    std::size_t size = s.w.buffer().size();
+    Handle next = s.next_invented_handle;
+    writers.clear();
+    for (; clean < count; ++clean) {
+      WritePart& p = parts[clean];
+      if (!p.result.has_value() || p.first_invented != next ||
+          p.text.size() > s.w.size_limit() - std::min(s.w.size_limit(), size))
+        break;
+      size += p.text.size();
+      next = p.s->next_invented_handle;
+      writers.push_back(&*p.w);
+    }
+    s.w.append_parts(writers);
+    for (std::size_t i = 0; i < clean; ++i) {
       WritePart& p = parts[i];
-      const bool clean = p.result.has_value() && p.first_invented == s.next_invented_handle &&
-                         p.text.size() <= s.w.size_limit() - std::min(s.w.size_limit(), s.w.buffer().size());
-      if (!clean) {
-        const WriteResult r = job.write_range(s, first_of(done + i), job.count);
-        joined.restore(s);
-        return r;
-      }
-      s.w.append_part(*p.w);
       s.next_invented_handle = p.s->next_invented_handle;
       joined.add(*p.s);
       p.s.reset();
       p.w.reset();
       std::string().swap(p.text);
+    }
+    if (clean < count) {
+      const WriteResult r = job.write_range(s, first_of(done + clean), job.count);
+      joined.restore(s);
+      return r;
     }
     done += count;
   }
