@@ -1,6 +1,8 @@
 #include "cli/driver.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "cli/messages.hpp"
 #include "cli/pipeline.hpp"
 #include "error/error.hpp"
+#include "platform/clock.hpp"
+#include "platform/environment.hpp"
 #include "platform/file.hpp"
 #include "platform/memory_guard.hpp"
 
@@ -39,6 +43,31 @@ void report_left_out_object(const io::dxf::writer::SectionState::LeftOutObject& 
                            std::to_string(o.kind) + ") left out: " + o.reason + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
+
+// The run's timing line, on standard error only when PERF is set.
+class RunPhaseTimes {
+ public:
+  void lap(const char* phase) {
+    if (!on_) return;
+    const std::uint64_t now = platform::monotonic_nanos();
+    const std::clock_t cpu = std::clock();
+    char buf[96];
+    const int n = std::snprintf(buf, sizeof buf, " %s=%.1fms(cpu %.1fms)", phase, static_cast<double>(now - last_) / 1e6,
+                                1000.0 * static_cast<double>(cpu - last_cpu_) / CLOCKS_PER_SEC);
+    if (n > 0) line_.append(buf, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1));
+    last_ = now;
+    last_cpu_ = cpu;
+  }
+  void print() const {
+    if (on_) std::fprintf(stderr, "[perf] run%s\n", line_.c_str());
+  }
+
+ private:
+  bool on_ = platform::env_present("PERF");
+  std::uint64_t last_ = platform::monotonic_nanos();
+  std::clock_t last_cpu_ = std::clock();
+  std::string line_;
+};
 
 int fail(std::string_view message) {
   print_error_json(message);
@@ -81,9 +110,12 @@ int run_and_keep(std::span<const std::string> args) {
   const auto input = platform::read_file_prefix(*cmd.input, kInputSizeLimit + 1);
   if (!input) return fail(prefixed(kCannotReadInput, input.error().message()));
   if (input->size() > kInputSizeLimit) return fail(input_too_large(input->size()));
+  RunPhaseTimes times;
+  times.lap("load");
 
   auto outcome = read_drawing(*input);
   if (!outcome) return fail(prefixed(kReadFailed, outcome.error().message()));
+  times.lap("read");
 
   document::CadDocument& doc = outcome->document;
   const FixResult fixes = fix_drawing(doc, cmd.target);
@@ -92,6 +124,7 @@ int run_and_keep(std::span<const std::string> args) {
   const std::uint64_t unhandled_before = doc.unhandled_records;
   const PreparedDrawing prepared = prepare_drawing_in_place(doc);
   const std::uint64_t unhandled_by_passes = prepared.get().unhandled_records - unhandled_before;
+  times.lap("fix-prepare");
 
   io::dxf::writer::DocumentWriteReport written_report;
   OutputLimit limit{kOutputSizeLimit};
@@ -99,6 +132,7 @@ int run_and_keep(std::span<const std::string> args) {
   if (!dxf && limit.exceeded) return fail(output_too_large(limit.written));
   if (!dxf) return fail(prefixed(kWriteFailed, dxf.error().message()));
   if (dxf->size() > kOutputSizeLimit) return fail(output_too_large(dxf->size()));
+  times.lap("write");
 
   SuccessCounts counts;
   const read_result::ReadStats& stats = outcome->stats;
@@ -113,6 +147,8 @@ int run_and_keep(std::span<const std::string> args) {
   // All or nothing: a failed write leaves an existing output file as it was.
   const auto written = platform::replace_file(*cmd.output, *dxf);
   if (!written) return fail(prefixed(kCannotWriteOutput, written.error().message()));
+  times.lap("file");
+  times.print();
 
   // Standard output holds only the JSON line; what was left out goes to standard error.
   for (const auto& [kind, n] : written_report.unwritten_entities)

@@ -4,6 +4,7 @@
 #include "io/loft_parameters/loft_preparation.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -14,6 +15,8 @@
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
+#include "platform/clock.hpp"
+#include "platform/environment.hpp"
 #include "read_result/read_diagnostic.hpp"
 #include "types/utf8.hpp"
 
@@ -152,7 +155,9 @@ Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResu
   }
   // References to kinds of object the output does not hold yet, and stale handles of the
   // source, would leave the file with pointers to nothing.
+  const std::uint64_t mend_start = platform::monotonic_nanos();
   w.clear_dangling_references();
+  if (platform::env_present("PERF")) std::fprintf(stderr, "[perf] dxf-write mend=%.1fms\n", platform::millis_since(mend_start));
   if (report != nullptr) report->left_out_records = w.left_out_records();
   return out;
 }

@@ -4,6 +4,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <variant>
 
 #include "document/cad_document.hpp"
@@ -83,92 +86,21 @@ WriteResult write_entity_range(DxfSectionWriter& s, std::span<const Handle> hand
 constexpr std::size_t kPartEntities = 256;
 // A shorter list is written in place: formatting it takes less than waking the pool.
 constexpr std::size_t kParallelFloor = 16 * kPartEntities;
-// Parts formatted before they are joined, per thread: bounds the text held twice.
-constexpr std::size_t kPartsPerThread = 4;
 
-struct ListPart {
-  std::string text;
-  std::optional<DxfTextWriter> w;
-  std::optional<DxfSectionWriter> s;
-  WriteResult result;
-  Handle first_invented = 0;
-};
-
-// The parts give the same bytes as writing in place: each part starts from the invented handle
-// the parts before it are expected to leave, and a part that fails, takes another number of
-// handles than expected or would pass the size limit is written again in place, with the rest
-// of the list, so that the output and the error are those of the sequential writer.
 WriteResult write_entity_list(DxfSectionWriter& s, const tables::BlockRecord& b, const document::CadDocument& doc) {
   const std::span<const Handle> handles(b.entity_handles);
-  const std::size_t threads = parallel::thread_count();
-  if (!s.parallel_lists || handles.size() < kParallelFloor || threads < 2) return write_entity_range(s, handles, b.handle, doc);
-
-  const std::size_t part_count = (handles.size() + kPartEntities - 1) / kPartEntities;
-  const std::size_t wave = threads * kPartsPerThread;
-  const auto part_handles = [&](std::size_t part) {
-    const std::size_t first = part * kPartEntities;
-    return handles.subspan(first, std::min(kPartEntities, handles.size() - first));
+  if (!s.parallel_lists || handles.size() < kParallelFloor || parallel::thread_count() < 2)
+    return write_entity_range(s, handles, b.handle, doc);
+  const auto invented = [&](std::size_t first, std::size_t last) {
+    std::size_t n = 0;
+    for (const Handle h : handles.subspan(first, last - first))
+      if (const entities::Entity* e = doc.get_entity(h)) n += entity_extra_handles(*e, s.version);
+    return n;
   };
-  // The lists the parts fill start empty in each copy of the state; they are joined into these.
-  auto unwritten = std::move(s.unwritten_entities);
-  auto left_out = std::move(s.left_out_entities);
-  auto acds = std::move(s.acds_records);
-  s.unwritten_entities.clear();
-  s.left_out_entities.clear();
-  s.acds_records.clear();
-  const auto restore = [&] {
-    for (const auto& [kind, n] : s.unwritten_entities) unwritten[kind] += n;
-    for (auto& left : s.left_out_entities) left_out.push_back(std::move(left));
-    for (auto& record : s.acds_records) acds.push_back(std::move(record));
-    s.unwritten_entities = std::move(unwritten);
-    s.left_out_entities = std::move(left_out);
-    s.acds_records = std::move(acds);
+  const auto write_range = [&](DxfSectionWriter& part, std::size_t first, std::size_t last) {
+    return write_entity_range(part, handles.subspan(first, last - first), b.handle, doc);
   };
-
-  for (std::size_t done = 0; done < part_count;) {
-    const std::size_t count = std::min(wave, part_count - done);
-    const std::unique_ptr<ListPart[]> parts(new ListPart[count]);
-    Handle expected = s.next_invented_handle;
-    for (std::size_t i = 0; i < count; ++i) {
-      parts[i].first_invented = expected;
-      for (const Handle h : part_handles(done + i))
-        if (const entities::Entity* e = doc.get_entity(h)) expected += entity_extra_handles(*e, s.version);
-    }
-    parallel::parallel_for(0, count, 1, [&](std::size_t first, std::size_t last) {
-      for (std::size_t i = first; i < last; ++i) {
-        ListPart& p = parts[i];
-        p.text.reserve(kPartEntities * 256);
-        p.w.emplace(p.text, s.w.encoding());
-        if (s.w.tracking()) p.w->track_references();
-        p.w->set_size_limit(s.w.size_limit());
-        p.s.emplace(*p.w, static_cast<const SectionState&>(s));
-        p.s->next_invented_handle = p.first_invented;
-        p.result = write_entity_range(*p.s, part_handles(done + i), b.handle, doc);
-      }
-    });
-    for (std::size_t i = 0; i < count; ++i) {
-      ListPart& p = parts[i];
-      const bool clean = p.result.has_value() && p.first_invented == s.next_invented_handle &&
-                         p.text.size() <= s.w.size_limit() - std::min(s.w.size_limit(), s.w.buffer().size());
-      if (!clean) {
-        const std::size_t first = (done + i) * kPartEntities;
-        const WriteResult r = write_entity_range(s, handles.subspan(first), b.handle, doc);
-        restore();
-        return r;
-      }
-      s.w.append_part(*p.w);
-      s.next_invented_handle = p.s->next_invented_handle;
-      for (const auto& [kind, n] : p.s->unwritten_entities) unwritten[kind] += n;
-      for (auto& left : p.s->left_out_entities) left_out.push_back(std::move(left));
-      for (auto& record : p.s->acds_records) acds.push_back(std::move(record));
-      p.s.reset();
-      p.w.reset();
-      std::string().swap(p.text);
-    }
-    done += count;
-  }
-  restore();
-  return {};
+  return write_in_parts(s, {handles.size(), kPartEntities, kPartEntities * 256, invented, write_range});
 }
 
 constexpr std::string_view kLoftReferencesApp = "TALVERIN_LOFT_REFERENCES";
@@ -181,6 +113,131 @@ const entities::Viewport* viewport_at(const document::CadDocument& doc, Handle h
 }
 
 }  // namespace
+
+namespace {
+
+// Parts formatted before they are joined, per thread: bounds the text held twice.
+constexpr std::size_t kPartsPerThread = 4;
+
+struct WritePart {
+  std::string text;
+  std::optional<DxfTextWriter> w;
+  std::optional<DxfSectionWriter> s;
+  WriteResult result;
+  Handle first_invented = 0;
+};
+
+// The lists and counts of the state that the parts fill: each copy of the state starts them
+// empty, and they are joined in part order.
+struct PartLists {
+  std::unordered_map<std::uint16_t, std::uint64_t> unwritten_entities;
+  std::vector<SectionState::LeftOutEntity> left_out_entities;
+  std::vector<std::pair<Handle, std::vector<std::uint8_t>>> acds_records;
+  std::vector<SectionState::LeftOutObject> left_out_objects;
+  std::uint64_t cut_connection_lists = 0;
+
+  static PartLists take(SectionState& s) {
+    PartLists lists{std::move(s.unwritten_entities), std::move(s.left_out_entities), std::move(s.acds_records),
+                    std::move(s.left_out_objects), s.cut_connection_lists};
+    s.unwritten_entities.clear();
+    s.left_out_entities.clear();
+    s.acds_records.clear();
+    s.left_out_objects.clear();
+    s.cut_connection_lists = 0;
+    return lists;
+  }
+  void add(SectionState& part) {
+    for (const auto& [kind, n] : part.unwritten_entities) unwritten_entities[kind] += n;
+    for (auto& left : part.left_out_entities) left_out_entities.push_back(std::move(left));
+    for (auto& record : part.acds_records) acds_records.push_back(std::move(record));
+    for (auto& left : part.left_out_objects) left_out_objects.push_back(std::move(left));
+    cut_connection_lists += part.cut_connection_lists;
+  }
+  // Back into the state, after what the state itself took since `take`.
+  void restore(SectionState& s) {
+    add(s);
+    s.unwritten_entities = std::move(unwritten_entities);
+    s.left_out_entities = std::move(left_out_entities);
+    s.acds_records = std::move(acds_records);
+    s.left_out_objects = std::move(left_out_objects);
+    s.cut_connection_lists = cut_connection_lists;
+  }
+};
+
+}  // namespace
+
+// The parts give the same bytes as writing in place: each part starts from the invented handle
+// the parts before it are expected to leave, and a part that fails, takes another number of
+// handles than expected or would pass the size limit is written again in place, with the rest
+// of the items, so that the output and the error are those of the sequential writer.
+WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
+  if (job.count == 0) return {};
+  const std::size_t part_items = std::max<std::size_t>(job.part_items, 1);
+  const bool bounded = job.bounds.size() >= 2;
+  const std::size_t part_count = bounded ? job.bounds.size() - 1 : (job.count + part_items - 1) / part_items;
+  const std::size_t wave = std::max<std::size_t>(parallel::thread_count(), 1) * kPartsPerThread;
+  const auto first_of = [&](std::size_t part) { return bounded ? job.bounds[part] : part * part_items; };
+  const auto last_of = [&](std::size_t part) {
+    return bounded ? job.bounds[part + 1] : std::min(job.count, (part + 1) * part_items);
+  };
+  PartLists joined = PartLists::take(s);
+  std::vector<DxfTextWriter*> writers;
+  writers.reserve(wave);
+
+  for (std::size_t done = 0; done < part_count;) {
+    const std::size_t count = std::min(wave, part_count - done);
+    const std::unique_ptr<WritePart[]> parts(new WritePart[count]);
+    Handle expected = s.next_invented_handle;
+    for (std::size_t i = 0; i < count; ++i) {
+      parts[i].first_invented = expected;
+      expected += job.invented_handles(first_of(done + i), last_of(done + i));
+    }
+    parallel::parallel_for(0, count, 1, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) {
+        WritePart& p = parts[i];
+        p.text.reserve(job.part_reserve);
+        p.w.emplace(p.text, s.w.encoding());
+        if (s.w.tracking()) p.w->track_references();
+        p.w->set_size_limit(s.w.size_limit());
+        p.s.emplace(*p.w, static_cast<const SectionState&>(s));
+        p.s->next_invented_handle = p.first_invented;
+        p.result = job.write_range(*p.s, first_of(done + i), last_of(done + i));
+      }
+    });
+    // The parts that join as they are: each began from the handle the ones before it leave, and
+    // the text stays within the size limit.
+    std::size_t clean = 0;
+    std::size_t size = s.w.buffer().size();
+    Handle next = s.next_invented_handle;
+    writers.clear();
+    for (; clean < count; ++clean) {
+      WritePart& p = parts[clean];
+      if (!p.result.has_value() || p.first_invented != next ||
+          p.text.size() > s.w.size_limit() - std::min(s.w.size_limit(), size))
+        break;
+      size += p.text.size();
+      next = p.s->next_invented_handle;
+      writers.push_back(&*p.w);
+    }
+    s.w.append_parts(writers);
+    for (std::size_t i = 0; i < clean; ++i) {
+      WritePart& p = parts[i];
+      s.next_invented_handle = p.s->next_invented_handle;
+      joined.add(*p.s);
+      p.s.reset();
+      p.w.reset();
+      std::string().swap(p.text);
+    }
+    if (clean < count) {
+      const WriteResult r = job.write_range(s, first_of(done + clean), job.count);
+      joined.restore(s);
+      return r;
+    }
+    done += count;
+  }
+  joined.restore(s);
+  return {};
+}
 
 xdata::ExtendedDataRecord loft_references_app_record() {
   return xdata::ExtendedDataRecord{std::string(kLoftReferencesApp), {}};
@@ -252,22 +309,77 @@ void assign_viewport_ids(DxfSectionWriter& s, std::span<const Handle> entity_han
   }
 }
 
+namespace {
+
+bool block_lists_entities(const tables::BlockRecord& b) { return !b.is_model_space() && !is_first_paper_space(b); }
+
+WriteResult write_block_definition(DxfSectionWriter& s, const tables::BlockRecord& b, const document::CadDocument& doc) {
+  const bool paper = b.is_paper_space();
+  if (paper) assign_viewport_ids(s, b.entity_handles, doc);
+  DXF_TRY(write_block_begin(s, b, paper));
+  if (block_lists_entities(b)) {
+    const std::uint8_t saved = s.paper_space;
+    if (paper) s.paper_space = 1;
+    const WriteResult r = write_entity_list(s, b, doc);
+    s.paper_space = saved;
+    DXF_TRY(r);
+  }
+  return write_block_end(s, b, paper);
+}
+
+// A run of blocks of fewer entities each than a list formatted in parts: the run is formatted in
+// parts of about as many entities on the pool, whole blocks to a part.
+WriteResult write_block_run(DxfSectionWriter& s, std::span<const tables::BlockRecord* const> run,
+                            const document::CadDocument& doc) {
+  const auto write_range = [&](DxfSectionWriter& part, std::size_t first, std::size_t last) -> WriteResult {
+    for (std::size_t i = first; i < last; ++i) DXF_TRY(write_block_definition(part, *run[i], doc));
+    return {};
+  };
+  const auto listed = [](const tables::BlockRecord& b) { return block_lists_entities(b) ? b.entity_handles.size() : 0; };
+  std::size_t entities = 0;
+  for (const tables::BlockRecord* b : run) entities += listed(*b);
+  if (!s.parallel_lists || entities < kParallelFloor || parallel::thread_count() < 2) return write_range(s, 0, run.size());
+
+  std::vector<std::size_t> bounds{0};
+  std::size_t filled = 0;
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    filled += listed(*run[i]) + 1;
+    if (filled >= kPartEntities || i + 1 == run.size()) {
+      bounds.push_back(i + 1);
+      filled = 0;
+    }
+  }
+  const auto invented = [&](std::size_t first, std::size_t last) {
+    std::size_t n = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      if (!block_lists_entities(*run[i])) continue;
+      for (const Handle h : run[i]->entity_handles)
+        if (const entities::Entity* e = doc.get_entity(h)) n += entity_extra_handles(*e, s.version);
+    }
+    return n;
+  };
+  return write_in_parts(s, {run.size(), 1, kPartEntities * 256, invented, write_range, bounds});
+}
+
+}  // namespace
+
 WriteResult write_blocks_section(DxfSectionWriter& s, const document::CadDocument& doc) {
   DXF_TRY(s.w.write_string(0, "SECTION"));
   DXF_TRY(s.w.write_string(2, "BLOCKS"));
+  // Paper-space blocks number their viewports as they are reached and long lists are formatted
+  // in parts of their own: both are written in turn, the runs of other blocks between them in
+  // parts.
+  std::vector<const tables::BlockRecord*> run;
   for (const auto& [key, b] : doc.block_records) {
-    const bool paper = b.is_paper_space();
-    if (paper) assign_viewport_ids(s, b.entity_handles, doc);
-    DXF_TRY(write_block_begin(s, b, paper));
-    if (!b.is_model_space() && !is_first_paper_space(b)) {
-      const std::uint8_t saved = s.paper_space;
-      if (paper) s.paper_space = 1;
-      const WriteResult r = write_entity_list(s, b, doc);
-      s.paper_space = saved;
-      DXF_TRY(r);
+    if (!b.is_paper_space() && (!block_lists_entities(b) || b.entity_handles.size() < kParallelFloor)) {
+      run.push_back(&b);
+      continue;
     }
-    DXF_TRY(write_block_end(s, b, paper));
+    DXF_TRY(write_block_run(s, run, doc));
+    run.clear();
+    DXF_TRY(write_block_definition(s, b, doc));
   }
+  DXF_TRY(write_block_run(s, run, doc));
   return s.w.write_string(0, "ENDSEC");
 }
 

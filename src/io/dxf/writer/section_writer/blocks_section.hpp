@@ -1,9 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <span>
 #include <vector>
 
 #include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
 #include "io/dxf/writer/write_result.hpp"
+#include "parallel/function_ref.hpp"
 
 namespace drevanto::document {
 class CadDocument;
@@ -27,6 +29,21 @@ namespace drevanto::io::dxf::writer {
 // places it; a lofted surface adds its curve references as its last record).
 [[nodiscard]] WriteResult write_entity_record(DxfSectionWriter& s, const entities::Entity& entity, Handle owner,
                                               const document::CadDocument& doc);
+
+// A run of records formatted in parts on the pool, each part into a text writer of its own with
+// a copy of the state (the lookup tables shared), joined in order: the bytes, the state and the
+// error are those of `write_range(s, 0, count)` on this thread.
+struct PartedWrite {
+  std::size_t count = 0;
+  std::size_t part_items = 0;
+  std::size_t part_reserve = 0;  // bytes of text reserved per part
+  // The invented handles items [first, last) take.
+  parallel::FunctionRef<std::size_t(std::size_t first, std::size_t last)> invented_handles;
+  parallel::FunctionRef<WriteResult(DxfSectionWriter& s, std::size_t first, std::size_t last)> write_range;
+  // Where the parts begin, then `count`, when they are not all `part_items` long.
+  std::span<const std::size_t> bounds = {};
+};
+[[nodiscard]] WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job);
 
 // Numbers the VIEWPORT entities of a paper-space list that hold no id: each gets the smallest
 // id from 1 up that no viewport of the list holds, in list order, 0 once 32767 is passed. The

@@ -1,7 +1,10 @@
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <limits>
+#include <string>
 
 #include "io/dxf/writer/section_writer/entities/extra_handles.hpp"
 
@@ -18,6 +21,8 @@
 #include "io/dxf/writer/section_writer/objects_section.hpp"
 #include "io/dxf/writer/section_writer/tables_section.hpp"
 #include "objects/all.hpp"
+#include "platform/clock.hpp"
+#include "platform/environment.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
@@ -42,6 +47,31 @@ bool object_left_out(const objects::ObjectBox& box) {
   if (const auto* r = box.as<objects::StoredRecordObject>()) return !stored_record_is_writable(*r);
   return false;
 }
+
+// The writer's timing line, on standard error only when PERF is set.
+class WritePhaseTimes {
+ public:
+  void lap(const char* phase) {
+    if (!on_) return;
+    const std::uint64_t now = platform::monotonic_nanos();
+    const std::clock_t cpu = std::clock();
+    char buf[96];
+    const int n = std::snprintf(buf, sizeof buf, " %s=%.1fms(cpu %.1fms)", phase, static_cast<double>(now - last_) / 1e6,
+                                1000.0 * static_cast<double>(cpu - last_cpu_) / CLOCKS_PER_SEC);
+    if (n > 0) line_.append(buf, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1));
+    last_ = now;
+    last_cpu_ = cpu;
+  }
+  void print() const {
+    if (on_) std::fprintf(stderr, "[perf] dxf-write%s\n", line_.c_str());
+  }
+
+ private:
+  bool on_ = platform::env_present("PERF");
+  std::uint64_t last_ = platform::monotonic_nanos();
+  std::clock_t last_cpu_ = std::clock();
+  std::string line_;
+};
 
 template <typename Table>
 void add_record_handles(DxfSectionWriter& s, const Table& table) {
@@ -202,14 +232,22 @@ WriteResult write_classes_section(DxfSectionWriter& s, const document::CadDocume
 
 WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version,
                                DocumentWriteReport* report) {
+  WritePhaseTimes times;
   DxfSectionWriter s = build_section_writer(w, doc, version);
+  times.lap("state");
   DXF_TRY(write_header_variables(w, doc.header, s.version, s.handle_seed));
   DXF_TRY(write_classes_section(s, doc));
   DXF_TRY(write_tables_section(s, doc));
+  times.lap("header-tables");
   DXF_TRY(write_blocks_section(s, doc));
+  times.lap("blocks");
   DXF_TRY(write_entities_section(s, doc));
+  times.lap("entities");
   DXF_TRY(write_objects_section(s, doc));
+  times.lap("objects");
   DXF_TRY(write_acdsdata_section(s));
+  times.lap("acds");
+  times.print();
   if (report != nullptr) {
     report->unwritten_entities.clear();
     for (const auto& [kind, n] : s.unwritten_entities)

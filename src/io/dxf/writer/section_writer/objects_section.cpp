@@ -7,6 +7,7 @@
 
 #include "document/cad_document.hpp"
 #include "io/dxf/writer/section_writer/associative_objects.hpp"
+#include "io/dxf/writer/section_writer/blocks_section.hpp"
 #include "io/dxf/writer/section_writer/data_objects.hpp"
 #include "io/dxf/writer/section_writer/class_objects.hpp"
 #include "io/dxf/writer/section_writer/context_data_objects.hpp"
@@ -20,6 +21,7 @@
 #include "io/dxf/writer/section_writer/record_heads.hpp"
 #include "io/dxf/writer/section_writer/xdata_writer.hpp"
 #include "objects/all.hpp"
+#include "parallel/pool.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
@@ -607,6 +609,11 @@ WriteResult write_dictionary(DxfSectionWriter& s, const objects::Dictionary& d, 
   return {};
 }
 
+// Objects in parts on the pool from this many (a part of objects takes longer than one of
+// entities, and their sizes vary more).
+constexpr std::size_t kObjectsPerPart = 64;
+constexpr std::size_t kObjectsParallelFloor = 32 * kObjectsPerPart;
+
 WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocument& doc) {
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_string(0, "SECTION"));
@@ -629,12 +636,29 @@ WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocume
     std::vector<std::pair<Handle, const Object*>> sorted;
     sorted.reserve(doc.objects.size());
     for (const auto& [handle, box] : doc.objects)
-      if (box) sorted.emplace_back(handle, box.get());
+      if (box && handle != root) sorted.emplace_back(handle, box.get());
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [handle, object] : sorted) {
-      if (handle == root) continue;
-      DXF_TRY(write_owned_object(s, *object, doc, written));
-      if (written) DXF_TRY(write_object_xdata(w, doc, *object));
+    const auto write_range = [&](DxfSectionWriter& part, std::size_t first, std::size_t last) -> WriteResult {
+      bool part_written = false;
+      for (std::size_t i = first; i < last; ++i) {
+        const Object& object = *sorted[i].second;
+        DXF_TRY(write_owned_object(part, object, doc, part_written));
+        if (part_written) DXF_TRY(write_object_xdata(part.w, doc, object));
+      }
+      return {};
+    };
+    if (!s.parallel_lists || sorted.size() < kObjectsParallelFloor || parallel::thread_count() < 2) {
+      DXF_TRY(write_range(s, 0, sorted.size()));
+    } else {
+      // Only draw-order tables invent handles here.
+      const auto invented = [&](std::size_t first, std::size_t last) {
+        std::size_t n = 0;
+        for (std::size_t i = first; i < last; ++i)
+          if (const auto* sort = objects::object_cast<objects::SortEntitiesTable>(sorted[i].second))
+            n += sort_table_invented_handles(s, *sort, doc.next_handle);
+        return n;
+      };
+      DXF_TRY(write_in_parts(s, {sorted.size(), kObjectsPerPart, kObjectsPerPart * 1024, invented, write_range}));
     }
   }
   return w.write_string(0, "ENDSEC");

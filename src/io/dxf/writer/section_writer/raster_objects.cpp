@@ -87,23 +87,27 @@ WriteResult write_wipeout_variables(DxfSectionWriter& s, const objects::WipeoutV
   return w.write_i16(70, v.display_frame);
 }
 
+bool keeps_stored_sort_handles(const SectionState& s, const objects::SortEntitiesTable& t, Handle drawing_seed) {
+  // Sort handles that are distinct, below the drawing's seed (so apart from every invented handle)
+  // and no record's own are kept as stored: a file read and written again keeps them.
+  std::unordered_set<Handle> seen;
+  for (const auto& e : t.entries())
+    if (e.sort == 0 || e.sort >= drawing_seed || s.written_handles.get().contains(e.sort) || !seen.insert(e.sort).second)
+      return false;
+  return true;
+}
+
+std::size_t sort_table_invented_handles(const SectionState& s, const objects::SortEntitiesTable& t, Handle drawing_seed) {
+  return keeps_stored_sort_handles(s, t, drawing_seed) ? 0 : t.entries().size();
+}
+
 WriteResult write_sort_entities_table(DxfSectionWriter& s, const objects::SortEntitiesTable& t, Handle drawing_seed) {
   DxfTextWriter& w = s.w;
   DXF_TRY(write_plain_object_head(w, "SORTENTSTABLE", t));
   DXF_TRY(w.write_string(100, "AcDbSortentsTable"));
   DXF_TRY(w.write_handle(330, t.block_owner_handle));
   const auto& entries = t.entries();
-  // Sort handles that are distinct, below the drawing's seed (so apart from every invented handle)
-  // and no record's own are kept as stored: a file read and written again keeps them.
-  bool keep = true;
-  {
-    std::unordered_set<Handle> seen;
-    for (const auto& e : entries) {
-      keep = e.sort != 0 && e.sort < drawing_seed && !s.written_handles.get().contains(e.sort) && seen.insert(e.sort).second;
-      if (!keep) break;
-    }
-  }
-  if (keep) {
+  if (keeps_stored_sort_handles(s, t, drawing_seed)) {
     for (const auto& e : entries) {
       DXF_TRY(w.write_handle(331, e.entity));
       DXF_TRY(w.write_handle(5, e.sort));

@@ -23,6 +23,10 @@ namespace drevanto::io::dxf::writer {
 // `drawing_seed`: the document's handle seed; stored sort handles below it may be kept.
 [[nodiscard]] WriteResult write_sort_entities_table(DxfSectionWriter& s, const objects::SortEntitiesTable& t,
                                                     Handle drawing_seed);
+// Whether the table's stored sort handles are written as they are (else they are renumbered).
+bool keeps_stored_sort_handles(const SectionState& s, const objects::SortEntitiesTable& t, Handle drawing_seed);
+// How many invented handles writing the table takes.
+std::size_t sort_table_invented_handles(const SectionState& s, const objects::SortEntitiesTable& t, Handle drawing_seed);
 [[nodiscard]] WriteResult write_book_color(DxfSectionWriter& s, const objects::BookColor& c);
 
 }  // namespace drevanto::io::dxf::writer

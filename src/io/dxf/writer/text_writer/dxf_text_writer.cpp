@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "io/dxf/code_page/text_escapes.hpp"
 #include "io/dxf/writer/text_writer/number_format.hpp"
+#include "parallel/pool.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
@@ -361,9 +363,31 @@ void grow_for(std::vector<T>& v, std::size_t more) {
 
 void DxfTextWriter::append_part(DxfTextWriter& part) {
   const std::size_t at = out_.size();
+  out_.append(part.out_);
+  take_part_notes(part, at);
+}
+
+void DxfTextWriter::append_parts(std::span<DxfTextWriter* const> parts) {
+  // Below this the pool costs more than the copy saves.
+  constexpr std::size_t kPoolCopyFloor = 1u << 20;
+  std::vector<std::size_t> offsets(parts.size() + 1, out_.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) offsets[i + 1] = offsets[i] + parts[i]->out_.size();
+  if (parts.size() < 2 || offsets.back() - offsets.front() < kPoolCopyFloor) {
+    for (DxfTextWriter* part : parts) append_part(*part);
+    return;
+  }
+  out_.resize_and_overwrite(offsets.back(), [&](char* data, std::size_t size) {
+    parallel::parallel_for(0, parts.size(), 1, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) std::memcpy(data + offsets[i], parts[i]->out_.data(), parts[i]->out_.size());
+    });
+    return size;
+  });
+  for (std::size_t i = 0; i < parts.size(); ++i) take_part_notes(*parts[i], offsets[i]);
+}
+
+void DxfTextWriter::take_part_notes(DxfTextWriter& part, std::size_t at) {
   const auto refs = static_cast<std::uint32_t>(references_.size());
   const auto groups = static_cast<std::uint32_t>(groups_.size());
-  out_.append(part.out_);
   grow_for(references_, part.references_.size());
   for (ReferenceMark r : part.references_) {
     r.offset += at;

@@ -67,6 +67,9 @@ class DxfTextWriter {
   // Appends what `part` wrote (a writer of the same encoding, empty when it began) with all it
   // noted, as if it had been written here; `part` is left empty. The size limit is not checked.
   void append_part(DxfTextWriter& part);
+  // append_part of each in turn; a large text is copied on the pool, so that the copy and the
+  // fresh pages of the buffer are not all on this thread.
+  void append_parts(std::span<DxfTextWriter* const> parts);
 
   // From now on, note each record's own handle and where every handle reference stands, so
   // that references to records the file does not hold can be mended once it is complete.
@@ -111,6 +114,8 @@ class DxfTextWriter {
   void drop_with_last_reference(std::size_t start);
 
  private:
+  // The notes of `part`, whose text stands at `at` of the buffer, then `part` emptied.
+  void take_part_notes(DxfTextWriter& part, std::size_t at);
   void put_code_line(std::int32_t code);
   void append_escaped(std::string_view text, bool caret_form);
 

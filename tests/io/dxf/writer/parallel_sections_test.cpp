@@ -1,0 +1,162 @@
+// The runs of small blocks and the OBJECTS section are formatted in parts on the pool and
+// joined: the text, the invented handles, the report and the errors must be those of writing
+// one record after another.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "document/cad_document.hpp"
+#include "entities/all_entities.hpp"
+#include "io/dxf/writer/section_writer/blocks_section.hpp"
+#include "io/dxf/writer/section_writer/document_writer.hpp"
+#include "io/dxf/writer/section_writer/entities/extra_handles.hpp"
+#include "io/dxf/writer/section_writer/objects_section.hpp"
+#include "objects/all.hpp"
+#include "parallel/pool.hpp"
+
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
+namespace {
+
+struct SectionsWritten {
+  std::string text;
+  std::string error;
+  Handle next_invented = 0;
+  std::string left_out;  // "handle:reason;" per object left out
+};
+
+SectionsWritten write_sections(const document::CadDocument& doc, bool parallel, std::size_t limit) {
+  SectionsWritten out;
+  DxfTextWriter w(out.text);
+  w.track_references();
+  w.set_size_limit(limit);
+  DxfSectionWriter s = build_section_writer(w, doc, DxfVersion::AC1032);
+  s.parallel_lists = parallel;
+  WriteResult r = write_blocks_section(s, doc);
+  if (r) r = write_entities_section(s, doc);
+  if (r) r = write_objects_section(s, doc);
+  if (!r) out.error = r.error().message();
+  if (r) w.clear_dangling_references();
+  out.next_invented = s.next_invented_handle;
+  for (const auto& o : s.left_out_objects) out.left_out += std::to_string(o.handle) + ":" + o.reason + ";";
+  return out;
+}
+
+// A polyline whose VERTEX and SEQEND records take invented handles.
+entities::Polyline2D polyline_in(Handle owner, std::size_t vertices) {
+  entities::Polyline2D p;
+  p.common.owner = owner;
+  for (std::size_t i = 0; i < vertices; ++i) {
+    entities::Vertex2D v;
+    v.location = {static_cast<double>(i), 2.0, 0.0};
+    p.vertices.push_back(v);
+  }
+  return p;
+}
+
+entities::Line line_in(Handle owner, double x) {
+  entities::Line e;
+  e.common.owner = owner;
+  e.start = {x, 0, 0};
+  e.end = {x, 1, 0};
+  return e;
+}
+
+Handle add_block(document::CadDocument& doc, std::string name) {
+  tables::BlockRecord b;
+  b.name = std::move(name);
+  b.handle = doc.allocate_handle();
+  b.block_entity_handle = doc.allocate_handle();
+  b.block_end_handle = doc.allocate_handle();
+  const Handle h = b.handle;
+  doc.block_records.insert_or_replace(std::move(b));
+  return h;
+}
+
+// Blocks of a few entities each, a paper-space layout among them, and objects: xrecords, draw-order
+// tables that keep their sort handles or are renumbered from the invented ones, raw records
+// left out.
+document::CadDocument drawing(std::size_t blocks, std::size_t xrecords) {
+  document::CadDocument doc;
+  for (std::size_t i = 0; i < blocks; ++i) {
+    const Handle b = add_block(doc, (i == blocks / 2 ? "*Paper_Space7" : "B") + std::to_string(i));
+    for (std::size_t k = 0; k < 12; ++k) {
+      if (k % 4 == 0) doc.add_entity(polyline_in(b, 1 + (i + k) % 3));
+      else doc.add_entity(line_in(b, static_cast<double>(k)));
+    }
+  }
+  objects::Dictionary root;
+  root.handle = doc.allocate_handle();
+  doc.header.named_objects_dictionary_handle = root.handle;
+  const Handle model = doc.block_records.get("*Model_Space")->handle;
+  const Handle first_line = doc.add_entity(line_in(model, -1));
+  for (std::size_t i = 0; i < xrecords; ++i) {
+    const Handle h = doc.allocate_handle();
+    if (i % 500 == 7) {
+      objects::SortEntitiesTable t;
+      t.handle = h;
+      t.owner = root.handle;
+      t.block_owner_handle = model;
+      // Every other table keeps its sort handles (free ones below the seed); the rest name 0
+      // and are renumbered from the invented handles.
+      const bool keep = i % 1000 != 7;
+      (void)t.add_entry(first_line, keep ? doc.allocate_handle() : 0);
+      (void)t.add_entry(first_line + 1, keep ? doc.allocate_handle() : 0);
+      doc.objects.insert_or_assign(h, objects::ObjectBox(t));
+    } else if (i % 700 == 3) {
+      objects::StoredRecordObject raw;
+      raw.handle = h;
+      raw.owner = root.handle;
+      raw.dxf_name = "DWG_OBJ_500";
+      raw.raw_record = std::make_shared<entities::RawRecord>();
+      doc.objects.insert_or_assign(h, objects::ObjectBox(raw));
+    } else {
+      objects::XRecord x;
+      x.handle = h;
+      x.owner = root.handle;
+      x.entries.push_back(objects::XRecordEntry::make_double(40, static_cast<double>(i) / 7.0));
+      root.entries.push_back({"X" + std::to_string(i), h});
+      doc.objects.insert_or_assign(h, objects::ObjectBox(x));
+    }
+  }
+  doc.objects.insert_or_assign(root.handle, objects::ObjectBox(root));
+  return doc;
+}
+
+TEST(ParallelSections, BlockRunsAndObjectsInPartsGiveTheSequentialBytes) {
+  if (parallel::thread_count() < 2) GTEST_SKIP() << "one thread: everything is written in place";
+  // Above the floors of both (4,096 entities in a run of blocks, 2,048 objects).
+  const document::CadDocument doc = drawing(600, 3000);
+  const SectionsWritten whole = write_sections(doc, false, SIZE_MAX);
+  ASSERT_TRUE(whole.error.empty()) << whole.error;
+  const std::size_t entities_at = whole.text.find("\r\nENTITIES\r\n");
+  const std::size_t objects_at = whole.text.find("\r\nOBJECTS\r\n");
+  ASSERT_NE(objects_at, std::string::npos);
+  struct Case {
+    const char* name;
+    std::size_t limit;
+  };
+  const Case cases[] = {
+      {"blocks and objects", SIZE_MAX},
+      {"the size limit passed among the blocks", entities_at / 2},
+      {"the size limit passed among the objects", (objects_at + whole.text.size()) / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SectionsWritten one = write_sections(doc, false, c.limit);
+    const SectionsWritten parts = write_sections(doc, true, c.limit);
+    EXPECT_EQ(parts.error, one.error);
+    EXPECT_EQ(parts.text.size(), one.text.size());
+    EXPECT_TRUE(parts.text == one.text);
+    EXPECT_EQ(parts.next_invented, one.next_invented);
+    EXPECT_EQ(parts.left_out, one.left_out);
+    EXPECT_EQ(one.error.empty(), c.limit == SIZE_MAX);
+  }
+  // What the parts must keep: draw-order handles renumbered past the sub-records' ones, and raw
+  // records left out.
+  EXPECT_GT(whole.next_invented, compute_max_handle(doc) + count_entity_extra_handles(doc, DxfVersion::AC1032));
+  EXPECT_FALSE(whole.left_out.empty());
+}
+
+}  // namespace
+}  // namespace drevanto::io::dxf::writer
