@@ -86,11 +86,27 @@ constexpr ReleaseFolder kReleaseFolders[] = {{"r12", "AC1009"},   {"r13", "AC101
                                              {"r2013", "AC1027"}, {"r2018", "AC1032"}};
 
 // Drawings this large get a test of their own: checking their DXF output takes minutes, and as
-// tests of their own they run beside the folders' tests. Their outputs are drawn by the checker
-// only when DREVANTO_DRAW_LARGE_FIXTURES is set.
+// tests of their own they run beside the folders' tests.
 constexpr std::uintmax_t kOwnTestBytes = 1u << 20;
 
 bool has_own_test(const std::filesystem::path& dwg) { return std::filesystem::file_size(dwg) >= kOwnTestBytes; }
+
+// Large drawings whose outputs the checker draws only when DREVANTO_DRAW_LARGE_FIXTURES is set,
+// with what drawing costs it (one process, 8 cores): more than a test run can spend.
+constexpr const char* kDrawnOnRequest[] = {
+    "r2000/opencad_24127_circles_128_lines.dwg",  // 25 s
+    "r2018/contoso_Contoso_v2_Ground.dwg",        // 11 s
+    "r2018/Dynblocks.dwg",                        // 8 s
+    // Past 30 CPU-minutes: the checker's text layout spins on the drawing's numbered lists, MTEXT
+    // paragraphs "\pi-12,l12,t12;1.\tAHU-F2-02-KITCHEN\P2.\t..." (hanging indent, tabs), text
+    // the drawing holds as it is. One of them alone keeps the checker busy; without its tabs or
+    // its paragraph format the same file draws in seconds.
+    "r2013/tika_testDWG2017.dwg",
+};
+
+bool drawn_on_request(const std::string& drawing) {
+  return std::find(std::begin(kDrawnOnRequest), std::end(kDrawnOnRequest), drawing) != std::end(kDrawnOnRequest);
+}
 
 // Converts one drawing: exit 0, one success line naming the source release, the byte count of
 // the file written. Returns the output path, empty on a failure.
@@ -160,12 +176,11 @@ TEST_P(LargeFixtureConversionTest, ConvertsAndPassesTheChecker) {
   std::filesystem::create_directories(scratch);
   const std::string out = convert_checked(fixtures_dir() / GetParam(), release->acadver, scratch);
   if (!out.empty() && have_ezdxf()) {
-    if (std::getenv("DREVANTO_DRAW_LARGE_FIXTURES") != nullptr) {
+    if (!drawn_on_request(GetParam()) || std::getenv("DREVANTO_DRAW_LARGE_FIXTURES") != nullptr) {
       const auto failures = strict_check_failures({out}, scratch);
       EXPECT_TRUE(failures.empty()) << joined(failures);
     } else {
-      // Drawing the largest outputs takes the checker many minutes of processor time, more
-      // than a test may take; everything else that strict mode asks for is checked here.
+      // Everything else that strict mode asks for is checked here.
       const ProgramRun check = run_program("/usr/bin/python3", {dxf_check_tool().string(), out}, scratch.string());
       EXPECT_EQ(check.status, 0) << check.out;
       for (const char* clean : {R"("loaded": "strict")", R"("audit_errors": 0,)", R"("audit_fixes": 0,)",

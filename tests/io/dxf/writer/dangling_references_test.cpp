@@ -41,45 +41,59 @@ std::string record_text(const std::string& out, std::string_view type, Handle h)
 }
 
 TEST(DanglingReferences, DrawOrderTableThatIsNotWrittenLeavesNoEntryAndTheFileDraws) {
-  document::CadDocument doc;
-  const Handle model = doc.block_records.get("*Model_Space")->handle;
-  const Handle xdict = doc.allocate_handle();
-  const Handle sort = doc.allocate_handle();
-  const Handle note = doc.allocate_handle();
-  doc.table_record_xdictionaries.insert(model, xdict);
-  auto d = objects::Dictionary::make(xdict, model);
-  d.hard_owner = true;
-  d.add_entry("ACAD_SORTENTS", sort);
-  d.add_entry("NOTE", note);
-  doc.insert_object(d);
-  objects::SortEntitiesTable table;
-  table.handle = sort;
-  table.owner = xdict;
-  table.block_owner_handle = model;
-  doc.insert_object(table);
-  objects::XRecord x;
-  x.handle = note;
-  x.owner = xdict;
-  doc.insert_object(x);
+  // The model space's extension dictionary names a draw-order table: one the document holds
+  // (written, its entry kept) or a handle with no record behind it (its entry left out).
+  struct Case {
+    const char* name;
+    bool table_held;
+  } cases[] = {{"table-held", true}, {"table-missing", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    document::CadDocument doc;
+    const Handle model = doc.block_records.get("*Model_Space")->handle;
+    const Handle xdict = doc.allocate_handle();
+    const Handle sort = doc.allocate_handle();
+    const Handle note = doc.allocate_handle();
+    doc.table_record_xdictionaries.insert(model, xdict);
+    auto d = objects::Dictionary::make(xdict, model);
+    d.hard_owner = true;
+    d.add_entry("ACAD_SORTENTS", sort);
+    d.add_entry("NOTE", note);
+    doc.insert_object(d);
+    if (c.table_held) {
+      objects::SortEntitiesTable table;
+      table.handle = sort;
+      table.owner = xdict;
+      table.block_owner_handle = model;
+      doc.insert_object(table);
+    }
+    objects::XRecord x;
+    x.handle = note;
+    x.owner = xdict;
+    doc.insert_object(x);
 
-  DocumentWriteReport report;
-  const std::string out = write_mended(doc, report);
-  const std::string dict = record_text(out, "DICTIONARY", xdict);
-  ASSERT_FALSE(dict.empty());
-  if (record_text(out, "SORTENTSTABLE", sort).empty()) {
-    EXPECT_EQ(dict.find("ACAD_SORTENTS"), std::string::npos) << dict;
-  } else {
-    EXPECT_NE(dict.find("ACAD_SORTENTS"), std::string::npos) << dict;
+    DocumentWriteReport report;
+    const std::string out = write_mended(doc, report);
+    const std::string dict = record_text(out, "DICTIONARY", xdict);
+    ASSERT_FALSE(dict.empty());
+    const bool table_written = !record_text(out, "SORTENTSTABLE", sort).empty();
+    EXPECT_EQ(table_written, c.table_held);
+    const std::string entry = "  3\r\nACAD_SORTENTS\r\n360\r\n" + hex_text(sort) + "\r\n";
+    EXPECT_EQ(dict.find(entry) != std::string::npos, table_written) << dict;
+    if (!table_written) {
+      EXPECT_EQ(dict.find("ACAD_SORTENTS"), std::string::npos) << dict;
+    }
+    EXPECT_NE(dict.find("  3\r\nNOTE\r\n360\r\n" + hex_text(note) + "\r\n"), std::string::npos) << dict;
+    EXPECT_EQ(dict.find("360\r\n0\r\n"), std::string::npos) << dict;
+    EXPECT_TRUE(report.left_out_records.empty());
+
+    if (!drevanto::testing::dxf_checker_available()) GTEST_SKIP() << "dxf-check or python3-ezdxf not available";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("drevanto-sortents-" + std::string(c.name) + "-" + std::to_string(::getpid()));
+    const auto [status, text] = drevanto::testing::check_dxf_text(out, dir, "sortents", true);
+    EXPECT_EQ(status, 0) << text;
+    std::filesystem::remove_all(dir);
   }
-  EXPECT_NE(dict.find("  3\r\nNOTE\r\n360\r\n" + hex_text(note) + "\r\n"), std::string::npos) << dict;
-  EXPECT_EQ(dict.find("360\r\n0\r\n"), std::string::npos) << dict;
-  EXPECT_TRUE(report.left_out_records.empty());
-
-  if (!drevanto::testing::dxf_checker_available()) GTEST_SKIP() << "dxf-check or python3-ezdxf not available";
-  const auto dir = std::filesystem::temp_directory_path() / ("drevanto-sortents-" + std::to_string(::getpid()));
-  const auto [status, text] = drevanto::testing::check_dxf_text(out, dir, "sortents", true);
-  EXPECT_EQ(status, 0) << text;
-  std::filesystem::remove_all(dir);
 }
 
 TEST(DanglingReferences, ObjectsWhoseOwnerIsNotWrittenAreReownedOrLeftOut) {
