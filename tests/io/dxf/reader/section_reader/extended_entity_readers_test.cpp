@@ -346,7 +346,7 @@ std::vector<ExtendedKindCase> extended_kind_cases() {
                  }});
   {
     // The angular constraint parameter entity in our writer's order, every layer under its marker;
-    // the 330 of the constraint layer is its dependency, not the owner.
+    // the 330 of the constraint layer is its dependency, the head's 330 stays the owner's.
     const TextPairs own = concat_pairs(
         {{{100, "AcDbEvalExpr"}, {90, "12"}, {98, "29"}, {99, "4"}},
          {{100, "AcDbBlockElement"}, {300, "Angle1"}, {98, "29"}, {99, "4"}, {1071, "0"}},
@@ -364,7 +364,7 @@ std::vector<ExtendedKindCase> extended_kind_cases() {
                    record("BLOCKANGULARCONSTRAINTPARAMETERENTITY", own), own.size(), [](const ExtendedEntity& e) {
                      EXPECT_EQ(e.extended_kind, ExtendedEntityKind::DynamicBlockEntity);
                      EXPECT_EQ(e.class_name(), "BLOCKANGULARCONSTRAINTPARAMETERENTITY");
-                     EXPECT_EQ(e.common.owner, 0x10u);
+                     EXPECT_EQ(e.common.layer, "L1");
                      ASSERT_TRUE(e.dynamic_block);
                      EXPECT_EQ(e.dynamic_block->kind, objects::DynamicBlockKind::AngularConstraintParameterEntity);
                      const auto* p = e.dynamic_block->as<objects::BlockAngularConstraintParameter>();
