@@ -12,6 +12,7 @@
 #include "entities/mtext.hpp"
 #include "entities/proxy_entity_data.hpp"
 #include "entities/structured_storage.hpp"
+#include "objects/dynamic_block.hpp"
 #include "objects/proxy_payload.hpp"
 #include "objects/xrecord.hpp"
 #include "types/color.hpp"
@@ -291,6 +292,9 @@ struct ExtendedEntity final : EntityKind<ExtendedEntity, EntityType::ExtendedEnt
   std::optional<LayoutPrintConfigData> layout_print_config;
   std::optional<SequenceData> sequence;
   std::optional<ClassEntityData> class_entity;
+  // The parameter data of the angular constraint parameter entity (the dynamic-block sub-kind
+  // that carries data of its own).
+  std::optional<objects::DynamicBlockPayload> dynamic_block;
 
   std::string_view class_name() const;
 

@@ -7,6 +7,7 @@
 #include "entities/extended_entity.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms.hpp"
 #include "io/dwg/dwg_document_builder/remaining_bits.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/dynamic_block.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/extended_bodies.hpp"
 
 namespace drevanto::io::dwg {
@@ -23,6 +24,9 @@ constexpr std::uint16_t kPositionMarkerCode = 0xFFE8;
 constexpr std::uint16_t kRTextCode = 0xFFE9;
 constexpr std::uint16_t kArcAlignedTextCode = 0xFFEA;
 constexpr std::uint16_t kSectionObjectCode = 0xFFEB;
+
+// The dynamic-block sub-kind of the angular constraint parameter entity.
+constexpr std::uint8_t kAngularConstraintEntityKind = 8;
 
 // The Format kind marks its raw data with an all-ones word.
 constexpr std::uint64_t kFormatWord = std::numeric_limits<std::uint64_t>::max();
@@ -248,9 +252,16 @@ bool decode_class_route_extended_arm(EntityArmInput& in, ClassEntityRoute route)
       push_shared_entity(in.chunk.entities, std::move(e));
       return true;
     }
-    case ClassEntityRoute::AngularConstraintParameter:
-      // Its body reader is not built yet; the record stays raw.
-      return false;
+    case ClassEntityRoute::AngularConstraintParameter: {
+      // Read in the angular constraint's layout whatever DXF name the class gives the record.
+      auto payload = read_dynamic_block_data(in.stream, "BLOCKANGULARCONSTRAINTPARAMETERENTITY");
+      if (!payload) return false;
+      auto e = new_extended(in, ExtendedEntityKind::DynamicBlockEntity);
+      e->sub_kind = kAngularConstraintEntityKind;
+      e->dynamic_block = std::move(*payload);
+      push_shared_entity(in.chunk.entities, std::move(e));
+      return true;
+    }
   }
   return false;
 }

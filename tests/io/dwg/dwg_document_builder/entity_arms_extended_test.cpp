@@ -460,14 +460,39 @@ TEST(ExtendedArms, DynamicBlockEntitiesByTheirRecordName) {
   }
 }
 
-TEST(ExtendedArms, AngularConstraintParameterEntityStaysRaw) {
+TEST(ExtendedArms, AngularConstraintParameterEntityCarriesItsParameter) {
   ArmHarness arm;
   arm.classes.class_defining_names[kClassNumber] = "AcDbBlockAngularConstraintParameterEntity";
-  arm.classes.class_dxf_names[kClassNumber] = "BLOCKANGULARCONSTRAINTPARAMETERENTITY";
-  EntityRecord rec = class_record(DxfVersion::AC1032);
+  // The layout follows the class, whatever DXF name the class list gives the record.
+  arm.classes.class_dxf_names[kClassNumber] = "SOMENAME";
+  EntityRecord rec = class_record(DxfVersion::AC1015);
+  rec.body = [](FieldWriter& m, FieldWriter&) {
+    m.bl(1), m.bl(2), m.bl(3), m.bs(-9999), m.bl(4);  // expression without a value
+    m.t("E"), m.bl(5), m.bl(6), m.bl(7);              // element
+    m.b(false), m.b(true);                            // parameter
+    m.bd3({1, 1, 0}), m.bd3({2, 2, 0});               // two points, four empty lists, numbers
+    for (int k = 0; k < 4; ++k) m.bl(0);
+    m.bl(91), m.bl(92), m.bl(93), m.bl(94), m.bs(177);
+    m.bd3({1, 2, 3}), m.bd3({4, 5, 6}), m.t("d1"), m.t("d1=2"), m.bd(2.0), m.b(true);
+    m.bl(0), m.bd(0), m.bd(0), m.bd(0), m.bs(2), m.bd(1.0), m.bd(2.0);  // value set
+  };
+  rec.handles = [](FieldWriter& h) { h.h(0x55, 4); };
   const auto [built, error] = run_route(arm, rec, ClassEntityRoute::AngularConstraintParameter);
-  EXPECT_FALSE(built);
-  EXPECT_TRUE(arm.chunk.entities.empty());
+  EXPECT_TRUE(built);
+  EXPECT_EQ(error, "");
+  const auto& e = arm.only_entity<ExtendedEntity>();
+  EXPECT_EQ(e.extended_kind, ExtendedEntityKind::DynamicBlockEntity);
+  EXPECT_EQ(e.class_name(), "BLOCKANGULARCONSTRAINTPARAMETERENTITY");
+  ASSERT_TRUE(e.dynamic_block.has_value());
+  EXPECT_EQ(e.dynamic_block->kind, objects::DynamicBlockKind::AngularConstraintParameterEntity);
+  const auto* p = e.dynamic_block->as<objects::BlockAngularConstraintParameter>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->dependency, Handle{0x55});
+  EXPECT_EQ(p->two_point.end_point, (Vector3{2, 2, 0}));
+  EXPECT_EQ(p->point_1012, (Vector3{4, 5, 6}));
+  EXPECT_EQ(p->name_306, "d1=2");
+  EXPECT_TRUE(p->flag_280);
+  EXPECT_EQ(p->value_set.values, (std::vector<double>{1.0, 2.0}));
 }
 
 TEST(DynamicBlockData, EmptyEntityFromDxfName) {

@@ -224,21 +224,24 @@ void read_radial_constraint_payload(const DynamicBlockPayloadInput& in, obj::Dyn
                         std::move(p));
 }
 
-void read_angular_constraint_payload(const DynamicBlockPayloadInput& in, obj::DynamicBlockData& out) {
-  constexpr std::string_view kMarker = "AcDbBlockAngularConstraintParameter";
-  const SubclassPairLists& s = in.pairs;
+obj::BlockAngularConstraintParameter read_angular_constraint_layers(const SubclassPairLists& s, std::string_view marker) {
   obj::BlockConstraintParameter layer = read_constraint_parameter_layer(s);
   obj::BlockAngularConstraintParameter p;
   p.two_point = std::move(layer.two_point);
   p.dependency = layer.dependency;
-  p.point_1011 = s.last_point3(kMarker, 1011);
-  p.point_1012 = s.last_point3(kMarker, 1012);
-  p.name_305 = s.last_string(kMarker, 305);
-  p.name_306 = s.last_string(kMarker, 306);
-  p.value = s.last_f64(kMarker, 140);
-  p.flag_280 = last_flag(s, kMarker, 280);
-  p.value_set = read_value_set(s, kMarker, 96, 128, 307);
-  set_parameter_payload(out, DynamicBlockKind::AngularConstraintParameter, std::move(p));
+  p.point_1011 = s.last_point3(marker, 1011);
+  p.point_1012 = s.last_point3(marker, 1012);
+  p.name_305 = s.last_string(marker, 305);
+  p.name_306 = s.last_string(marker, 306);
+  p.value = s.last_f64(marker, 140);
+  p.flag_280 = last_flag(s, marker, 280);
+  p.value_set = read_value_set(s, marker, 96, 128, 307);
+  return p;
+}
+
+void read_angular_constraint_payload(const DynamicBlockPayloadInput& in, obj::DynamicBlockData& out) {
+  set_parameter_payload(out, DynamicBlockKind::AngularConstraintParameter,
+                        read_angular_constraint_layers(in.pairs, "AcDbBlockAngularConstraintParameter"));
 }
 
 }  // namespace drevanto::io::dxf::reader

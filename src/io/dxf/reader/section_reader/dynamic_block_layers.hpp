@@ -22,6 +22,11 @@ objects::Block2PtParameter read_two_point_parameter_layer(const SubclassPairList
 objects::BlockConstraintParameter read_constraint_parameter_layer(const SubclassPairLists& pairs);
 // 305, 306, 140 and the value set (96, 128, 307) under `marker`, after the constraint layer.
 void read_constraint_tail(const SubclassPairLists& pairs, std::string_view marker, objects::BlockConstraintParameter& p);
+// The constraint layer, then under `marker` the angular constraint's points (1011, 1012), texts
+// (305, 306), value (140), flag (280) and value set (96, 128, 307): the object and the entity
+// share this layout under markers of their own.
+objects::BlockAngularConstraintParameter read_angular_constraint_layers(const SubclassPairLists& pairs,
+                                                                        std::string_view marker);
 
 // Name from `name_code`, flags from `flags_code`, minimum, maximum and increment from
 // `real_code` .. + 2, the values from every readable `real_code` + 3.

@@ -207,6 +207,7 @@ EntityReadResult read_format_entity(SectionReader& sr, const EntityReadInput& in
 EntityReadResult read_sequence_entity(SectionReader& sr, const EntityReadInput& in);
 // The grip and parameter entities of dynamic blocks that carry no data of their own.
 EntityReadResult read_dynamic_block_entity(SectionReader& sr, const EntityReadInput& in);
+EntityReadResult read_angular_constraint_entity(SectionReader& sr, const EntityReadInput& in);
 // ACAD_PROXY_ENTITY, or the registered-class entity its data carries.
 EntityReadResult read_acad_proxy_entity(SectionReader& sr, const EntityReadInput& in);
 

@@ -1,6 +1,7 @@
 // The class-based entity kinds kept as an ExtendedEntity with a record of their own. Groups
 // before the kind's own subclass part are the common groups; every list grows only with the items
 // the record holds, whatever count it declares.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "entities/extended_entity.hpp"
+#include "io/dxf/reader/section_reader/dynamic_block_layers.hpp"
 #include "io/dxf/reader/section_reader/entity_fields.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
 
@@ -86,6 +88,9 @@ std::uint32_t extended_count(const DxfCodePair& p) {
   const std::int32_t v = extended_i32(p);
   return v > 0 ? static_cast<std::uint32_t>(v) : 0;
 }
+
+// The dynamic-block sub-kind of the angular constraint parameter entity.
+constexpr std::uint8_t kAngularConstraintEntitySubKind = 8;
 
 ExtendedEntity extended_of_kind(ExtendedEntityKind kind) {
   ExtendedEntity e;
@@ -564,6 +569,35 @@ EntityReadResult read_sequence_entity(SectionReader& sr, const EntityReadInput& 
     default: kept.text = std::move(d.text); break;
   }
   e.sequence = std::move(kept);
+  return boxed_entity(std::move(e));
+}
+
+// The angular constraint parameter entity carries the parameter's layers, each under its own
+// subclass marker as the object form does; pairs outside them are the common groups.
+EntityReadResult read_angular_constraint_entity(SectionReader& sr, const EntityReadInput&) {
+  constexpr std::array<std::string_view, 6> kLayerMarkers = {
+      "AcDbEvalExpr",          "AcDbBlockElement",           "AcDbBlockParameter",
+      "AcDbBlock2PtParameter", "AcDbBlockConstraintParameter", "AcDbBlockAngularConstraintParameterEntity"};
+  ExtendedEntity e = extended_of_kind(ExtendedEntityKind::DynamicBlockEntity);
+  e.sub_kind = kAngularConstraintEntitySubKind;
+  SubclassPairLists layers;
+  std::string marker;
+  bool in_layer = false;
+  auto ok = read_own_pairs(sr, e.common, [&](const DxfCodePair& p) -> Result<PairTaken> {
+    if (p.code == 100) {
+      marker = trim_unicode(p.value);
+      in_layer = std::find(kLayerMarkers.begin(), kLayerMarkers.end(), marker) != kLayerMarkers.end();
+      return PairTaken::No;
+    }
+    // Brace groups and extended data stay with the common groups wherever they stand.
+    if (!in_layer || p.code == 102 || p.code == 1001) return PairTaken::No;
+    layers.add(marker, p.code, p.value);
+    return PairTaken::Yes;
+  });
+  if (!ok) return Unexpected(ok.error());
+  e.dynamic_block = objects::DynamicBlockPayload::of(
+      objects::DynamicBlockKind::AngularConstraintParameterEntity,
+      read_angular_constraint_layers(layers, "AcDbBlockAngularConstraintParameterEntity"));
   return boxed_entity(std::move(e));
 }
 

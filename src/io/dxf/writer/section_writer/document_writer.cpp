@@ -86,6 +86,8 @@ std::optional<LegacyEncoding> output_encoding(std::string_view dwg_code_page, Dx
   return encoding_from_code_page(dwg_code_page);
 }
 
+Handle sort_handle_seed(const document::CadDocument& doc) { return std::max(doc.next_handle, doc.header.handseed); }
+
 Handle compute_max_handle(const document::CadDocument& doc) {
   Handle running = doc.next_handle;
   for (const auto& e : doc.entities) {
@@ -96,6 +98,13 @@ Handle compute_max_handle(const document::CadDocument& doc) {
     }
   }
   for (const auto& [handle, box] : doc.objects) raise_above(running, handle);
+  // Sort handles below the drawing's declared seed may be written as stored; invented handles
+  // start above them so the two never meet.
+  const Handle declared_seed = sort_handle_seed(doc);
+  for (const auto& [handle, box] : doc.objects)
+    if (const auto* sort = box.as<objects::SortEntitiesTable>())
+      for (const auto& e : sort->entries())
+        if (e.sort != 0 && e.sort < declared_seed) raise_above(running, e.sort);
   for (const auto& [key, b] : doc.block_records) {
     raise_above(running, b.handle);
     for (const Handle h : b.entity_handles) raise_above(running, h);

@@ -54,6 +54,9 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
 // The first handle above every handle the output will hold (table controls and header handles
 // aside), starting from the document's own counter.
 Handle compute_max_handle(const document::CadDocument& doc);
+// The seed under which a drawing's stored sort handles are written as they are: the larger of the
+// document's next handle and the seed its header declares.
+Handle sort_handle_seed(const document::CadDocument& doc);
 // The number of handles the writers may invent for sub-records that have none.
 std::size_t count_extra_handles(const document::CadDocument& doc, DxfVersion version);
 

@@ -373,13 +373,7 @@ struct BodyWriter {
     return write_value_set(w(), b.value_set_2, 96, 142, 175, 410);
   }
   WriteResult operator()(const obj::BlockAngularConstraintParameter& b) const {
-    DXF_TRY(write_constraint_part(w(), b.two_point, b.dependency));
-    DXF_TRY(w().write_string(100, "AcDbBlockAngularConstraintParameter"));
-    DXF_TRY(w().write_point3(1011, b.point_1011));
-    DXF_TRY(w().write_point3(1012, b.point_1012));
-    DXF_TRY(write_expression_tail(w(), b.name_305, b.name_306, b.value));
-    DXF_TRY(w().write_bool(280, b.flag_280));
-    return write_value_set(w(), b.value_set, 96, 128, 175, 307);
+    return write_angular_constraint_layers(w(), b, "AcDbBlockAngularConstraintParameter");
   }
   WriteResult operator()(const obj::BlockConstraintParameter& b) const { return write_constraint(w(), o, b); }
   WriteResult operator()(const obj::BlockParameterDependencyBody& b) const {
@@ -451,6 +445,17 @@ WriteResult write_head(DxfSectionWriter& s, const obj::DynamicBlockData& o) {
 }
 
 }  // namespace
+
+WriteResult write_angular_constraint_layers(DxfTextWriter& w, const obj::BlockAngularConstraintParameter& b,
+                                            std::string_view marker) {
+  DXF_TRY(write_constraint_part(w, b.two_point, b.dependency));
+  DXF_TRY(w.write_string(100, marker));
+  DXF_TRY(w.write_point3(1011, b.point_1011));
+  DXF_TRY(w.write_point3(1012, b.point_1012));
+  DXF_TRY(write_expression_tail(w, b.name_305, b.name_306, b.value));
+  DXF_TRY(w.write_bool(280, b.flag_280));
+  return write_value_set(w, b.value_set, 96, 128, 175, 307);
+}
 
 WriteResult write_eval_expr(DxfTextWriter& w, const obj::BlockEvalExpr& e) {
   DXF_TRY(w.write_string(100, "AcDbEvalExpr"));

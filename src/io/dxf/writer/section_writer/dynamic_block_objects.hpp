@@ -2,6 +2,7 @@
 // The OBJECTS layouts of the dynamic-block objects: parameters, grips, actions, the evaluation
 // graph, the small objects and the visibility parameter.
 #include <span>
+#include <string_view>
 
 #include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
 #include "io/dxf/writer/write_result.hpp"
@@ -17,6 +18,12 @@ namespace drevanto::io::dxf::writer {
 
 // The whole BLOCKVISIBILITYPARAMETER record, head included (no reactors, no extension dictionary).
 [[nodiscard]] WriteResult write_block_visibility_parameter(DxfTextWriter& w, const objects::BlockVisibilityParameter& p);
+
+// The angular constraint parameter from its constraint part on, its own groups under `marker`: the
+// object and the ENTITIES record share this layout under markers of their own.
+[[nodiscard]] WriteResult write_angular_constraint_layers(DxfTextWriter& w,
+                                                          const objects::BlockAngularConstraintParameter& b,
+                                                          std::string_view marker);
 
 // The parts other layouts share.
 [[nodiscard]] WriteResult write_eval_expr(DxfTextWriter& w, const objects::BlockEvalExpr& e);

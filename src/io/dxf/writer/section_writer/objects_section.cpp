@@ -9,6 +9,7 @@
 #include "io/dxf/writer/section_writer/associative_objects.hpp"
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
 #include "io/dxf/writer/section_writer/data_objects.hpp"
+#include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "io/dxf/writer/section_writer/class_objects.hpp"
 #include "io/dxf/writer/section_writer/context_data_objects.hpp"
 #include "io/dxf/writer/section_writer/dynamic_block_objects.hpp"
@@ -479,7 +480,7 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
     case ObjectType::UnderlayDefinition:
       return write_underlay_definition(s, static_cast<const objects::UnderlayDefinition&>(o), doc);
     case ObjectType::SortEntitiesTable:
-      return write_sort_entities_table(s, static_cast<const objects::SortEntitiesTable&>(o), doc.next_handle);
+      return write_sort_entities_table(s, static_cast<const objects::SortEntitiesTable&>(o), sort_handle_seed(doc));
     case ObjectType::ImageDefinition:
       return write_image_definition(s, static_cast<const objects::ImageDefinition&>(o));
     case ObjectType::ImageDefinitionReactor:

@@ -292,6 +292,10 @@ std::vector<ExtendedKindCase> extended_kind_cases() {
                      ASSERT_TRUE(e.layout_print_config);
                      EXPECT_EQ(e.layout_print_config->config_word1, 0);
                      EXPECT_EQ(e.layout_print_config->config_word2, 7);
+                     // A record read from DXF carries no DWG data to frame again.
+                     EXPECT_TRUE(e.data.empty());
+                     EXPECT_EQ(e.data_bit_size, 0u);
+                     EXPECT_EQ(e.data_version, DxfVersion::Unknown);
                    }});
   }
   for (const std::string name : {"Format", "FORMAT"}) {
@@ -305,6 +309,9 @@ std::vector<ExtendedKindCase> extended_kind_cases() {
                      EXPECT_EQ(e.dxf_pairs[2], (std::pair<std::int32_t, std::string>{330, "44"}));
                      EXPECT_EQ(e.common.layer, "L2");
                      EXPECT_EQ(e.common.handle, 0x31u);
+                     EXPECT_TRUE(e.data.empty());
+                     EXPECT_EQ(e.format_word, 0u);
+                     EXPECT_EQ(e.data_version, DxfVersion::Unknown);
                    }});
   }
   out.push_back({"ENDREP keeps its own values and no count",
@@ -337,6 +344,46 @@ std::vector<ExtendedKindCase> extended_kind_cases() {
                    EXPECT_EQ(e.class_name(), "XYGRIPENTITY");
                    EXPECT_EQ(e.common.layer, "L1");
                  }});
+  {
+    // The angular constraint parameter entity in our writer's order, every layer under its marker;
+    // the 330 of the constraint layer is its dependency, the head's 330 stays the owner's.
+    const TextPairs own = concat_pairs(
+        {{{100, "AcDbEvalExpr"}, {90, "12"}, {98, "29"}, {99, "4"}},
+         {{100, "AcDbBlockElement"}, {300, "Angle1"}, {98, "29"}, {99, "4"}, {1071, "0"}},
+         {{100, "AcDbBlockParameter"}, {280, "1"}, {281, "0"}},
+         {{100, "AcDbBlock2PtParameter"}},
+         point(1010, 1, 2, 0), point(1011, 3, 4, 0),
+         {{170, "4"}, {91, "5"}, {91, "6"}, {91, "7"}, {91, "8"}, {171, "1"}, {92, "3"}, {301, "first"},
+          {172, "0"}, {173, "0"}, {174, "0"}, {177, "2"}},
+         {{100, "AcDbBlockConstraintParameter"}, {330, "3D"}},
+         {{100, "AcDbBlockAngularConstraintParameterEntity"}},
+         point(1011, 5, 6, 0), point(1012, 7, 8, 0),
+         {{305, "d1"}, {306, "d1=30"}, {140, "0.5"}, {280, "1"}, {307, "set"}, {96, "2"}, {128, "0.1"},
+          {129, "3"}, {130, "0.25"}, {175, "2"}, {131, "0.5"}, {131, "1"}}});
+    out.push_back({"BLOCKANGULARCONSTRAINTPARAMETERENTITY reads every layer",
+                   record("BLOCKANGULARCONSTRAINTPARAMETERENTITY", own), own.size(), [](const ExtendedEntity& e) {
+                     EXPECT_EQ(e.extended_kind, ExtendedEntityKind::DynamicBlockEntity);
+                     EXPECT_EQ(e.class_name(), "BLOCKANGULARCONSTRAINTPARAMETERENTITY");
+                     EXPECT_EQ(e.common.layer, "L1");
+                     ASSERT_TRUE(e.dynamic_block);
+                     EXPECT_EQ(e.dynamic_block->kind, objects::DynamicBlockKind::AngularConstraintParameterEntity);
+                     const auto* p = e.dynamic_block->as<objects::BlockAngularConstraintParameter>();
+                     ASSERT_NE(p, nullptr);
+                     EXPECT_EQ(p->dependency, 0x3Du);
+                     EXPECT_EQ(p->two_point.parameter.element.name, "Angle1");
+                     EXPECT_EQ(p->two_point.parameter.element.expr.expr_id, 12);
+                     expect_coordinates(p->two_point.end_point, 3, 4, 0);
+                     ASSERT_EQ(p->two_point.connections_171.size(), 1u);
+                     EXPECT_EQ(p->two_point.connections_171[0].name, "first");
+                     expect_coordinates(p->point_1011, 5, 6, 0);
+                     expect_coordinates(p->point_1012, 7, 8, 0);
+                     EXPECT_EQ(p->name_306, "d1=30");
+                     EXPECT_DOUBLE_EQ(p->value, 0.5);
+                     EXPECT_TRUE(p->flag_280);
+                     EXPECT_EQ(p->value_set.name, "set");
+                     EXPECT_EQ(p->value_set.values, (std::vector<double>{0.5, 1.0}));
+                   }});
+  }
   out.push_back({"VISIBILITYPARAMETERENTITY", record("VISIBILITYPARAMETERENTITY", {{100, "AcDbBlockVisibilityParameterEntity"}}),
                  1, [](const ExtendedEntity& e) { EXPECT_EQ(e.class_name(), "VISIBILITYPARAMETERENTITY"); }});
   return out;

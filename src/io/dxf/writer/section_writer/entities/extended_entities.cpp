@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/dxf/writer/section_writer/dynamic_block_objects.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 #include "io/dxf/writer/section_writer/entities/kept_groups.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
@@ -29,6 +30,15 @@ constexpr std::array<std::string_view, 15> kDynamicBlockMarkers = {
     "AcDbBlockAngularConstraintParameterEntity", "AcDbBlockFlipGripEntity", "AcDbBlockLinearGripEntity",
     "AcDbBlockPolarGripEntity", "AcDbBlockRotationGripEntity", "AcDbBlockVisibilityGripEntity",
     "AcDbBlockXYGripEntity"};
+
+// The parameter data of an angular constraint parameter entity; null for every other record and
+// for one that lacks its data.
+const objects::BlockAngularConstraintParameter* angular_constraint_data(const ExtendedEntity& e) {
+  if (e.extended_kind != ExtendedEntityKind::DynamicBlockEntity || e.sub_kind != kAngularConstraintSubKind ||
+      !e.dynamic_block)
+    return nullptr;
+  return e.dynamic_block->as<objects::BlockAngularConstraintParameter>();
+}
 
 // The kind's data, or its defaults when a reader left it unset.
 template <typename T>
@@ -175,6 +185,8 @@ WriteResult write_kind_groups(DxfSectionWriter& s, const ExtendedEntity& e) {
     case ExtendedEntityKind::Format: return w.write_string(100, "mcsDbObjectFormat");
     case ExtendedEntityKind::LegacyRecord: return write_sequence(w, e.sub_kind, data_or_default(e.sequence));
     case ExtendedEntityKind::DynamicBlockEntity:
+      if (const auto* angular = angular_constraint_data(e))
+        return write_angular_constraint_layers(w, *angular, "AcDbBlockAngularConstraintParameterEntity");
       if (auto marker = block_parameter_entity_marker(e.sub_kind)) return w.write_string(100, *marker);
       return {};
     case ExtendedEntityKind::Named: {
@@ -299,7 +311,8 @@ WriteResult write_extended_entity(DxfSectionWriter& s, const ExtendedEntity& e, 
                                            ce.kept_groups, ce.references, owner);
     }
   }
-  if (e.extended_kind == ExtendedEntityKind::DynamicBlockEntity && e.sub_kind == kAngularConstraintSubKind)
+  if (e.extended_kind == ExtendedEntityKind::DynamicBlockEntity && e.sub_kind == kAngularConstraintSubKind &&
+      angular_constraint_data(e) == nullptr)
     return Unexpected(DxfError::not_implemented("DXF output of entity kind " + std::string(e.class_name())));
   DXF_TRY(w.write_string(0, e.class_name()));
   DXF_TRY(write_entity_head(s, e.common, owner));
