@@ -656,7 +656,7 @@ WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocume
         std::size_t n = 0;
         for (std::size_t i = first; i < last; ++i)
           if (const auto* sort = objects::object_cast<objects::SortEntitiesTable>(sorted[i].second))
-            n += sort_table_invented_handles(s, *sort, doc.next_handle);
+            n += sort_table_invented_handles(s, *sort, sort_handle_seed(doc));
         return n;
       };
       DXF_TRY(write_in_parts(s, {sorted.size(), kObjectsPerPart, kObjectsPerPart * 1024, invented, write_range}));
