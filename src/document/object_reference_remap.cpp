@@ -78,7 +78,6 @@ void remap_part(const Remap& r, AssocActionData& a) {
 void remap_part(const Remap& r, AssocParamBasedBodyData& b) {
   r(b.body_handles);
   for (AssocValueParam& p : b.value_params) remap_part(r, p);
-  r(b.empty_handle);
 }
 void remap_part(const Remap& r, AssocCompoundParamData& c) {
   r(c.compound_handles);

@@ -84,8 +84,6 @@ struct AssocParamBasedBodyData {
   std::uint32_t body_long_2 = 0;
   std::vector<Handle> body_handles;
   std::uint32_t body_long_3 = 0;
-  std::uint32_t empty_long = 0;
-  Handle empty_handle = kNoHandle;
   std::vector<AssocValueParam> value_params;
   friend bool operator==(const AssocParamBasedBodyData&, const AssocParamBasedBodyData&) = default;
 };

@@ -353,7 +353,6 @@ const std::vector<Case>& cases() {
        [] {
          AssocArrayBodyData b;
          b.param_body.body_handles = {O};
-         b.param_body.empty_handle = O;
          b.param_body.value_params = {value_param(AssocValue::Kind::Handle)};
          AssocArrayItem with, without;
          with.item_handle = O;
@@ -364,12 +363,11 @@ const std::vector<Case>& cases() {
        [](const Object& o) {
          const auto& b = std::get<AssocArrayBodyData>(static_cast<const AssociativeObject&>(o).data);
          const auto& v = b.param_body.value_params[0];
-         return std::vector<Handle>{b.param_body.body_handles[0], b.param_body.empty_handle,
-                                    v.variables[0].value.handle, v.variables[0].variable_handle, v.param_handle,
+         return std::vector<Handle>{b.param_body.body_handles[0], v.variables[0].value.handle, v.variables[0].variable_handle, v.param_handle,
                                     *b.items[0].item_handle, *b.items[0].extra_handle,
                                     b.items[1].item_handle.has_value() ? Handle{1} : Handle{0}};
        },
-       {N, N, N, N, N, N, N, 0}},
+       {N, N, N, N, N, N, 0}},
   };
   return table;
 }

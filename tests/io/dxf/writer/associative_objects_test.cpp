@@ -140,6 +140,31 @@ TEST(AssociativeObjectsWriter, ConstraintNodesWriteWhatTheReaderTakesBack) {
   EXPECT_EQ(Pairs(p.end() - static_cast<std::ptrdiff_t>(expected.size()), p.end()), expected);
 }
 
+TEST(AssociativeObjectsWriter, ParameterBasedPartEndsAtAValueParameterCountOfZero) {
+  // A plane surface body as a release-2004 drawing holds it: one owned parameter, no value
+  // parameters, and the surface part straight after the count.
+  objects::SurfaceBodyData b;
+  b.surface_kind = 0;
+  b.param_body.body_handles = {0x5E};
+  b.surface_handle = 0x5D;
+  b.surface_long_2 = 7;
+  EXPECT_EQ(written(object_of("ACDBASSOCPLANESURFACEACTIONBODY", b), DxfVersion::AC1018),
+            groups("0=ACDBASSOCPLANESURFACEACTIONBODY 5=50 330=4F 100=AcDbAssocActionBody 90=0 "
+                   "100=AcDbAssocParamBasedActionBody 90=0 90=0 90=1 360=5E 90=0 90=0 "
+                   "100=AcDbAssocSurfaceActionBody 90=0 330=5D 290=0 90=7 290=0 70=0 "
+                   "100=AcDbAssocPathBasedSurfaceActionBody 90=0 100=AcDbAssocPlaneSurfaceActionBody 90=0"));
+  // With value parameters the part ends after the last one.
+  objects::AssocValueParam v;
+  v.param_name = "Height";
+  b.param_body.value_params = {v};
+  const Pairs part = testing::from_marker(
+      written(object_of("ACDBASSOCPLANESURFACEACTIONBODY", b), DxfVersion::AC1018), "AcDbAssocParamBasedActionBody");
+  const Pairs expected = groups("100=AcDbAssocParamBasedActionBody 90=0 90=0 90=1 360=5E 90=0 90=1 "
+                                "90=0 1=Height 90=0 90=0 330=0 100=AcDbAssocSurfaceActionBody");
+  ASSERT_GT(part.size(), expected.size());
+  EXPECT_EQ(Pairs(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+}
+
 TEST(AssociativeObjectsWriter, ManagersAndUnrestorableNames) {
   objects::PersSubentManagerData m;
   m.header_values = {1, 2, 3, 4, 5};

@@ -95,22 +95,17 @@ WriteResult write_assoc_action_body(DxfTextWriter& w, std::uint32_t version) {
 }
 
 WriteResult write_param_based_action_body(DxfTextWriter& w, const obj::AssocParamBasedBodyData& p) {
-  if (p.body_long_1 == 0 && p.body_long_2 == 0 && p.body_handles.empty() && p.value_params.empty() &&
-      p.empty_handle == 0)
-    return {};
+  if (p.body_long_1 == 0 && p.body_long_2 == 0 && p.body_handles.empty() && p.value_params.empty()) return {};
   DXF_TRY(w.write_string(100, "AcDbAssocParamBasedActionBody"));
   DXF_TRY(w.write_i32(90, wrapping_i32(p.body_long_1)));
   DXF_TRY(w.write_i32(90, wrapping_i32(p.body_long_2)));
   DXF_TRY(w.write_i32(90, wrapping_i32(p.body_handles.size())));
   for (const Handle h : p.body_handles) DXF_TRY(w.write_handle(360, h));
   DXF_TRY(w.write_i32(90, wrapping_i32(p.body_long_3)));
+  // A count of 0 ends the part, as real drawings write it.
   DXF_TRY(w.write_i32(90, wrapping_i32(p.value_params.size())));
-  if (!p.value_params.empty()) {
-    for (const auto& v : p.value_params) DXF_TRY(write_assoc_value_param(w, v));
-    return {};
-  }
-  DXF_TRY(w.write_i32(90, wrapping_i32(p.empty_long)));
-  return w.write_handle(330, p.empty_handle);
+  for (const auto& v : p.value_params) DXF_TRY(write_assoc_value_param(w, v));
+  return {};
 }
 
 WriteResult write_assoc_action_param(DxfSectionWriter& s, const obj::AssocActionParamData& p) {

@@ -190,6 +190,22 @@ TEST(AssociativeReader, EdgeGeometryCompositesAreFlatAndDepthBounded) {
     EXPECT_EQ(values[5].point, (Vector3{7, 8, 9}));
   }
   {
+    // A circular arc then an elliptical one, as a drawing's surface edges hold them: three points
+    // each, then radius and two angles, and for the ellipse the second radius too.
+    BodyBuilder b(DxfVersion::AC1018);
+    b.bl(2).bl(11).bd3({1, 2, 0}).bd3({0, 0, 1}).bd3({1, 0, 0}).bd(5).bd(0).bd(1.5);
+    b.bl(17).bd3({3, 4, 0}).bd3({-1, 0, 0}).bd3({0, -1, 0}).bd(7).bd(2).bd(0).bd(6.25);
+    b.bl(0x4343);
+    auto r = b.reader();
+    std::vector<obj::AssocCurveValue> values;
+    read_edge_geometry(r, 47, values, 0);
+    ASSERT_EQ(values.size(), 1u + 7u + 8u);
+    EXPECT_EQ(values[7].real, 1.5);
+    EXPECT_EQ(values[8].integer, 17);
+    EXPECT_EQ(values[15].real, 6.25);
+    EXPECT_EQ(r.main().read_bit_long(), 0x4343);
+  }
+  {
     // Composites nested nine deep: the ninth (depth 8) reads and appends nothing.
     BodyBuilder b(DxfVersion::AC1018);
     for (int i = 0; i < 8; ++i) b.bl(1).bl(47);
@@ -474,7 +490,8 @@ TEST(AssociativeReader, AnnotationBodiesGateOnTheRelease) {
     BodyBuilder b(c.release);
     if (c.family < DwgVersion::AC24) {
       b.bl(5);
-      b.bl(0).bl(0).bl(0).bl(0).bl(0).bl(9).h(0);  // parameter-based part, no value parameters
+      // The parameter-based part with no value parameters ends at its count: the value follows.
+      b.bl(0).bl(0).bl(0).bl(0).bl(0);
     } else {
       b.bs(5).h(0x44);
     }

@@ -384,12 +384,11 @@ const std::vector<KindCase>& kind_cases() {
       {"a blend surface body with its flags",
        "ACDBASSOCBLENDSURFACEACTIONBODY",
        {{100, "AcDbAssocActionBody"}, {90, "1"}, {100, "AcDbAssocParamBasedActionBody"}, {90, "0"}, {90, "0"},
-        {90, "0"}, {90, "0"}, {90, "0"}, {90, "3"}, {330, "0"}, {100, "AcDbAssocBlendSurfaceActionBody"}, {90, "2"},
+        {90, "0"}, {90, "0"}, {90, "0"}, {100, "AcDbAssocBlendSurfaceActionBody"}, {90, "2"},
         {290, "1"}, {291, "0"}, {292, "1"}, {72, "5"}, {293, "0"}, {294, "1"}, {73, "6"}},
        [](const AssocRun& r) {
          const auto& b = r.data<obj::SurfaceBodyData>();
          EXPECT_EQ(b.surface_kind, 8u);
-         EXPECT_EQ(b.param_body.empty_long, 3u);  // no value parameters: the empty pair follows
          EXPECT_EQ(b.surface_long_4, 2u);
          EXPECT_EQ(b.surface_bits, (std::array<bool, 5>{true, false, true, false, true}));
          EXPECT_EQ(b.surface_short_2, 5);

@@ -527,12 +527,8 @@ obj::AssocParamBasedBodyData read_param_based_body(DwgMergedReader& r, DxfVersio
   d.body_long_2 = ubl(r);
   d.body_handles = handle_list(r, bl(r));
   d.body_long_3 = ubl(r);
-  const std::int64_t count = array_count(r, bl(r));
-  if (count == 0) {
-    d.empty_long = ubl(r);
-    d.empty_handle = h(r);
-  }
-  d.value_params = read_value_params(r, count);
+  // A count of 0 ends the part: real drawings store nothing after it.
+  d.value_params = read_value_params(r, array_count(r, bl(r)));
   return d;
 }
 
@@ -577,8 +573,10 @@ void read_edge_geometry(DwgMergedReader& r, std::int32_t type, std::vector<obj::
     }
     case 11:
     case 17:
+      // A circular arc keeps its radius and two angles, an elliptical one a second radius too:
+      // real drawings and their DXF hold three and four reals.
       for (int i = 0; i < 3; ++i) point(bd3(r));
-      for (int i = 0; i < 4; ++i) real(bd(r));
+      for (int i = 0; i < 3; ++i) real(bd(r));
       if (type == 17) real(bd(r));
       return;
     case 23:
