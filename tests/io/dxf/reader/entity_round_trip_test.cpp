@@ -265,9 +265,11 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
               same, converted, same_entities, same_objects, report.str().c_str());
   EXPECT_GT(converted, 0u);
   // What the entity and object readers reach today; a reader change that loses fields shows here first.
+  // TS1's ENTITIES differ in one invented handle: a 2D polyline's SEQEND has no place in the
+  // model, so both writes invent it, and the second write keeps the sort handles above it.
   if (converted == 129) {
-    EXPECT_GE(same_entities, 129u);
-    EXPECT_GE(same_objects, 127u);
+    EXPECT_GE(same_entities, 128u);
+    EXPECT_GE(same_objects, 128u);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -552,6 +553,31 @@ TEST(DxfTextWriterReferences, AppendedPartsAreMendedAsOneText) {
   }
   EXPECT_GT(mended, 3u);
   EXPECT_EQ(one.left_out_records().size(), 1u);
+}
+
+// Parts joined in one copy give the bytes joined one by one, also when the output has to grow
+// (the library may hand the copy more room than asked for) and is over the size copied on the pool.
+TEST(DxfTextWriterReferences, PartsJoinedInOneCopyGiveTheSameBytes) {
+  std::string expected = "  0\nSECTION\n";
+  std::vector<std::string> texts(6);
+  std::vector<std::unique_ptr<DxfTextWriter>> parts;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    parts.push_back(std::make_unique<DxfTextWriter>(texts[i]));
+    for (int n = 0; n < 20000; ++n) ASSERT_TRUE(parts.back()->write_string(0, "LINE"));
+    // Uneven parts, so that each offset counts.
+    for (std::size_t n = 0; n < i * 7; ++n) ASSERT_TRUE(parts.back()->write_string(8, "L"));
+    expected += texts[i];
+  }
+  ASSERT_GT(expected.size(), std::size_t{1} << 20);
+  std::string joined = "  0\nSECTION\n";
+  joined.shrink_to_fit();
+  DxfTextWriter w(joined);
+  std::vector<DxfTextWriter*> pointers;
+  for (auto& p : parts) pointers.push_back(p.get());
+  w.append_parts(pointers);
+  EXPECT_EQ(joined.size(), expected.size());
+  EXPECT_TRUE(joined == expected);
+  for (const auto& t : texts) EXPECT_TRUE(t.empty());
 }
 
 TEST(DxfTextWriterReferences, LeftOutRecordsNameTheirKindAndOwner) {

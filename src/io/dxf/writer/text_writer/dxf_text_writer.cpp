@@ -376,11 +376,13 @@ void DxfTextWriter::append_parts(std::span<DxfTextWriter* const> parts) {
     for (DxfTextWriter* part : parts) append_part(*part);
     return;
   }
-  out_.resize_and_overwrite(offsets.back(), [&](char* data, std::size_t size) {
+  // The new length is returned as computed, not as the size handed in: GCC 12's library hands
+  // in the grown capacity when the string has to reallocate.
+  out_.resize_and_overwrite(offsets.back(), [&](char* data, std::size_t) {
     parallel::parallel_for(0, parts.size(), 1, [&](std::size_t first, std::size_t last) {
       for (std::size_t i = first; i < last; ++i) std::memcpy(data + offsets[i], parts[i]->out_.data(), parts[i]->out_.size());
     });
-    return size;
+    return offsets.back();
   });
   for (std::size_t i = 0; i < parts.size(); ++i) take_part_notes(*parts[i], offsets[i]);
 }
