@@ -15,6 +15,7 @@
 #include "platform/environment.hpp"
 #include "platform/file.hpp"
 #include "platform/memory_guard.hpp"
+#include "platform/phase_times.hpp"
 
 namespace drevanto::cli {
 
@@ -43,31 +44,6 @@ void report_left_out_object(const io::dxf::writer::SectionState::LeftOutObject& 
                            std::to_string(o.kind) + ") left out: " + o.reason + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
-
-// The run's timing line, on standard error only when PERF is set.
-class RunPhaseTimes {
- public:
-  void lap(const char* phase) {
-    if (!on_) return;
-    const std::uint64_t now = platform::monotonic_nanos();
-    const std::clock_t cpu = std::clock();
-    char buf[96];
-    const int n = std::snprintf(buf, sizeof buf, " %s=%.1fms(cpu %.1fms)", phase, static_cast<double>(now - last_) / 1e6,
-                                1000.0 * static_cast<double>(cpu - last_cpu_) / CLOCKS_PER_SEC);
-    if (n > 0) line_.append(buf, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1));
-    last_ = now;
-    last_cpu_ = cpu;
-  }
-  void print() const {
-    if (on_) std::fprintf(stderr, "[perf] run%s\n", line_.c_str());
-  }
-
- private:
-  bool on_ = platform::env_present("PERF");
-  std::uint64_t last_ = platform::monotonic_nanos();
-  std::clock_t last_cpu_ = std::clock();
-  std::string line_;
-};
 
 int fail(std::string_view message) {
   print_error_json(message);
@@ -110,7 +86,7 @@ int run_and_keep(std::span<const std::string> args) {
   const auto input = platform::read_file_prefix(*cmd.input, kInputSizeLimit + 1);
   if (!input) return fail(prefixed(kCannotReadInput, input.error().message()));
   if (input->size() > kInputSizeLimit) return fail(input_too_large(input->size()));
-  RunPhaseTimes times;
+  platform::PhaseTimes times("run");
   times.lap("load");
 
   auto outcome = read_drawing(*input);

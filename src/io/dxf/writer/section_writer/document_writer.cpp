@@ -23,6 +23,7 @@
 #include "objects/all.hpp"
 #include "platform/clock.hpp"
 #include "platform/environment.hpp"
+#include "platform/phase_times.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
@@ -47,31 +48,6 @@ bool object_left_out(const objects::ObjectBox& box) {
   if (const auto* r = box.as<objects::StoredRecordObject>()) return !stored_record_is_writable(*r);
   return false;
 }
-
-// The writer's timing line, on standard error only when PERF is set.
-class WritePhaseTimes {
- public:
-  void lap(const char* phase) {
-    if (!on_) return;
-    const std::uint64_t now = platform::monotonic_nanos();
-    const std::clock_t cpu = std::clock();
-    char buf[96];
-    const int n = std::snprintf(buf, sizeof buf, " %s=%.1fms(cpu %.1fms)", phase, static_cast<double>(now - last_) / 1e6,
-                                1000.0 * static_cast<double>(cpu - last_cpu_) / CLOCKS_PER_SEC);
-    if (n > 0) line_.append(buf, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1));
-    last_ = now;
-    last_cpu_ = cpu;
-  }
-  void print() const {
-    if (on_) std::fprintf(stderr, "[perf] dxf-write%s\n", line_.c_str());
-  }
-
- private:
-  bool on_ = platform::env_present("PERF");
-  std::uint64_t last_ = platform::monotonic_nanos();
-  std::clock_t last_cpu_ = std::clock();
-  std::string line_;
-};
 
 template <typename Table>
 void add_record_handles(DxfSectionWriter& s, const Table& table) {
@@ -241,7 +217,7 @@ WriteResult write_classes_section(DxfSectionWriter& s, const document::CadDocume
 
 WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version,
                                DocumentWriteReport* report) {
-  WritePhaseTimes times;
+  platform::PhaseTimes times("dxf-write");
   DxfSectionWriter s = build_section_writer(w, doc, version);
   times.lap("state");
   DXF_TRY(write_header_variables(w, doc.header, s.version, s.handle_seed));
