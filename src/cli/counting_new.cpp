@@ -33,12 +33,12 @@ constexpr std::size_t kDefaultAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 bool g_capped_region = false;
 
 // A conversion touches tens to hundreds of MB of fresh heap; faulted in 4 KiB pages, that costs
-// more than the decoding itself. So the heap's region uses 2 MiB pages, each pool thread's first
-// segment too, and memory freed is kept for reuse, not handed back (a run is short, and a page
-// handed back is faulted in again). The first segment was made while the libraries loaded; it is
-// advised here too (segments are 32 MiB, aligned to their size; a wrong guess costs only speed).
+// more than the decoding itself. So the heap's region is advised to use transparent 2 MiB pages,
+// the first segment too, and memory freed is kept for reuse, not handed back (a run is short,
+// and a page handed back is faulted in again). Explicit huge pages are not asked for: most
+// systems reserve none, and each refused request is a system call at start-up. The first segment
+// is advised here (segments are 32 MiB, aligned to their size; a wrong guess costs only speed).
 [[gnu::constructor(101)]] void set_up_heap() {
-  mi_option_enable(mi_option_large_os_pages);
   mi_option_set(mi_option_eager_commit_delay, 0);
   mi_option_disable(mi_option_allow_decommit);
   constexpr std::uintptr_t kSegment = std::uintptr_t{32} << 20;
@@ -48,7 +48,7 @@ bool g_capped_region = false;
     mi_free(probe);
   }
   mi_arena_id_t arena = 0;
-  if (mi_reserve_os_memory_ex(drevanto::platform::kMemoryCap, true, true, false, &arena) != 0) return;
+  if (mi_reserve_os_memory_ex(drevanto::platform::kMemoryCap, true, false, false, &arena) != 0) return;
   std::size_t size = 0;
   if (void* start = mi_arena_area(arena, &size)) (void)madvise(start, size, MADV_HUGEPAGE);
   mi_option_enable(mi_option_limit_os_alloc);

@@ -1,36 +1,161 @@
 #include "parallel/pool.hpp"
 
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/info.h>
-#include <oneapi/tbb/parallel_for.h>
-#include <oneapi/tbb/parallel_invoke.h>
-#include <oneapi/tbb/task_arena.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace drevanto::parallel {
 namespace {
 
 constexpr std::size_t kMaxThreads = 1024;
 
+// The processors this process may run on (a pinned run counts only its own), else all of them.
+std::size_t processor_count() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<std::size_t>(n);
+  }
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? n : 1;
+}
+
 std::size_t configured_threads() {
   if (const char* v = std::getenv(kThreadsVariable.data())) {
     if (auto n = parse_thread_count(v)) return *n;
   }
-  const int cores = oneapi::tbb::info::default_concurrency();
-  return cores > 0 ? static_cast<std::size_t>(cores) : 1;
+  return std::min(processor_count(), kMaxThreads);
 }
 
-oneapi::tbb::task_arena& arena() {
-  // A function-local static: created by the first caller, thread-safe, never destroyed
-  // before the process ends.
-  static oneapi::tbb::task_arena* instance = [] {
-    auto* a = new oneapi::tbb::task_arena(static_cast<int>(configured_threads()));
-    a->initialize();
-    return a;
-  }();
-  return *instance;
+// One call of parallel_for: pieces of `grain` indices, claimed one at a time from `next` by
+// whichever threads take part. `unfinished` counts the pieces not yet run plus the workers still
+// holding the job; it is read and written under the pool's mutex only, so the caller may not
+// return (and free the job) while a worker can still touch it.
+struct PoolJob {
+  FunctionRef<void(std::size_t, std::size_t)> body;
+  std::size_t begin;
+  std::size_t end;
+  std::size_t grain;
+  std::size_t pieces;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::size_t unfinished;
+  std::exception_ptr error;
+};
+
+struct PiecesRun {
+  std::size_t done = 0;
+  std::exception_ptr error;
+};
+
+// Claims and runs pieces until none is left. After a body has thrown, the pieces still
+// unclaimed are counted as done without running.
+PiecesRun run_pieces(PoolJob& job) {
+  PiecesRun run;
+  for (;;) {
+    const std::size_t i = job.next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= job.pieces) break;
+    if (!job.failed.load(std::memory_order_relaxed)) {
+      const std::size_t first = job.begin + i * job.grain;
+      const std::size_t last = std::min(first + job.grain, job.end);
+      try {
+        job.body(first, last);
+      } catch (...) {
+        if (!run.error) run.error = std::current_exception();
+        job.failed.store(true, std::memory_order_relaxed);
+      }
+    }
+    ++run.done;
+  }
+  return run;
+}
+
+// Workers and a list of the jobs that still have pieces to claim. The newest job is taken
+// first, so a loop nested in a body is finished before more outer pieces start. A thread that
+// waits for its own job's last pieces sleeps; it does not take other work, so a wait never sits
+// behind an unrelated piece. Workers are started as loops need them, up to the pool's size: each
+// one costs a stack and a heap of its own, more than a loop of a few pieces gains from it.
+class WorkerPool {
+ public:
+  explicit WorkerPool(std::size_t workers) : max_workers_(workers) {}
+
+  void run(PoolJob& job) {
+    const std::size_t helpers = std::min(job.pieces - 1, max_workers_);
+    std::size_t start = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      open_.push_back(&job);
+      if (started_ < helpers) start = helpers - started_;
+      started_ += start;
+    }
+    for (std::size_t i = 0; i < start; ++i) {
+      try {
+        std::thread t([this] { work(); });
+        pthread_setname_np(t.native_handle(), "drevanto-pool");
+        t.detach();
+      } catch (const std::system_error&) {
+        // No thread to be had: the threads there are, the caller at least, do the work.
+        const std::lock_guard lock(mutex_);
+        started_ -= start - i;
+        break;
+      }
+    }
+    if (helpers >= max_workers_) {
+      work_ready_.notify_all();
+    } else {
+      for (std::size_t i = 0; i < helpers; ++i) work_ready_.notify_one();
+    }
+    PiecesRun own = run_pieces(job);
+    std::unique_lock lock(mutex_);
+    finish(job, own.done, own.error);
+    job_done_.wait(lock, [&] { return job.unfinished == 0; });
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_ready_.wait(lock, [&] { return !open_.empty(); });
+      PoolJob& job = *open_.back();
+      ++job.unfinished;  // held: the caller waits for this worker to let go
+      lock.unlock();
+      PiecesRun run = run_pieces(job);
+      lock.lock();
+      finish(job, run.done + 1, run.error);
+    }
+  }
+
+  // Under the mutex. The job has no piece left to claim once its claimer returns.
+  void finish(PoolJob& job, std::size_t settled, const std::exception_ptr& error) {
+    if (error && !job.error) job.error = error;
+    if (const auto it = std::find(open_.begin(), open_.end(), &job); it != open_.end()) open_.erase(it);
+    job.unfinished -= settled;
+    if (job.unfinished == 0) job_done_.notify_all();
+  }
+
+  const std::size_t max_workers_;
+  std::size_t started_ = 0;  // under mutex_
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable job_done_;
+  std::vector<PoolJob*> open_;
+};
+
+WorkerPool* pool() {
+  // Started by the first loop that has more than one piece, never destroyed: the workers sleep
+  // until the process ends.
+  static WorkerPool* const instance = thread_count() > 1 ? new WorkerPool(thread_count() - 1) : nullptr;
+  return instance;
 }
 
 }  // namespace
@@ -47,8 +172,8 @@ std::optional<std::size_t> parse_thread_count(std::string_view text) {
 }
 
 std::size_t thread_count() {
-  // Without starting the pool: a small drawing never needs it, and starting it (threads, the
-  // pool library's own set-up) costs more than converting such a drawing.
+  // Without starting the pool: a small drawing never needs it, and starting threads costs more
+  // than converting such a drawing.
   static const std::size_t n = configured_threads();
   return n;
 }
@@ -57,20 +182,22 @@ void parallel_for(std::size_t begin, std::size_t end, std::size_t grain,
                   FunctionRef<void(std::size_t first, std::size_t last)> body) {
   if (begin >= end) return;
   const std::size_t g = std::max<std::size_t>(grain, 1);
-  if (end - begin <= g) {
-    body(begin, end);  // one piece: no need to wake the workers
+  const std::size_t pieces = (end - begin - 1) / g + 1;
+  WorkerPool* workers = pieces > 1 ? pool() : nullptr;
+  if (workers == nullptr) {
+    for (std::size_t first = begin; first < end; first += std::min(g, end - first)) {
+      body(first, first + std::min(g, end - first));
+    }
     return;
   }
-  arena().execute([&] {
-    oneapi::tbb::parallel_for(
-        oneapi::tbb::blocked_range<std::size_t>(begin, end, g),
-        [&](const oneapi::tbb::blocked_range<std::size_t>& r) { body(r.begin(), r.end()); },
-        oneapi::tbb::simple_partitioner());
-  });
+  PoolJob job{body, begin, end, g, pieces};
+  job.unfinished = pieces;
+  workers->run(job);
+  if (job.error) std::rethrow_exception(job.error);
 }
 
 void join(FunctionRef<void()> a, FunctionRef<void()> b) {
-  arena().execute([&] { oneapi::tbb::parallel_invoke([&] { a(); }, [&] { b(); }); });
+  parallel_for(0, 2, 1, [&](std::size_t first, std::size_t) { first == 0 ? a() : b(); });
 }
 
 }  // namespace drevanto::parallel

@@ -8,7 +8,7 @@
 
 namespace drevanto::parallel {
 
-// The library's one worker pool (oneTBB, work stealing).
+// The library's one worker pool: the caller and idle workers take the pieces of a loop.
 //
 // Lifetime: started on the first call of any function here and kept until the process
 // ends. Its size is read once, at that start, from the environment variable

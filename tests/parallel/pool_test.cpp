@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <numeric>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace drevanto::parallel::DREVANTO_TEST_FILE_ID {
@@ -45,6 +48,53 @@ TEST(Pool, JoinRunsBoth) {
   int a = 0, b = 0;
   join([&] { a = 1; }, [&] { b = 2; });
   EXPECT_EQ(a + b, 3);
+}
+
+TEST(Pool, AnExceptionReachesTheCallerOnceThePiecesHaveStopped) {
+  std::atomic<int> running{0};
+  std::atomic<bool> overlap_after_throw{false};
+  EXPECT_THROW(parallel_for(0, 64, 1,
+                            [&](std::size_t first, std::size_t) {
+                              running.fetch_add(1);
+                              if (first == 5) {
+                                running.fetch_sub(1);
+                                throw std::runtime_error("piece 5");
+                              }
+                              std::this_thread::sleep_for(std::chrono::microseconds(200));
+                              running.fetch_sub(1);
+                            }),
+               std::runtime_error);
+  // Nothing of the loop may still run once the caller has the exception.
+  overlap_after_throw = running.load() != 0;
+  EXPECT_FALSE(overlap_after_throw);
+  // The pool is still whole: a later loop covers every index.
+  std::atomic<std::size_t> sum{0};
+  parallel_for(0, 1000, 7, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) sum.fetch_add(i);
+  });
+  EXPECT_EQ(sum.load(), 999u * 1000u / 2);
+}
+
+TEST(Pool, LoopsFromSeveralThreadsNestedThreeDeepAllFinish) {
+  // Callers of their own (a library user's threads) share the workers with nested loops.
+  constexpr std::size_t kCallers = 4;
+  std::vector<std::uint64_t> totals(kCallers);
+  std::vector<std::thread> callers;
+  for (std::size_t c = 0; c < kCallers; ++c) {
+    callers.emplace_back([&totals, c] {
+      std::atomic<std::uint64_t> total{0};
+      parallel_for(0, 16, 1, [&](std::size_t a, std::size_t) {
+        parallel_for(0, 16, 2, [&](std::size_t b0, std::size_t b1) {
+          for (std::size_t b = b0; b < b1; ++b) {
+            join([&] { total.fetch_add(a * 16 + b); }, [&] { total.fetch_add(1); });
+          }
+        });
+      });
+      totals[c] = total.load();
+    });
+  }
+  for (auto& t : callers) t.join();
+  for (std::size_t c = 0; c < kCallers; ++c) EXPECT_EQ(totals[c], 255u * 256u / 2 + 256u) << c;
 }
 
 }  // namespace
