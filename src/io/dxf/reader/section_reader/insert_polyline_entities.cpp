@@ -225,7 +225,7 @@ struct PolylineReading {
 
 EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&) {
   PolylineReading r;
-  std::optional<Handle> seqend;  // the polyface mesh keeps it
+  std::optional<Handle> seqend;  // kept by every polyline kind
   for (;;) {
     auto next = sr.stream.read_pair();
     if (!next) return Unexpected(next.error());
@@ -286,6 +286,7 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&)
     e.n_vertex_count = r.n;
     e.m_density = r.m_density;
     e.n_density = r.n_density;
+    e.seqend_handle = seqend;
     e.smooth_type = curve_type_of(r.curve);
     e.elevation = r.elevation;
     e.normal = normal;
@@ -305,6 +306,7 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&)
     e.common = std::move(r.common);
     e.closed = flags & 1;
     e.spline_fit = flags & 4;
+    e.seqend_handle = seqend;
     e.is_3d = true;
     e.polygon_mesh = false;
     e.closed_n = flags & 32;
@@ -322,6 +324,7 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&)
   }
   entities::Polyline2D e;
   e.common = std::move(r.common);
+  e.seqend_handle = seqend;
   e.flags = flags;
   e.smooth_type = curve_type_of(r.curve);
   e.thickness = r.thickness;
