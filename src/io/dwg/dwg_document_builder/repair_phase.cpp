@@ -344,7 +344,8 @@ void BuildRun::run_repair() {
     auto diag = read_result::ReadDiagnostic::make(
         "sort-entries-dropped", read_result::ReadStage::ObjectRecords,
         "SORTENTSTABLE " + hex_upper(h) + ": " + decimal_u(dropped) +
-            (dropped == 1 ? " entry names" : " entries name") + " no entity of the drawing and is left out");
+            (dropped == 1 ? " entry names no entity of the drawing and is" : " entries name no entity of the drawing and are") +
+            " left out");
     diag.handle = h;
     read_result::push_read_diagnostic(diagnostics, std::move(diag));
   }
