@@ -1,5 +1,7 @@
 // INSERT (with its attributes), POLYLINE (with its vertices) and LWPOLYLINE records.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "entities/insert.hpp"
 #include "entities/lw_polyline.hpp"
@@ -38,9 +40,20 @@ Result<std::optional<Handle>> read_sequence_end_handle(SectionReader& sr) {
   return handle;
 }
 
+// A kept SEQEND handle is in use: handles given out later must pass it.
+void keep_in_use(document::CadDocument& doc, const std::optional<Handle>& h) {
+  if (!h || *h < doc.next_handle) return;
+  if (*h == std::numeric_limits<Handle>::max()) {
+    doc.handles_exhausted = true;
+    return;
+  }
+  doc.next_handle = *h + 1;
+  doc.header.handseed = std::max(doc.header.handseed, doc.next_handle);
+}
+
 }  // namespace
 
-EntityReadResult read_insert_entity(SectionReader& sr, const EntityReadInput&) {
+EntityReadResult read_insert_entity(SectionReader& sr, const EntityReadInput& in) {
   entities::Insert e;
   std::string layer = "0";
   std::optional<Color> aci;
@@ -117,7 +130,10 @@ EntityReadResult read_insert_entity(SectionReader& sr, const EntityReadInput&) {
       // Kept, so that a file read and written again keeps the sequence end's handle.
       auto h = read_sequence_end_handle(sr);
       if (!h) return Unexpected(h.error());
-      if (!e.attributes.empty()) e.seqend_handle = *h;
+      if (!e.attributes.empty()) {
+        e.seqend_handle = *h;
+        keep_in_use(in.doc, *h);
+      }
       break;
     }
     sr.stream.push_back(std::move(p));
@@ -223,7 +239,7 @@ struct PolylineReading {
 
 }  // namespace
 
-EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&) {
+EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput& in) {
   PolylineReading r;
   std::optional<Handle> seqend;  // kept by every polyline kind
   for (;;) {
@@ -239,7 +255,12 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&)
       if (p.value == "SEQEND") {
         auto h = read_sequence_end_handle(sr);
         if (!h) return Unexpected(h.error());
-        seqend = *h;
+        // Release-12 records are renumbered after the read, which a kept SEQEND handle would
+        // not follow.
+        if (in.doc.version != DxfVersion::AC1009) {
+          seqend = *h;
+          keep_in_use(in.doc, seqend);
+        }
         break;
       }
       sr.stream.push_back(std::move(p));
