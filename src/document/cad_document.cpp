@@ -2,6 +2,11 @@
 
 #include <limits>
 
+#include "entities/insert.hpp"
+#include "entities/polyface_mesh.hpp"
+#include "entities/polygon_mesh.hpp"
+#include "entities/polyline_2d.hpp"
+#include "entities/polyline_3d.hpp"
 #include "objects/all.hpp"
 #include "objects/color_book.hpp"
 
@@ -115,6 +120,18 @@ void raise_above(Handle& u, bool& exhausted, Handle h) {
   if (next > u) u = next;
 }
 
+std::optional<Handle> kept_seqend_handle(const entities::Entity& e) {
+  using entities::EntityType;
+  switch (e.kind()) {
+    case EntityType::Insert: return static_cast<const entities::Insert&>(e).seqend_handle;
+    case EntityType::Polyline2D: return static_cast<const entities::Polyline2D&>(e).seqend_handle;
+    case EntityType::Polyline3D: return static_cast<const entities::Polyline3D&>(e).seqend_handle;
+    case EntityType::PolyfaceMesh: return static_cast<const entities::PolyfaceMesh&>(e).seqend_handle;
+    case EntityType::PolygonMesh: return static_cast<const entities::PolygonMesh&>(e).seqend_handle;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void CadDocument::refresh_next_handle() {
@@ -129,7 +146,11 @@ void CadDocument::refresh_next_handle() {
     raise(u, br.block_end_handle);
     for (Handle h : br.entity_handles) raise(u, h);
   }
-  for (const auto& e : entities) raise(u, e->common().handle);
+  for (const auto& e : entities) {
+    raise(u, e->common().handle);
+    // A SEQEND handle kept from the source is in use too.
+    if (const std::optional<Handle> seqend = kept_seqend_handle(*e); seqend && *seqend != 0) raise(u, *seqend);
+  }
   for (const auto& [h, obj] : objects) raise(u, h);
   next_handle = u;
   header.handseed = std::max(header.handseed, u);

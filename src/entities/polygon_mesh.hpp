@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "entities/entity.hpp"
@@ -20,6 +21,8 @@ struct PolygonMesh final : EntityKind<PolygonMesh, EntityType::PolygonMesh> {
   static constexpr std::uint16_t kSourceFlagMask = 0xB7;
 
   EntityCommon common;
+  // The source's SEQEND record, kept so that a drawing written again keeps its handle.
+  std::optional<Handle> seqend_handle;
   std::vector<PolygonMeshVertex> vertices;
   double elevation = 0.0;
   Vector3 normal = Vector3::unit_z();

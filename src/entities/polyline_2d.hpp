@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "entities/entity.hpp"
@@ -20,6 +21,8 @@ struct Vertex2D {
 
 struct Polyline2D final : EntityKind<Polyline2D, EntityType::Polyline2D> {
   EntityCommon common;
+  // The source's SEQEND record, kept so that a drawing written again keeps its handle.
+  std::optional<Handle> seqend_handle;
   std::vector<Vertex2D> vertices;
   double start_width = 0.0;
   double end_width = 0.0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct Vertex3D {
 
 struct Polyline3D final : EntityKind<Polyline3D, EntityType::Polyline3D> {
   EntityCommon common;
+  // The source's SEQEND record, kept so that a drawing written again keeps its handle.
+  std::optional<Handle> seqend_handle;
   std::vector<Vertex3D> vertices;
   double start_width = 0.0;
   double end_width = 0.0;

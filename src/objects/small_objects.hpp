@@ -56,6 +56,16 @@ struct SortEntitiesTable final : ObjectKind<SortEntitiesTable, ObjectType::SortE
   // Replaces the sort handle of a listed entity in place and returns the previous one; otherwise
   // appends the pair.
   std::optional<Handle> add_entry(Handle entity, Handle sort);
+  // Removes the entries whose entity handle `drop` accepts, order kept; returns how many went.
+  template <typename Pred>
+  std::size_t erase_entries_if(Pred drop) {
+    const std::size_t before = entries_.size();
+    std::erase_if(entries_, [&](const SortEntsEntry& e) { return drop(e.entity); });
+    if (entries_.size() == before) return 0;
+    index_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].entity, i);
+    return before - entries_.size();
+  }
 
  private:
   std::vector<SortEntsEntry> entries_;

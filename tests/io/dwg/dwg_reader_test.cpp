@@ -6,8 +6,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "read_result/read_diagnostic.hpp"
@@ -220,6 +222,13 @@ TEST(DwgReaderFixtures, EveryDrawingReadsCleanlyAndMatchesItsReference) {
       if (d.code == "kind-not-built") {
         ++not_built;
         EXPECT_TRUE(d.handle.has_value()) << d.message;
+      } else if (d.code == "sort-entries-dropped") {
+        // Two drawings list entities in a draw-order table that they do not hold.
+        const std::string id = path.parent_path().filename().string() + "/" + path.stem().string();
+        using Seen = std::pair<std::string, std::optional<std::uint64_t>>;
+        const Seen seen{id, d.handle};
+        EXPECT_TRUE((seen == Seen{"r2000/PolyLine2D", 0x235} || seen == Seen{"r2018/contoso_Contoso_v2_Ground", 0x1BF}))
+            << d.message;
       } else if (d.code != read_result::kLimitCode) {
         ADD_FAILURE() << d.code << ": " << d.message;
       }

@@ -15,7 +15,7 @@ using entities::EntityType;
 
 // Fills the polyline's vertex data from its pending items; items of a kind the polyline does not
 // take are discarded.
-void attach_vertices(entities::Entity& e, std::vector<PendingVertex>& items, const EntityState& state) {
+void attach_vertices(entities::Entity& e, std::vector<PendingVertex>& items) {
   switch (e.kind()) {
     case EntityType::Polyline2D: {
       auto& poly = static_cast<entities::Polyline2D&>(e);
@@ -71,8 +71,6 @@ void attach_vertices(entities::Entity& e, std::vector<PendingVertex>& items, con
           mesh.faces.push_back(std::move(out));
         }
       }
-      if (const auto it = state.seqend_handles.find(mesh.common.handle); it != state.seqend_handles.end())
-        mesh.seqend_handle = it->second;
       break;
     }
     case EntityType::PolygonMesh: {
@@ -94,6 +92,27 @@ void attach_vertices(entities::Entity& e, std::vector<PendingVertex>& items, con
   }
 }
 
+// The SEQEND record that closes the polyline's vertices, named by its owner link.
+void attach_seqend(document::EntityPtr& slot, const EntityState& state) {
+  const auto it = state.seqend_handles.find(slot->common().handle);
+  if (it == state.seqend_handles.end()) return;
+  switch (slot->kind()) {
+    case EntityType::Polyline2D:
+      static_cast<entities::Polyline2D&>(entities::make_writable(slot)).seqend_handle = it->second;
+      break;
+    case EntityType::Polyline3D:
+      static_cast<entities::Polyline3D&>(entities::make_writable(slot)).seqend_handle = it->second;
+      break;
+    case EntityType::PolyfaceMesh:
+      static_cast<entities::PolyfaceMesh&>(entities::make_writable(slot)).seqend_handle = it->second;
+      break;
+    case EntityType::PolygonMesh:
+      static_cast<entities::PolygonMesh&>(entities::make_writable(slot)).seqend_handle = it->second;
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 void BuildRun::run_post_pass() {
@@ -106,7 +125,8 @@ void BuildRun::run_post_pass() {
   for (auto& [handle, entity] : polylines) {
     if (!entity) continue;
     if (auto node = entity_state.pending_vertices.extract(handle))
-      attach_vertices(entities::make_writable(entity), node.mapped(), entity_state);
+      attach_vertices(entities::make_writable(entity), node.mapped());
+    attach_seqend(entity, entity_state);
     committed_records = sat_add(committed_records, 1);
     if (visitor) {
       document::EntityPtr owned = entity.use_count() == 1 ? std::move(entity) : entity->clone();

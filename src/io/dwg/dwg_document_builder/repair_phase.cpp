@@ -332,7 +332,25 @@ void BuildRun::run_repair() {
   // 10. Dimensions without a geometry block get an empty one.
   give_dimensions_their_blocks(doc);
 
-  // 11. Copies of the objects whose raw records are kept (DREVANTO_RAW_ALL), as decoded.
+  // 11. Draw-order entries naming no entity of the drawing order nothing: the output could only
+  // point them at handle 0, where a reader of the file folds them into one entry. They go, and the
+  // table is named with how many.
+  for (auto& [h, box] : doc.objects) {
+    auto* sort = box.as<objects::SortEntitiesTable>();
+    if (sort == nullptr) continue;
+    const std::size_t dropped =
+        sort->erase_entries_if([&](Handle entity) { return !doc.entity_index.contains(entity); });
+    if (dropped == 0) continue;
+    auto diag = read_result::ReadDiagnostic::make(
+        "sort-entries-dropped", read_result::ReadStage::ObjectRecords,
+        "SORTENTSTABLE " + hex_upper(h) + ": " + decimal_u(dropped) +
+            (dropped == 1 ? " entry names no entity of the drawing and is" : " entries name no entity of the drawing and are") +
+            " left out");
+    diag.handle = h;
+    read_result::push_read_diagnostic(diagnostics, std::move(diag));
+  }
+
+  // 12. Copies of the objects whose raw records are kept (DREVANTO_RAW_ALL), as decoded.
   doc.raw_objects = {};
   if (!doc.raw_records.empty())
     for (const auto& [h, box] : doc.objects)

@@ -229,6 +229,39 @@ TEST(DwgRepairPhase, DimensionStylesOnBlockRecordHandlesAndTheCurrentLayerName) 
   EXPECT_EQ(doc.header.clayer, "0");
 }
 
+// A draw-order entry naming no entity would reach the file as handle 0, where a reader folds all
+// such entries into one: they are left out, order kept, and the table is named with the count.
+TEST(DwgRepairPhase, SortEntriesNamingNoEntityAreLeftOutAndCounted) {
+  Harness t;
+  auto& doc = t.doc;
+  add(doc, 0x100);
+  add(doc, 0x101);
+  objects::SortEntitiesTable kept;
+  kept.handle = 0x300;
+  (void)kept.add_entry(0x101, 0x500);
+  (void)kept.add_entry(0x100, 0x501);
+  doc.objects.insert_or_assign(0x300, kept);
+  objects::SortEntitiesTable stale = kept;
+  stale.handle = 0x301;
+  (void)stale.add_entry(0x9A, 0x502);
+  (void)stale.add_entry(0x9B, 0x503);
+  (void)stale.add_entry(0x0, 0x504);
+  doc.objects.insert_or_assign(0x301, stale);
+  t.run.run_repair();
+  const std::vector<objects::SortEntsEntry> expected = {{0x101, 0x500}, {0x100, 0x501}};
+  EXPECT_EQ(doc.get_object_as<objects::SortEntitiesTable>(0x300)->entries(), expected);
+  auto* left = doc.get_object_as_mut<objects::SortEntitiesTable>(0x301);
+  EXPECT_EQ(left->entries(), expected);
+  // The index follows the removal: a later entry for a kept entity replaces its sort handle.
+  EXPECT_EQ(left->add_entry(0x100, 0x600), std::optional<Handle>(0x501));
+  std::vector<std::pair<std::optional<std::uint64_t>, std::string>> found;
+  for (const auto& d : t.run.diagnostics)
+    if (d.code == "sort-entries-dropped") found.emplace_back(d.handle, d.message);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].first, std::optional<std::uint64_t>(0x301));
+  EXPECT_EQ(found[0].second, "SORTENTSTABLE 0x301: 3 entries name no entity of the drawing and are left out");
+}
+
 TEST(DwgRepairPhase, AMissingModelSpaceRecordIsCreatedAndTakenHandlesAreFollowed) {
   Harness t;
   auto& doc = t.doc;

@@ -264,12 +264,11 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
               "OBJECTS section\n%s",
               same, converted, same_entities, same_objects, report.str().c_str());
   EXPECT_GT(converted, 0u);
-  // What the entity and object readers reach today; a reader change that loses fields shows here first.
-  // TS1's ENTITIES differ in one invented handle: a 2D polyline's SEQEND has no place in the
-  // model, so both writes invent it, and the second write keeps the sort handles above it.
+  // What the entity and object readers reach today: every drawing's ENTITIES and OBJECTS come back
+  // the same; a reader change that loses fields shows here first.
   if (converted == 129) {
-    EXPECT_GE(same_entities, 128u);
-    EXPECT_GE(same_objects, 128u);
+    EXPECT_GE(same_entities, 129u);
+    EXPECT_GE(same_objects, 129u);
   }
 }
 

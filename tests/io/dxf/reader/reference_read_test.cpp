@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@
 #include "../../../support/fixtures.hpp"
 #include "dxf_builders.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
-#include "entities/entity.hpp"
+#include "entities/all_entities.hpp"
 #include "tables/table_key.hpp"
 
 namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
@@ -49,11 +50,64 @@ void expect_names(const std::string& table, const DxfScan& scan, const Table& re
   for (const auto& n : read_keys) EXPECT_TRUE(in_file.contains(n) || default_keys.contains(n)) << "extra " << n;
 }
 
-void expect_reads_like_file(const std::string& text) {
+// The record name the entity is read from and written as, where the model's kind name differs.
+std::string record_name(const entities::Entity& e) {
+  using entities::EntityType;
+  switch (e.kind()) {
+    case EntityType::Solid: return static_cast<const entities::Solid&>(e).is_trace ? "TRACE" : "SOLID";
+    case EntityType::Surface:
+      return std::string(entities::surface_dxf_name(static_cast<const entities::Surface&>(e).surface_kind));
+    case EntityType::ExtendedEntity: return std::string(static_cast<const entities::ExtendedEntity&>(e).class_name());
+    default: break;
+  }
+  const std::string_view name = e.type_name();
+  return name.starts_with("DIMENSION_") ? "DIMENSION" : std::string(name);
+}
+
+// The DXF records one entity of the model stands for: its own and the sub-records it holds.
+void add_records_of(const entities::Entity& e, DxfKindCounts& out) {
+  using entities::EntityType;
+  ++out[record_name(e)];
+  const auto sequence = [&](std::size_t vertices) {
+    if (vertices != 0) out["VERTEX"] += vertices;
+    ++out["SEQEND"];
+  };
+  switch (e.kind()) {
+    case EntityType::Insert: {
+      const auto& i = static_cast<const entities::Insert&>(e);
+      if (!i.attributes.empty()) {
+        out["ATTRIB"] += i.attributes.size();
+        ++out["SEQEND"];
+      }
+      break;
+    }
+    case EntityType::Polyline: sequence(static_cast<const entities::Polyline&>(e).vertices.size()); break;
+    case EntityType::Polyline2D: sequence(static_cast<const entities::Polyline2D&>(e).vertices.size()); break;
+    case EntityType::Polyline3D: sequence(static_cast<const entities::Polyline3D&>(e).vertices.size()); break;
+    case EntityType::PolygonMesh: sequence(static_cast<const entities::PolygonMesh&>(e).vertices.size()); break;
+    case EntityType::PolyfaceMesh: {
+      const auto& m = static_cast<const entities::PolyfaceMesh&>(e);
+      sequence(m.vertices.size() + m.faces.size());
+      break;
+    }
+    default: break;
+  }
+}
+
+std::string counts_text(const DxfKindCounts& counts) {
+  std::string out;
+  for (const auto& [kind, n] : counts) out += " " + kind + "=" + std::to_string(n);
+  return out;
+}
+
+// Reads the file and checks the document against the file's own records; gives the number of
+// entity records (sub-records included) of the ENTITIES and BLOCKS sections.
+std::size_t expect_reads_like_file(const std::string& text) {
   const DxfScan scan = scan_dxf(text);
-  ASSERT_TRUE(scan.ok()) << scan.error;
+  EXPECT_TRUE(scan.ok()) << scan.error;
   auto outcome = read_dxf(as_bytes(text));
-  ASSERT_TRUE(outcome.has_value()) << outcome.error().message();
+  EXPECT_TRUE(outcome.has_value()) << outcome.error().message();
+  if (!scan.ok() || !outcome) return 0;
   const document::CadDocument fresh;
   const auto& doc = outcome->document;
   expect_names("LAYER", scan, doc.layers, fresh.layers);
@@ -82,26 +136,66 @@ void expect_reads_like_file(const std::string& text) {
   EXPECT_GE(outcome->stats.records_built, file_records);
   // Every entity record is read into one entity: vertices, sequence ends and the attributes of
   // block references live inside the entity they follow.
-  std::size_t file_entities = 0;
+  std::size_t file_entities = 0, entity_records = 0;
+  DxfKindCounts in_file, read;
   for (const auto& [container, counts] : scan.entities)
-    for (const auto& [kind, n] : counts)
+    for (const auto& [kind, n] : counts) {
+      in_file[kind] += n;
+      entity_records += n;
       if (kind != "VERTEX" && kind != "SEQEND" && kind != "ATTRIB") file_entities += n;
+    }
   EXPECT_EQ(doc.entities.size(), file_entities);
+  for (const auto& e : doc.entities) add_records_of(*e, read);
+  EXPECT_EQ(read, in_file) << "read:" << counts_text(read) << "\nfile:" << counts_text(in_file);
   std::size_t unknown = 0;
   for (const auto& e : doc.entities) unknown += e->kind() == entities::EntityType::UnknownEntity;
   EXPECT_LE(unknown, file_entities);
   if (!scan.acadver.empty()) {
     EXPECT_EQ(as_str(doc.version), scan.acadver);
   }
+  return entity_records;
+}
+
+// The entity records of each reference file as the shared dxf-types tool counts them (the
+// ENTITIES and BLOCKS sections without BLOCK and ENDBLK), so that the scan the per-kind counts
+// are checked against cannot drift from it unnoticed.
+constexpr std::pair<std::string_view, std::size_t> kReferenceRecords[] = {
+    {"r12/entities-2d", 29},      {"r12/entities-3d", 30},         {"r13/example_r13", 5263},
+    {"r14/Leader", 13},           {"r14/example_r14", 239},        {"r2000/Constraints", 2},
+    {"r2000/Leader", 13},         {"r2000/PolyLine2D", 19},        {"r2000/PolyLine3D", 8},
+    {"r2000/TS1", 111},           {"r2000/entities-2d", 25},       {"r2000/entities-3d", 26},
+    {"r2000/sample_2000", 6},     {"r2004/Constraints", 2},        {"r2004/Leader", 13},
+    {"r2004/Surface", 18},        {"r2004/Underlay", 3},           {"r2004/material", 5},
+    {"r2007/Arc", 1},             {"r2007/Constraints", 2},        {"r2007/ConstructionLine", 1},
+    {"r2007/Donut", 1},           {"r2007/Ellipse", 1},            {"r2007/Helix", 1},
+    {"r2007/Leader", 13},         {"r2007/Line", 1},               {"r2007/Polygon", 1},
+    {"r2007/Polyline", 1},        {"r2007/RAY", 1},                {"r2007/Text", 1},
+    {"r2007/circle", 1},          {"r2010/Constraints", 2},        {"r2010/Leader", 15},
+    {"r2013/Constraints", 2},     {"r2013/Leader", 13},            {"r2018/Constraints", 2},
+    {"r2018/Leader", 13},         {"r2018/LiveSection1", 15},      {"r2018/sample_2018", 6},
+};
+
+std::optional<std::size_t> tool_record_count(const std::filesystem::path& reference) {
+  const std::string id = reference.parent_path().filename().string() + "/" +
+                         reference.filename().string().substr(0, reference.filename().string().find('.'));
+  for (const auto& [name, n] : kReferenceRecords)
+    if (name == id) return n;
+  return std::nullopt;
 }
 
 TEST(DxfReaderReference, ReadsHeaderAndTablesOfEveryReferenceFile) {
   const auto files = reference_files();
   if (files.empty()) GTEST_SKIP() << "no fixture drawings beside the source tree";
+  std::size_t anchored = 0;
   for (const auto& f : files) {
     SCOPED_TRACE(f.string());
-    expect_reads_like_file(read_text_file(f));
+    const std::size_t records = expect_reads_like_file(read_text_file(f));
+    if (const auto expected = tool_record_count(f)) {
+      EXPECT_EQ(records, *expected);
+      ++anchored;
+    }
   }
+  EXPECT_GT(anchored, 0u);
 }
 
 // The binary form of a reference file reads to the same tables and header as its text.

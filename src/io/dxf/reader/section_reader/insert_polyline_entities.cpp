@@ -1,5 +1,7 @@
 // INSERT (with its attributes), POLYLINE (with its vertices) and LWPOLYLINE records.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "entities/insert.hpp"
 #include "entities/lw_polyline.hpp"
@@ -38,9 +40,20 @@ Result<std::optional<Handle>> read_sequence_end_handle(SectionReader& sr) {
   return handle;
 }
 
+// A kept SEQEND handle is in use: handles given out later must pass it.
+void keep_in_use(document::CadDocument& doc, const std::optional<Handle>& h) {
+  if (!h || *h < doc.next_handle) return;
+  if (*h == std::numeric_limits<Handle>::max()) {
+    doc.handles_exhausted = true;
+    return;
+  }
+  doc.next_handle = *h + 1;
+  doc.header.handseed = std::max(doc.header.handseed, doc.next_handle);
+}
+
 }  // namespace
 
-EntityReadResult read_insert_entity(SectionReader& sr, const EntityReadInput&) {
+EntityReadResult read_insert_entity(SectionReader& sr, const EntityReadInput& in) {
   entities::Insert e;
   std::string layer = "0";
   std::optional<Color> aci;
@@ -117,7 +130,10 @@ EntityReadResult read_insert_entity(SectionReader& sr, const EntityReadInput&) {
       // Kept, so that a file read and written again keeps the sequence end's handle.
       auto h = read_sequence_end_handle(sr);
       if (!h) return Unexpected(h.error());
-      if (!e.attributes.empty()) e.seqend_handle = *h;
+      if (!e.attributes.empty()) {
+        e.seqend_handle = *h;
+        keep_in_use(in.doc, *h);
+      }
       break;
     }
     sr.stream.push_back(std::move(p));
@@ -223,9 +239,9 @@ struct PolylineReading {
 
 }  // namespace
 
-EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&) {
+EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput& in) {
   PolylineReading r;
-  std::optional<Handle> seqend;  // the polyface mesh keeps it
+  std::optional<Handle> seqend;  // kept by every polyline kind
   for (;;) {
     auto next = sr.stream.read_pair();
     if (!next) return Unexpected(next.error());
@@ -239,7 +255,12 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&)
       if (p.value == "SEQEND") {
         auto h = read_sequence_end_handle(sr);
         if (!h) return Unexpected(h.error());
-        seqend = *h;
+        // Release-12 records are renumbered after the read, which a kept SEQEND handle would
+        // not follow.
+        if (in.doc.version != DxfVersion::AC1009) {
+          seqend = *h;
+          keep_in_use(in.doc, seqend);
+        }
         break;
       }
       sr.stream.push_back(std::move(p));
@@ -286,6 +307,7 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&)
     e.n_vertex_count = r.n;
     e.m_density = r.m_density;
     e.n_density = r.n_density;
+    e.seqend_handle = seqend;
     e.smooth_type = curve_type_of(r.curve);
     e.elevation = r.elevation;
     e.normal = normal;
@@ -305,6 +327,7 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&)
     e.common = std::move(r.common);
     e.closed = flags & 1;
     e.spline_fit = flags & 4;
+    e.seqend_handle = seqend;
     e.is_3d = true;
     e.polygon_mesh = false;
     e.closed_n = flags & 32;
@@ -322,6 +345,7 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput&)
   }
   entities::Polyline2D e;
   e.common = std::move(r.common);
+  e.seqend_handle = seqend;
   e.flags = flags;
   e.smooth_type = curve_type_of(r.curve);
   e.thickness = r.thickness;

@@ -18,6 +18,7 @@
 #include "io/dxf/writer/section_writer/header_section.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/entities/acis_entities.hpp"
+#include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
 #include "io/dxf/writer/section_writer/objects_section.hpp"
 #include "io/dxf/writer/section_writer/tables_section.hpp"
 #include "objects/all.hpp"
@@ -71,6 +72,10 @@ Handle compute_max_handle(const document::CadDocument& doc) {
     raise_above(running, e->handle());
     if (const auto* insert = as_insert(*e)) {
       for (const auto& a : insert->attributes) raise_above(running, a.common.handle);
+      if (!insert->attributes.empty()) raise_above(running, insert->seqend_handle.value_or(0));
+    } else {
+      // Kept SEQEND handles stay apart from the invented ones, whatever form the target writes.
+      raise_above(running, kept_seqend_handle(*e, DxfVersion::AC1014));
     }
   }
   for (const auto& [handle, box] : doc.objects) raise_above(running, handle);
@@ -159,6 +164,8 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
         if (a.common.handle != 0) s.written_handles.insert(a.common.handle);
       if (!insert->attributes.empty() && insert->seqend_handle.value_or(0) != 0)
         s.written_handles.insert(*insert->seqend_handle);
+    } else if (e) {
+      if (const Handle seqend = kept_seqend_handle(*e, s.version); seqend != 0) s.written_handles.insert(seqend);
     }
   }
 

@@ -225,6 +225,39 @@ TEST(EntityReaders, PolylineKindsAndWidths) {
   EXPECT_EQ(p3.smooth_type, 0);
 }
 
+// Every polyline kind keeps the handle of the SEQEND that closes it (none when it has none), so a
+// file written again keeps it.
+TEST(EntityReaders, PolylineKindsKeepTheirSeqendHandle) {
+  struct Case {
+    const char* flags;
+    entities::EntityType kind;
+  };
+  const Case cases[] = {{"0", entities::EntityType::Polyline2D},
+                        {"8", entities::EntityType::Polyline3D},
+                        {"16", entities::EntityType::PolygonMesh},
+                        {"64", entities::EntityType::PolyfaceMesh}};
+  const auto seqend_of = [](const entities::Entity& e) -> std::optional<Handle> {
+    switch (e.kind()) {
+      case entities::EntityType::Polyline2D: return static_cast<const entities::Polyline2D&>(e).seqend_handle;
+      case entities::EntityType::Polyline3D: return static_cast<const entities::Polyline3D&>(e).seqend_handle;
+      case entities::EntityType::PolygonMesh: return static_cast<const entities::PolygonMesh&>(e).seqend_handle;
+      case entities::EntityType::PolyfaceMesh: return static_cast<const entities::PolyfaceMesh&>(e).seqend_handle;
+      default: return std::nullopt;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    const auto doc = read_ok(file({{0, "POLYLINE"}, {5, "40"}, {70, c.flags}, {0, "VERTEX"}, {5, "41"}, {10, "1"},
+                                   {20, "2"}, {0, "SEQEND"}, {5, "2B7"}, {8, "0"},
+                                   {0, "POLYLINE"}, {5, "50"}, {70, c.flags}, {0, "SEQEND"}, {8, "0"}}));
+    const auto list = model_entities(doc);
+    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list[0]->kind(), c.kind);
+    EXPECT_EQ(seqend_of(*list[0]), std::optional<Handle>(0x2B7));
+    EXPECT_EQ(seqend_of(*list[1]), std::nullopt);
+  }
+}
+
 TEST(EntityReaders, DimensionKindsAndMeasurements) {
   struct Case {
     const char* label;

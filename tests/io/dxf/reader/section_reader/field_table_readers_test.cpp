@@ -340,59 +340,100 @@ TEST(FieldTableReaders, ModelerTextLinesAndVersion) {
 
 // Every reader of the dispatch, fed a record whose every count-like group says 2147483647 and
 // that holds almost nothing else: it finishes at once, keeps no more items than the record holds
-// pairs, and the record after it is still read.
+// pairs, and the record after it is still read. The counts come once at the head and once under
+// each subclass marker the entity readers look for, as lists that start after a marker do.
 TEST(FieldTableReaders, HugeDeclaredCountsCostOnlyTheRecord) {
-  const std::vector<int> count_codes = {70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 90, 91, 92, 93, 94, 95, 96, 97, 98, 160};
-  for (const auto& row : io::dxf::reader::entity_reader_rows()) {
-    const std::string name(row.name);
-    SCOPED_TRACE(name);
-    TextPairs body = {{0, name}};
+  const std::vector<int> count_codes = {70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99,
+                                        160, 170, 171, 172, 173, 174, 175, 176, 177, 270, 271, 272, 273, 274, 275, 276,
+                                        277, 278, 279, 453};
+  static constexpr std::string_view kMarkers[] = {
+      "AcDbEntity", "AcDbArcAlignedText", "AcDbArcDimension", "AcDbAttribute", "AcDbAttributeDefinition",
+      "AcDbBlock1PtParameter", "AcDbBlock2PtParameter", "AcDbBlockAction", "AcDbBlockActionWithBasePt",
+      "AcDbBlockAngularConstraintParameter", "AcDbBlockAngularConstraintParameterEntity",
+      "AcDbBlockConstraintParameter", "AcDbBlockElement", "AcDbBlockGrip", "AcDbBlockParameter", "AcDbCamera",
+      "AcDbDimension", "AcDbEvalExpr", "AcDbGeoPositionMarker", "AcDbHatch", "AcDbHelix", "AcDbLeader", "AcDbMLeader",
+      "AcDbMline", "AcDbMPolygon", "AcDbMText", "AcDbMTextObjectEmbedded", "AcDbModelerGeometry", "AcDbPointCloud",
+      "AcDbPointCloudEx", "AcDbPolyline", "AcDbRadialDimensionLarge", "AcDbSection", "AcDbSectionSymbol", "AcDbSpline",
+      "AcDbSurface", "AcDbTable", "AcDbBlockReference", "AcDbViewBorder", "AcDbViewRepBlockReference",
+      "AcDbViewSymbol", "AcDbZombieEntity"};
+  const auto counts = [&](TextPairs& body) {
     for (const int c : count_codes) body.push_back({c, "2147483647"});
     body.push_back({10, "1"});
     body.push_back({20, "2"});
     body.push_back({40, "1"});
-    body.push_back({0, "POINT"});
-    body.push_back({10, "5"});
-    body.push_back({20, "6"});
-    const auto started = std::chrono::steady_clock::now();
-    document::CadDocument doc;
-    const auto list = read_entities(body, doc);
-    const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(took, std::chrono::seconds(2));
-    ASSERT_FALSE(list.empty());
-    ASSERT_EQ(list.back()->kind(), entities::EntityType::Point);
-    expect_point(static_cast<const entities::Point&>(*list.back()).location, 5, 6, 0);
-    for (const entities::Entity* e : list) {
-      if (const auto* s = dynamic_cast<const entities::Spline*>(e)) {
-        EXPECT_LE(s->knots.size() + s->control_points.size() + s->fit_points.size() + s->weights.size(), 2u);
-      } else if (const auto* m = dynamic_cast<const entities::MText*>(e)) {
-        EXPECT_TRUE(m->column_heights.empty());
-      } else if (const auto* l = dynamic_cast<const entities::Leader*>(e)) {
-        EXPECT_LE(l->vertices.size(), 1u);
-      } else if (const auto* t = dynamic_cast<const entities::Table*>(e)) {
-        EXPECT_TRUE(t->rows.empty());
-        EXPECT_TRUE(t->columns.empty());
-      } else if (const auto* x = dynamic_cast<const entities::ExtendedEntity*>(e)) {
-        if (x->proxy) {
-          EXPECT_TRUE(x->proxy->data_payload.data().empty() && x->proxy->string_payload.data().empty());
-          EXPECT_TRUE(x->proxy->graphics_payload.records.empty() && x->proxy->object_references.empty());
+  };
+  for (const auto& row : io::dxf::reader::entity_reader_rows()) {
+    for (const bool under_markers : {false, true}) {
+      const std::string name(row.name);
+      SCOPED_TRACE(name + (under_markers ? " under every subclass marker" : " at the head"));
+      TextPairs body = {{0, name}};
+      counts(body);
+      if (under_markers)
+        for (const std::string_view marker : kMarkers) {
+          body.push_back({100, std::string(marker)});
+          counts(body);
         }
-        if (x->point_cloud_ex) {
-          EXPECT_TRUE(x->point_cloud_ex->croppings.empty());
-          EXPECT_TRUE(x->point_cloud_ex->extra_texts.empty() && x->point_cloud_ex->extra_values.empty());
-        }
-        if (x->section_object) {
-          EXPECT_TRUE(x->section_object->section_vertices.empty());
-        }
-      } else if (const auto* f = dynamic_cast<const entities::Surface*>(e)) {
-        if (const auto* lofted = std::get_if<entities::LoftedSurfaceParameters>(&f->parameters)) {
-          EXPECT_TRUE(lofted->cross_sections.empty() && lofted->guides.empty() && !lofted->path);
-        }
-        if (const auto* swept = std::get_if<entities::SweptSurfaceParameters>(&f->parameters)) {
-          EXPECT_TRUE(!swept->profile && !swept->path);
-        }
-        if (const auto* ex = std::get_if<entities::ExtrudedSurfaceParameters>(&f->parameters)) {
-          EXPECT_FALSE(ex->profile.has_value());
+      // Each copy of the counts carries one point and one real.
+      const std::size_t points = under_markers ? 1 + std::size(kMarkers) : 1;
+      const std::size_t pairs = body.size();
+      body.push_back({0, "POINT"});
+      body.push_back({10, "5"});
+      body.push_back({20, "6"});
+      const auto started = std::chrono::steady_clock::now();
+      document::CadDocument doc;
+      const auto list = read_entities(body, doc);
+      const auto took = std::chrono::steady_clock::now() - started;
+      EXPECT_LT(took, std::chrono::seconds(2));
+      ASSERT_FALSE(list.empty());
+      ASSERT_EQ(list.back()->kind(), entities::EntityType::Point);
+      expect_point(static_cast<const entities::Point&>(*list.back()).location, 5, 6, 0);
+      for (const entities::Entity* e : list) {
+        if (const auto* s = dynamic_cast<const entities::Spline*>(e)) {
+          EXPECT_LE(s->knots.size() + s->control_points.size() + s->fit_points.size() + s->weights.size(), 2 * points);
+        } else if (const auto* m = dynamic_cast<const entities::MText*>(e)) {
+          EXPECT_TRUE(m->column_heights.empty());
+        } else if (const auto* l = dynamic_cast<const entities::Leader*>(e)) {
+          EXPECT_LE(l->vertices.size(), points);
+        } else if (const auto* h = dynamic_cast<const entities::Hatch*>(e)) {
+          // Paths, edges and seeds are built from pairs; a count alone adds none of them.
+          std::size_t items = h->seed_points.size() + h->gradient_colors.size() + h->pattern_lines.size();
+          for (const auto* paths : {&h->boundary_paths, &h->mpolygon_paths})
+            for (const auto& path : *paths) {
+              items += 1 + path.edges.size() + path.source_handles.size();
+              for (const auto& edge : path.edges)
+                if (const auto* poly = std::get_if<entities::PolylineEdge>(&edge)) items += poly->vertices.size();
+            }
+          EXPECT_LE(items, pairs);
+        } else if (const auto* lw = dynamic_cast<const entities::LwPolyline*>(e)) {
+          EXPECT_LE(lw->vertices.size(), points);
+        } else if (const auto* ml = dynamic_cast<const entities::MLine*>(e)) {
+          EXPECT_LE(ml->vertices.size(), points);
+        } else if (const auto* t = dynamic_cast<const entities::Table*>(e)) {
+          EXPECT_TRUE(t->rows.empty());
+          EXPECT_TRUE(t->columns.empty());
+        } else if (const auto* x = dynamic_cast<const entities::ExtendedEntity*>(e)) {
+          if (x->proxy) {
+            EXPECT_TRUE(x->proxy->data_payload.data().empty() && x->proxy->string_payload.data().empty());
+            EXPECT_TRUE(x->proxy->graphics_payload.records.empty() && x->proxy->object_references.empty());
+          }
+          if (x->point_cloud_ex) {
+            // Values past the second counter are pairs of their own, never made up from a count.
+            const auto& d = *x->point_cloud_ex;
+            EXPECT_LE(d.croppings.size() + d.extra_texts.size() + d.extra_values.size(), under_markers ? pairs : 0);
+          }
+          if (x->section_object) {
+            EXPECT_TRUE(x->section_object->section_vertices.empty());
+          }
+        } else if (const auto* f = dynamic_cast<const entities::Surface*>(e)) {
+          if (const auto* lofted = std::get_if<entities::LoftedSurfaceParameters>(&f->parameters)) {
+            EXPECT_TRUE(lofted->cross_sections.empty() && lofted->guides.empty() && !lofted->path);
+          }
+          if (const auto* swept = std::get_if<entities::SweptSurfaceParameters>(&f->parameters)) {
+            EXPECT_TRUE(!swept->profile && !swept->path);
+          }
+          if (const auto* ex = std::get_if<entities::ExtrudedSurfaceParameters>(&f->parameters)) {
+            EXPECT_FALSE(ex->profile.has_value());
+          }
         }
       }
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 #include "document/cad_document.hpp"
 #include "entities/all_entities.hpp"
 #include "entity_test_support.hpp"
@@ -88,6 +91,53 @@ TEST(PolylineRecords, ExtraHandleCountMatchesWhatTheWritersInvent) {
   doc.add_entity(empty3d);
   EXPECT_EQ(count_entity_extra_handles(doc, DxfVersion::AC1015), 1u);
   EXPECT_EQ(count_entity_extra_handles(doc, DxfVersion::AC1014), 6u);
+}
+
+// A SEQEND handle kept from the source is written as it is, so that a drawing written, read and
+// written again keeps it; the count of invented handles follows, or the seed would be off.
+TEST(PolylineRecords, KeptSeqendHandleIsWrittenByEveryPolylineForm) {
+  struct Case {
+    const char* name;
+    std::shared_ptr<entities::Entity> entity;
+    DxfVersion target;
+    const char* seqend;  // the SEQEND's 5 value; null when no SEQEND is written
+    std::size_t invented;
+  };
+  auto two_d = std::make_shared<entities::Polyline2D>();
+  two_d->vertices.resize(2);
+  two_d->seqend_handle = 0x2B7;
+  auto two_d_zero = std::make_shared<entities::Polyline2D>(*two_d);
+  two_d_zero->seqend_handle = 0;
+  auto three_d = std::make_shared<entities::Polyline3D>();
+  three_d->vertices.resize(1);
+  three_d->vertices[0].handle = 0x61;
+  three_d->seqend_handle = 0x62;
+  auto three_d_none = std::make_shared<entities::Polyline3D>(*three_d);
+  three_d_none->seqend_handle.reset();
+  auto mesh = std::make_shared<entities::PolygonMesh>();
+  mesh->vertices.resize(1);
+  mesh->seqend_handle = 0x71;
+  const Case cases[] = {
+      {"2D polyline, POLYLINE form", two_d, DxfVersion::AC1014, "2B7", 2},
+      {"2D polyline, LWPOLYLINE form", two_d, DxfVersion::AC1032, nullptr, 0},
+      {"2D polyline with SEQEND handle 0", two_d_zero, DxfVersion::AC1014, "102", 3},
+      {"3D polyline", three_d, DxfVersion::AC1032, "62", 0},
+      {"3D polyline without one", three_d_none, DxfVersion::AC1032, "100", 1},
+      {"polygon mesh", mesh, DxfVersion::AC1032, "71", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.entity->common_mut().handle = 0x40;
+    WriterHarness h(c.target);
+    h.s.next_invented_handle = 0x100;
+    ASSERT_TRUE(write_entity_body(h.s, *c.entity, 0x1F));
+    std::optional<std::string> seqend;
+    for (const auto& [record, handle] : records_and_handles(h.pairs()))
+      if (record == "SEQEND") seqend = handle;
+    EXPECT_EQ(seqend, c.seqend ? std::optional<std::string>(c.seqend) : std::nullopt);
+    EXPECT_EQ(h.s.next_invented_handle - 0x100, c.invented);
+    EXPECT_EQ(entity_extra_handles(*c.entity, c.target), c.invented);
+  }
 }
 
 }  // namespace

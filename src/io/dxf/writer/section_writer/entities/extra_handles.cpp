@@ -15,6 +15,11 @@ std::size_t count_without_handle(const List& items) {
       std::ranges::count_if(items, [](const auto& item) { return item.common.handle == 0; }));
 }
 
+// A polyline kind's SEQEND takes an invented handle unless it keeps one.
+std::size_t seqend_invented(const entities::Entity& e, DxfVersion target) {
+  return kept_seqend_handle(e, target) != 0 ? 0 : 1;
+}
+
 }  // namespace
 
 std::size_t entity_extra_handles(const entities::Entity& e, DxfVersion target) {
@@ -24,11 +29,12 @@ std::size_t entity_extra_handles(const entities::Entity& e, DxfVersion target) {
       return static_cast<const entities::Polyline&>(e).vertices.size() + 1;
     case EntityType::Polyline2D: {
       const auto& p = static_cast<const entities::Polyline2D&>(e);
-      return polyline2d_as_lw(p, target) ? 0 : p.vertices.size() + 1;
+      return polyline2d_as_lw(p, target) ? 0 : p.vertices.size() + seqend_invented(e, target);
     }
     case EntityType::Polyline3D: {
       const auto& p = static_cast<const entities::Polyline3D&>(e);
-      return static_cast<std::size_t>(std::ranges::count_if(p.vertices, [](const auto& v) { return v.handle == 0; })) + 1;
+      return static_cast<std::size_t>(std::ranges::count_if(p.vertices, [](const auto& v) { return v.handle == 0; })) +
+             seqend_invented(e, target);
     }
     case EntityType::Insert: {
       const auto& i = static_cast<const entities::Insert&>(e);
@@ -37,10 +43,10 @@ std::size_t entity_extra_handles(const entities::Entity& e, DxfVersion target) {
     }
     case EntityType::PolyfaceMesh: {
       const auto& m = static_cast<const entities::PolyfaceMesh&>(e);
-      return count_without_handle(m.vertices) + count_without_handle(m.faces) + (polyface_seqend_handle(m) != 0 ? 0 : 1);
+      return count_without_handle(m.vertices) + count_without_handle(m.faces) + seqend_invented(e, target);
     }
     case EntityType::PolygonMesh:
-      return count_without_handle(static_cast<const entities::PolygonMesh&>(e).vertices) + 1;
+      return count_without_handle(static_cast<const entities::PolygonMesh&>(e).vertices) + seqend_invented(e, target);
     default:
       return 0;
   }

@@ -44,6 +44,10 @@ WriteResult write_seqend(DxfSectionWriter& s, const entities::EntityCommon& poly
   return write_seqend(s, poly, s.take_invented_handle());
 }
 
+WriteResult write_seqend(DxfSectionWriter& s, const entities::EntityCommon& poly, const std::optional<Handle>& kept) {
+  return write_seqend(s, poly, own_or_invented(s, kept.value_or(0)));
+}
+
 WriteResult write_polyline_head(DxfSectionWriter& s, const entities::EntityCommon& c, Handle owner,
                                 std::string_view subclass, double elevation, std::int16_t flags) {
   DxfTextWriter& w = s.w;
@@ -103,7 +107,7 @@ WriteResult write_polyline_2d(DxfSectionWriter& s, const entities::Polyline2D& e
     DXF_TRY(w.write_i16(70, v.flags));
     DXF_TRY(w.write_double(50, v.tangent_direction * kRadToDeg));
   }
-  return write_seqend(s, e.common);
+  return write_seqend(s, e.common, e.seqend_handle);
 }
 
 WriteResult write_polyline_3d(DxfSectionWriter& s, const entities::Polyline3D& e, Handle owner) {
@@ -120,7 +124,7 @@ WriteResult write_polyline_3d(DxfSectionWriter& s, const entities::Polyline3D& e
     DXF_TRY(w.write_point3(10, v.location));
     DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(v.flags)));
   }
-  return write_seqend(s, e.common);
+  return write_seqend(s, e.common, e.seqend_handle);
 }
 
 WriteResult write_lw_polyline(DxfSectionWriter& s, const entities::LwPolyline& e, Handle owner) {
@@ -156,8 +160,18 @@ WriteResult write_polyline(DxfSectionWriter& s, const entities::Polyline& e, Han
   return write_seqend(s, e.common);
 }
 
-Handle polyface_seqend_handle(const entities::PolyfaceMesh& e) {
-  return e.seqend_handle.value_or(0);
+Handle kept_seqend_handle(const entities::Entity& e, DxfVersion target) {
+  using entities::EntityType;
+  switch (e.kind()) {
+    case EntityType::Polyline2D: {
+      const auto& p = static_cast<const entities::Polyline2D&>(e);
+      return polyline2d_as_lw(p, target) ? 0 : p.seqend_handle.value_or(0);
+    }
+    case EntityType::Polyline3D: return static_cast<const entities::Polyline3D&>(e).seqend_handle.value_or(0);
+    case EntityType::PolyfaceMesh: return static_cast<const entities::PolyfaceMesh&>(e).seqend_handle.value_or(0);
+    case EntityType::PolygonMesh: return static_cast<const entities::PolygonMesh&>(e).seqend_handle.value_or(0);
+    default: return 0;
+  }
 }
 
 WriteResult write_polyface_mesh(DxfSectionWriter& s, const entities::PolyfaceMesh& e, Handle owner) {
@@ -193,7 +207,7 @@ WriteResult write_polyface_mesh(DxfSectionWriter& s, const entities::PolyfaceMes
     DXF_TRY(w.write_i16(73, f.vertex_indices[2]));
     if (f.vertex_indices[3] != 0) DXF_TRY(w.write_i16(74, f.vertex_indices[3]));
   }
-  return write_seqend(s, e.common, own_or_invented(s, polyface_seqend_handle(e)));
+  return write_seqend(s, e.common, e.seqend_handle);
 }
 
 WriteResult write_polygon_mesh(DxfSectionWriter& s, const entities::PolygonMesh& e, Handle owner) {
@@ -211,7 +225,7 @@ WriteResult write_polygon_mesh(DxfSectionWriter& s, const entities::PolygonMesh&
     DXF_TRY(w.write_point3(10, v.location));
     if (v.flags != 0) DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(v.flags)));
   }
-  return write_seqend(s, e.common);
+  return write_seqend(s, e.common, e.seqend_handle);
 }
 
 }  // namespace drevanto::io::dxf::writer

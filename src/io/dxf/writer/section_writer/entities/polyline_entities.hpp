@@ -16,8 +16,8 @@ namespace drevanto::io::dxf::writer {
 // True when a 2D polyline is written as LWPOLYLINE for the writer's target release.
 bool polyline2d_as_lw(const entities::Polyline2D& e, DxfVersion target);
 
-// A 2D polyline as LWPOLYLINE or as POLYLINE with VERTEX and SEQEND (invented handles); a 3D
-// polyline always as POLYLINE. Both write their extended data after the main record.
+// A 2D polyline as LWPOLYLINE or as POLYLINE with VERTEX (invented handles) and SEQEND (its kept
+// handle, else an invented one); a 3D polyline always as POLYLINE. Both write their extended data after the main record.
 [[nodiscard]] WriteResult write_polyline_2d(DxfSectionWriter& s, const entities::Polyline2D& e, Handle owner);
 [[nodiscard]] WriteResult write_polyline_3d(DxfSectionWriter& s, const entities::Polyline3D& e, Handle owner);
 
@@ -29,7 +29,8 @@ bool polyline2d_as_lw(const entities::Polyline2D& e, DxfVersion target);
 [[nodiscard]] WriteResult write_polyface_mesh(DxfSectionWriter& s, const entities::PolyfaceMesh& e, Handle owner);
 [[nodiscard]] WriteResult write_polygon_mesh(DxfSectionWriter& s, const entities::PolygonMesh& e, Handle owner);
 
-// The SEQEND handle a polyface keeps from its source, 0 when it has none (then one is invented).
-Handle polyface_seqend_handle(const entities::PolyfaceMesh& e);
+// The SEQEND handle a polyline kind keeps from its source when it is written with a SEQEND
+// record for the target release; 0 when it keeps none (then one is invented) or writes none.
+Handle kept_seqend_handle(const entities::Entity& e, DxfVersion target);
 
 }  // namespace drevanto::io::dxf::writer
