@@ -132,6 +132,20 @@ TEST(DecodeAc21Page, PageCutShortCostsItsStoredBytes) {
   }
 }
 
+TEST(DecodeAc21Page, LiteralCountPastTheDataCostsNothing) {
+  // A literal count of a hundred 0xFFFF words (6.5 MB) over 200 stored bytes and a 16 MiB size:
+  // the page is sized by the bytes it holds.
+  Bytes packed = {0x0F, 0xFF};
+  for (int i = 0; i < 100; ++i) packed.insert(packed.end(), {0xFF, 0xFF});
+  packed.insert(packed.end(), {0x00, 0x00, 7, 7, 7});
+  const auto layout = ac21_page_layout(packed.size(), 1, 251);
+  ASSERT_TRUE(layout.has_value());
+  const auto page = decode_ac21_page(interleave(packed, layout->block_count, 251), layout->total_size,
+                                     layout->block_count, 251, packed.size(), 16u << 20);
+  ASSERT_TRUE(page.has_value());
+  EXPECT_LE(page->size(), packed.size() * 16 + 4096);
+}
+
 TEST(DecodeAc21Page, PageMissingOnlyParityDecodesWhole) {
   Bytes text;  // incompressible, so that the page spans several blocks
   std::uint32_t x = 12345;
