@@ -91,8 +91,23 @@ std::vector<DxfClass> default_class_table() {
 }
 
 void DxfClassCollection::update_defaults() {
-  for (auto& c : default_class_table())
-    if (!contains(c.dxf_name)) add_or_update(std::move(c));
+  // Every new document starts from the built-in list: build it once and copy it.
+  static const DxfClassCollection kDefaults = [] {
+    DxfClassCollection c;
+    c.items_.reserve(std::size(kDefaultRows));
+    for (auto& cls : default_class_table()) c.add_or_update(std::move(cls));
+    return c;
+  }();
+  if (items_.empty()) {
+    *this = kDefaults;
+    return;
+  }
+  for (const auto& c : kDefaults.items_)
+    if (!contains(c.dxf_name)) {
+      DxfClass copy = c;
+      copy.class_number = 0;
+      add_or_update(std::move(copy));
+    }
 }
 
 }  // namespace drevanto::classes

@@ -14,12 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto layout = ac21_page_layout(compressed, factor, k);
   if (!layout) return 0;
   drevanto::fuzz::fuzz_check(layout->total_size <= 100'000'007);
-  // De-interleaving the whole stored length of a large page is what a real file costs; keep
-  // the fuzzed one to what the input can back.
-  if (layout->stored_size <= stored.size() + 255 * 64) {
-    const auto plain = rs_deinterleave(stored, layout->total_size, layout->block_count, k);
+  // Never more data than the stored bytes, and all of it once every data byte is stored.
+  const auto plain = rs_deinterleave(stored, layout->total_size, layout->block_count, k);
+  drevanto::fuzz::fuzz_check(plain.size() <= stored.size() && plain.size() <= layout->total_size);
+  if (stored.size() >= static_cast<std::uint64_t>(layout->block_count) * k)
     drevanto::fuzz::fuzz_check(plain.size() == layout->total_size);
-  }
   if (auto page = decode_ac21_page(stored, layout->total_size, layout->block_count, k, compressed, uncompressed))
     drevanto::fuzz::fuzz_check(page->size() <= uncompressed);
   return 0;

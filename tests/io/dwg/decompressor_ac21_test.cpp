@@ -122,8 +122,9 @@ TEST(DecompressAc21, ReadsAndWritesStayInsideTheBuffers) {
   // A literal run far longer than both buffers: nothing is touched out of range.
   const Bytes in = {0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x00, 1, 2, 3};
   Bytes out(100, 0xEE);
-  const auto described = decompress_ac21(in, 0, in.size(), out);
-  EXPECT_GT(described, 100u);
+  // Only the three literals the source holds are described (a run of three comes out 3 2 1).
+  EXPECT_EQ(decompress_ac21(in, 0, in.size(), out), 3u);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), (Bytes{3, 2, 1, 0xEE}));
   // A length that claims more than the source holds ends at the source's end.
   Bytes out2(64);
   decompress_ac21(in, 0, 1u << 30, out2);

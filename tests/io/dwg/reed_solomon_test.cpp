@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
-#include "io/dwg/decompressor_ac21/decompressor_ac21.hpp"
 #include "io/dwg/support/dwg_compressors.hpp"
 
 namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
@@ -56,12 +56,36 @@ TEST(RsDeinterleave, TakesDataBytesInBlockOrder) {
   EXPECT_EQ(stored[2], data[1]);
   EXPECT_EQ(stored[1], data[251]);
   EXPECT_EQ(rs_deinterleave(stored, 300, 2, 251), data);
-  // A stored buffer cut short reads zeros for the missing positions.
-  const Bytes cut(stored.begin(), stored.begin() + 100);
-  const Bytes got = rs_deinterleave(cut, 300, 2, 251);
-  ASSERT_EQ(got.size(), 300u);
-  EXPECT_EQ(got[0], data[0]);
-  EXPECT_EQ(got[250], 0);
+}
+
+TEST(RsDeinterleave, CutShortKeepsTheBlocksHeldWhole) {
+  // Three blocks of 239 (717 data bytes): block i's last data byte sits at i + 238 * 3.
+  Bytes data(717);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  const Bytes stored = interleave(data, 3, 239);
+  struct Case {
+    const char* name;
+    std::size_t stored_size;
+    std::uint64_t total;
+    std::size_t held;
+  };
+  const Case cases[] = {
+      {"whole", 765, 717, 717},
+      {"only parity lost", 717, 717, 717},
+      {"last data byte of block 2 lost", 716, 717, 478},
+      {"last data row lost", 714, 717, 0},
+      {"nothing stored", 0, 717, 0},
+      {"8 bytes of block 0, held", 22, 8, 8},  // the 8th sits at 7 * 3
+      {"8 bytes of block 0, the 8th lost", 21, 8, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes cut(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(c.stored_size));
+    EXPECT_EQ(rs_held_size(cut.size(), c.total, 3, 239), c.held);
+    const Bytes got = rs_deinterleave(cut, c.total, 3, 239);
+    ASSERT_EQ(got.size(), c.held);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin()));
+  }
 }
 
 TEST(DecodeAc21Page, StoredAndCompressedPages) {
@@ -91,20 +115,50 @@ TEST(DecodeAc21Page, StoredAndCompressedPages) {
 }
 
 TEST(DecodeAc21Page, PageCutShortCostsItsStoredBytes) {
-  // A size field claiming 20 MB over 240 stored bytes (fewer than its 87,000 blocks): the page
-  // decodes from what is stored, the same as the first bytes of a full decode would be.
+  // Sizes claiming 20 MB of data and 1 GiB of output over a few stored bytes: the work and the
+  // buffers follow the bytes stored, whether fewer than the 87,000 blocks or a few more.
   const auto layout = ac21_page_layout(6'947'536, 3, 239);
   ASSERT_TRUE(layout.has_value());
   ASSERT_GT(layout->block_count, 80'000u);
-  Bytes stored(240);
-  for (std::size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<std::uint8_t>(i * 37 + 1);
-  const auto page = decode_ac21_page(stored, layout->total_size, layout->block_count, 239, 6'947'536, 720);
+  for (const std::size_t size : {std::size_t{240}, std::size_t{100'000}}) {
+    SCOPED_TRACE(size);
+    Bytes stored(size);
+    for (std::size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<std::uint8_t>(i * 37 + 1);
+    EXPECT_LE(rs_deinterleave(stored, layout->total_size, layout->block_count, 239).size(), size);
+    const auto page =
+        decode_ac21_page(stored, layout->total_size, layout->block_count, 239, 6'947'536, std::uint64_t{1} << 30);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_LE(page->size(), size * 16 + 4096);
+  }
+}
+
+TEST(DecodeAc21Page, LiteralCountPastTheDataCostsNothing) {
+  // A literal count of a hundred 0xFFFF words (6.5 MB) over 200 stored bytes and a 16 MiB size:
+  // the page is sized by the bytes it holds.
+  Bytes packed = {0x0F, 0xFF};
+  for (int i = 0; i < 100; ++i) packed.insert(packed.end(), {0xFF, 0xFF});
+  packed.insert(packed.end(), {0x00, 0x00, 7, 7, 7});
+  const auto layout = ac21_page_layout(packed.size(), 1, 251);
+  ASSERT_TRUE(layout.has_value());
+  const auto page = decode_ac21_page(interleave(packed, layout->block_count, 251), layout->total_size,
+                                     layout->block_count, 251, packed.size(), 16u << 20);
   ASSERT_TRUE(page.has_value());
-  EXPECT_LE(page->size(), 720u);
-  const Bytes backed = rs_deinterleave(stored, 240 * 239, layout->block_count, 239);
-  Bytes expected(720);
-  (void)decompress_ac21(backed, 0, backed.size(), expected);
-  EXPECT_EQ(*page, expected);
+  EXPECT_LE(page->size(), packed.size() * 16 + 4096);
+}
+
+TEST(DecodeAc21Page, PageMissingOnlyParityDecodesWhole) {
+  Bytes text;  // incompressible, so that the page spans several blocks
+  std::uint32_t x = 12345;
+  for (int i = 0; i < 1500; ++i) text.push_back(static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24));
+  const Bytes packed = testing::compress_ac21(text);
+  const auto layout = ac21_page_layout(packed.size(), 1, 251);
+  ASSERT_TRUE(layout.has_value());
+  ASSERT_GT(layout->block_count, 1u);
+  const Bytes whole = interleave(packed, layout->block_count, 251);
+  const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(layout->block_count) * 251);
+  const auto page = decode_ac21_page(cut, layout->total_size, layout->block_count, 251, packed.size(), text.size());
+  ASSERT_TRUE(page.has_value());
+  EXPECT_EQ(*page, text);
 }
 
 }  // namespace

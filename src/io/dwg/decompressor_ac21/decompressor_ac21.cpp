@@ -157,6 +157,9 @@ class Ac21Decoder {
   // the tail follows its own table.
   void copy_literals(std::uint64_t n) {
     const std::uint64_t in0 = in_;
+    // Literals are source bytes: a count past the source's end describes no more output, so a
+    // two-byte count cannot claim a 65 KB run of zeros.
+    n = std::min<std::uint64_t>(n, in0 < src_.size() ? src_.size() - in0 : 0);
     const std::uint64_t out0 = out_;
     in_ = saturating_add(in_, n);
     out_ = saturating_add(out_, n);

@@ -19,8 +19,8 @@ namespace drevanto::io::dwg {
 std::uint64_t decompress_ac21(std::span<const std::uint8_t> source, std::uint64_t start, std::uint64_t length,
                               std::span<std::uint8_t> destination);
 
-// The most bytes `input_size` compressed bytes can describe: a literal length word of
-// 0xFFFF adds 65535 bytes for two input bytes.
+// A bound on the bytes `input_size` compressed bytes can describe: literals cost a byte each,
+// a back-reference of up to 65,791 bytes costs five.
 [[nodiscard]] constexpr std::uint64_t max_ac21_output(std::uint64_t input_size) {
   constexpr std::uint64_t kRatio = 32768;
   if (input_size > (UINT64_MAX - 1024) / kRatio) return UINT64_MAX;

@@ -20,8 +20,8 @@ std::span<const std::uint8_t> present(std::span<const std::uint8_t> file, std::u
                       static_cast<std::size_t>(std::min<std::uint64_t>(length, file.size() - offset)));
 }
 
-// A system page: Reed-Solomon coded with k = 239, read from 0x480 + offset; bytes past
-// the end of the file read as zeros.
+// A system page: Reed-Solomon coded with k = 239, read from 0x480 + offset; a page the file
+// cuts short yields the blocks it holds whole (none when it lies past the end).
 Result<std::vector<std::uint8_t>> read_system_page(std::span<const std::uint8_t> file, std::uint64_t offset,
                                                    std::uint64_t compressed, std::uint64_t uncompressed,
                                                    std::uint64_t factor) {

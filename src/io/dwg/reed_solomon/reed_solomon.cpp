@@ -45,26 +45,32 @@ Result<Ac21PageLayout> ac21_page_layout(std::uint64_t compressed_size, std::uint
   return layout;
 }
 
+std::uint64_t rs_held_size(std::uint64_t stored_size, std::uint64_t total_size, std::uint32_t block_count,
+                           std::uint32_t k) {
+  if (block_count == 0 || k == 0) return 0;
+  const std::uint64_t n = block_count;
+  const std::uint64_t want = std::min<std::uint64_t>(total_size, n * k);
+  const std::uint64_t full = want / k;
+  const std::uint64_t rest = want % k;
+  // Full block i ends at position i + (k - 1) * n: the held ones are a prefix.
+  const std::uint64_t last_row = (k - 1) * n;
+  const std::uint64_t held = stored_size > last_row ? std::min(full, stored_size - last_row) : 0;
+  if (held < full || rest == 0) return held * k;
+  // The short last block ends at position full + (rest - 1) * n.
+  return full * k + (full + (rest - 1) * n < stored_size ? rest : 0);
+}
+
 std::vector<std::uint8_t> rs_deinterleave(std::span<const std::uint8_t> stored, std::uint64_t total_size,
                                           std::uint32_t block_count, std::uint32_t k) {
-  if (block_count == 0 || k == 0) return std::vector<std::uint8_t>(0);
-  // Never more than the blocks hold.
-  const std::uint64_t want = std::min<std::uint64_t>(total_size, static_cast<std::uint64_t>(block_count) * k);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(want));
+  // Sized by the blocks the stored bytes hold, so a size field cannot buy work the file does not back.
+  const std::uint64_t size = rs_held_size(stored.size(), total_size, block_count, k);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
   const std::uint64_t n = block_count;
-  const bool whole = stored.size() >= n * kRsBlockSize;
   std::uint64_t o = 0;
-  for (std::uint64_t i = 0; i < n && o < want; ++i) {
-    const std::uint64_t take = std::min<std::uint64_t>(k, want - o);
-    if (whole) {
-      const std::uint8_t* p = stored.data() + i;
-      for (std::uint64_t j = 0; j < take; ++j) out[o + j] = p[j * n];
-    } else {
-      for (std::uint64_t j = 0; j < take; ++j) {
-        const std::uint64_t pos = i + j * n;
-        out[o + j] = pos < stored.size() ? stored[pos] : 0;
-      }
-    }
+  for (std::uint64_t i = 0; o < size; ++i) {
+    const std::uint64_t take = std::min<std::uint64_t>(k, size - o);
+    const std::uint8_t* p = stored.data() + i;
+    for (std::uint64_t j = 0; j < take; ++j) out[o + j] = p[j * n];
     o += take;
   }
   return out;
@@ -81,11 +87,7 @@ Result<std::vector<std::uint8_t>> decode_ac21_page(std::span<const std::uint8_t>
     data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(compressed_size, data.size())));
     return data;
   }
-  // With fewer stored bytes than blocks, no data byte past block S-1's first one comes from the
-  // file: decoding the zeros after it would let a few stored bytes cost 100 MB of work.
-  std::uint64_t backed = total_size;
-  if (stored.size() < block_count) backed = std::min<std::uint64_t>(total_size, stored.size() * std::uint64_t{k});
-  const std::vector<std::uint8_t> data = rs_deinterleave(stored, backed, block_count, k);
+  const std::vector<std::uint8_t> data = rs_deinterleave(stored, total_size, block_count, k);
   if (uncompressed_size >= kUnallocatable) {
     std::string msg = "AC21 page uncompressed size too large: ";
     append_u64(msg, uncompressed_size);
