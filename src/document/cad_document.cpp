@@ -2,11 +2,7 @@
 
 #include <limits>
 
-#include "entities/insert.hpp"
-#include "entities/polyface_mesh.hpp"
-#include "entities/polygon_mesh.hpp"
-#include "entities/polyline_2d.hpp"
-#include "entities/polyline_3d.hpp"
+#include "entities/seqend_handle.hpp"
 #include "objects/all.hpp"
 #include "objects/color_book.hpp"
 
@@ -120,18 +116,6 @@ void raise_above(Handle& u, bool& exhausted, Handle h) {
   if (next > u) u = next;
 }
 
-std::optional<Handle> kept_seqend_handle(const entities::Entity& e) {
-  using entities::EntityType;
-  switch (e.kind()) {
-    case EntityType::Insert: return static_cast<const entities::Insert&>(e).seqend_handle;
-    case EntityType::Polyline2D: return static_cast<const entities::Polyline2D&>(e).seqend_handle;
-    case EntityType::Polyline3D: return static_cast<const entities::Polyline3D&>(e).seqend_handle;
-    case EntityType::PolyfaceMesh: return static_cast<const entities::PolyfaceMesh&>(e).seqend_handle;
-    case EntityType::PolygonMesh: return static_cast<const entities::PolygonMesh&>(e).seqend_handle;
-    default: return std::nullopt;
-  }
-}
-
 }  // namespace
 
 void CadDocument::refresh_next_handle() {
@@ -149,7 +133,7 @@ void CadDocument::refresh_next_handle() {
   for (const auto& e : entities) {
     raise(u, e->common().handle);
     // A SEQEND handle kept from the source is in use too.
-    if (const std::optional<Handle> seqend = kept_seqend_handle(*e); seqend && *seqend != 0) raise(u, *seqend);
+    if (const std::optional<Handle> seqend = entities::kept_seqend_handle(*e); seqend && *seqend != 0) raise(u, *seqend);
   }
   for (const auto& [h, obj] : objects) raise(u, h);
   next_handle = u;
@@ -175,15 +159,20 @@ bool CadDocument::has_stale_table_keys() const {
          vx_table_records.has_stale_keys() || block_records.has_stale_keys();
 }
 
+void CadDocument::keep_handle_in_use(Handle h) {
+  if (h == kNoHandle) return;
+  if (h == std::numeric_limits<Handle>::max()) handles_exhausted = true;
+  if (h >= next_handle) {
+    const Handle next = h == std::numeric_limits<Handle>::max() ? h : h + 1;
+    next_handle = next;
+    header.handseed = std::max(header.handseed, next);
+  }
+}
+
 Handle CadDocument::take_entity_handle(entities::Entity& e) {
   const Handle given = e.handle();
   if (given != kNoHandle) {
-    if (given == std::numeric_limits<Handle>::max()) handles_exhausted = true;
-    if (given >= next_handle) {
-      const Handle next = given == std::numeric_limits<Handle>::max() ? given : given + 1;
-      next_handle = next;
-      header.handseed = std::max(header.handseed, next);
-    }
+    keep_handle_in_use(given);
     return given;
   }
   const Handle h = allocate_handle();

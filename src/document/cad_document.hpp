@@ -200,6 +200,9 @@ class CadDocument {
   // nothing more: it returns 0 (the record stays without handle) and counts the refusal in
   // `unhandled_records`.
   Handle allocate_handle();
+  // A handle the source gave a record is in use: raises next_handle (and $HANDSEED) above it. The
+  // top handle has no successor: taking it marks the handles exhausted. 0 is no handle.
+  void keep_handle_in_use(Handle h);
   // Raises next_handle (and $HANDSEED) above every handle in use: table controls and records,
   // block-record entity lists, entities and object keys.
   void refresh_next_handle();

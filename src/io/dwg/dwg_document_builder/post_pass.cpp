@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "entities/all_entities.hpp"
+#include "entities/seqend_handle.hpp"
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/document_resolve.hpp"
 #include "objects/all.hpp"
@@ -96,21 +97,8 @@ void attach_vertices(entities::Entity& e, std::vector<PendingVertex>& items) {
 void attach_seqend(document::EntityPtr& slot, const EntityState& state) {
   const auto it = state.seqend_handles.find(slot->common().handle);
   if (it == state.seqend_handles.end()) return;
-  switch (slot->kind()) {
-    case EntityType::Polyline2D:
-      static_cast<entities::Polyline2D&>(entities::make_writable(slot)).seqend_handle = it->second;
-      break;
-    case EntityType::Polyline3D:
-      static_cast<entities::Polyline3D&>(entities::make_writable(slot)).seqend_handle = it->second;
-      break;
-    case EntityType::PolyfaceMesh:
-      static_cast<entities::PolyfaceMesh&>(entities::make_writable(slot)).seqend_handle = it->second;
-      break;
-    case EntityType::PolygonMesh:
-      static_cast<entities::PolygonMesh&>(entities::make_writable(slot)).seqend_handle = it->second;
-      break;
-    default: break;
-  }
+  if (entities::seqend_handle_field(*slot) == nullptr) return;
+  *entities::seqend_handle_field(entities::make_writable(slot)) = it->second;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // INSERT (with its attributes), POLYLINE (with its vertices) and LWPOLYLINE records.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "entities/insert.hpp"
 #include "entities/lw_polyline.hpp"
@@ -38,17 +37,6 @@ Result<std::optional<Handle>> read_sequence_end_handle(SectionReader& sr) {
   if (!ok) return Unexpected(ok.error());
   if (handle == Handle{0}) handle.reset();
   return handle;
-}
-
-// A kept SEQEND handle is in use: handles given out later must pass it.
-void keep_in_use(document::CadDocument& doc, const std::optional<Handle>& h) {
-  if (!h || *h < doc.next_handle) return;
-  if (*h == std::numeric_limits<Handle>::max()) {
-    doc.handles_exhausted = true;
-    return;
-  }
-  doc.next_handle = *h + 1;
-  doc.header.handseed = std::max(doc.header.handseed, doc.next_handle);
 }
 
 }  // namespace
@@ -132,7 +120,7 @@ EntityReadResult read_insert_entity(SectionReader& sr, const EntityReadInput& in
       if (!h) return Unexpected(h.error());
       if (!e.attributes.empty()) {
         e.seqend_handle = *h;
-        keep_in_use(in.doc, *h);
+        if (*h) in.doc.keep_handle_in_use(**h);
       }
       break;
     }
@@ -259,7 +247,7 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput& 
         // not follow.
         if (in.doc.version != DxfVersion::AC1009) {
           seqend = *h;
-          keep_in_use(in.doc, seqend);
+          if (seqend) in.doc.keep_handle_in_use(*seqend);
         }
         break;
       }

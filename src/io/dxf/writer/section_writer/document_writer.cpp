@@ -70,13 +70,10 @@ Handle compute_max_handle(const document::CadDocument& doc) {
   for (const auto& e : doc.entities) {
     if (!e || is_block_bracket(*e)) continue;
     raise_above(running, e->handle());
-    if (const auto* insert = as_insert(*e)) {
+    if (const auto* insert = as_insert(*e))
       for (const auto& a : insert->attributes) raise_above(running, a.common.handle);
-      if (!insert->attributes.empty()) raise_above(running, insert->seqend_handle.value_or(0));
-    } else {
-      // Kept SEQEND handles stay apart from the invented ones, whatever form the target writes.
-      raise_above(running, kept_seqend_handle(*e, DxfVersion::AC1014));
-    }
+    // Kept SEQEND handles stay apart from the invented ones, whatever form the target writes.
+    raise_above(running, kept_seqend_handle(*e, DxfVersion::AC1014));
   }
   for (const auto& [handle, box] : doc.objects) raise_above(running, handle);
   // Sort handles below the drawing's declared seed may be written as stored; invented handles
@@ -159,14 +156,11 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
   for (const auto& [handle, pos] : doc.entity_index) s.written_handles.insert(handle);
   // Attributes are written as records of their own, under their stored handles.
   for (const auto& e : doc.entities) {
-    if (const auto* insert = e ? as_insert(*e) : nullptr) {
+    if (!e) continue;
+    if (const auto* insert = as_insert(*e))
       for (const auto& a : insert->attributes)
         if (a.common.handle != 0) s.written_handles.insert(a.common.handle);
-      if (!insert->attributes.empty() && insert->seqend_handle.value_or(0) != 0)
-        s.written_handles.insert(*insert->seqend_handle);
-    } else if (e) {
-      if (const Handle seqend = kept_seqend_handle(*e, s.version); seqend != 0) s.written_handles.insert(seqend);
-    }
+    if (const Handle seqend = kept_seqend_handle(*e, s.version); seqend != 0) s.written_handles.insert(seqend);
   }
 
   collect_loft_curves_of_document(s, doc);

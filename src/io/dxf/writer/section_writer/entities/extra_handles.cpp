@@ -15,7 +15,7 @@ std::size_t count_without_handle(const List& items) {
       std::ranges::count_if(items, [](const auto& item) { return item.common.handle == 0; }));
 }
 
-// A polyline kind's SEQEND takes an invented handle unless it keeps one.
+// An insert's or a polyline kind's SEQEND takes an invented handle unless it keeps one.
 std::size_t seqend_invented(const entities::Entity& e, DxfVersion target) {
   return kept_seqend_handle(e, target) != 0 ? 0 : 1;
 }
@@ -39,7 +39,7 @@ std::size_t entity_extra_handles(const entities::Entity& e, DxfVersion target) {
     case EntityType::Insert: {
       const auto& i = static_cast<const entities::Insert&>(e);
       if (i.attributes.empty()) return 0;
-      return count_without_handle(i.attributes) + (i.seqend_handle.value_or(0) != 0 ? 0 : 1);
+      return count_without_handle(i.attributes) + seqend_invented(e, target);
     }
     case EntityType::PolyfaceMesh: {
       const auto& m = static_cast<const entities::PolyfaceMesh&>(e);

@@ -1,5 +1,6 @@
 #include "io/dxf/writer/section_writer/entities/polyline_entities.hpp"
 
+#include "entities/seqend_handle.hpp"
 #include "io/dxf/writer/section_writer/entities/count_groups.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 #include "io/dxf/writer/section_writer/xdata_writer.hpp"
@@ -162,16 +163,11 @@ WriteResult write_polyline(DxfSectionWriter& s, const entities::Polyline& e, Han
 
 Handle kept_seqend_handle(const entities::Entity& e, DxfVersion target) {
   using entities::EntityType;
-  switch (e.kind()) {
-    case EntityType::Polyline2D: {
-      const auto& p = static_cast<const entities::Polyline2D&>(e);
-      return polyline2d_as_lw(p, target) ? 0 : p.seqend_handle.value_or(0);
-    }
-    case EntityType::Polyline3D: return static_cast<const entities::Polyline3D&>(e).seqend_handle.value_or(0);
-    case EntityType::PolyfaceMesh: return static_cast<const entities::PolyfaceMesh&>(e).seqend_handle.value_or(0);
-    case EntityType::PolygonMesh: return static_cast<const entities::PolygonMesh&>(e).seqend_handle.value_or(0);
-    default: return 0;
-  }
+  // An insert writes a SEQEND only after attributes, a 2D polyline none as LWPOLYLINE.
+  if (e.kind() == EntityType::Insert && static_cast<const entities::Insert&>(e).attributes.empty()) return 0;
+  if (e.kind() == EntityType::Polyline2D && polyline2d_as_lw(static_cast<const entities::Polyline2D&>(e), target))
+    return 0;
+  return entities::kept_seqend_handle(e).value_or(0);
 }
 
 WriteResult write_polyface_mesh(DxfSectionWriter& s, const entities::PolyfaceMesh& e, Handle owner) {

@@ -29,8 +29,8 @@ bool polyline2d_as_lw(const entities::Polyline2D& e, DxfVersion target);
 [[nodiscard]] WriteResult write_polyface_mesh(DxfSectionWriter& s, const entities::PolyfaceMesh& e, Handle owner);
 [[nodiscard]] WriteResult write_polygon_mesh(DxfSectionWriter& s, const entities::PolygonMesh& e, Handle owner);
 
-// The SEQEND handle a polyline kind keeps from its source when it is written with a SEQEND
-// record for the target release; 0 when it keeps none (then one is invented) or writes none.
+// The SEQEND handle an insert or a polyline kind keeps from its source when it is written with a
+// SEQEND record for the target release; 0 when it keeps none (then one is invented) or writes none.
 Handle kept_seqend_handle(const entities::Entity& e, DxfVersion target);
 
 }  // namespace drevanto::io::dxf::writer
