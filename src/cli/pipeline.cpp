@@ -129,7 +129,7 @@ std::uint64_t estimated_output_size(const document::CadDocument& doc) {
   // definitions writes several KB per entity).
   constexpr std::uint64_t kPerEntity = 1024;
   constexpr std::uint64_t kPerObject = 2048;
-  constexpr std::uint64_t kFixed = 1024 * 1024;  // header, tables and classes of a small drawing
+  constexpr std::uint64_t kFixed = 256 * 1024;  // header, tables and classes of a small drawing
   constexpr std::uint64_t kCeiling = 1ull << 30;
   const std::uint64_t n = kFixed + kPerEntity * doc.entities.size() + kPerObject * doc.objects.size();
   return std::min(n, kCeiling);

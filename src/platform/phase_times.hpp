@@ -21,12 +21,23 @@ class PhaseTimes {
     if (!on_) return;
     const std::uint64_t now = monotonic_nanos();
     const std::clock_t cpu = std::clock();
-    char buf[96];
-    const int n = std::snprintf(buf, sizeof buf, " %s=%.1fms(cpu %.1fms)", phase, static_cast<double>(now - last_) / 1e6,
-                                1000.0 * static_cast<double>(cpu - last_cpu_) / CLOCKS_PER_SEC);
+    char buf[128];
+    const int n = std::snprintf(buf, sizeof buf, " %s=%.1fms(cpu %.1fms rss %.1fMB)", phase,
+                                static_cast<double>(now - last_) / 1e6,
+                                1000.0 * static_cast<double>(cpu - last_cpu_) / CLOCKS_PER_SEC, resident_mib());
     if (n > 0) line_.append(buf, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1));
     last_ = now;
     last_cpu_ = cpu;
+  }
+
+  // Resident memory now, for seeing which phase grows it.
+  static double resident_mib() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return 0;
+    unsigned long long total = 0, resident = 0;
+    const int got = std::fscanf(f, "%llu %llu", &total, &resident);
+    std::fclose(f);
+    return got == 2 ? static_cast<double>(resident) * 4096.0 / 1048576.0 : 0;
   }
 
   void print() const {

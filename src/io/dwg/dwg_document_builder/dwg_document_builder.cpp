@@ -64,10 +64,13 @@ void BuildRun::perf_line(const std::string& line) const {
 
 std::size_t BuildRun::threads() const {
   if (builder.thread_hint_ > 0) return builder.thread_hint_;
-  // Starting the pool costs a few milliseconds, more than the whole build of a drawing of a few
-  // thousand records: such a drawing is built on this thread.
+  // Each worker's first records fault in heap pages of its own, which costs more than decoding a
+  // drawing of a few thousand small records: such a drawing is built on this thread. Decoding
+  // costs by the byte more than by the record, so half a megabyte of records goes to the pool
+  // however few they are.
   constexpr std::size_t kParallelRecordFloor = 16384;
-  if (handles.size() < kParallelRecordFloor) return 1;
+  constexpr std::size_t kParallelByteFloor = std::size_t{512} << 10;
+  if (handles.size() < kParallelRecordFloor && builder.reader_.object_bytes().size() < kParallelByteFloor) return 1;
   return std::max<std::size_t>(parallel::thread_count(), 1);
 }
 
