@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -118,6 +120,10 @@ TEST(DecompressAc18, HostileInputStaysBounded) {
     const Bytes out = decompress_ac18(in, expected);
     EXPECT_LE(out.size(), expected);
     EXPECT_LE(out.size(), max_ac18_output(in.size()));
+    // Into a buffer that was never cleared: the same bytes, so nothing unwritten was read.
+    Bytes place(std::min<std::uint64_t>(expected, max_ac18_output(in.size())), 0xA5);
+    ASSERT_EQ(decompress_ac18_into(in, place), out.size());
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), place.begin()));
   }
 }
 

@@ -73,6 +73,16 @@ TEST(SectionBuffer, Ac18PageWithImplausibleSizeIsSkipped) {
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes.notifications()[0].message, "AC18: Invalid compressed size 0 for page 2 in section 'AcDb:Test'");
 
+  // Pages whose places overlap (a damaged map) still land in file order: the third page,
+  // moved to start at 5, overwrites the first one's second half.
+  put_le32_at(file, 0x300 + 16, 5u ^ (0x300u ^ 0x4164536Bu));
+  const auto overlapping = get_section_buffer(src, "AcDb:Test", h);
+  ASSERT_TRUE(overlapping.has_value());
+  EXPECT_EQ((*overlapping)[4], 0x14);
+  EXPECT_EQ((*overlapping)[5], 0x30);
+  EXPECT_EQ((*overlapping)[14], 0x39);
+  EXPECT_EQ((*overlapping)[15], 0);
+
   // A page starting at or beyond the data size contributes nothing.
   put_le32_at(file, 0x300 + 16, 30u ^ (0x300u ^ 0x4164536Bu));
   const auto cut = get_section_buffer(src, "AcDb:Test", h);

@@ -77,7 +77,7 @@ class Ac18Decoder {
   }
 
   // A distance past the start copies from the start; with nothing produced yet this
-  // writes zeros (the output is zero-filled).
+  // writes zeros. Nothing past what was produced is read.
   void back_copy(std::size_t length, std::size_t distance) {
     const std::size_t n = std::min(length, cap_ - produced_);
     const std::size_t from = distance > produced_ ? 0 : produced_ - distance;
@@ -103,6 +103,11 @@ class Ac18Decoder {
 };
 
 }  // namespace
+
+std::size_t decompress_ac18_into(std::span<const std::uint8_t> input, std::span<std::uint8_t> out) {
+  if (input.empty() || out.empty()) return 0;
+  return Ac18Decoder(input, out.data(), out.size()).run();
+}
 
 std::vector<std::uint8_t> decompress_ac18(std::span<const std::uint8_t> input, std::size_t expected_size) {
   if (input.empty() || expected_size == 0) return {};

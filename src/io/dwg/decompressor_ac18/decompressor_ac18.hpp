@@ -16,6 +16,10 @@ namespace drevanto::io::dwg {
 [[nodiscard]] std::vector<std::uint8_t> decompress_ac18(std::span<const std::uint8_t> input,
                                                         std::size_t expected_size);
 
+// The same expansion into `out`, at most out.size() bytes of it; returns how many were produced.
+// Reads nothing of `out` it has not written, so `out` need not be cleared first.
+std::size_t decompress_ac18_into(std::span<const std::uint8_t> input, std::span<std::uint8_t> out);
+
 // The most bytes `input_size` compressed bytes can expand to: a long count adds 255 per
 // input byte, and no opcode yields more per byte than that.
 [[nodiscard]] constexpr std::uint64_t max_ac18_output(std::uint64_t input_size) {

@@ -86,6 +86,49 @@ struct Ac18Page {
   std::uint64_t start = 0;             // where they go in the section
 };
 
+// The bytes a page may put into the section at its start: what it can expand to, within the
+// section.
+std::size_t ac18_page_extent(const Ac18Page& page, bool compressed, std::uint64_t page_size, std::size_t section_size) {
+  if (page.start >= section_size) return 0;
+  const std::uint64_t most = compressed ? std::min(page_size, max_ac18_output(page.data.size())) : page.data.size();
+  return static_cast<std::size_t>(std::min<std::uint64_t>(most, section_size - page.start));
+}
+
+// Pages whose places in the section do not overlap (every sound file) are decoded straight into
+// them, on the pool: no page buffer, no second copy of the section. Overlapping pages (a damaged
+// map) must land in file order, so they are left to the caller; false then, and `out` untouched.
+bool decode_ac18_pages_in_place(const std::vector<Ac18Page>& pages, bool compressed, std::uint64_t page_size,
+                                std::vector<std::uint8_t>& out) {
+  std::vector<std::pair<std::uint64_t, std::size_t>> places;  // (start, extent)
+  places.reserve(pages.size());
+  std::uint64_t stored = 0;
+  for (const Ac18Page& page : pages) {
+    places.emplace_back(page.start, ac18_page_extent(page, compressed, page_size, out.size()));
+    stored = saturating_add(stored, page.data.size());
+  }
+  std::sort(places.begin(), places.end());
+  std::uint64_t end = 0;  // of the places so far
+  for (const auto& [start, extent] : places) {
+    if (extent == 0) continue;
+    if (start < end) return false;
+    end = start + extent;
+  }
+  const std::size_t grain = stored < kParallelPageBytes ? std::max<std::size_t>(pages.size(), 1) : 1;
+  parallel::parallel_for(0, pages.size(), grain, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      const Ac18Page& page = pages[i];
+      const std::size_t extent = ac18_page_extent(page, compressed, page_size, out.size());
+      if (extent == 0) continue;
+      const std::span<std::uint8_t> place(out.data() + page.start, extent);
+      if (compressed)
+        (void)decompress_ac18_into(page.data, place);
+      else
+        std::memcpy(place.data(), page.data.data(), extent);
+    }
+  });
+  return true;
+}
+
 Result<std::vector<std::uint8_t>> read_ac18_section(const SectionSource& src, std::string_view name,
                                                     const DwgFileHeader& h) {
   const auto sec = std::find_if(h.sections.begin(), h.sections.end(), [&](const auto& s) { return s.name == name; });
@@ -139,6 +182,7 @@ Result<std::vector<std::uint8_t>> read_ac18_section(const SectionSource& src, st
 
   std::vector<std::uint8_t> out(
       static_cast<std::size_t>(std::min(sec->data_size, saturating_add(producible, kZeroFillAllowance))));
+  if (decode_ac18_pages_in_place(pages, compressed, page_size, out)) return out;
   const std::size_t step = batch_size();
   for (std::size_t first = 0; first < pages.size(); first += step) {
     const std::size_t count = std::min(step, pages.size() - first);
