@@ -97,10 +97,11 @@ int run_and_keep(std::span<const std::string> args) {
   const FixResult fixes = fix_drawing(doc, cmd.target);
   note_unknown_release(*outcome, *input, doc.version);
   const std::uint64_t entity_count = count_entities(doc);  // the fixed document, not the prepared one
+  times.lap("fix");
   const std::uint64_t unhandled_before = doc.unhandled_records;
   const PreparedDrawing prepared = prepare_drawing_in_place(doc);
   const std::uint64_t unhandled_by_passes = prepared.get().unhandled_records - unhandled_before;
-  times.lap("fix-prepare");
+  times.lap("prepare");
 
   io::dxf::writer::DocumentWriteReport written_report;
   OutputLimit limit{kOutputSizeLimit};

@@ -15,8 +15,10 @@
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
+#include "parallel/pool.hpp"
 #include "platform/clock.hpp"
 #include "platform/environment.hpp"
+#include "platform/phase_times.hpp"
 #include "read_result/read_diagnostic.hpp"
 #include "types/utf8.hpp"
 
@@ -41,22 +43,31 @@ bool is_stray(const entities::Entity& e) {
 std::uint64_t apply_post_read_fixes(document::CadDocument& doc, std::optional<DxfVersion> target) {
   if (target) doc.version = *target;
 
-  for (auto& ptr : doc.entities_mut()) {
-    if (ptr == nullptr) continue;
-    entities::Entity& e = entities::make_writable(ptr);
-    e.common_mut().raw_record.reset();
-    switch (e.kind()) {
-      case entities::EntityType::Point:
-        static_cast<entities::Point&>(e).x_axis_angle *= kRadiansToDegrees;
-        break;
-      case entities::EntityType::Hatch: {
-        static_cast<entities::Hatch&>(e).elliptic_edge_angles_to_degrees();
-        break;
+  // Each entity on its own: a large drawing's entities are fixed on the pool.
+  std::vector<document::EntityPtr>& slots = doc.entities_mut();
+  const auto fix_range = [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      if (slots[i] == nullptr) continue;
+      entities::Entity& e = entities::make_writable(slots[i]);
+      e.common_mut().raw_record.reset();
+      switch (e.kind()) {
+        case entities::EntityType::Point:
+          static_cast<entities::Point&>(e).x_axis_angle *= kRadiansToDegrees;
+          break;
+        case entities::EntityType::Hatch: {
+          static_cast<entities::Hatch&>(e).elliptic_edge_angles_to_degrees();
+          break;
+        }
+        default:
+          break;
       }
-      default:
-        break;
     }
-  }
+  };
+  constexpr std::size_t kFixGrain = 4096;
+  if (slots.size() < 4 * kFixGrain)
+    fix_range(0, slots.size());
+  else
+    parallel::parallel_for(0, slots.size(), kFixGrain, fix_range);
 
   static constexpr std::pair<std::string_view, std::string_view> kRenames[] = {
       {"BIG5", "ANSI_950"}, {"JOHAB", "ANSI_1361"}, {"KOREAN", "ANSI_949"}, {"GB2312", "ANSI_936"}};
@@ -103,10 +114,16 @@ void prepare_loft_parameters(PreparedDrawing& prepared) {
 }
 
 void run_preparation_passes(PreparedDrawing& prepared) {
+  platform::PhaseTimes times("prepare");
   prepare_loft_parameters(prepared);
+  times.lap("loft");
   prepare_database_references(prepared);
+  times.lap("references");
   prepare_table_keys(prepared);
+  times.lap("table-keys");
   prepare_active_viewport_elevation(prepared);
+  times.lap("viewport");
+  times.print();
 }
 
 }  // namespace

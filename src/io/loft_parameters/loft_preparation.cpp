@@ -64,27 +64,30 @@ bool is_block_marker(const entities::Entity& e) {
   return e.kind() == entities::EntityType::Block || e.kind() == entities::EntityType::BlockEnd;
 }
 
-bool has_other_loft_work(const CadDocument& doc) {
-  if (doc.entities.empty()) return false;
-  for (const auto& slot : doc.entities) {
-    if (slot == nullptr) continue;
-    const auto* p = lofted(*slot);
+// `surfaces`: the drawing's surfaces, in entity order.
+bool has_other_loft_work(const CadDocument& doc, const std::vector<const entities::Surface*>& surfaces) {
+  for (const entities::Surface* s : surfaces) {
+    const auto* p = lofted(*s);
     if (p == nullptr) continue;
     if (has_loft_references(*p) || has_loft_curves(*p)) return true;
-    const auto own = slot->common().xdictionary_handle;
+    const auto own = s->common.xdictionary_handle;
     if (dictionary_has_entry(doc, own, kLoftCurvesKey) || dictionary_has_entry(doc, own, kLoftReferencesKey))
       return true;
   }
-  if (doc.objects.empty()) return false;
-  for (const auto& slot : doc.entities)
-    if (slot != nullptr)
-      if (const auto* s = surface_at(*slot); s != nullptr && owned_surface_history(doc, *s)) return true;
+  if (doc.objects.empty() || surfaces.empty()) return false;
+  for (const entities::Surface* s : surfaces)
+    if (owned_surface_history(doc, *s)) return true;
   const CadDocument::OwnedDictionaryIndex owned = doc.owned_dictionary_index();
-  for (const auto& slot : doc.entities)
-    if (slot != nullptr && surface_at(*slot) != nullptr &&
-        dictionary_has_entry(doc, doc.extension_dictionary_handle(slot->common().handle, &owned), kSurfaceHistoryKey))
+  for (const entities::Surface* s : surfaces)
+    if (dictionary_has_entry(doc, doc.extension_dictionary_handle(s->common.handle, &owned), kSurfaceHistoryKey))
       return true;
   return false;
+}
+
+// The kinds that can name a solid history.
+bool may_have_history(entities::EntityType kind) {
+  return kind == entities::EntityType::Solid3D || kind == entities::EntityType::Region ||
+         kind == entities::EntityType::Body || kind == entities::EntityType::Surface;
 }
 
 // Chains the history's nodes in the order of its operations; nothing when they do not match.
@@ -249,8 +252,15 @@ std::optional<LoftPreparationWork> loft_preparation_work(const CadDocument& doc)
     else if (dictionary_has_entry(doc, box->xdictionary_handle, kLoftOptionsKey))
       work.loft_nodes.emplace_back(h, std::nullopt);
   }
+  // One look at each entity: most drawings hold none of the kinds this is about, and a large
+  // one's entities do not stay in the cache between passes.
+  std::vector<const entities::Surface*> surfaces;
   for (const auto& slot : doc.entities) {
-    if (slot == nullptr || is_block_marker(*slot)) continue;
+    if (slot == nullptr) continue;
+    const entities::EntityType kind = slot->kind();
+    if (!may_have_history(kind)) continue;
+    if (const auto* surface = surface_at(*slot)) surfaces.push_back(surface);
+    if (is_block_marker(*slot)) continue;
     const auto history = doc.entity_history_handle(slot->common().handle);
     if (!history) continue;
     const auto* d = loft_prep_object_of_kind(doc, *history, DynamicBlockKind::SolidHistory);
@@ -259,7 +269,7 @@ std::optional<LoftPreparationWork> loft_preparation_work(const CadDocument& doc)
     if (loft_prep_object_of_kind(doc, record->handle_360, DynamicBlockKind::EvaluationGraph) == nullptr)
       work.histories_without_graph.push_back(slot->common().handle);
   }
-  if (work.loft_nodes.empty() && work.histories_without_graph.empty() && !has_other_loft_work(doc))
+  if (work.loft_nodes.empty() && work.histories_without_graph.empty() && !has_other_loft_work(doc, surfaces))
     return std::nullopt;
   return work;
 }
