@@ -145,6 +145,8 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
   s.next_invented_handle = max;
   s.handle_seed = max + count_extra_handles(doc, s.version) + 1;
 
+  // Sized once: the set holds about one entry per record, and growing it rehashes every entry.
+  s.written_handles.reserve(doc.objects.size() + doc.entity_index.size() + 2 * doc.block_records.size() + 64);
   for (const auto& [handle, box] : doc.objects)
     if (!object_left_out(box)) s.written_handles.insert(handle);
   for (const auto& [key, b] : doc.block_records) {
