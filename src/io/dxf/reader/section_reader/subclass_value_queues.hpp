@@ -17,9 +17,11 @@ namespace drevanto::io::dxf::reader {
 
 class SubclassValueQueues {
  public:
-  // The cap of a counted list, and the items a record may build beyond the values it holds.
+  // The cap of a counted list, and the items a record may build beyond the values it holds: a
+  // few, so that a file of many small records announcing long lists costs its own size, not
+  // thousands of built items a record.
   static constexpr std::int64_t kListCap = 100000;
-  static constexpr std::int64_t kPadItems = 10000;
+  static constexpr std::int64_t kPadItems = 64;
 
   void push(std::string_view subclass, std::int32_t code, std::string value);
 
