@@ -18,6 +18,13 @@ constexpr std::int64_t saturating_add_i64(std::int64_t a, std::int64_t b) {
   return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max() : a + b;
 }
 
+// a - b for any operands, held at the ends of the range instead of overflowing.
+constexpr std::int64_t saturating_sub_i64(std::int64_t a, std::int64_t b) {
+  std::int64_t r = 0;
+  if (!__builtin_sub_overflow(a, b, &r)) return r;
+  return b > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+}
+
 template <std::integral I>
 void append_decimal(std::string& out, I v) {
   char buf[24];

@@ -1,4 +1,5 @@
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
+#include "types/numbers.hpp"
 #include "io/dwg/r12/r12_document.hpp"
 #include "io/dwg/dwg_document_builder/block_units_xdata.hpp"
 #include "io/dwg/dwg_document_builder/object_stage.hpp"
@@ -192,7 +193,8 @@ Result<read_result::ReadOutcome> DwgReader::read() {
                       with_error("Failed to extract handles section: ", bytes.error()));
   } else {
     handles = read_handles(*bytes);
-    for (auto& [handle, offset] : handles) offset -= header.objects_start;
+    // Both come from the file: a damaged offset must not overflow, only end up out of range.
+    for (auto& [handle, offset] : handles) offset = saturating_sub_i64(offset, header.objects_start);
     ++sections_read;
   }
   progress(50);

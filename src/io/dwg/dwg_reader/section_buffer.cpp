@@ -196,7 +196,7 @@ Result<std::vector<std::uint8_t>> read_ac18_section(const SectionSource& src, st
       const std::uint64_t start = pages[first + i].start;
       if (start >= out.size()) continue;
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(decoded[i].size(), out.size() - start));
-      std::memcpy(out.data() + start, decoded[i].data(), n);
+      if (n != 0) std::memcpy(out.data() + start, decoded[i].data(), n);  // an empty page has no data pointer
     }
   }
   return out;
