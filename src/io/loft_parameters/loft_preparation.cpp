@@ -60,10 +60,6 @@ std::optional<Handle> owned_surface_history(const CadDocument& doc, const entiti
   return s.history_handle;
 }
 
-bool is_block_marker(const entities::Entity& e) {
-  return e.kind() == entities::EntityType::Block || e.kind() == entities::EntityType::BlockEnd;
-}
-
 // `surfaces`: the drawing's surfaces, in entity order.
 bool has_other_loft_work(const CadDocument& doc, const std::vector<const entities::Surface*>& surfaces) {
   for (const entities::Surface* s : surfaces) {
@@ -256,11 +252,8 @@ std::optional<LoftPreparationWork> loft_preparation_work(const CadDocument& doc)
   // one's entities do not stay in the cache between passes.
   std::vector<const entities::Surface*> surfaces;
   for (const auto& slot : doc.entities) {
-    if (slot == nullptr) continue;
-    const entities::EntityType kind = slot->kind();
-    if (!may_have_history(kind)) continue;
+    if (slot == nullptr || !may_have_history(slot->kind())) continue;
     if (const auto* surface = surface_at(*slot)) surfaces.push_back(surface);
-    if (is_block_marker(*slot)) continue;
     const auto history = doc.entity_history_handle(slot->common().handle);
     if (!history) continue;
     const auto* d = loft_prep_object_of_kind(doc, *history, DynamicBlockKind::SolidHistory);

@@ -99,12 +99,13 @@ std::size_t ac18_page_extent(const Ac18Page& page, bool compressed, std::uint64_
 // map) must land in file order, so they are left to the caller; false then, and `out` untouched.
 bool decode_ac18_pages_in_place(const std::vector<Ac18Page>& pages, bool compressed, std::uint64_t page_size,
                                 std::vector<std::uint8_t>& out) {
+  if (pages.empty()) return true;
+  std::vector<std::size_t> extents(pages.size());
   std::vector<std::pair<std::uint64_t, std::size_t>> places;  // (start, extent)
   places.reserve(pages.size());
-  std::uint64_t stored = 0;
-  for (const Ac18Page& page : pages) {
-    places.emplace_back(page.start, ac18_page_extent(page, compressed, page_size, out.size()));
-    stored = saturating_add(stored, page.data.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    extents[i] = ac18_page_extent(pages[i], compressed, page_size, out.size());
+    places.emplace_back(pages[i].start, extents[i]);
   }
   std::sort(places.begin(), places.end());
   std::uint64_t end = 0;  // of the places so far
@@ -113,17 +114,15 @@ bool decode_ac18_pages_in_place(const std::vector<Ac18Page>& pages, bool compres
     if (start < end) return false;
     end = start + extent;
   }
-  const std::size_t grain = stored < kParallelPageBytes ? std::max<std::size_t>(pages.size(), 1) : 1;
+  const std::size_t grain = page_grain(pages.size(), [&](std::size_t i) { return pages[i].data.size(); });
   parallel::parallel_for(0, pages.size(), grain, [&](std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
-      const Ac18Page& page = pages[i];
-      const std::size_t extent = ac18_page_extent(page, compressed, page_size, out.size());
-      if (extent == 0) continue;
-      const std::span<std::uint8_t> place(out.data() + page.start, extent);
+      if (extents[i] == 0) continue;
+      const std::span<std::uint8_t> place(out.data() + pages[i].start, extents[i]);
       if (compressed)
-        (void)decompress_ac18_into(page.data, place);
+        (void)decompress_ac18_into(pages[i].data, place);
       else
-        std::memcpy(place.data(), page.data.data(), extent);
+        std::memcpy(place.data(), pages[i].data.data(), extents[i]);
     }
   });
   return true;
