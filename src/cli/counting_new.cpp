@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/counting_allocator.hpp"
+#include "platform/heap_hint.hpp"
 #include "platform/memory_guard.hpp"
 
 #if defined(DREVANTO_MIMALLOC)
@@ -32,6 +33,20 @@ constexpr std::size_t kDefaultAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 // not leave: the cap then holds without a count per block. Otherwise every block is counted.
 bool g_capped_region = false;
 
+// The first 2 MiB of the first segment: touched in small pages before it was advised.
+std::uintptr_t g_first_block = 0;
+
+// Folds the small pages of the first block into one large page (a kernel without the request
+// refuses it, and the block stays as it is).
+void collapse_first_block() noexcept {
+#ifndef MADV_COLLAPSE
+  constexpr int MADV_COLLAPSE = 25;
+#endif
+  if (g_first_block == 0) return;
+  (void)madvise(reinterpret_cast<void*>(g_first_block), std::uintptr_t{2} << 20, MADV_COLLAPSE);
+  g_first_block = 0;
+}
+
 // A conversion touches tens to hundreds of MB of fresh heap; faulted in 4 KiB pages, that costs
 // more than the decoding itself. So the heap's region is advised to use transparent 2 MiB pages,
 // the first segment too, and memory freed is kept for reuse, not handed back (a run is short,
@@ -44,7 +59,10 @@ bool g_capped_region = false;
   constexpr std::uintptr_t kSegment = std::uintptr_t{32} << 20;
   if (void* probe = mi_malloc(16)) {
     const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(probe) & ~(kSegment - 1);
-    (void)madvise(reinterpret_cast<void*>(base), kSegment, MADV_HUGEPAGE);
+    if (madvise(reinterpret_cast<void*>(base), kSegment, MADV_HUGEPAGE) == 0) {
+      g_first_block = base;
+      drevanto::platform::set_large_heap_hook(collapse_first_block);
+    }
     mi_free(probe);
   }
   mi_arena_id_t arena = 0;
