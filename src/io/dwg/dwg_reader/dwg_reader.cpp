@@ -215,7 +215,8 @@ Result<read_result::ReadOutcome> DwgReader::read() {
                           with_error("Failed to init object reader: ", DxfError::unsupported_version("Unknown")));
       } else {
         // The document builder, unless a test installed a stage of its own.
-        const ObjectStageInput in{*bytes, version, &handles, encoding, failsafe, progress_callback};
+        const SharedBytes owned = make_shared_bytes(std::move(*bytes));
+        const ObjectStageInput in{*owned, version, &handles, encoding, failsafe, progress_callback, owned};
         auto report = object_stage ? object_stage(in, doc) : build_document_objects(in, doc);
         if (!report) {
           report_read_error(diagnostics, "objects-init-failed", ReadStage::ObjectsSection, "AcDb:AcDbObjects",

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "document/cad_document.hpp"
 #include "error/error.hpp"
@@ -28,6 +29,8 @@ struct ObjectStageInput {
   TextEncoding encoding;
   bool failsafe = false;
   std::shared_ptr<ProgressCallback> progress;
+  // The buffer `objects` views, when the reader owns one: the stage shares it instead of copying.
+  std::shared_ptr<const std::vector<std::uint8_t>> objects_owner;
 };
 struct ObjectStageReport {
   NotificationCollection notifications;
