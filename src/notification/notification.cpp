@@ -31,6 +31,11 @@ std::size_t cut_position(std::string_view text, std::size_t limit) {
 
 }  // namespace
 
+std::string_view NotificationCollection::message_prefix(std::string_view text) {
+  const std::size_t cut = cut_position(text, kMaxMessageChars);
+  return cut == std::string_view::npos ? text : text.substr(0, cut);
+}
+
 void NotificationCollection::push(std::uint8_t kind, std::string message) {
   if (notifications_.size() >= kMaxEntries) {
     dropped_ = saturating_add(dropped_, 1);

@@ -33,6 +33,11 @@ class NotificationCollection {
   // in which case only the dropped counters move.
   void push(std::uint8_t kind, std::string message);
   void push(NotificationKind kind, std::string message) { push(static_cast<std::uint8_t>(kind), std::move(message)); }
+  // Whether the next push is refused (only counted).
+  bool full() const { return notifications_.size() >= kMaxEntries; }
+  // The part of `text` a stored message can hold (kMaxMessageChars scalar values): a message
+  // built from this instead of all of `text` is stored the same.
+  static std::string_view message_prefix(std::string_view text);
 
   // Pushes every notification of `other` in its order, then adds its dropped counters (saturating).
   void extend(NotificationCollection&& other);

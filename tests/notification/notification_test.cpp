@@ -45,10 +45,30 @@ TEST(NotificationTest, MessageCutCountsCharactersNotBytes) {
   EXPECT_EQ(col.notifications()[0].message.size(), 2000u + 23u);
 }
 
+// A message built around the prefix of a long text is stored exactly as one built around all of it.
+TEST(NotificationTest, MessagePrefixStoresTheSameMessage) {
+  const std::string texts[] = {repeat("a", 10), repeat("a", 2000), repeat("a", 2001), repeat("\xED\x95\x9C", 70000),
+                               repeat("b", 1999) + "\xF0\x9F\x98\x80" + repeat("c", 50)};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size());
+    const std::string_view prefix = NotificationCollection::message_prefix(text);
+    EXPECT_LE(prefix.size(), std::min<std::size_t>(text.size(), 4 * NotificationCollection::kMaxMessageChars));
+    NotificationCollection whole;
+    NotificationCollection cut;
+    whole.push(NotificationKind::Info, "  Section '" + text + "' page 7");
+    cut.push(NotificationKind::Info, "  Section '" + std::string(prefix) + "' page 7");
+    EXPECT_EQ(cut.notifications()[0].message, whole.notifications()[0].message);
+  }
+}
+
 TEST(NotificationTest, FullListCountsDroppedAndErrors) {
   NotificationCollection col;
-  for (int i = 0; i < 1000; ++i) col.push(i % 2 ? NotificationKind::Error : NotificationKind::Info, std::to_string(i));
+  for (int i = 0; i < 1000; ++i) {
+    EXPECT_FALSE(col.full());
+    col.push(i % 2 ? NotificationKind::Error : NotificationKind::Info, std::to_string(i));
+  }
   ASSERT_EQ(col.size(), 1000u);
+  EXPECT_TRUE(col.full());
   EXPECT_EQ(col.dropped(), 0u);
 
   col.push(NotificationKind::Error, "one too many");

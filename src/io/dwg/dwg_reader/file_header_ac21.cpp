@@ -145,6 +145,9 @@ Result<void> read_ac21_container(std::span<const std::uint8_t> file, DwgFileHead
       trim_trailing_nuls(info.name);
     }
     info.pages.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(info.page_count, c.remaining() / 56)));
+    // Each page's note names the section: only the part of a name a note can hold is copied, and
+    // no note is built once the list is full, so a huge name does not cost its size per page.
+    const std::string_view note_name = NotificationCollection::message_prefix(info.name);
     for (std::uint64_t p = 0; p < info.page_count && c.remaining() >= 56; ++p) {
       const auto e = c.take(56);
       DwgPageCrcInfo page;
@@ -155,8 +158,13 @@ Result<void> read_ac21_container(std::span<const std::uint8_t> file, DwgFileHead
       page.compressed_size = load_le64(e.data() + 32);
       page.checksum = load_le64(e.data() + 40);
       page.crc = load_le64(e.data() + 48);
+      info.pages.push_back(page);
+      if (notes.full()) {
+        notes.push(NotificationKind::Info, std::string());
+        continue;
+      }
       std::string msg = "  Section '";
-      msg += info.name;
+      msg += note_name;
       msg += "' page ";
       append_decimal(msg, page.page_id);
       msg += ": CRC=";
@@ -168,7 +176,6 @@ Result<void> read_ac21_container(std::span<const std::uint8_t> file, DwgFileHead
       msg += ", DecompSize=";
       append_decimal(msg, page.uncompressed_size);
       notes.push(NotificationKind::Info, std::move(msg));
-      info.pages.push_back(page);
     }
     if (name_length > 0) h.sections.push_back(std::move(info));
   }
