@@ -154,11 +154,15 @@ bool set_property_value(objects::VisualStyleProperty& p, const XRecordEntry& val
   return false;
 }
 
-Color round_trip_colour(std::optional<std::int16_t> pending_index, double rgb_value) {
-  if (!pending_index) return Color::by_layer();
+// No colour index given yet (an index is a 16-bit value).
+constexpr std::int32_t kNoPendingIndex = INT32_MIN;
+
+Color round_trip_colour(std::int32_t pending_index, double rgb_value) {
+  if (pending_index == kNoPendingIndex) return Color::by_layer();
+  const auto index = static_cast<std::int16_t>(pending_index);
   const auto rgb = static_cast<std::uint32_t>(truncated_to<std::int64_t>(rgb_value) & 0xFFFFFFFF);
-  const auto low = static_cast<std::uint16_t>(*pending_index);
-  if (low == 0 || low == 256 || low == 257 || (rgb & 0xFF000000u) != 0) return Color::from_index(*pending_index);
+  const auto low = static_cast<std::uint16_t>(index);
+  if (low == 0 || low == 256 || low == 257 || (rgb & 0xFF000000u) != 0) return Color::from_index(index);
   return Color::true_color(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
                            static_cast<std::uint8_t>(rgb));
 }
@@ -170,7 +174,7 @@ bool apply_visual_style_pairs(std::vector<objects::VisualStyleProperty>& props,
   constexpr std::string_view kPost2010Op = "RTVSPost2010PropOp";
   constexpr std::string_view kPost2010 = "RTVSPost2010Prop";
   bool changed = false;
-  std::optional<std::int16_t> pending_index;
+  std::int32_t pending_index = kNoPendingIndex;
   const auto set_operation = [&](std::string_view rest, const XRecordEntry& value) {
     const auto n = whole_property_number(rest);
     if (!n || *n >= props.size() || value.kind != XRecordValueKind::Int16) return;
@@ -198,7 +202,7 @@ bool apply_visual_style_pairs(std::vector<objects::VisualStyleProperty>& props,
       } else if (suffix == "ColorRGB") {
         if (!number) continue;
         props[n].value = round_trip_colour(pending_index, *number);
-        pending_index.reset();
+        pending_index = kNoPendingIndex;
         changed = true;
       }
     }

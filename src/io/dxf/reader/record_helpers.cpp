@@ -46,7 +46,7 @@ Result<XDataRead> SectionReader::read_xdata() {
   XDataRead out;
   std::optional<xdata::ExtendedDataRecord> open;
   // The pending point: its kind (last digit of the X code) and the coordinates taken so far.
-  std::optional<std::int32_t> point_kind;
+  std::int32_t point_kind = -1;  // none
   std::optional<double> px, py, pz;
   auto close = [&] {
     if (open) out.data.add_record(std::move(*open));
@@ -108,7 +108,7 @@ Result<XDataRead> SectionReader::read_xdata() {
           point_kind = c - 1010;
           px = py = pz = std::nullopt;
         }
-        if (!point_kind || point_index_of_code(c) != point_index_of_code(1010 + *point_kind)) break;
+        if (point_kind < 0 || point_index_of_code(c) != point_index_of_code(1010 + point_kind)) break;
         if (*axis == PointAxis::X && p.is_real()) px = p.real;
         if (*axis == PointAxis::Y && p.is_real()) py = p.real;
         if (*axis == PointAxis::Z) {
@@ -116,9 +116,9 @@ Result<XDataRead> SectionReader::read_xdata() {
           if (px && py) {
             static constexpr XDataKind kKinds[] = {XDataKind::Point, XDataKind::WorldPosition,
                                                    XDataKind::WorldDisplacement, XDataKind::WorldDirection};
-            values.push_back(XDataValue::point({*px, *py, pz.value_or(0.0)}, kKinds[*point_kind]));
+            values.push_back(XDataValue::point({*px, *py, pz.value_or(0.0)}, kKinds[point_kind]));
           }
-          point_kind.reset();
+          point_kind = -1;
           px = py = pz = std::nullopt;
         }
         break;
