@@ -2,10 +2,12 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -198,6 +200,23 @@ void parallel_for(std::size_t begin, std::size_t end, std::size_t grain,
 
 void join(FunctionRef<void()> a, FunctionRef<void()> b) {
   parallel_for(0, 2, 1, [&](std::size_t first, std::size_t) { first == 0 ? a() : b(); });
+}
+
+void prefault(void* data, std::size_t size) {
+#ifndef MADV_POPULATE_WRITE
+  constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+  constexpr std::size_t kMinimum = std::size_t{4} << 20;
+  constexpr std::size_t kPiece = std::size_t{2} << 20;  // a large page
+  constexpr std::uintptr_t kPage = 4096;
+  if (data == nullptr || size < kMinimum || thread_count() < 2) return;
+  // Whole pages only: the partial ones at the ends are the caller's to touch.
+  const auto start = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kPage - 1);
+  if (end <= start) return;
+  parallel_for(0, end - start, kPiece, [&](std::size_t first, std::size_t last) {
+    (void)madvise(reinterpret_cast<void*>(start + first), last - first, MADV_POPULATE_WRITE);
+  });
 }
 
 }  // namespace drevanto::parallel

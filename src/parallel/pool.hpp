@@ -40,6 +40,12 @@ void parallel_for(std::size_t begin, std::size_t end, std::size_t grain,
 // Runs both functions, possibly at the same time, and returns when both are done.
 void join(FunctionRef<void()> a, FunctionRef<void()> b);
 
+// Has the pool's threads fault in the pages of [data, data + size) before the caller writes
+// them: a fresh buffer of megabytes otherwise takes all its page faults on the calling thread.
+// Only a hint, which never changes a byte: below 4 MiB, on one thread, or where the system
+// cannot, nothing happens.
+void prefault(void* data, std::size_t size);
+
 // out[i] = f(i) for i in [0, n), computed on the pool; the results keep index order.
 template <typename T, typename F>
 [[nodiscard]] std::vector<T> parallel_map(std::size_t n, std::size_t grain, F&& f) {

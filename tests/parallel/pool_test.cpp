@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <numeric>
 #include <stdexcept>
@@ -95,6 +96,19 @@ TEST(Pool, LoopsFromSeveralThreadsNestedThreeDeepAllFinish) {
   }
   for (auto& t : callers) t.join();
   for (std::size_t c = 0; c < kCallers; ++c) EXPECT_EQ(totals[c], 255u * 256u / 2 + 256u) << c;
+}
+
+// Faulting pages in ahead is a hint only: whatever a buffer holds, at any alignment or size, stays.
+TEST(Pool, PrefaultKeepsTheBytes) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{5} << 20, (std::size_t{9} << 20) + 123}) {
+    SCOPED_TRACE(size);
+    std::vector<std::uint8_t> bytes(size + 1);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    const std::vector<std::uint8_t> before = bytes;
+    prefault(bytes.data() + 1, size);  // off any page boundary
+    EXPECT_EQ(bytes, before);
+  }
+  prefault(nullptr, std::size_t{8} << 20);
 }
 
 }  // namespace

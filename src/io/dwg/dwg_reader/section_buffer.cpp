@@ -179,8 +179,11 @@ Result<std::vector<std::uint8_t>> read_ac18_section(const SectionSource& src, st
     producible = saturating_add(producible, compressed ? std::min(page_size, max_ac18_output(n)) : n);
   }
 
-  std::vector<std::uint8_t> out(
-      static_cast<std::size_t>(std::min(sec->data_size, saturating_add(producible, kZeroFillAllowance))));
+  const auto size = static_cast<std::size_t>(std::min(sec->data_size, saturating_add(producible, kZeroFillAllowance)));
+  std::vector<std::uint8_t> out;
+  out.reserve(size);
+  parallel::prefault(out.data(), size);
+  out.resize(size);
   if (decode_ac18_pages_in_place(pages, compressed, page_size, out)) return out;
   const std::size_t step = batch_size();
   for (std::size_t first = 0; first < pages.size(); first += step) {
@@ -274,6 +277,7 @@ Result<std::vector<std::uint8_t>> read_ac21_section(const SectionSource& src, st
   const std::uint64_t cap = std::min(sec->data_size, saturating_add(producible, kZeroFillAllowance));
   std::vector<std::uint8_t> out;
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(cap, 64u << 20)));
+  parallel::prefault(out.data(), out.capacity());
   std::uint64_t skipped = 0;
   auto append = [&](std::span<const std::uint8_t> bytes) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), cap - out.size()));
