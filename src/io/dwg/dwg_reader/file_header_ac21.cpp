@@ -163,7 +163,9 @@ Result<void> read_ac21_container(std::span<const std::uint8_t> file, DwgFileHead
         notes.push(NotificationKind::Info, std::string());
         continue;
       }
-      std::string msg = "  Section '";
+      std::string msg;
+      msg.reserve(note_name.size() + 128);  // grown once: the name may be thousands of bytes
+      msg += "  Section '";
       msg += note_name;
       msg += "' page ";
       append_decimal(msg, page.page_id);
