@@ -28,8 +28,11 @@ constexpr std::size_t kBlobHeaderSize = 80;
 // A terminator may run this far past its record's range.
 constexpr std::size_t kTerminatorSlack = 21;
 
+// The scans try every position of sections of megabytes: the first byte rules out almost all of
+// them without a call.
 bool at(Bytes b, std::size_t pos, std::span<const std::uint8_t> pat) {
-  return pos <= b.size() && pat.size() <= b.size() - pos && std::memcmp(b.data() + pos, pat.data(), pat.size()) == 0;
+  return pos <= b.size() && pat.size() <= b.size() - pos && (pat.empty() || b[pos] == pat[0]) &&
+         std::memcmp(b.data() + pos, pat.data(), pat.size()) == 0;
 }
 bool at(Bytes b, std::size_t pos, std::string_view pat) {
   return at(b, pos, std::span(reinterpret_cast<const std::uint8_t*>(pat.data()), pat.size()));
