@@ -28,8 +28,8 @@ constexpr std::size_t kBlobHeaderSize = 80;
 // A terminator may run this far past its record's range.
 constexpr std::size_t kTerminatorSlack = 21;
 
-// The scans try every position of sections of megabytes: the first byte rules out almost all of
-// them without a call.
+// The scans try every position of the section against each pattern: the first byte rules out
+// almost all of them without a call.
 bool at(Bytes b, std::size_t pos, std::span<const std::uint8_t> pat) {
   return pos <= b.size() && pat.size() <= b.size() - pos && (pat.empty() || b[pos] == pat[0]) &&
          std::memcmp(b.data() + pos, pat.data(), pat.size()) == 0;
