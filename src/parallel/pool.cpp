@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -208,11 +209,14 @@ void prefault(void* data, std::size_t size) {
 #endif
   constexpr std::size_t kMinimum = std::size_t{4} << 20;
   constexpr std::size_t kPiece = std::size_t{2} << 20;  // a large page
-  constexpr std::uintptr_t kPage = 4096;
   if (data == nullptr || size < kMinimum || thread_count() < 2) return;
+  // The system's page, not 4 KiB: madvise refuses a start that is not on one.
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  if (page_size <= 0) return;
+  const auto page = static_cast<std::uintptr_t>(page_size);
   // Whole pages only: the partial ones at the ends are the caller's to touch.
-  const auto start = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kPage - 1);
+  const auto start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
   if (end <= start) return;
   parallel_for(0, end - start, kPiece, [&](std::size_t first, std::size_t last) {
     (void)madvise(reinterpret_cast<void*>(start + first), last - first, MADV_POPULATE_WRITE);
