@@ -121,11 +121,12 @@ class Scheduler:
 
     def pick(self) -> str | None:
         tot = self.ledger.totals(self.builds)
-        live = [t for t in self.targets if t not in self.blocked and left(tot[t], self.args.goal, self.args.seconds) > 0]
-        idle = [(left(tot[t], self.args.goal, self.args.seconds), t) for t in live if self.running[t] == 0]
+        todo = {t: left(tot[t], self.args.goal, self.args.seconds) for t in self.targets if t not in self.blocked}
+        live = [t for t, n in todo.items() if n > 0]
+        idle = [(todo[t], t) for t in live if self.running[t] == 0]
         if idle:
             return max(idle)[1]
-        busy = [(left(tot[t], self.args.goal, self.args.seconds) - self.running[t] * self.args.chunk, t) for t in live]
+        busy = [(todo[t] - self.running[t] * self.args.chunk, t) for t in live]
         return max(busy)[1] if busy else None
 
     def chunk(self, target: str, slot: int) -> None:
