@@ -33,7 +33,8 @@ constexpr std::size_t kDefaultAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 // not leave: the cap then holds without a count per block. Otherwise every block is counted.
 bool g_capped_region = false;
 
-// The first 2 MiB of the first segment: touched in small pages before it was advised.
+// The first 2 MiB of the first segment when it lies outside the reserved region: touched in
+// small pages before it could be advised.
 std::uintptr_t g_first_block = 0;
 
 // Folds the small pages of the first block into one large page (a kernel without the request
@@ -48,29 +49,39 @@ void collapse_first_block() noexcept {
 }
 
 // A conversion touches tens to hundreds of MB of fresh heap; faulted in 4 KiB pages, that costs
-// more than the decoding itself. So the heap's region is advised to use transparent 2 MiB pages,
-// the first segment too, and memory freed is kept for reuse, not handed back (a run is short,
-// and a page handed back is faulted in again). Explicit huge pages are not asked for: most
-// systems reserve none, and each refused request is a system call at start-up. The first segment
-// is advised here (segments are 32 MiB, aligned to their size; a wrong guess costs only speed).
+// more than the decoding itself. So the heap's region is advised to use transparent 2 MiB pages
+// and memory freed is kept for reuse, not handed back (a run is short, and a page handed back is
+// faulted in again). Explicit huge pages are not asked for: most systems reserve none, and each
+// refused request is a system call at start-up. The region is reserved before the first block is
+// asked for, so the first segment is carved from it, advised before anything touches it.
 [[gnu::constructor(101)]] void set_up_heap() {
   mi_option_set(mi_option_eager_commit_delay, 0);
   mi_option_disable(mi_option_allow_decommit);
+  mi_arena_id_t arena = 0;
+  std::uintptr_t region = 0;
+  std::size_t region_size = 0;
+  if (mi_reserve_os_memory_ex(drevanto::platform::kMemoryCap, true, false, false, &arena) == 0) {
+    if (void* start = mi_arena_area(arena, &region_size)) {
+      (void)madvise(start, region_size, MADV_HUGEPAGE);
+      region = reinterpret_cast<std::uintptr_t>(start);
+    }
+    mi_option_enable(mi_option_limit_os_alloc);
+    g_capped_region = true;
+  }
+  // A segment begun before (an allocation ahead of this constructor, or no region) is advised
+  // on its own; its first 2 MiB are folded into a large page once the run says it needs one.
   constexpr std::uintptr_t kSegment = std::uintptr_t{32} << 20;
   if (void* probe = mi_malloc(16)) {
-    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(probe) & ~(kSegment - 1);
-    if (madvise(reinterpret_cast<void*>(base), kSegment, MADV_HUGEPAGE) == 0) {
-      g_first_block = base;
-      drevanto::platform::set_large_heap_hook(collapse_first_block);
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(probe);
+    if (at - region >= region_size) {
+      const std::uintptr_t base = at & ~(kSegment - 1);
+      if (madvise(reinterpret_cast<void*>(base), kSegment, MADV_HUGEPAGE) == 0) {
+        g_first_block = base;
+        drevanto::platform::set_large_heap_hook(collapse_first_block);
+      }
     }
     mi_free(probe);
   }
-  mi_arena_id_t arena = 0;
-  if (mi_reserve_os_memory_ex(drevanto::platform::kMemoryCap, true, false, false, &arena) != 0) return;
-  std::size_t size = 0;
-  if (void* start = mi_arena_area(arena, &size)) (void)madvise(start, size, MADV_HUGEPAGE);
-  mi_option_enable(mi_option_limit_os_alloc);
-  g_capped_region = true;
 }
 #endif
 
