@@ -7,6 +7,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/environment.hpp"
+#include "platform/resident_memory.hpp"
 
 namespace drevanto::platform {
 
@@ -32,12 +33,7 @@ class PhaseTimes {
 
   // Resident memory now, for seeing which phase grows it.
   static double resident_mib() {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr) return 0;
-    unsigned long long total = 0, resident = 0;
-    const int got = std::fscanf(f, "%llu %llu", &total, &resident);
-    std::fclose(f);
-    return got == 2 ? static_cast<double>(resident) * 4096.0 / 1048576.0 : 0;
+    return static_cast<double>(resident_size_bytes().value_or(0)) / 1048576.0;
   }
 
   void print() const {
