@@ -49,13 +49,9 @@ inline std::optional<std::uint64_t> result_number(std::string_view line, std::st
   return v;
 }
 
-inline bool have_dxf_checker() {
-  static const bool present = [] {
-    const auto scratch = std::filesystem::temp_directory_path().string();
-    return run_program("/usr/bin/python3", {"-c", "import ezdxf"}, scratch).status == 0;
-  }();
-  return present;
-}
+// The checker beside the source tree and python3-ezdxf, both: a checkout without the shared
+// tools skips the check instead of failing on the missing script.
+inline bool have_dxf_checker() { return dxf_checker_available(); }
 
 // One checker run over all the files (its start-up costs more than a small file's check);
 // the exit status, or none when the checker is not installed.
