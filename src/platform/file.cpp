@@ -123,6 +123,10 @@ std::expected<void, std::error_code> replace_file(const std::string& path, std::
   if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
     ::fchmod(fd.get(), existing.st_mode & 07777);
   }
+  // The blocks are taken before the text is written: a file whose blocks are still to be
+  // allocated when it is renamed over another is flushed by ext4 inside the rename (about a
+  // millisecond a MB here). A system without the call, or without room, leaves it to the writes.
+  if (!bytes.empty()) (void)::fallocate(fd.get(), 0, 0, static_cast<off_t>(bytes.size()));
   std::string_view left = bytes;
   while (!left.empty()) {
     const ssize_t n = ::write(fd.get(), left.data(), left.size());

@@ -112,6 +112,11 @@ TEST_F(FileTest, ReplaceCreatesAndReplacesWithoutLeftovers) {
   struct stat st{};
   ASSERT_EQ(::stat(path("out.dxf").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // The blocks taken ahead of the writes are exactly the text's: no tail of the longer file.
+  ASSERT_TRUE(replace_file(path("out.dxf"), "short"));
+  ASSERT_EQ(::stat(path("out.dxf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 5);
+  EXPECT_EQ(get(path("out.dxf")), "short");
   ASSERT_TRUE(replace_file(path("out.dxf"), ""));
   EXPECT_EQ(get(path("out.dxf")), "");
   EXPECT_EQ(entries(), 1u);
