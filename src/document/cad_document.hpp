@@ -22,6 +22,7 @@
 #include "tables/symbol_table.hpp"
 #include "types/dxf_version.hpp"
 #include "types/handle.hpp"
+#include "types/handle_table.hpp"
 #include "types/ordered_map.hpp"
 #include "xdata/extended_data.hpp"
 
@@ -155,7 +156,7 @@ class CadDocument {
   // Every entity, block contents included, in drawing order; found by handle through
   // `entity_index`. Add entities with `add_entity` / `add_entity_unlinked` to keep both in step.
   std::vector<EntityPtr> entities;
-  std::unordered_map<Handle, std::size_t> entity_index;
+  HandleTable<std::size_t> entity_index;
 
   // Every non-graphical object, keyed by its own handle.
   OrderedMap<Handle, objects::ObjectBox> objects;

@@ -2,9 +2,12 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "types/handle_table.hpp"
 
 namespace drevanto {
 
@@ -110,8 +113,11 @@ class OrderedMap {
   friend bool operator==(const OrderedMap& a, const OrderedMap& b) { return a.entries_ == b.entries_; }
 
  private:
+  // Handle keys, the common case, use the flat table.
+  using Index = std::conditional_t<std::is_same_v<K, Handle> && std::is_same_v<Hash, std::hash<K>>,
+                                   HandleTable<std::size_t>, std::unordered_map<K, std::size_t, Hash>>;
   std::vector<value_type> entries_;
-  std::unordered_map<K, std::size_t, Hash> index_;
+  Index index_;
 };
 
 }  // namespace drevanto

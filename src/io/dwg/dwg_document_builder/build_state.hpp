@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/cad_document.hpp"
+#include "types/handle_table.hpp"
 #include "entities/attribute_entity.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
@@ -129,11 +130,11 @@ struct DecodedChunk {
   std::vector<document::EntityPtr> entities;
   EntityState entity_state;
   AttributeState attribute_state;
-  std::unordered_map<Handle, Handle> next_entity_links;
-  std::unordered_map<Handle, objects::ObjectBox> objects;
+  HandleTable<Handle> next_entity_links;
+  HandleTable<objects::ObjectBox> objects;
   std::vector<Handle> object_order;  // first-insert order of `objects`, for a stable commit
   std::unordered_map<Handle, document::RawXDataChunks> object_extended_data;
-  std::unordered_map<Handle, Handle> object_xdictionaries;
+  HandleTable<Handle> object_xdictionaries;
   std::unordered_map<Handle, std::vector<Handle>> object_reactors;
   std::unordered_set<Handle> objects_with_binary_data;
   // Object-context-data record -> the annotation scale it names (non-zero only).
@@ -189,7 +190,7 @@ struct BuildRun {
   std::unordered_map<Handle, Handle> owner_links;
   std::optional<Handle> transparency_app_handle;
   std::optional<Handle> layer_standard_app_handle;
-  std::unordered_map<Handle, Handle> next_entity_links;
+  HandleTable<Handle> next_entity_links;
   // Builder-wide collections the committed chunks append to, in record order.
   EntityState entity_state;
   AttributeState attribute_state;

@@ -12,6 +12,7 @@
 #include "entities/embedded_entity.hpp"
 #include "types/dxf_version.hpp"
 #include "types/handle.hpp"
+#include "types/handle_table.hpp"
 
 namespace drevanto::document {
 class CadDocument;
@@ -85,7 +86,7 @@ struct SectionState {
   SharedTable<std::unordered_map<Handle, entities::EmbeddedEntity>> loft_curves;
 
   // Handles the output defines; an empty set admits every handle.
-  SharedTable<std::unordered_set<Handle>> written_handles;
+  SharedTable<HandleSet> written_handles;
   SharedTable<std::unordered_map<Handle, std::int16_t>> viewport_ids;
   SharedTable<std::unordered_map<Handle, std::string>> text_style_names;
   SharedTable<std::unordered_map<Handle, std::string>> block_record_names;

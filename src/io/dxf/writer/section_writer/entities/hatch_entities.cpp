@@ -155,7 +155,7 @@ WriteResult write_mpolygon_record(DxfSectionWriter& s, const entities::Hatch& e,
 
 }  // namespace
 
-bool hatch_has_written_source(std::span<const BoundaryPath> paths, const std::unordered_set<Handle>& written) {
+bool hatch_has_written_source(std::span<const BoundaryPath> paths, const HandleSet& written) {
   if (written.empty()) {
     return std::ranges::any_of(paths, [](const BoundaryPath& p) { return !p.source_handles.empty(); });
   }

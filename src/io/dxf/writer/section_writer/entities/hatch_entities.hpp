@@ -28,6 +28,6 @@ namespace drevanto::io::dxf::writer {
 // The associativity of a HATCH: with an empty set, some path lists a source handle; otherwise
 // some path lists a non-zero source handle that the set holds.
 bool hatch_has_written_source(std::span<const entities::BoundaryPath> paths,
-                              const std::unordered_set<Handle>& written_handles);
+                              const HandleSet& written_handles);
 
 }  // namespace drevanto::io::dxf::writer
