@@ -215,6 +215,9 @@ class HandleTable {
 // A set of handles on the same table.
 class HandleSet {
  public:
+  HandleSet() = default;
+  HandleSet(std::initializer_list<Handle> handles) { insert(handles.begin(), handles.end()); }
+
   std::size_t size() const { return table_.size(); }
   bool empty() const { return table_.empty(); }
   void clear() { table_.clear(); }
@@ -223,6 +226,10 @@ class HandleSet {
   std::size_t count(Handle h) const { return table_.count(h); }
   // True when `h` was not there yet.
   bool insert(Handle h) { return table_.emplace(h, Empty{}).second; }
+  template <typename It>
+  void insert(It first, It last) {
+    for (; first != last; ++first) insert(static_cast<Handle>(*first));
+  }
   std::size_t erase(Handle h) { return table_.erase(h); }
 
  private:

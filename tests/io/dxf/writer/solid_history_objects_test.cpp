@@ -56,7 +56,7 @@ Pairs write(const obj::SolidHistoryNode& n) {
 
 TEST(SolidHistoryWriter, NodeBaseTransformColourAndMaterial) {
   WriterHarness h(DxfVersion::AC1018);
-  h.s.written_handles = std::unordered_set<Handle>{0x30};
+  h.s.written_handles = HandleSet{0x30};
   obj::SolidHistoryNode n = node(Kind::Sphere, obj::ShPrimitive{});
   n.base.color = Color::true_color(10, 20, 30);
   n.base.material = 0x99;  // not in the output
@@ -144,7 +144,7 @@ TEST(SolidHistoryWriter, HistoryRecordHandleResolvesOrIsZero) {
   for (const bool present : {true, false}) {
     SCOPED_TRACE(present ? "graph written" : "graph absent");
     WriterHarness h(DxfVersion::AC1018);
-    h.s.written_handles = std::unordered_set<Handle>{present ? Handle{0x2C} : Handle{0x2D}};
+    h.s.written_handles = HandleSet{present ? Handle{0x2C} : Handle{0x2D}};
     obj::SolidHistoryRecord r;
     r.handle_360 = 0x2C;
     r.number_92 = 4;
