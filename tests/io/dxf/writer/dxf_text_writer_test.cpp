@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,43 @@ TEST(DxfTextWriterLegacy, UnmappableCharactersBecomeUnicodeEscapes) {
     DxfTextWriter w(out, c.encoding);
     ASSERT_TRUE(w.write_string(1, c.in));
     EXPECT_EQ(out, std::string("  1\r\n") + c.out + "\r\n");
+  }
+}
+
+// Long texts are scanned several bytes at a time: a byte that needs an escape or a conversion is
+// handled the same at every position of the text, whatever the encoding.
+TEST(DxfTextWriterLegacy, EveryPositionOfALongTextIsSeen) {
+  struct Case {
+    const char* name;
+    std::optional<LegacyEncoding> encoding;
+    std::string special;
+    std::string plain;
+    std::string caret;
+  };
+  const Case cases[] = {
+      {"caret", std::nullopt, "^", "^ ", "^ "},
+      {"line feed", std::nullopt, "\n", "\\P", "^J"},
+      {"tab", std::nullopt, "\t", "\t", "^I"},
+      {"control", std::nullopt, "\x01", "^A", "^A"},
+      {"unit separator", std::nullopt, "\x1F", "^_", "^_"},
+      {"delete", std::nullopt, "\x7F", "^?", "^?"},
+      {"utf-8 kept", std::nullopt, "\xC3\xA9", "\xC3\xA9", "\xC3\xA9"},
+      {"code page 1252", LegacyEncoding::windows_1252(), "\xC3\xA9", "\xE9", "\xE9"},
+      {"dos 864 percent", LegacyEncoding::oem(864), "%", "\\U+0025", "\\U+0025"},
+  };
+  const std::string filler = "ABCDEFGHIJKLMNOPQRS";
+  for (const auto& c : cases) {
+    for (std::size_t at = 0; at <= filler.size(); ++at) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(at));
+      const std::string in = filler.substr(0, at) + c.special + filler.substr(at);
+      std::string out;
+      DxfTextWriter w(out, c.encoding);
+      ASSERT_TRUE(w.write_string(1, in));
+      EXPECT_EQ(out, "  1\r\n" + filler.substr(0, at) + c.plain + filler.substr(at) + "\r\n");
+      out.clear();
+      ASSERT_TRUE(w.write_string_caret(1, in));
+      EXPECT_EQ(out, "  1\r\n" + filler.substr(0, at) + c.caret + filler.substr(at) + "\r\n");
+    }
   }
 }
 

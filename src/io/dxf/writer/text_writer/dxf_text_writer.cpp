@@ -32,6 +32,33 @@ bool needs_escape(std::string_view text, bool caret_form) {
   return false;
 }
 
+// True when every byte is printable ASCII other than the caret: the text needs no escape in
+// either form and reads the same in every output code page but DOS 864. Most texts of a drawing
+// are such names and numbers, so they are tested eight bytes at a time.
+bool is_plain_ascii(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  // Each term has its high bit set in some byte exactly when some byte of `w` is below 0x20, is a
+  // caret or is DEL (bytes from 0x80 are caught by `w` itself).
+  const auto special = [](std::uint64_t w) {
+    const std::uint64_t caret = w ^ (kOnes * '^');
+    const std::uint64_t del = w ^ (kOnes * 0x7F);
+    return (w | ((w - kOnes * 0x20) & ~w) | ((caret - kOnes) & ~caret) | ((del - kOnes) & ~del)) & kHigh;
+  };
+  const char* p = text.data();
+  std::size_t n = text.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (special(w) != 0) return false;
+  }
+  for (; n > 0; ++p, --n) {
+    const auto u = static_cast<unsigned char>(*p);
+    if (u < 0x20 || u >= 0x7F || u == '^') return false;
+  }
+  return true;
+}
+
 void escape_into(std::string& dst, std::string_view s, bool caret_form) {
   const std::size_t n = s.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -153,7 +180,11 @@ WriteResult DxfTextWriter::write_string(std::int32_t code, std::string_view text
   if (tracking_) note_string(code, text);
   put_code_line(code);
   WriteResult r;
-  if (!needs_escape(text, false)) {
+  if (is_plain_ascii(text) && ascii_is_unchanged()) {
+    out_.append(text);
+    out_.append("\r\n", 2);
+    r = grown();
+  } else if (!needs_escape(text, false)) {
     r = write_encoded_line(text);
   } else {
     append_escaped(text, false);
@@ -167,7 +198,11 @@ WriteResult DxfTextWriter::write_string_caret(std::int32_t code, std::string_vie
   if (tracking_) note_string(code, text);
   put_code_line(code);
   WriteResult r;
-  if (!needs_escape(text, true)) {
+  if (is_plain_ascii(text) && ascii_is_unchanged()) {
+    out_.append(text);
+    out_.append("\r\n", 2);
+    r = grown();
+  } else if (!needs_escape(text, true)) {
     r = write_encoded_line(text);
   } else {
     append_escaped(text, true);
@@ -175,6 +210,10 @@ WriteResult DxfTextWriter::write_string_caret(std::int32_t code, std::string_vie
   }
   if (closing_group_) note_string_written();
   return r;
+}
+
+bool DxfTextWriter::ascii_is_unchanged() const {
+  return !encoding_ || encoding_->kind() != LegacyEncoding::Kind::Oem || encoding_->oem_code_page() != 864;
 }
 
 namespace {

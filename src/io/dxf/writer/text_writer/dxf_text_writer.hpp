@@ -121,6 +121,8 @@ class DxfTextWriter {
 
   // Success, or the size-limit error once the buffer has grown past the limit.
   WriteResult grown() const;
+  // False only for the one output code page that cannot hold every ASCII character.
+  bool ascii_is_unchanged() const;
 
   std::string& out_;
   std::size_t size_limit_ = SIZE_MAX;
