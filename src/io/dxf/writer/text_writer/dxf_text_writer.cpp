@@ -159,15 +159,29 @@ void apply_edits(std::string& out, const Edits& edits) {
 
 }  // namespace
 
-WriteResult DxfTextWriter::grown() const {
-  if (out_.size() <= size_limit_) [[likely]]
-    return {};
+WriteResult DxfTextWriter::size_limit_error() const {
   return Unexpected(DxfError::custom("DXF output exceeds " + std::to_string(size_limit_) + " bytes"));
 }
 
 void DxfTextWriter::put_code_line(std::int32_t code) {
   char buf[kNumberScratch];
   char* p = put_crlf(format_code(buf, code));
+  out_.append(buf, static_cast<std::size_t>(p - buf));
+}
+
+void DxfTextWriter::put_plain_pair(std::int32_t code, std::string_view text) {
+  // Names, layers and markers are short: the whole pair in one append.
+  constexpr std::size_t kShortText = 64;
+  if (text.size() > kShortText) {
+    put_code_line(code);
+    out_.append(text);
+    out_.append("\r\n", 2);
+    return;
+  }
+  char buf[kNumberScratch + kShortText + 4];
+  char* p = put_crlf(format_code(buf, code));
+  std::memcpy(p, text.data(), text.size());
+  p = put_crlf(p + text.size());
   out_.append(buf, static_cast<std::size_t>(p - buf));
 }
 
@@ -178,13 +192,11 @@ void DxfTextWriter::append_escaped(std::string_view text, bool caret_form) {
 
 WriteResult DxfTextWriter::write_string(std::int32_t code, std::string_view text) {
   if (tracking_) note_string(code, text);
-  put_code_line(code);
   WriteResult r;
   if (is_plain_ascii(text) && ascii_is_unchanged()) {
-    out_.append(text);
-    out_.append("\r\n", 2);
+    put_plain_pair(code, text);
     r = grown();
-  } else if (!needs_escape(text, false)) {
+  } else if (put_code_line(code); !needs_escape(text, false)) {
     r = write_encoded_line(text);
   } else {
     append_escaped(text, false);
@@ -196,13 +208,11 @@ WriteResult DxfTextWriter::write_string(std::int32_t code, std::string_view text
 
 WriteResult DxfTextWriter::write_string_caret(std::int32_t code, std::string_view text) {
   if (tracking_) note_string(code, text);
-  put_code_line(code);
   WriteResult r;
   if (is_plain_ascii(text) && ascii_is_unchanged()) {
-    out_.append(text);
-    out_.append("\r\n", 2);
+    put_plain_pair(code, text);
     r = grown();
-  } else if (!needs_escape(text, true)) {
+  } else if (put_code_line(code); !needs_escape(text, true)) {
     r = write_encoded_line(text);
   } else {
     append_escaped(text, true);

@@ -119,8 +119,16 @@ class DxfTextWriter {
   void put_code_line(std::int32_t code);
   void append_escaped(std::string_view text, bool caret_form);
 
-  // Success, or the size-limit error once the buffer has grown past the limit.
-  WriteResult grown() const;
+  // Success, or the size-limit error once the buffer has grown past the limit (asked after every
+  // value, so the test is inline).
+  WriteResult grown() const {
+    if (out_.size() <= size_limit_) [[likely]]
+      return {};
+    return size_limit_error();
+  }
+  [[gnu::cold]] WriteResult size_limit_error() const;
+  // A code line and a text that needs neither escape nor conversion.
+  void put_plain_pair(std::int32_t code, std::string_view text);
   // False only for the one output code page that cannot hold every ASCII character.
   bool ascii_is_unchanged() const;
 

@@ -18,14 +18,7 @@ char* right_align(char* out, const char* digits, std::size_t len, std::size_t wi
 
 }  // namespace
 
-char* format_code(char* out, std::int32_t code) {
-  // Nearly every code has at most three digits: right-aligned in three columns directly.
-  if (code >= 0 && code < 1000) {
-    out[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
-    out[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
-    out[2] = static_cast<char>('0' + code % 10);
-    return out + 3;
-  }
+char* format_long_code(char* out, std::int32_t code) {
   char tmp[16];
   const auto r = std::to_chars(tmp, tmp + sizeof tmp, code);
   return right_align(out, tmp, static_cast<std::size_t>(r.ptr - tmp), 3);
