@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -178,6 +179,12 @@ TEST_F(DxfTextWriterTest, StringEscapes) {
     ASSERT_TRUE(w.write_string_caret(1, c.in));
     EXPECT_EQ(out, std::string("  1\r\n") + c.caret + "\r\n");
   }
+}
+
+TEST_F(DxfTextWriterTest, AnEmptyTextIsAnEmptyLine) {
+  ASSERT_TRUE(w.write_string(1, std::string_view{}));
+  ASSERT_TRUE(w.write_string_caret(2, std::string_view{}));
+  EXPECT_EQ(out, "  1\r\n\r\n  2\r\n\r\n");
 }
 
 TEST_F(DxfTextWriterTest, Utf8TextIsWrittenUnchanged) {

@@ -180,7 +180,7 @@ void DxfTextWriter::put_plain_pair(std::int32_t code, std::string_view text) {
   }
   char buf[kNumberScratch + kShortText + 4];
   char* p = put_crlf(format_code(buf, code));
-  std::memcpy(p, text.data(), text.size());
+  if (!text.empty()) std::memcpy(p, text.data(), text.size());  // an empty view may hold no pointer
   p = put_crlf(p + text.size());
   out_.append(buf, static_cast<std::size_t>(p - buf));
 }
