@@ -190,53 +190,45 @@ void DxfTextWriter::append_escaped(std::string_view text, bool caret_form) {
   escape_into(escape_scratch_, text, caret_form);
 }
 
-WriteResult DxfTextWriter::write_string(std::int32_t code, std::string_view text) {
-  if (tracking_) note_string(code, text);
-  WriteResult r;
-  if (is_plain_ascii(text) && ascii_is_unchanged()) {
-    put_plain_pair(code, text);
-    r = grown();
-  } else if (put_code_line(code); !needs_escape(text, false)) {
-    r = write_encoded_line(text);
-  } else {
-    append_escaped(text, false);
-    r = write_encoded_line(escape_scratch_);
-  }
-  if (closing_group_) note_string_written();
-  return r;
-}
-
-WriteResult DxfTextWriter::write_string_caret(std::int32_t code, std::string_view text) {
-  if (tracking_) note_string(code, text);
-  WriteResult r;
-  if (is_plain_ascii(text) && ascii_is_unchanged()) {
-    put_plain_pair(code, text);
-    r = grown();
-  } else if (put_code_line(code); !needs_escape(text, true)) {
-    r = write_encoded_line(text);
-  } else {
-    append_escaped(text, true);
-    r = write_encoded_line(escape_scratch_);
-  }
-  if (closing_group_) note_string_written();
-  return r;
-}
-
-bool DxfTextWriter::ascii_is_unchanged() const {
-  return !encoding_ || encoding_->kind() != LegacyEncoding::Kind::Oem || encoding_->oem_code_page() != 864;
-}
-
 namespace {
 
-// ASCII text is the same in every output code page except DOS 864, which cannot hold "%".
+// ASCII is the same in every output code page except DOS 864, which cannot hold "%".
+bool keeps_ascii(const LegacyEncoding& e) {
+  return e.kind() != LegacyEncoding::Kind::Oem || e.oem_code_page() != 864;
+}
+
 bool ascii_passes_unchanged(const LegacyEncoding& e, std::string_view text) {
-  if (e.kind() == LegacyEncoding::Kind::Oem && e.oem_code_page() == 864) return false;
+  if (!keeps_ascii(e)) return false;
   for (const char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
 
 }  // namespace
+
+WriteResult DxfTextWriter::write_string(std::int32_t code, std::string_view text) {
+  return write_text(code, text, false);
+}
+
+WriteResult DxfTextWriter::write_string_caret(std::int32_t code, std::string_view text) {
+  return write_text(code, text, true);
+}
+
+WriteResult DxfTextWriter::write_text(std::int32_t code, std::string_view text, bool caret_form) {
+  if (tracking_) note_string(code, text);
+  WriteResult r;
+  if (is_plain_ascii(text) && (!encoding_ || keeps_ascii(*encoding_))) {
+    put_plain_pair(code, text);
+    r = grown();
+  } else if (put_code_line(code); !needs_escape(text, caret_form)) {
+    r = write_encoded_line(text);
+  } else {
+    append_escaped(text, caret_form);
+    r = write_encoded_line(escape_scratch_);
+  }
+  if (closing_group_) note_string_written();
+  return r;
+}
 
 WriteResult DxfTextWriter::write_encoded_line(std::string_view text) {
   if (encoding_ && !ascii_passes_unchanged(*encoding_, text)) {

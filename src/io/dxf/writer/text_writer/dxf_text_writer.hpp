@@ -129,8 +129,8 @@ class DxfTextWriter {
   [[gnu::cold]] WriteResult size_limit_error() const;
   // A code line and a text that needs neither escape nor conversion.
   void put_plain_pair(std::int32_t code, std::string_view text);
-  // False only for the one output code page that cannot hold every ASCII character.
-  bool ascii_is_unchanged() const;
+  // A string pair, in the plain form or the caret form.
+  WriteResult write_text(std::int32_t code, std::string_view text, bool caret_form);
 
   std::string& out_;
   std::size_t size_limit_ = SIZE_MAX;
