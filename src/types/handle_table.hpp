@@ -112,12 +112,10 @@ class HandleTable {
   }
   std::pair<iterator, bool> insert(std::pair<Handle, V> entry) { return emplace(entry.first, std::move(entry.second)); }
   std::pair<iterator, bool> insert_or_assign(Handle key, V value) {
-    const std::size_t at = locate(key);
-    if (at != used_.size()) {
-      slots_[at].second = std::move(value);
-      return {iterator(this, at), false};
-    }
-    return emplace(key, std::move(value));
+    // `place` takes the value only when it inserts.
+    const auto [i, inserted] = place(key, std::move(value));
+    if (!inserted) slots_[i].second = std::move(value);
+    return {iterator(this, i), inserted};
   }
 
   std::size_t erase(Handle key) {

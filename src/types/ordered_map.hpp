@@ -69,31 +69,28 @@ class OrderedMap {
   // Appends when the key is free; otherwise leaves the map unchanged. Returns the stored value
   // and whether it was inserted.
   std::pair<V*, bool> insert(K key, V value) {
-    auto it = index_.find(key);
-    if (it != index_.end()) return {&entries_[it->second].second, false};
-    index_.emplace(key, entries_.size());
+    const auto [it, fresh] = index_.emplace(key, entries_.size());
+    if (!fresh) return {&entries_[it->second].second, false};
     entries_.emplace_back(std::move(key), std::move(value));
     return {&entries_.back().second, true};
   }
 
   // Replaces the value in place (position kept) when the key is present, else appends.
   V& insert_or_assign(K key, V value) {
-    auto it = index_.find(key);
-    if (it != index_.end()) {
+    const auto [it, fresh] = index_.emplace(key, entries_.size());
+    if (!fresh) {
       V& slot = entries_[it->second].second;
       slot = std::move(value);
       return slot;
     }
-    index_.emplace(key, entries_.size());
     entries_.emplace_back(std::move(key), std::move(value));
     return entries_.back().second;
   }
 
   // The value under `key`, appending a default-constructed one when absent.
   V& operator[](const K& key) {
-    auto it = index_.find(key);
-    if (it != index_.end()) return entries_[it->second].second;
-    index_.emplace(key, entries_.size());
+    const auto [it, fresh] = index_.emplace(key, entries_.size());
+    if (!fresh) return entries_[it->second].second;
     entries_.emplace_back(key, V{});
     return entries_.back().second;
   }

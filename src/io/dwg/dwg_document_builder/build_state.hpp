@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "document/cad_document.hpp"
-#include "types/handle_table.hpp"
 #include "entities/attribute_entity.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/common.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/tables/table_records.hpp"
+#include "types/handle_table.hpp"
 
 namespace drevanto::io::dwg {
 
