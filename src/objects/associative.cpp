@@ -167,19 +167,26 @@ std::uint32_t subent_kind_of(std::string_view subent_class) {
 }
 
 ConstraintNodeKind constraint_node_kind(std::string_view class_name) {
-  const auto same = [](std::string_view a, std::string_view upper) {
-    if (a.size() != upper.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      const char c = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-      if (c != upper[i]) return false;
-    }
+  // Folded once onto the stack; a name longer than every known one matches none.
+  constexpr std::size_t kLongest = 40;
+  static_assert([] {
+    for (const NodeName& n : kNodeNames)
+      if (n.name.size() > kLongest) return false;
+    for (const std::string_view g : kGeometricNames)
+      if (g.size() > kLongest) return false;
     return true;
-  };
-  if (class_name.empty()) return ConstraintNodeKind::Unmatched;
+  }());
+  if (class_name.empty() || class_name.size() > kLongest) return ConstraintNodeKind::Unmatched;
+  char folded[kLongest];
+  for (std::size_t i = 0; i < class_name.size(); ++i) {
+    const char c = class_name[i];
+    folded[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  const std::string_view upper(folded, class_name.size());
   for (const NodeName& n : kNodeNames)
-    if (!n.name.empty() && same(class_name, n.name)) return n.kind;
+    if (n.name.size() == upper.size() && n.name == upper) return n.kind;
   for (const std::string_view g : kGeometricNames)
-    if (same(class_name, g)) return ConstraintNodeKind::GeometricConstraint;
+    if (g.size() == upper.size() && g == upper) return ConstraintNodeKind::GeometricConstraint;
   return ConstraintNodeKind::Unmatched;
 }
 

@@ -12,4 +12,14 @@ std::string table_key(std::string_view name);
 // A-Z folding only; every other byte is left as it is.
 std::string ascii_upper(std::string_view text);
 
+// Equal when only the letter case of ASCII letters differs.
+constexpr bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace drevanto::tables

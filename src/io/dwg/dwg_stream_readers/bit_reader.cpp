@@ -21,6 +21,17 @@ bool has_escape(const std::string& s) {
 
 void remove_nuls(std::string& s) { s.erase(std::remove(s.begin(), s.end(), '\0'), s.end()); }
 
+// Bytes 1 to 127 only.
+bool plain_ascii(std::span<const std::uint8_t> bytes) {
+  std::uint8_t any_high = 0;
+  bool any_nul = false;
+  for (const std::uint8_t b : bytes) {
+    any_high |= b;
+    any_nul |= b == 0;
+  }
+  return any_high < 0x80 && !any_nul;
+}
+
 // ENC colour numbers in the low 12 bits: 0 by block, 256 by layer, 257 none, 1..255 an index, else 7.
 Color color_from_enc_number(std::uint32_t i) { return Color::from_index(static_cast<std::int16_t>(i & 0x0FFF)); }
 
@@ -204,11 +215,26 @@ void DwgBitReader::read_text_in_place(std::string& out) {
   const auto n = static_cast<std::size_t>(length);
   if (dxf_version_ < DxfVersion::AC1021) {
     if (!require_bits(8 * n)) return;
-    std::string raw(n, '\0');
-    read_bytes_into({reinterpret_cast<std::uint8_t*>(raw.data()), n});
-    out = decode_code_page(encoding_, {reinterpret_cast<const std::uint8_t*>(raw.data()), n});
-    remove_nuls(out);
-    out = decode_text_escapes(std::move(out));
+    // Names and short values are most texts: read on the stack, and ASCII without NUL, in a code
+    // page that keeps ASCII, is already the UTF-8 text.
+    std::array<std::uint8_t, 256> small;
+    std::vector<std::uint8_t> large;
+    std::span<std::uint8_t> bytes;
+    if (n <= small.size()) {
+      bytes = {small.data(), n};
+    } else {
+      large.resize(n);
+      bytes = large;
+    }
+    read_bytes_into(bytes);
+    const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), n);
+    if (plain_ascii(bytes) && (!encoding_.legacy() || encoding_.legacy()->keeps_ascii())) {
+      out.assign(raw);
+    } else {
+      out = decode_code_page(encoding_, bytes);
+      remove_nuls(out);
+    }
+    if (out.find('\\') != std::string::npos) out = decode_text_escapes(std::move(out));
     return;
   }
   if (!require_bits(16 * n)) return;

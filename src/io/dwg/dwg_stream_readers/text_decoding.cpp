@@ -47,6 +47,18 @@ void append_code_point(std::uint32_t cp, std::string& out) {
 
 void append_utf16le_as_utf8(std::span<const std::uint8_t> bytes, std::string& out) {
   const std::size_t units = bytes.size() / 2;  // an odd trailing byte is dropped
+  // Most texts are ASCII without NUL: one byte a unit, written in place.
+  bool ascii = true;
+  for (std::size_t i = 0; i < units; ++i) {
+    const std::uint32_t u = bytes[2 * i] | (std::uint32_t{bytes[2 * i + 1]} << 8);
+    ascii &= u - 1 < 0x7F;
+  }
+  if (ascii) {
+    const std::size_t at = out.size();
+    out.resize(at + units);
+    for (std::size_t i = 0; i < units; ++i) out[at + i] = static_cast<char>(bytes[2 * i]);
+    return;
+  }
   out.reserve(out.size() + units);
   for (std::size_t i = 0; i < units; ++i) {
     const std::uint32_t u = bytes[2 * i] | (std::uint32_t{bytes[2 * i + 1]} << 8);

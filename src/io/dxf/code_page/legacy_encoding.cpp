@@ -215,7 +215,7 @@ std::optional<LegacyEncoding> LegacyEncoding::oem(std::uint16_t code_page) {
 
 DecodeResult LegacyEncoding::decode(std::string_view bytes) const {
   DecodeResult r;
-  if (is_ascii(bytes) && !(kind_ == Kind::Oem && oem_ == 864)) {
+  if (keeps_ascii() && is_ascii(bytes)) {
     r.text.assign(bytes);
     return r;
   }
@@ -243,7 +243,7 @@ DecodeResult LegacyEncoding::decode(std::string_view bytes) const {
 
 EncodeResult LegacyEncoding::encode(std::string_view text) const {
   EncodeResult r;
-  if (is_ascii(text) && !(kind_ == Kind::Oem && oem_ == 864)) {
+  if (keeps_ascii() && is_ascii(text)) {
     r.bytes.assign(text);
     return r;
   }

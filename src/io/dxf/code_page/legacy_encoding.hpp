@@ -75,6 +75,8 @@ class LegacyEncoding {
   constexpr Kind kind() const { return kind_; }
   constexpr StandardEncoding standard_encoding() const { return standard_; }
   constexpr std::uint16_t oem_code_page() const { return oem_; }
+  // ASCII is the same in every code page except DOS 864, which puts the Arabic percent sign at '%'.
+  constexpr bool keeps_ascii() const { return kind_ != Kind::Oem || oem_ != 864; }
 
   // Malformed or unmapped input becomes U+FFFD and sets the flag. Standard encodings sniff a
   // UTF-8 or UTF-16 byte order mark first.

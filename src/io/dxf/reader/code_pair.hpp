@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "tables/table_key.hpp"
+
 namespace drevanto::io::dxf::reader {
 
 // The value type of a DXF group code; decides how a value is pre-parsed and laid out in binary DXF.
@@ -78,14 +80,6 @@ constexpr int hex_digit_value(char c) {
   return -1;
 }
 
-// Equal when only the letter case of ASCII letters differs.
-constexpr bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+using tables::ascii_iequals;
 
 }  // namespace drevanto::io::dxf::reader

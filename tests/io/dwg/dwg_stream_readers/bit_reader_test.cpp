@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -399,6 +400,15 @@ TEST(DwgBitReaderTest, TextsDecodeThroughTheDrawingsCodePage) {
       {"escape in TU", DxfVersion::AC1021, TextEncoding::windows_1252(),
        {'\\', 0, 'U', 0, '+', 0, '0', 0, '0', 0, '4', 0, '1', 0, '!', 0}, 8, "A!"},
       {"TU without escapes", DxfVersion::AC1021, TextEncoding::windows_1252(), {'U', 0, '+', 0}, 2, "U+"},
+      // ASCII takes a shortcut; these are where it must not, or must stop.
+      {"DOS 864 percent", DxfVersion::AC1015, TextEncoding(dxf::LegacyEncoding::oem(864)), {'5', '%'}, 2,
+       "5\xD9\xAA"},
+      {"backslash without escape", DxfVersion::AC1015, TextEncoding::windows_1252(), {'a', '\\', 'P', 'b'}, 4,
+       "a\\Pb"},
+      {"DEL then a high byte", DxfVersion::AC1015, TextEncoding::windows_1252(), {0x7F, 0x80}, 2, "\x7F\xE2\x82\xAC"},
+      {"TU with a NUL", DxfVersion::AC1021, TextEncoding::windows_1252(), {'a', 0, 0, 0, 'b', 0}, 3, "ab"},
+      {"TU of DEL and U+0080", DxfVersion::AC1021, TextEncoding::windows_1252(), {0x7F, 0, 0x80, 0}, 2,
+       "\x7F\xC2\x80"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -412,6 +422,15 @@ TEST(DwgBitReaderTest, TextsDecodeThroughTheDrawingsCodePage) {
     EXPECT_EQ(r.read_variable_text(), c.want);
     EXPECT_FALSE(r.has_error());
   }
+  // Longer than the reader's stack buffer, with an escape at its end.
+  std::vector<std::uint8_t> long_text(297, 'x');
+  for (const char ch : std::string_view("\\U+0041")) long_text.push_back(static_cast<std::uint8_t>(ch));
+  DwgBitWriter lw;
+  lw.write_bit_short(static_cast<std::int16_t>(long_text.size()));
+  lw.write_bytes(long_text);
+  DwgBitReader lr = reader_over(lw.to_bytes_snapshot(), DxfVersion::AC1015);
+  EXPECT_EQ(lr.read_variable_text(), std::string(297, 'x') + "A");
+
   DwgBitReader r = reader_over({});
   const std::vector<std::uint8_t> with_nul{'a', 0, 0xE9};
   EXPECT_EQ(r.decode_legacy_text(with_nul), std::string("a\0\xC3\xA9", 4));

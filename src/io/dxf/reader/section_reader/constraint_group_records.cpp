@@ -52,8 +52,7 @@ void constraint_geometry(PairCursor& c, obj::ConstraintNodeData& d, bool optiona
 
 obj::ConstraintNodeData read_constraint_data(PairCursor& c, std::string_view class_name) {
   obj::ConstraintNodeData d;
-  const std::string upper = tables::ascii_upper(class_name);
-  d.kind = obj::constraint_node_kind(upper);
+  d.kind = obj::constraint_node_kind(class_name);
   switch (d.kind) {
     case NodeKind::Unmatched: break;
     case NodeKind::GeometricConstraint: constraint_base(c, d); break;
@@ -76,7 +75,7 @@ obj::ConstraintNodeData read_constraint_data(PairCursor& c, std::string_view cla
       break;
     case NodeKind::ParallelConstraint:
       constraint_base(c, d);
-      if (upper != "ACPARALLELCONSTRAINT") d.extra_long = node_u32(c.next_i32(90));
+      if (!tables::ascii_iequals(class_name, "ACPARALLELCONSTRAINT")) d.extra_long = node_u32(c.next_i32(90));
       break;
     case NodeKind::ConstrainedImplicitPoint:
       constraint_geometry(c, d, true);

@@ -615,8 +615,7 @@ obj::AssocConstraintNode read_constraint_node(DwgMergedReader& r, DxfVersion v) 
 
 obj::ConstraintNodeData read_constraint_node_data(DwgMergedReader& r, std::string_view class_name, DxfVersion v) {
   obj::ConstraintNodeData d;
-  const std::string upper = tables::ascii_upper(class_name);
-  d.kind = obj::constraint_node_kind(upper);
+  d.kind = obj::constraint_node_kind(class_name);
   switch (d.kind) {
     case Kind::Unmatched: break;
     case Kind::GeometricConstraint: d.base = read_constraint_base(r); break;
@@ -637,7 +636,7 @@ obj::ConstraintNodeData read_constraint_node_data(DwgMergedReader& r, std::strin
       break;
     case Kind::ParallelConstraint:
       d.base = read_constraint_base(r);
-      if (upper != "ACPARALLELCONSTRAINT") d.extra_long = ubl(r);
+      if (!tables::ascii_iequals(class_name, "ACPARALLELCONSTRAINT")) d.extra_long = ubl(r);
       break;
     case Kind::DistanceConstraint:
       d.base = read_constraint_base(r);
