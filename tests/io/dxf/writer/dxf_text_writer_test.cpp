@@ -1,5 +1,6 @@
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -78,6 +79,43 @@ TEST(DxfNumberFormat, WholeNumbersMatchTheGeneralConversion) {
   }
 }
 
+// Fractions have their own shortest conversion; it must give what the library's gives: random
+// bit patterns over the positional range, short decimals and their neighbours, and the powers of
+// two, whose lower neighbour is closer.
+TEST(DxfNumberFormat, FractionsMatchTheGeneralConversion) {
+  const auto general = [](double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+  };
+  std::uint64_t state = 0x2545F4914F6CDD1Du;
+  const auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  std::vector<double> values = {0.5, 0.25, 0.1, 0.3, 2.0 / 3, 1e-15, 9.5e-16 * 1.05, 0.999999999999999,
+                                999999999999999.9, 4503599627370495.5 / 8, 1.0 / 1024, -0.0009765625};
+  for (int i = 0; i < 60000; ++i) {
+    const std::uint64_t exponent = 1023 - 50 + next() % 100;  // about 2^-50 to 2^50
+    const std::uint64_t fraction = next() & ((std::uint64_t{1} << 52) - 1);
+    values.push_back(std::bit_cast<double>((next() & (std::uint64_t{1} << 63)) | exponent << 52 | fraction));
+    values.push_back(std::bit_cast<double>(exponent << 52));
+    values.push_back(std::bit_cast<double>((exponent << 52) + 1));
+    const double decimal = static_cast<double>(static_cast<std::int64_t>(next() % 2000001) - 1000000) /
+                           std::pow(10.0, static_cast<double>(next() % 15));
+    values.push_back(decimal);
+    values.push_back(std::nextafter(decimal, 0.0));
+    values.push_back(std::nextafter(decimal, 2.0 * decimal + 1.0));
+  }
+  for (const double v : values) {
+    if (std::fabs(v) < 1e-15 || std::fabs(v) >= 1e15 || std::trunc(v) == v) continue;
+    SCOPED_TRACE(general(v));
+    ASSERT_EQ(double_text(v), general(v));
+  }
+}
+
 TEST(DxfNumberFormat, CodesAndHandles) {
   char buf[kNumberScratch];
   auto code = [&](std::int32_t v) { return std::string(buf, format_code(buf, v)); };
@@ -99,6 +137,18 @@ class DxfTextWriterTest : public ::testing::Test {
   std::string out;
   DxfTextWriter w{out};
 };
+
+TEST_F(DxfTextWriterTest, IntegersRightAlignInSixColumnsAroundEveryWidth) {
+  // Both sides of each digit count, and of the six-column field, for either sign.
+  for (const std::int32_t v : {0, 7, -7, 9, 10, -10, 99999, 100000, 999999, 1000000, -9999, -10000, -99999,
+                               -100000, -999999, 123456789, std::numeric_limits<std::int32_t>::max()}) {
+    out.clear();
+    ASSERT_TRUE(w.write_i32(90, v));
+    std::string digits = std::to_string(v);
+    if (digits.size() < 6) digits.insert(0, 6 - digits.size(), ' ');
+    EXPECT_EQ(out, " 90\r\n" + digits + "\r\n") << v;
+  }
+}
 
 TEST_F(DxfTextWriterTest, IntegerPrimitivesAlignAndEndInCrLf) {
   ASSERT_TRUE(w.write_i16(70, 0));

@@ -192,13 +192,8 @@ void DxfTextWriter::append_escaped(std::string_view text, bool caret_form) {
 
 namespace {
 
-// ASCII is the same in every output code page except DOS 864, which cannot hold "%".
-bool keeps_ascii(const LegacyEncoding& e) {
-  return e.kind() != LegacyEncoding::Kind::Oem || e.oem_code_page() != 864;
-}
-
 bool ascii_passes_unchanged(const LegacyEncoding& e, std::string_view text) {
-  if (!keeps_ascii(e)) return false;
+  if (!e.keeps_ascii()) return false;
   for (const char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
@@ -217,7 +212,7 @@ WriteResult DxfTextWriter::write_string_caret(std::int32_t code, std::string_vie
 WriteResult DxfTextWriter::write_text(std::int32_t code, std::string_view text, bool caret_form) {
   if (tracking_) note_string(code, text);
   WriteResult r;
-  if (is_plain_ascii(text) && (!encoding_ || keeps_ascii(*encoding_))) {
+  if (is_plain_ascii(text) && (!encoding_ || encoding_->keeps_ascii())) {
     put_plain_pair(code, text);
     r = grown();
   } else if (put_code_line(code); !needs_escape(text, caret_form)) {
