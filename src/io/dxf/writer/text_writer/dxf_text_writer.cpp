@@ -164,25 +164,15 @@ WriteResult DxfTextWriter::size_limit_error() const {
 }
 
 void DxfTextWriter::put_code_line(std::int32_t code) {
-  char buf[kNumberScratch];
-  char* p = put_crlf(format_code(buf, code));
-  out_.append(buf, static_cast<std::size_t>(p - buf));
+  put_in_place(kNumberScratch, [&](char* p) { return put_crlf(format_code(p, code)); });
 }
 
 void DxfTextWriter::put_plain_pair(std::int32_t code, std::string_view text) {
-  // Names, layers and markers are short: the whole pair in one append.
-  constexpr std::size_t kShortText = 64;
-  if (text.size() > kShortText) {
-    put_code_line(code);
-    out_.append(text);
-    out_.append("\r\n", 2);
-    return;
-  }
-  char buf[kNumberScratch + kShortText + 4];
-  char* p = put_crlf(format_code(buf, code));
-  if (!text.empty()) std::memcpy(p, text.data(), text.size());  // an empty view may hold no pointer
-  p = put_crlf(p + text.size());
-  out_.append(buf, static_cast<std::size_t>(p - buf));
+  put_in_place(kNumberScratch + text.size() + 2, [&](char* p) {
+    p = put_crlf(format_code(p, code));
+    if (!text.empty()) std::memcpy(p, text.data(), text.size());  // an empty view may hold no pointer
+    return put_crlf(p + text.size());
+  });
 }
 
 void DxfTextWriter::append_escaped(std::string_view text, bool caret_form) {
@@ -211,21 +201,24 @@ WriteResult DxfTextWriter::write_string_caret(std::int32_t code, std::string_vie
 
 WriteResult DxfTextWriter::write_text(std::int32_t code, std::string_view text, bool caret_form) {
   if (tracking_) note_string(code, text);
-  WriteResult r;
   if (is_plain_ascii(text) && (!encoding_ || encoding_->keeps_ascii())) {
     put_plain_pair(code, text);
-    r = grown();
   } else if (put_code_line(code); !needs_escape(text, caret_form)) {
-    r = write_encoded_line(text);
+    put_encoded_line(text);
   } else {
     append_escaped(text, caret_form);
-    r = write_encoded_line(escape_scratch_);
+    put_encoded_line(escape_scratch_);
   }
   if (closing_group_) note_string_written();
-  return r;
+  return grown();
 }
 
 WriteResult DxfTextWriter::write_encoded_line(std::string_view text) {
+  put_encoded_line(text);
+  return grown();
+}
+
+void DxfTextWriter::put_encoded_line(std::string_view text) {
   if (encoding_ && !ascii_passes_unchanged(*encoding_, text)) {
     if (has_c1_control(text)) {
       out_.append(encode_with_cif_escapes(*encoding_, escape_c1_controls(text)));
@@ -236,14 +229,14 @@ WriteResult DxfTextWriter::write_encoded_line(std::string_view text) {
     out_.append(text);
   }
   out_.append("\r\n", 2);
-  return grown();
 }
 
-#define DXF_NUMBER_GROUP(formatter)                               \
-  char buf[2 * kNumberScratch];                                   \
-  char* p = put_crlf(format_code(buf, code));                     \
-  p = put_crlf(formatter);                                        \
-  out_.append(buf, static_cast<std::size_t>(p - buf));            \
+// A number pair, formatted straight into the buffer; `formatter` writes the value at `p`.
+#define DXF_NUMBER_GROUP(formatter)              \
+  put_in_place(2 * kNumberScratch, [&](char* p) { \
+    p = put_crlf(format_code(p, code));          \
+    return put_crlf(formatter);                   \
+  });                                             \
   return grown()
 
 WriteResult DxfTextWriter::write_i16(std::int32_t code, std::int16_t value) {
@@ -267,14 +260,15 @@ WriteResult DxfTextWriter::write_bool(std::int32_t code, bool value) {
 }
 
 WriteResult DxfTextWriter::write_handle(std::int32_t code, Handle value) {
-  char buf[2 * kNumberScratch];
-  char* p = put_crlf(format_code(buf, code));
-  char* const value_start = p;
-  char* const value_end = format_handle(p, value);
-  p = put_crlf(value_end);
   const std::size_t pair_start = out_.size();
-  out_.append(buf, static_cast<std::size_t>(p - buf));
-  if (tracking_) note_handle(code, value, pair_start, static_cast<std::size_t>(value_end - value_start));
+  std::size_t value_length = 0;
+  put_in_place(2 * kNumberScratch, [&](char* p) {
+    char* const value_start = put_crlf(format_code(p, code));
+    char* const value_end = format_handle(value_start, value);
+    value_length = static_cast<std::size_t>(value_end - value_start);
+    return put_crlf(value_end);
+  });
+  if (tracking_) note_handle(code, value, pair_start, value_length);
   return grown();
 }
 
@@ -301,15 +295,22 @@ WriteResult DxfTextWriter::write_binary(std::int32_t code, std::span<const std::
   return grown();
 }
 
+// The coordinates of a point in one placement: a point is most of a drawing's numbers.
 WriteResult DxfTextWriter::write_point2(std::int32_t code, double x, double y) {
-  DXF_TRY(write_double(code, x));
-  return write_double(code + 10, y);
+  put_in_place(4 * kNumberScratch, [&](char* p) {
+    p = put_crlf(format_double(put_crlf(format_code(p, code)), x));
+    return put_crlf(format_double(put_crlf(format_code(p, code + 10)), y));
+  });
+  return grown();
 }
 
 WriteResult DxfTextWriter::write_point3(std::int32_t code, double x, double y, double z) {
-  DXF_TRY(write_double(code, x));
-  DXF_TRY(write_double(code + 10, y));
-  return write_double(code + 20, z);
+  put_in_place(6 * kNumberScratch, [&](char* p) {
+    p = put_crlf(format_double(put_crlf(format_code(p, code)), x));
+    p = put_crlf(format_double(put_crlf(format_code(p, code + 10)), y));
+    return put_crlf(format_double(put_crlf(format_code(p, code + 20)), z));
+  });
+  return grown();
 }
 
 void DxfTextWriter::note_string(std::int32_t code, std::string_view text) {

@@ -117,6 +117,16 @@ class DxfTextWriter {
   // The notes of `part`, whose text stands at `at` of the buffer, then `part` emptied.
   void take_part_notes(DxfTextWriter& part, std::size_t at);
   void put_code_line(std::int32_t code);
+  // At most `most` bytes at the end of the buffer, written by `fill(char* at)`, which returns
+  // their end: straight into the buffer's storage, with no staging copy.
+  template <class Fill>
+  void put_in_place(std::size_t most, Fill&& fill) {
+    const std::size_t at = out_.size();
+    // The size the callback is given goes unused: g++ 12's library passes the grown capacity.
+    out_.resize_and_overwrite(at + most,
+                              [&](char* p, std::size_t) { return static_cast<std::size_t>(fill(p + at) - p); });
+  }
+  void put_encoded_line(std::string_view text);
   void append_escaped(std::string_view text, bool caret_form);
 
   // Success, or the size-limit error once the buffer has grown past the limit (asked after every
