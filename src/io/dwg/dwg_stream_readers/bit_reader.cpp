@@ -67,6 +67,17 @@ DwgBitReader::DwgBitReader(SharedBytes bytes, std::size_t offset, std::size_t le
   limit_ = live_limit_ = bit_length_;
 }
 
+DwgBitReader::DwgBitReader(std::span<const std::uint8_t> borrowed, DwgVersion dwg_version, DxfVersion dxf_version)
+    : data_(borrowed.data()), length_(borrowed.size()), dwg_version_(dwg_version), dxf_version_(dxf_version) {
+  bit_length_ = bits_of(length_);
+  limit_ = live_limit_ = bit_length_;
+}
+
+DwgBitReader DwgBitReader::borrowing(std::span<const std::uint8_t> bytes, DwgVersion dwg_version,
+                                     DxfVersion dxf_version) {
+  return DwgBitReader(bytes, dwg_version, dxf_version);
+}
+
 DwgBitReader DwgBitReader::from_bytes(std::vector<std::uint8_t> bytes, DwgVersion dwg_version,
                                       DxfVersion dxf_version) {
   return DwgBitReader(make_shared_bytes(std::move(bytes)), dwg_version, dxf_version);

@@ -74,6 +74,9 @@ class DwgBitReader {
                DxfVersion dxf_version);
   // Takes the vector over as the shared buffer.
   static DwgBitReader from_bytes(std::vector<std::uint8_t> bytes, DwgVersion dwg_version, DxfVersion dxf_version);
+  // A reader over bytes it does not own, which must outlive it and its copies. Record readers
+  // borrow their section this way: no copy of the record, and no count shared by every worker.
+  static DwgBitReader borrowing(std::span<const std::uint8_t> bytes, DwgVersion dwg_version, DxfVersion dxf_version);
 
   // A new reader over the same bytes, versions and encoding: at bit 0, limit 8 x length, no error,
   // no string stream. The other streams of a record are made this way.
@@ -87,7 +90,8 @@ class DwgBitReader {
 
   std::span<const std::uint8_t> data() const { return {data_, static_cast<std::size_t>(length_)}; }
   std::uint64_t length() const { return length_; }
-  // The shared buffer the data lie in (possibly larger than `data()` for a sliced reader).
+  // The shared buffer the data lie in (possibly larger than `data()` for a sliced reader); none
+  // for a borrowing reader.
   const SharedBytes& shared_bytes() const { return bytes_; }
 
   std::int64_t position_in_bits() const { return static_cast<std::int64_t>(pos_); }
@@ -241,6 +245,8 @@ class DwgBitReader {
   bool read_text_stream_bit();
 
  private:
+  DwgBitReader(std::span<const std::uint8_t> borrowed, DwgVersion dwg_version, DxfVersion dxf_version);
+
   std::uint64_t load_be64(std::size_t byte) const {
     if (byte + 8 <= length_) {
       std::uint64_t v;

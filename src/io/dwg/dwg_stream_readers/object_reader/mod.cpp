@@ -177,14 +177,13 @@ Result<std::pair<std::uint16_t, DwgMergedReader>> DwgObjectReader::read_record_a
   if (start > data.size() || size > data.size() - start) {
     return std::unexpected(DxfError::parse(framing_messages::extends_past_data(offset, size, data.size())));
   }
+  // The record's readers borrow the object bytes, which this reader holds for as long as it lives.
   // A record of more than 2^60 bytes cannot be in memory; this keeps 8 x size in range.
-  const SharedBytes record = make_shared_bytes(
-      std::vector<std::uint8_t>(data.begin() + static_cast<std::ptrdiff_t>(start),
-                                data.begin() + static_cast<std::ptrdiff_t>(start + size)));
+  const std::span<const std::uint8_t> record = data.subspan(start, static_cast<std::size_t>(size));
   const std::int64_t record_bits = static_cast<std::int64_t>(size) * 8;
   const DwgVersion family = dwg_version_;
   auto make_reader = [&] {
-    DwgBitReader r(record, family, dxf_version_);
+    DwgBitReader r = DwgBitReader::borrowing(record, family, dxf_version_);
     r.set_encoding(encoding_);
     return r;
   };
@@ -242,7 +241,7 @@ DwgCommonData DwgObjectReader::read_common_data(DwgMergedReader& reader, std::ui
   DwgCommonData out;
   out.type_code = type_code;
   DwgBitReader& main = reader.main();
-  if (dwg_version_ == DwgVersion::AC15 || dwg_version_ == DwgVersion::AC18) (void)main.read_bytes(4);
+  if (dwg_version_ == DwgVersion::AC15 || dwg_version_ == DwgVersion::AC18) (void)main.read_raw_long();
   out.handle = read_absolute_handle(main);
   reader.set_record_handle(out.handle);
   while (!main.has_error()) {
