@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace drevanto::io::dwg {
 
@@ -20,6 +21,23 @@ class SetOnceError {
     if (this != &o) {
       const bool set = o.published();
       message_ = set ? o.message_ : std::string{};
+      state_.store(set ? kSet : kEmpty, std::memory_order_release);
+    }
+    return *this;
+  }
+
+  // Moving is how a record's readers are handed along: no copy of the (usually empty) message.
+  SetOnceError(SetOnceError&& o) noexcept {
+    if (o.published()) {
+      message_ = std::move(o.message_);
+      state_.store(kSet, std::memory_order_relaxed);
+    }
+  }
+  SetOnceError& operator=(SetOnceError&& o) noexcept {
+    if (this != &o) {
+      const bool set = o.published();
+      if (set) message_ = std::move(o.message_);
+      else message_.clear();
       state_.store(set ? kSet : kEmpty, std::memory_order_release);
     }
     return *this;

@@ -301,14 +301,10 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
   (void)bl(r);
   g.nodes.reserve(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
-    obj::AssocConstraintNode node;
-    node.class_name = t(r);
-    const obj::AssocConstraintNode head = read_constraint_node(r, kEarly);
-    node.node_id = head.node_id;
-    node.node_flags = head.node_flags;
-    node.connections = head.connections;
+    std::string class_name = t(r);
+    obj::AssocConstraintNode& node = g.nodes.emplace_back(read_constraint_node(r, kEarly));
+    node.class_name = std::move(class_name);
     node.payload = read_constraint_node_data(r, node.class_name, kEarly);
-    g.nodes.push_back(std::move(node));
   }
 }
 
