@@ -352,9 +352,10 @@ std::uint64_t DwgBitReader::read_handle_value(std::uint64_t n) {
     return 0;
   }
   if (n == 0 || !require_bits(8 * n)) return 0;
-  std::uint64_t v = 0;
-  for (std::uint64_t i = 0; i < n; ++i) v = (v << 8) | read_byte_unchecked();
-  return v;
+  // The bytes stand most significant first, as the stream's bits do: one read of them all.
+  if (n < 8) return read_bits_unchecked(static_cast<unsigned>(8 * n));
+  const std::uint64_t high = read_bits_unchecked(32);
+  return (high << 32) | read_bits_unchecked(32);
 }
 
 HandleReference DwgBitReader::read_handle_reference(Handle base) {

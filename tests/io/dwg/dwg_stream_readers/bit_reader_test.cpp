@@ -182,6 +182,7 @@ std::vector<RoundTrip> round_trip_cases() {
   constexpr Handle base = 0x2A;
   for (const HCase c : {HCase{0, 0, 0}, HCase{2, 0x1234, 0x1234}, HCase{3, 0xFF, 0xFF}, HCase{4, 0x10, 0x10},
                         HCase{5, 0xFEDCBA9876543210ull, 0xFEDCBA9876543210ull}, HCase{1, 7, 7},
+                        HCase{3, 0x123456789Aull, 0x123456789Aull}, HCase{2, 0xFEDCBA98765432ull, 0xFEDCBA98765432ull},
                         HCase{6, 0, base + 1}, HCase{8, 0, base - 1}, HCase{10, 5, base + 5}, HCase{12, 5, base - 5},
                         HCase{12, 0x2B, ~Handle{0}}, HCase{10, ~Handle{0}, base - 1}, HCase{7, 0, 0},
                         HCase{9, 0, 0}, HCase{11, 0, 0}, HCase{13, 0, 0}, HCase{14, 0, 0}, HCase{15, 0, 0}})

@@ -1,6 +1,7 @@
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -278,20 +279,30 @@ WriteResult DxfTextWriter::write_double(std::int32_t code, double value) {
 
 #undef DXF_NUMBER_GROUP
 
-WriteResult DxfTextWriter::write_binary(std::int32_t code, std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  put_code_line(code);
-  char buf[kNumberScratch];
-  while (!bytes.empty()) {
-    const std::size_t n = std::min<std::size_t>(bytes.size(), 32);
-    for (std::size_t i = 0; i < n; ++i) {
-      buf[2 * i] = kDigits[bytes[i] >> 4];
-      buf[2 * i + 1] = kDigits[bytes[i] & 0xF];
-    }
-    out_.append(buf, 2 * n);
-    bytes = bytes.subspan(n);
+namespace {
+
+// The two upper-case hexadecimal digits of every byte.
+constexpr auto kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<char, 512> t{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    t[2 * b] = kDigits[b >> 4];
+    t[2 * b + 1] = kDigits[b & 0xF];
   }
-  out_.append("\r\n", 2);
+  return t;
+}();
+
+}  // namespace
+
+WriteResult DxfTextWriter::write_binary(std::int32_t code, std::span<const std::uint8_t> bytes) {
+  put_in_place(kNumberScratch + 2 * bytes.size() + 2, [&](char* p) {
+    p = put_crlf(format_code(p, code));
+    for (const std::uint8_t b : bytes) {
+      std::memcpy(p, kHexPairs.data() + 2 * b, 2);
+      p += 2;
+    }
+    return put_crlf(p);
+  });
   return grown();
 }
 
