@@ -1,10 +1,10 @@
 // Ownership: every entity's owner and every block record's entity list, rebuilt from the
 // owner handles, the block records' stored lists and (before release 2004) the entity chains.
 #include <algorithm>
-#include <unordered_set>
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "parallel/pool.hpp"
+#include "types/handle_table.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -33,10 +33,10 @@ void sort_by_key(std::vector<Handle>& list, KeyOf key_of) {
 }  // namespace
 
 void DwgDocumentBuilder::rebuild_block_membership(document::CadDocument& doc,
-                                                   const std::unordered_map<Handle, Handle>* owner_links,
-                                                   const std::unordered_map<Handle, std::uint64_t>* positions,
+                                                   const HandleTable<Handle>* owner_links,
+                                                   const HandleTable<std::uint64_t>* positions,
                                                    std::size_t threads) {
-  std::unordered_set<Handle> blocks;
+  HandleSet blocks;
   blocks.reserve(doc.block_records.size());
   for (const auto& [key, br] : doc.block_records) blocks.insert(br.handle);
   const Handle model = doc.header.model_space_block_record_handle;
@@ -74,7 +74,7 @@ void DwgDocumentBuilder::rebuild_block_membership(document::CadDocument& doc,
   else
     parallel::parallel_for(0, n, kOwnerGrain, [&](std::size_t first, std::size_t last) { decide(first, last); });
 
-  std::unordered_map<Handle, std::vector<Handle>> groups;
+  HandleTable<std::vector<Handle>> groups;
   groups.reserve(doc.block_records.size());
   for (std::size_t i = 0; i < n; ++i)
     if (listed[i] != 0) groups[owner_of[i]].push_back(doc.entities[i]->common().handle);
@@ -89,7 +89,7 @@ void DwgDocumentBuilder::rebuild_block_membership(document::CadDocument& doc,
       const std::vector<Handle>* stored =
           doc.block_owned_handles.empty() ? nullptr : doc.block_owned_handles.find(br.handle);
       if (stored != nullptr && !stored->empty()) {
-        std::unordered_map<Handle, std::uint64_t> index;
+        HandleTable<std::uint64_t> index;
         index.reserve(stored->size());
         for (std::size_t k = 0; k < stored->size(); ++k) index[(*stored)[k]] = k;
         sort_by_key(list, [&](Handle h) -> std::optional<std::uint64_t> {
@@ -112,7 +112,7 @@ void DwgDocumentBuilder::rebuild_block_membership(document::CadDocument& doc,
 void BuildRun::run_ownership() {
   const auto start = std::chrono::steady_clock::now();
   const bool before_2004 = static_cast<std::uint8_t>(builder.reader_.dwg_version()) < 3;
-  std::unordered_map<Handle, std::uint64_t> positions;
+  HandleTable<std::uint64_t> positions;
   if (before_2004) {
     // Releases 13 to 2000 store only a block's first and last entity and chain the rest.
     for (const ParsedEntry& pe : parsed_entries) {
@@ -123,9 +123,9 @@ void BuildRun::run_ownership() {
       const Handle last = block->body.last_entity_handle.value_or(0);
       std::vector<Handle> chain;
       if (first != 0 && last != 0 && !next_entity_links.empty()) {
-        std::unordered_set<Handle> visited;
+        HandleSet visited;
         Handle h = first;
-        while (visited.insert(h).second) {
+        while (visited.insert(h)) {
           const auto it = next_entity_links.find(h);
           if (it == next_entity_links.end()) break;
           chain.push_back(h);

@@ -187,7 +187,7 @@ struct BuildRun {
   std::vector<ParsedEntry> parsed_entries;
   TableNames names;
   std::vector<Handle> block_control_entries;
-  std::unordered_map<Handle, Handle> owner_links;
+  HandleTable<Handle> owner_links;
   std::optional<Handle> transparency_app_handle;
   std::optional<Handle> layer_standard_app_handle;
   HandleTable<Handle> next_entity_links;

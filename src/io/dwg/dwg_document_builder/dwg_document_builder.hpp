@@ -10,6 +10,7 @@
 #include "io/dwg/sections/handle_map.hpp"
 #include "notification/notification.hpp"
 #include "read_result/read_diagnostic.hpp"
+#include "types/handle_table.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -52,8 +53,8 @@ class DwgDocumentBuilder {
   // entities keep their owner and are in no list. `threads` 0 takes the pool's size; any value
   // gives the same result.
   static void rebuild_block_membership(document::CadDocument& doc,
-                                       const std::unordered_map<Handle, Handle>* owner_links = nullptr,
-                                       const std::unordered_map<Handle, std::uint64_t>* positions = nullptr,
+                                       const HandleTable<Handle>* owner_links = nullptr,
+                                       const HandleTable<std::uint64_t>* positions = nullptr,
                                        std::size_t threads = 0);
 
   // Worker threads for the parallel steps; 0 (the default) takes the pool's size. Only changes how

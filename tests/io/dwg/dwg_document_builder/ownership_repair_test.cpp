@@ -73,7 +73,7 @@ TEST(DwgBlockMembership, OwnersAreDecidedAndStoredOrderKeptWhateverTheThreadCoun
     add<entities::AttributeEntity>(doc, 0x63, 0x40);  // never listed
     add<entities::Block>(doc, 0x64, 0x40);
     add(doc, 0x65, 0x99);
-    std::unordered_map<Handle, Handle> links{{0x65, 0x40}};  // the owner map wins over the owner
+    HandleTable<Handle> links{{0x65, 0x40}};  // the owner map wins over the owner
     // Thousands of entities so that the work is really split.
     for (Handle h = 0x1000; h < 0x3000; ++h) add(doc, h, h % 2 == 0 ? 0x40 : 0);
     const EntityPtr shared = doc.entities[doc.entity_index.at(0x60)];
