@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include "types/numbers.hpp"
 
 namespace drevanto::io::dwg {
@@ -21,15 +22,20 @@ bool has_escape(const std::string& s) {
 
 void remove_nuls(std::string& s) { s.erase(std::remove(s.begin(), s.end(), '\0'), s.end()); }
 
-// Bytes 1 to 127 only.
+// Bytes 1 to 127 only, tested eight at a time: a byte of zero or from 0x80 sets its high bit.
 bool plain_ascii(std::span<const std::uint8_t> bytes) {
-  std::uint8_t any_high = 0;
-  bool any_nul = false;
-  for (const std::uint8_t b : bytes) {
-    any_high |= b;
-    any_nul |= b == 0;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint8_t* p = bytes.data();
+  std::size_t n = bytes.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (((w | ((w - kOnes) & ~w)) & kHigh) != 0) return false;
   }
-  return any_high < 0x80 && !any_nul;
+  for (; n > 0; ++p, --n)
+    if (*p == 0 || *p >= 0x80) return false;
+  return true;
 }
 
 // ENC colour numbers in the low 12 bits: 0 by block, 256 by layer, 257 none, 1..255 an index, else 7.
@@ -238,9 +244,12 @@ void DwgBitReader::read_text_in_place(std::string& out) {
       bytes = large;
     }
     read_bytes_into(bytes);
-    const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), n);
-    if (plain_ascii(bytes) && (!encoding_.legacy() || encoding_.legacy()->keeps_ascii())) {
-      out.assign(raw);
+    // Many texts count their terminating NUL: the NULs are dropped either way.
+    std::size_t kept = n;
+    while (kept > 0 && bytes[kept - 1] == 0) --kept;
+    const std::span<const std::uint8_t> text = bytes.first(kept);
+    if (plain_ascii(text) && (!encoding_.legacy() || encoding_.legacy()->keeps_ascii())) {
+      out.assign(reinterpret_cast<const char*>(text.data()), kept);
     } else {
       out = decode_code_page(encoding_, bytes);
       remove_nuls(out);
