@@ -122,21 +122,42 @@ constexpr auto kClassNames = [] {
 
 }  // namespace
 
-std::string associative_canonical_name(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+namespace {
+
+// The canonical form of `name`, folded into `buf` (room for name.size() bytes): upper case, the
+// "ACDBASSOC" prefix shortened to "ASSOC", and three historical names mapped.
+std::string_view fold_canonical(std::string_view name, char* buf) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    buf[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  std::string_view out(buf, name.size());
   constexpr std::string_view kLong = "ACDBASSOC";
-  if (out.size() > 8 && out.starts_with(kLong)) out = "ASSOC" + out.substr(kLong.size());
+  if (out.size() > 8 && out.starts_with(kLong)) out.remove_prefix(kLong.size() - std::string_view("ASSOC").size());
   if (out == "ACDBDIMASSOC") return "DIMASSOC";
   if (out == "ACDBPERSSUBENTMANAGER") return "PERSUBENTMGR";
   if (out == "ASSOCALIGNEDIMACTIONBODY") return "ASSOCALIGNEDDIMACTIONBODY";
   return out;
 }
 
+}  // namespace
+
+std::string associative_canonical_name(std::string_view name) {
+  std::string buf(name.size(), '\0');
+  return std::string(fold_canonical(name, buf.data()));
+}
+
 std::optional<std::string_view> associative_cpp_class_name(std::string_view name) {
-  const std::string canonical = associative_canonical_name(name);
-  const auto it = std::lower_bound(kClassNames.begin(), kClassNames.end(), std::string_view(canonical),
+  // Asked for every class-named record: short names are folded on the stack.
+  char small[96];
+  std::string large;
+  char* buf = small;
+  if (name.size() > sizeof small) {
+    large.resize(name.size());
+    buf = large.data();
+  }
+  const std::string_view canonical = fold_canonical(name, buf);
+  const auto it = std::lower_bound(kClassNames.begin(), kClassNames.end(), canonical,
                                    [](const NameRow& r, std::string_view n) { return r.canonical < n; });
   if (it == kClassNames.end() || it->canonical != canonical) return std::nullopt;
   return it->class_name;

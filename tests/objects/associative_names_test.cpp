@@ -38,6 +38,10 @@ TEST(AssociativeNames, EverySpellingReducesToOneClassName) {
     EXPECT_EQ(cls ? std::optional<std::string>(std::string(*cls)) : std::nullopt, c.class_name);
     EXPECT_EQ(is_associative_object_name(c.name), c.class_name.has_value());
   }
+  // Longer than the lookup folds on the stack.
+  const std::string long_name = "AcDbAssoc" + std::string(120, 'x');
+  EXPECT_EQ(associative_canonical_name(long_name), "ASSOC" + std::string(120, 'X'));
+  EXPECT_FALSE(associative_cpp_class_name(long_name).has_value());
 }
 
 TEST(AssociativeNames, EveryTableNameIsItsOwnClassNameUpperCased) {
