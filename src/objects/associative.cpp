@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "tables/table_key.hpp"
+
 namespace drevanto::objects {
 
 namespace {
@@ -127,10 +129,7 @@ namespace {
 // The canonical form of `name`, folded into `buf` (room for name.size() bytes): upper case, the
 // "ACDBASSOC" prefix shortened to "ASSOC", and three historical names mapped.
 std::string_view fold_canonical(std::string_view name, char* buf) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    buf[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
+  std::ranges::transform(name, buf, tables::ascii_upper_char);
   std::string_view out(buf, name.size());
   constexpr std::string_view kLong = "ACDBASSOC";
   if (out.size() > 8 && out.starts_with(kLong)) out.remove_prefix(kLong.size() - std::string_view("ASSOC").size());
@@ -199,15 +198,12 @@ ConstraintNodeKind constraint_node_kind(std::string_view class_name) {
   }());
   if (class_name.empty() || class_name.size() > kLongest) return ConstraintNodeKind::Unmatched;
   char folded[kLongest];
-  for (std::size_t i = 0; i < class_name.size(); ++i) {
-    const char c = class_name[i];
-    folded[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
+  std::ranges::transform(class_name, folded, tables::ascii_upper_char);
   const std::string_view upper(folded, class_name.size());
   for (const NodeName& n : kNodeNames)
-    if (n.name.size() == upper.size() && n.name == upper) return n.kind;
+    if (n.name == upper) return n.kind;
   for (const std::string_view g : kGeometricNames)
-    if (g.size() == upper.size() && g == upper) return ConstraintNodeKind::GeometricConstraint;
+    if (g == upper) return ConstraintNodeKind::GeometricConstraint;
   return ConstraintNodeKind::Unmatched;
 }
 

@@ -10,15 +10,14 @@ namespace drevanto::tables {
 std::string table_key(std::string_view name);
 
 // A-Z folding only; every other byte is left as it is.
+constexpr char ascii_upper_char(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string ascii_upper(std::string_view text);
 
 // Equal when only the letter case of ASCII letters differs.
 constexpr bool ascii_iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_upper_char(a[i]) != ascii_upper_char(b[i])) return false;
   return true;
 }
 
