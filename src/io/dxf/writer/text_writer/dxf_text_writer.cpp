@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "io/dxf/code_page/text_escapes.hpp"
 #include "io/dxf/writer/text_writer/number_format.hpp"
 #include "parallel/pool.hpp"
+#include "types/handle_table.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
@@ -478,10 +478,10 @@ void DxfTextWriter::rewind(const Mark& m) {
 }
 
 std::size_t DxfTextWriter::clear_dangling_references() {
-  std::unordered_map<Handle, std::uint32_t> defined;
+  HandleTable<std::uint32_t> defined;
   defined.reserve(records_.size());
   for (std::size_t i = 0; i < records_.size(); ++i)
-    if (records_[i].defines && records_[i].handle != 0) defined.try_emplace(records_[i].handle, static_cast<std::uint32_t>(i));
+    if (records_[i].defines && records_[i].handle != 0) defined.emplace(records_[i].handle, static_cast<std::uint32_t>(i));
   const auto owner_of = [&](const RecordMark& m) {
     return m.owner_reference == kNone ? Handle{0} : references_[m.owner_reference].value;
   };
