@@ -182,7 +182,7 @@ TEST(OlderTargetReleaseTest, R2018DrawingsWrittenForR2000AndR12KeepOnlyResolving
     }
   }
   if (outputs.empty()) GTEST_SKIP() << "none of the release-2018 drawings of this test is present";
-  if (!have_dxf_checker()) GTEST_SKIP() << "dxf-check or python3-ezdxf is missing; the files were not checked";
+  if (!dxf_checker_available()) GTEST_SKIP() << "dxf-check or python3-ezdxf is missing; the files were not checked";
   std::vector<std::string> args{dxf_check_tool().string(), "--strict"};
   args.insert(args.end(), outputs.begin(), outputs.end());
   const ProgramRun check = run_program("/usr/bin/python3", args, scratch.path().string());

@@ -49,14 +49,10 @@ inline std::optional<std::uint64_t> result_number(std::string_view line, std::st
   return v;
 }
 
-// The checker beside the source tree and python3-ezdxf, both: a checkout without the shared
-// tools skips the check instead of failing on the missing script.
-inline bool have_dxf_checker() { return dxf_checker_available(); }
-
 // One checker run over all the files (its start-up costs more than a small file's check);
 // the exit status, or none when the checker is not installed.
 inline std::optional<ProgramRun> run_dxf_checker(const std::vector<std::string>& files, const std::string& scratch) {
-  if (!have_dxf_checker() || files.empty()) return std::nullopt;
+  if (!dxf_checker_available() || files.empty()) return std::nullopt;
   std::vector<std::string> args{dxf_check_tool().string()};
   args.insert(args.end(), files.begin(), files.end());
   return run_program("/usr/bin/python3", args, scratch);

@@ -99,7 +99,7 @@ void check_drawing(const char* name) {
   }
   EXPECT_EQ(counted, expected);
 
-  if (!have_dxf_checker()) return;
+  if (!dxf_checker_available()) return;
   const ProgramRun check =
       run_program("/usr/bin/python3", {dxf_check_tool().string(), "--strict", out}, scratch.path().string());
   EXPECT_EQ(check.status, 0) << check.out << check.err;

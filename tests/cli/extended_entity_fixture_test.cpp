@@ -108,7 +108,7 @@ TEST(ExtendedEntityFixture, SectionObjectConvertsAndPassesTheStrictChecker) {
   ASSERT_NE(at, record.end());
   ASSERT_GE(static_cast<std::size_t>(record.end() - at), expected_tail.size());
   EXPECT_EQ((std::vector<std::pair<std::string, std::string>>(at, at + expected_tail.size())), expected_tail);
-  if (!have_dxf_checker()) GTEST_SKIP() << "dxf-check or python3-ezdxf is missing";
+  if (!dxf_checker_available()) GTEST_SKIP() << "dxf-check or python3-ezdxf is missing";
   std::vector<std::string> args{dxf_check_tool().string(), "--strict", out};
   const ProgramRun check = run_program("/usr/bin/python3", args, scratch.path().string());
   EXPECT_EQ(check.status, 0) << check.out << check.err;

@@ -183,7 +183,7 @@ TEST(MultiLeaderFixture, LeaderDrawingsMatchTheReference) {
   }
   if (outputs.empty()) GTEST_SKIP() << "no Leader drawing with a reference DXF";
   EXPECT_GT(compared, 0u);
-  if (have_dxf_checker()) {
+  if (dxf_checker_available()) {
     std::vector<std::string> args{dxf_check_tool().string(), "--strict"};
     args.insert(args.end(), outputs.begin(), outputs.end());
     const ProgramRun check = run_program("/usr/bin/python3", args, scratch.path().string());

@@ -189,7 +189,7 @@ TEST(DxfStyleContextRoundTrip, ContextDataOfEveryKindIsWrittenCleanAndReadsBack)
   ASSERT_TRUE(rewritten.has_value());
   EXPECT_EQ(records(*rewritten), before);
 
-  if (!have_dxf_checker()) GTEST_SKIP() << "the DXF checker is not installed";
+  if (!dxf_checker_available()) GTEST_SKIP() << "the DXF checker is not installed";
   ScratchDir scratch("context-kinds");
   const std::string out = scratch.file("context.dxf");
   {

@@ -94,7 +94,7 @@ std::optional<int> strict_check(const std::vector<std::string>& files, const std
 
 TEST(ProxyRecordFixtures, ProxyObjectsAreAllWrittenAndPassTheStrictChecker) {
   DREVANTO_REQUIRE_FIXTURES();
-  if (!drevanto::testing::have_dxf_checker()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  if (!drevanto::testing::dxf_checker_available()) GTEST_SKIP() << "python3-ezdxf is not installed";
   const drevanto::testing::ScratchDir scratch("proxy-objects");
   std::vector<std::string> files;
   struct Case {
@@ -145,7 +145,7 @@ TEST(ProxyRecordFixtures, ProxyObjectsAreAllWrittenAndPassTheStrictChecker) {
 // a drawing's entities.
 TEST(ProxyRecordFixtures, ReferenceProxyEntityWrittenAgainMatchesAndPasses) {
   DREVANTO_REQUIRE_FIXTURES();
-  if (!drevanto::testing::have_dxf_checker()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  if (!drevanto::testing::dxf_checker_available()) GTEST_SKIP() << "python3-ezdxf is not installed";
   const auto path = drevanto::testing::fixtures_dir() / "r14/Leader.dwg";
   const auto reference = drevanto::testing::reference_dxf(path);
   if (!std::filesystem::exists(path) || reference.empty()) GTEST_SKIP() << "r14/Leader.dwg or its reference is absent";
