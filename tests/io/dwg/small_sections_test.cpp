@@ -1,6 +1,7 @@
 // The byte-level sections: handle map, preview, template, summary information, classes.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ TEST(HandleMap, Pages) {
        {{5, 0x10}, {3, 1}}},
       {"two-byte handle delta", {0x00, 0x05, 0x81, 0x01, 0x07, 0x00, 0x00, 0x00, 0x02}, {{129, 7}}},
       {"later entry for the same handle wins", {0x00, 0x06, 0x04, 0x01, 0x00, 0x05, 0x00, 0x00}, {{4, 6}}},
+      // Pages out of handle order: the later page's entry for handle 5 still wins.
+      {"later page wins for a handle of an earlier one",
+       {0x00, 0x04, 0x05, 0x10, 0xAA, 0xBB, 0x00, 0x06, 0x03, 0x01, 0x02, 0x02, 0xCC, 0xDD, 0x00, 0x02},
+       {{3, 1}, {5, 3}}},
       {"page size 2049 stops before the page", {0x08, 0x01, 0x01, 0x01}, {}},
       {"cut inside a page keeps what was read", {0x00, 0x40, 0x02, 0x03, 0x01}, {{2, 3}, {3, 3}}},
   };
@@ -53,6 +58,19 @@ TEST(HandleMap, Pages) {
   }
   big.insert(big.end(), {0x00, 0x00, 0x00, 0x02});
   EXPECT_EQ(read_handles(big).size(), 1023u);
+}
+
+TEST(HandleMap, KeepsOneEntryPerHandleInAscendingOrder) {
+  HandleMap map = HandleMap::from_entries({{9, 90}, {2, 20}, {9, 91}, {5, 50}, {2, 21}});
+  const std::vector<HandleMap::value_type> want = {{2, 21}, {5, 50}, {9, 91}};
+  EXPECT_EQ(std::vector<HandleMap::value_type>(map.begin(), map.end()), want);
+  EXPECT_EQ(map.at(5), 50);
+  EXPECT_TRUE(map.find(4) == map.end());
+  EXPECT_THROW((void)map.at(4), std::out_of_range);
+  map[4] = 40;  // inserted in its place
+  map.insert_or_assign(9, 92);
+  const std::vector<HandleMap::value_type> after = {{2, 21}, {4, 40}, {5, 50}, {9, 92}};
+  EXPECT_EQ(std::vector<HandleMap::value_type>(map.begin(), map.end()), after);
 }
 
 Bytes preview_block(std::uint64_t block_offset, const std::vector<std::tuple<std::uint8_t, std::uint32_t, std::uint32_t>>& entries,

@@ -234,8 +234,7 @@ DwgBuildReport DwgDocumentBuilder::build_with_optional_visitor(DwgDocumentBuilde
 
   run.handles.reserve(builder.offsets_.size());
   for (const auto& [h, offset] : builder.offsets_) run.handles.push_back(h);
-  std::sort(run.handles.begin(), run.handles.end());
-  run.handles.erase(std::unique(run.handles.begin(), run.handles.end()), run.handles.end());
+  // The map holds each handle once, in ascending order.
   run.total_handles = run.handles.size();
   run.progress(55);
 

@@ -45,6 +45,24 @@ DwgObjectReader reader_over(std::vector<std::uint8_t> bytes, DxfVersion v) {
   return DwgObjectReader(test::shared(std::move(bytes)), {{kOwn, 0}}, v);
 }
 
+// The record index answers alike whether its map came sorted (from the handle section) or not;
+// of two entries for one handle, the first in the map's order holds.
+TEST(RecordFraming, OffsetsFoundInSortedAndUnsortedMaps) {
+  const std::vector<std::vector<std::pair<Handle, std::uint64_t>>> maps = {
+      {{0x10, 1}, {0x20, 2}, {0x20, 3}, {0x30, 4}},
+      {{0x30, 4}, {0x20, 2}, {0x10, 1}, {0x20, 3}},
+  };
+  for (const auto& map : maps) {
+    const DwgObjectReader reader(test::shared({0x00}), map, DxfVersion::AC1015);
+    EXPECT_EQ(reader.offset_of(0x10), std::optional<std::uint64_t>(1));
+    EXPECT_EQ(reader.offset_of(0x20), std::optional<std::uint64_t>(2));
+    EXPECT_EQ(reader.offset_of(0x30), std::optional<std::uint64_t>(4));
+    EXPECT_EQ(reader.offset_of(0x18), std::nullopt);
+    EXPECT_EQ(reader.offset_of(0x40), std::nullopt);
+    EXPECT_EQ(reader.handles().size(), map.size());
+  }
+}
+
 TEST(RecordFraming, LineRoundTripsInEveryRelease) {
   for (const DxfVersion v : test::all_releases()) {
     SCOPED_TRACE(as_str(v));

@@ -116,6 +116,9 @@ DwgObjectReader::DwgObjectReader(SharedBytes object_bytes, std::vector<std::pair
       dwg_version_(family_or(dxf_version, DwgVersion::AC15)),
       dxf_version_(dxf_version),
       encoding_(std::move(encoding)) {
+  // The map comes sorted from the handle section; only a map given in another order needs an index.
+  const auto by_handle = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (std::is_sorted(handle_map_.begin(), handle_map_.end(), by_handle)) return;
   sorted_index_.resize(handle_map_.size());
   for (std::size_t i = 0; i < sorted_index_.size(); ++i) sorted_index_[i] = i;
   std::stable_sort(sorted_index_.begin(), sorted_index_.end(),
@@ -132,6 +135,12 @@ std::vector<Handle> DwgObjectReader::handles() const {
 }
 
 std::optional<std::uint64_t> DwgObjectReader::offset_of(Handle handle) const {
+  if (sorted_index_.size() != handle_map_.size()) {
+    const auto it = std::lower_bound(handle_map_.begin(), handle_map_.end(), handle,
+                                     [](const auto& entry, Handle h) { return entry.first < h; });
+    if (it == handle_map_.end() || it->first != handle) return std::nullopt;
+    return it->second;
+  }
   const auto it = std::lower_bound(sorted_index_.begin(), sorted_index_.end(), handle,
                                    [&](std::size_t i, Handle h) { return handle_map_[i].first < h; });
   if (it == sorted_index_.end() || handle_map_[*it].first != handle) return std::nullopt;

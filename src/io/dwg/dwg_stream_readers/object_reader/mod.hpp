@@ -125,7 +125,8 @@ class DwgObjectReader {
  private:
   SharedBytes bytes_;
   std::vector<std::pair<Handle, std::uint64_t>> handle_map_;
-  std::vector<std::size_t> sorted_index_;  // indices of handle_map_ by ascending handle
+  // Indices of handle_map_ by ascending handle; empty when handle_map_ is in that order already.
+  std::vector<std::size_t> sorted_index_;
   DwgVersion dwg_version_;
   DxfVersion dxf_version_;
   TextEncoding encoding_;
