@@ -54,21 +54,8 @@ void DwgMergedReader::set_text_encoding(TextEncoding encoding) {
   text_encoding_ = std::move(encoding);
 }
 
-bool DwgMergedReader::any_error() const {
-  return main_.has_error() || (text_ && text_->has_error()) || (handle_ && handle_->has_error());
-}
-
-std::int64_t DwgMergedReader::main_remaining_bits() const {
-  if (any_error()) return 0;
-  const std::int64_t remaining = main_.remaining_bits();
-  const std::int64_t end = main_data_end_bit_ > 0 ? main_data_end_bit_ : handle_start_bit_;
-  if (end <= 0) return remaining;
-  const std::int64_t to_end = std::max<std::int64_t>(0, end - main_.position_in_bits());
-  return std::min(remaining, to_end);
-}
-
 std::int64_t DwgMergedReader::stream_budget() const {
-  std::int64_t budget = main_remaining_bits();
+  std::int64_t budget = main_bits_left();  // asked only once no stream is in error
   if (text_ && text_->text_position_bits() >= 0 && text_->text_end_bits() >= 0)
     budget = saturating_add_i64(budget, std::max<std::int64_t>(0, text_->text_end_bits() - text_->text_position_bits()));
   budget = saturating_add_i64(budget, handle_ ? handle_->bits_to_data_end() : main_.bits_to_data_end());

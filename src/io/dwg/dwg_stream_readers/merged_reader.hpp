@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -90,8 +91,17 @@ class DwgMergedReader {
   std::int64_t validate_item_count(std::int64_t count, std::int64_t bits_per_item);
   // Main bits left up to the main data end (or the handle-stream start), within the main limit;
   // 0 once any stream failed.
-  std::int64_t main_remaining_bits() const;
-  bool any_error() const;
+  std::int64_t main_remaining_bits() const { return any_error() ? 0 : main_bits_left(); }
+  bool any_error() const {
+    return main_.has_error() || (text_ && text_->has_error()) || (handle_ && handle_->has_error());
+  }
+  // `main_remaining_bits` for a caller that has just found no stream in error.
+  std::int64_t main_bits_left() const {
+    const std::int64_t remaining = main_.remaining_bits();
+    const std::int64_t end = main_data_end_bit_ > 0 ? main_data_end_bit_ : handle_start_bit_;
+    if (end <= 0) return remaining;
+    return std::min(remaining, std::max<std::int64_t>(0, end - main_.position_in_bits()));
+  }
 
   // --- Handles ---------------------------------------------------------------------------------------
   // From the handle stream (main when there is none), relative codes against the record handle.

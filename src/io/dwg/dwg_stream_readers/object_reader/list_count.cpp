@@ -9,6 +9,14 @@ namespace drevanto::io::dwg {
 
 namespace {
 
+// Bits left in a text stream that exists: a placed string window is read at its own cursor, not
+// at the reader's position.
+std::int64_t text_bits_left(const DwgBitReader& text) {
+  if (text.text_position_bits() >= 0 && text.text_end_bits() >= 0)
+    return std::max<std::int64_t>(0, text.text_end_bits() - text.text_position_bits());
+  return text.remaining_bits();
+}
+
 }  // namespace
 
 std::string list_count_messages::invalid_list_count(std::int64_t count, std::int64_t bits_per_item,
@@ -28,11 +36,7 @@ std::string list_count_messages::invalid_list_count(std::int64_t count, std::int
 std::int64_t text_remaining_bits(const DwgMergedReader& r) {
   if (r.any_error()) return 0;
   const DwgBitReader* text = r.text_reader();
-  if (text == nullptr) return r.main_remaining_bits();
-  // A placed string window is read at its own cursor, not at the reader's position.
-  if (text->text_position_bits() >= 0 && text->text_end_bits() >= 0)
-    return std::max<std::int64_t>(0, text->text_end_bits() - text->text_position_bits());
-  return text->remaining_bits();
+  return text == nullptr ? r.main_remaining_bits() : text_bits_left(*text);
 }
 
 std::int64_t handle_remaining_bits(const DwgMergedReader& r) {
@@ -62,31 +66,30 @@ std::int64_t items_that_fit(const DwgMergedReader& r, ItemBits least) {
 std::int64_t validate_list_count(DwgMergedReader& r, std::int64_t count, ItemBits least) {
   if (r.validate_array_count(count) != count || r.any_error()) return 0;
   if (count == 0) return 0;
-  const bool has_text = r.text_reader() != nullptr;
-  const bool has_handles = r.handle_reader() != nullptr;
+  const DwgBitReader* text = r.text_reader();
+  const DwgBitReader* handles = r.handle_reader();
   // Streams that fall back to the main one add their items' bits to it.
   std::int64_t main_bits = std::max<std::int64_t>(least.main, 0);
-  if (!has_text) main_bits = saturating_add_i64(main_bits, std::max<std::int64_t>(least.text, 0));
-  if (!has_handles) main_bits = saturating_add_i64(main_bits, std::max<std::int64_t>(least.handle, 0));
-  struct Need {
-    std::int64_t bits;
-    std::string_view stream;
-    std::int64_t remaining;
-  };
-  const Need needs[] = {
-      {main_bits, "main", r.main_remaining_bits()},
-      {has_text ? least.text : 0, "text", text_remaining_bits(r)},
-      {has_handles ? least.handle : 0, "handle", handle_remaining_bits(r)},
-  };
+  if (text == nullptr) main_bits = saturating_add_i64(main_bits, std::max<std::int64_t>(least.text, 0));
+  if (handles == nullptr) main_bits = saturating_add_i64(main_bits, std::max<std::int64_t>(least.handle, 0));
+  // No stream is in error here, so each stream's bits left are taken without asking again, and
+  // only for a stream the items use.
   bool sized = false;
-  for (const Need& n : needs) {
-    if (n.bits <= 0) continue;
+  const auto fits = [&](std::int64_t bits, std::string_view stream, std::int64_t (*left)(const DwgMergedReader&)) {
+    if (bits <= 0) return true;
     sized = true;
-    if (count > n.remaining / n.bits) {
-      r.main().record_error(list_count_messages::invalid_list_count(count, n.bits, n.stream, n.remaining));
-      return 0;
-    }
-  }
+    const std::int64_t remaining = left(r);
+    if (count <= remaining / bits) return true;
+    r.main().record_error(list_count_messages::invalid_list_count(count, bits, stream, remaining));
+    return false;
+  };
+  if (!fits(main_bits, "main", [](const DwgMergedReader& m) { return m.main_bits_left(); })) return 0;
+  if (text != nullptr &&
+      !fits(least.text, "text", [](const DwgMergedReader& m) { return text_bits_left(*m.text_reader()); }))
+    return 0;
+  if (handles != nullptr &&
+      !fits(least.handle, "handle", [](const DwgMergedReader& m) { return m.handle_reader()->remaining_bits(); }))
+    return 0;
   // Items of no size could be counted without end; no list is made of them.
   if (!sized) {
     r.main().record_error(list_count_messages::invalid_list_count(count, 0, "main", r.main_remaining_bits()));
