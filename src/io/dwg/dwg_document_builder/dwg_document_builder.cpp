@@ -135,7 +135,10 @@ void BuildRun::run_catalogue() {
       ScanResult& r = results[i];
       const Handle h = handles[i];
       r.entry.handle = h;
-      const auto it = offsets.find(h);
+      // The handle list is the map's own handles, in its order: the entry is at the same index.
+      auto it = i < offsets.size() && offsets.begin()[static_cast<std::ptrdiff_t>(i)].first == h
+                    ? offsets.begin() + static_cast<std::ptrdiff_t>(i)
+                    : offsets.find(h);
       if (it == offsets.end()) {
         r.failure.kind = CatalogFailureKind::MissingOffset;
         continue;
