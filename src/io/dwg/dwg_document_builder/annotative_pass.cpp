@@ -1,7 +1,6 @@
 // Handle repairs, the root dictionary, unloaded underlays, and the annotative and TrueType font
 // properties that table records keep in their extended data.
 #include <algorithm>
-#include <unordered_set>
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/eed_decoding.hpp"
@@ -11,6 +10,7 @@
 #include "objects/dictionary.hpp"
 #include "objects/small_objects.hpp"
 #include "objects/styles.hpp"
+#include "types/handle_table.hpp"
 #include "types/utf8.hpp"
 
 namespace drevanto::io::dwg {
@@ -19,8 +19,8 @@ namespace {
 
 using objects::ObjectType;
 
-std::unordered_set<Handle> handles_in_use(const document::CadDocument& doc) {
-  std::unordered_set<Handle> used;
+HandleSet handles_in_use(const document::CadDocument& doc) {
+  HandleSet used;
   used.reserve(doc.objects.size() + doc.entities.size() + 64);
   for (const auto& [h, box] : doc.objects) used.insert(h);
   for (const auto& e : doc.entities) {
@@ -40,7 +40,7 @@ void give_block_handles(document::CadDocument& doc) {
   auto used = handles_in_use(doc);
   Handle t = std::max<Handle>(doc.header.handseed, 1);
   auto settle = [&](Handle& field) {
-    if (field != 0 && used.insert(field).second) return;
+    if (field != 0 && used.insert(field)) return;
     while (used.contains(t)) ++t;
     field = t;
     used.insert(t);

@@ -26,7 +26,10 @@ void sort_by_key(std::vector<Handle>& list, KeyOf key_of) {
     const std::optional<std::uint64_t> key = key_of(h);
     keyed.push_back({{!key.has_value(), key.value_or(0)}, h});
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+  // A block's list mostly comes in key order already.
+  if (std::is_sorted(keyed.begin(), keyed.end(), by_key)) return;
+  std::stable_sort(keyed.begin(), keyed.end(), by_key);
   for (std::size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
 }
 
