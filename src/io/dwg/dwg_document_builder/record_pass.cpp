@@ -178,16 +178,17 @@ void BuildRun::run_record_pass() {
     chunk.model_space_block = ctx.model_space_block;
     chunk.paper_space_block = ctx.paper_space_block;
     chunk.dxf_version = ctx.dxf_version;
+    std::optional<DwgMergedReader> streams;
     for (std::size_t i = first; i < last; ++i) {
       const CatalogEntry& e = *records[i];
-      auto framed = reader.read_record_at(e.offset);
+      const auto framed = reader.frame_record(e.offset, streams);
       if (!framed) {
         chunk.failures.push_back({"Could not read record at handle " + hex_upper(e.handle) +
                                       ", type_code=" + decimal(e.type_code) + ": " + framed.error().message(),
                                   "record-read-failed", e.handle, e.offset, e.type_code});
         continue;
       }
-      DwgMergedReader& stream = framed->second;
+      DwgMergedReader& stream = *streams;
       bool copied = false;
       if (!ctx.raw_all) {
         const auto it = classes.class_dxf_names.find(e.raw_type);

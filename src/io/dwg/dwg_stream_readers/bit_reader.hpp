@@ -77,6 +77,12 @@ class DwgBitReader {
   // A reader over bytes it does not own, which must outlive it and its copies. Record readers
   // borrow their section this way: no copy of the record, and no count shared by every worker.
   static DwgBitReader borrowing(std::span<const std::uint8_t> bytes, DwgVersion dwg_version, DxfVersion dxf_version);
+  // The same, built where it is to live (a record's streams inside its merged reader).
+  struct Borrowed {
+    std::span<const std::uint8_t> bytes;
+  };
+  DwgBitReader(Borrowed borrowed, DwgVersion dwg_version, DxfVersion dxf_version)
+      : DwgBitReader(borrowed.bytes, dwg_version, dxf_version) {}
 
   // A new reader over the same bytes, versions and encoding: at bit 0, limit 8 x length, no error,
   // no string stream. The other streams of a record are made this way.

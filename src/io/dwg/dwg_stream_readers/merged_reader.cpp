@@ -40,6 +40,17 @@ DwgMergedReader::DwgMergedReader(DwgBitReader main, std::optional<DwgBitReader> 
       text_encoding_(main_.encoding()),
       dxf_version_(dxf_version) {}
 
+DwgMergedReader::DwgMergedReader(const RecordStreams& record)
+    : main_(DwgBitReader::Borrowed{record.bytes}, record.family, record.dxf_version),
+      handle_(std::in_place, DwgBitReader::Borrowed{record.bytes}, record.family, record.dxf_version),
+      text_encoding_(record.encoding),
+      dxf_version_(record.dxf_version) {
+  if (record.with_text) text_.emplace(DwgBitReader::Borrowed{record.bytes}, record.family, record.dxf_version);
+  main_.set_encoding(record.encoding);
+  if (text_) text_->set_encoding(record.encoding);
+  handle_->set_encoding(record.encoding);
+}
+
 DwgMergedReader DwgMergedReader::for_section(DwgBitReader main) {
   const DxfVersion release = main.dxf_version();
   DwgMergedReader r(std::move(main), std::nullopt, std::nullopt, release);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,16 @@ class DwgMergedReader {
   // A record reader as the record framing builds it: the streams placed, the record handle unset.
   DwgMergedReader(DwgBitReader main, std::optional<DwgBitReader> text, std::optional<DwgBitReader> handle,
                   DxfVersion dxf_version);
+  // A record's streams built in place over its bytes (borrowed: they must outlive the reader),
+  // each at bit 0 with the encoding; a text stream only when asked for. The caller places them.
+  struct RecordStreams {
+    std::span<const std::uint8_t> bytes;
+    DwgVersion family;
+    DxfVersion dxf_version;
+    TextEncoding encoding;
+    bool with_text;
+  };
+  explicit DwgMergedReader(const RecordStreams& record);
   // A whole section (R2007+ header variables): only the main stream until `setup_text_and_handle`.
   static DwgMergedReader for_section(DwgBitReader main);
 

@@ -89,6 +89,38 @@ TEST(RecordFraming, LineRoundTripsInEveryRelease) {
   }
 }
 
+// The record loops frame every record into one slot: a failure leaves it empty, and the next
+// record is framed there as a fresh reader would be.
+TEST(RecordFraming, FramingIntoOneSlotReplacesTheStreams) {
+  for (const DxfVersion v : test::all_releases()) {
+    SCOPED_TRACE(as_str(v));
+    std::vector<std::uint8_t> bytes = build_record(line_record(v));
+    const std::size_t size = bytes.size();
+    const DwgObjectReader objects = reader_over(std::move(bytes), v);
+    std::optional<DwgMergedReader> slot;
+    for (int round = 0; round < 2; ++round) {
+      // Framed, read to its end, then framed again over the used streams.
+      for (int pass = 0; pass < 2; ++pass) {
+        const auto type = objects.frame_record(0, slot);
+        ASSERT_TRUE(type.has_value()) << type.error().text();
+        EXPECT_EQ(*type, 19);
+        ASSERT_TRUE(slot.has_value());
+        auto fresh = objects.read_record_at(0);
+        ASSERT_TRUE(fresh.has_value());
+        EXPECT_EQ(slot->has_text_reader(), fresh->second.has_text_reader());
+        EXPECT_EQ(slot->handle_start_bit(), fresh->second.handle_start_bit());
+        EXPECT_EQ(slot->main_data_end_bit(), fresh->second.main_data_end_bit());
+        EXPECT_EQ(slot->main().position_in_bits(), fresh->second.main().position_in_bits());
+        EXPECT_EQ(objects.read_common_entity_data(*slot, *type).common.handle, kOwn);
+        (void)read_line(*slot, objects.dwg_version());
+        EXPECT_TRUE(slot->check_error().has_value());
+      }
+      EXPECT_FALSE(objects.frame_record(size + 10, slot).has_value());
+      EXPECT_FALSE(slot.has_value());
+    }
+  }
+}
+
 TEST(RecordFraming, PrefixFailuresCarryTheirMessages) {
   struct Case {
     const char* name;

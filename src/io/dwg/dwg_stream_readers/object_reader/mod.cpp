@@ -168,6 +168,14 @@ Result<std::uint16_t> DwgObjectReader::type_code_at(std::uint64_t offset) const 
 }
 
 Result<std::pair<std::uint16_t, DwgMergedReader>> DwgObjectReader::read_record_at(std::uint64_t offset) const {
+  std::optional<DwgMergedReader> streams;
+  auto type = frame_record(offset, streams);
+  if (!type) return std::unexpected(std::move(type).error());
+  return std::pair<std::uint16_t, DwgMergedReader>{*type, std::move(*streams)};
+}
+
+Result<std::uint16_t> DwgObjectReader::frame_record(std::uint64_t offset, std::optional<DwgMergedReader>& out) const {
+  out.reset();
   const auto data = object_bytes();
   if (offset >= data.size()) {
     return std::unexpected(DxfError::parse(framing_messages::offset_out_of_range(offset, data.size())));
@@ -191,36 +199,32 @@ Result<std::pair<std::uint16_t, DwgMergedReader>> DwgObjectReader::read_record_a
   const std::span<const std::uint8_t> record = data.subspan(start, static_cast<std::size_t>(size));
   const std::int64_t record_bits = static_cast<std::int64_t>(size) * 8;
   const DwgVersion family = dwg_version_;
-  auto make_reader = [&] {
-    DwgBitReader r = DwgBitReader::borrowing(record, family, dxf_version_);
-    r.set_encoding(encoding_);
-    return r;
-  };
-  const auto boundary_error = [] {
+  const auto boundary_error = [&out] {
+    out.reset();
     return std::unexpected(DxfError::parse(std::string(framing_messages::kHandleStreamBoundary)));
   };
+  // Built in place: a record reader is a few hundred bytes, moved twice more when returned.
+  const DwgMergedReader::RecordStreams streams{record, family, dxf_version_, encoding_, family >= DwgVersion::AC21};
 
   if (family < DwgVersion::AC21) {
     std::int64_t s = 0;
     if (family >= DwgVersion::AC15) {
-      DwgBitReader scratch = make_reader();
+      // Read on a scratch stream: a record too short for it still frames as before.
+      DwgBitReader scratch = DwgBitReader::borrowing(record, family, dxf_version_);
       (void)scratch.read_object_type();
       s = scratch.read_raw_long();
     }
     if (s < 0 || s > record_bits) return boundary_error();
-    DwgBitReader main = make_reader();
-    DwgBitReader handle = make_reader();
-    handle.set_position_in_bits(s);
-    DwgMergedReader merged(std::move(main), std::nullopt, std::move(handle), dxf_version_);
-    merged.set_text_encoding(encoding_);
+    DwgMergedReader& merged = out.emplace(streams);
+    merged.handle_reader()->set_position_in_bits(s);
     merged.set_handle_start_bit(s);
     merged.set_declared_handle_bits(static_cast<std::int64_t>(handle_stream_size));
     merged.set_main_data_end(s);
-    const std::uint16_t type = merged.main().read_object_type();
-    return std::pair<std::uint16_t, DwgMergedReader>{type, std::move(merged)};
+    return merged.main().read_object_type();
   }
 
-  DwgBitReader main = make_reader();
+  DwgMergedReader& merged = out.emplace(streams);
+  DwgBitReader& main = merged.main();
   const std::uint16_t type = main.read_object_type();
   std::int64_t s = 0;
   if (family == DwgVersion::AC21) {
@@ -232,18 +236,22 @@ Result<std::pair<std::uint16_t, DwgMergedReader>> DwgObjectReader::read_record_a
   }
   const std::int64_t p = main.position_in_bits();
   if (s < 0 || s > record_bits || p >= s) return boundary_error();
-  DwgBitReader text = make_reader();
+  DwgBitReader& text = *merged.text_reader();
   const std::int64_t t = text.set_position_by_flag(s - 1);
-  if (text.has_error()) return std::unexpected(DxfError::parse(std::string(text.error_message())));
-  if (t < p) return std::unexpected(DxfError::parse(std::string(framing_messages::kTextOverlapsPrefix)));
-  DwgBitReader handle = make_reader();
-  handle.set_position_in_bits(s);
-  DwgMergedReader merged(std::move(main), std::move(text), std::move(handle), dxf_version_);
-  merged.set_text_encoding(encoding_);
+  if (text.has_error()) {
+    auto error = std::unexpected(DxfError::parse(std::string(text.error_message())));
+    out.reset();
+    return error;
+  }
+  if (t < p) {
+    out.reset();
+    return std::unexpected(DxfError::parse(std::string(framing_messages::kTextOverlapsPrefix)));
+  }
+  merged.handle_reader()->set_position_in_bits(s);
   merged.set_handle_start_bit(s);
   merged.set_declared_handle_bits(static_cast<std::int64_t>(handle_stream_size));
   merged.set_main_data_end(t);
-  return std::pair<std::uint16_t, DwgMergedReader>{type, std::move(merged)};
+  return type;
 }
 
 DwgCommonData DwgObjectReader::read_common_data(DwgMergedReader& reader, std::uint16_t type_code) const {

@@ -116,6 +116,9 @@ class DwgObjectReader {
   // Frames one record: its streams placed for decoding and its type code. The streams borrow
   // this reader's bytes: they must not outlive it.
   [[nodiscard]] Result<std::pair<std::uint16_t, DwgMergedReader>> read_record_at(std::uint64_t offset) const;
+  // The same, with the streams built in `streams` (empty again on failure); for the loops over
+  // every record, where moving a reader out costs more than the framing.
+  [[nodiscard]] Result<std::uint16_t> frame_record(std::uint64_t offset, std::optional<DwgMergedReader>& streams) const;
 
   // The common parts never fail: problems stay in the reader's error slots.
   DwgCommonData read_common_data(DwgMergedReader& reader, std::uint16_t type_code) const;
