@@ -27,6 +27,8 @@ namespace drevanto::cli {
 Result<read_result::ReadOutcome> read_drawing(std::span<const std::uint8_t> bytes) {
   io::dwg::DwgReader reader(bytes);
   reader.failsafe = true;
+  // The post-read fixes make every entity writable, which drops these copies.
+  reader.keep_entity_records = false;
   return reader.read();
 }
 

@@ -204,6 +204,39 @@ void expect_real(const DxfReference& ref, const std::string& var, int code, doub
   EXPECT_TRUE(near(v, num(ref, var, code))) << v << " vs " << num(ref, var, code);
 }
 
+// Entities keep a copy of their record bytes unless the caller turns it off; nothing else changes.
+TEST(DwgReaderFixtures, EntityRecordCopiesOnlyWhenKept) {
+  DREVANTO_REQUIRE_FIXTURES();
+  for (const char* name : {"r2000/tika_testDWGmech6.dwg", "r2018/Line.dwg"}) {
+    SCOPED_TRACE(name);
+    const Bytes file = read_file(testing::fixtures_dir() / name);
+    if (file.empty()) GTEST_SKIP() << "no " << name << " among the shared drawings";
+    const auto read_with = [&](bool keep) {
+      DwgReader reader(file);
+      reader.failsafe = true;
+      reader.keep_entity_records = keep;
+      return reader.read();
+    };
+    const auto kept = read_with(true);
+    const auto dropped = read_with(false);
+    ASSERT_TRUE(kept.has_value() && dropped.has_value());
+    const auto& a = kept->document.entities;
+    const auto& b = dropped->document.entities;
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    std::size_t with_copy = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      ASSERT_TRUE(a[i] && b[i]);
+      EXPECT_EQ(a[i]->handle(), b[i]->handle());
+      EXPECT_EQ(a[i]->kind(), b[i]->kind());
+      EXPECT_EQ(b[i]->common().raw_record, nullptr);
+      if (a[i]->common().raw_record != nullptr) ++with_copy;
+    }
+    EXPECT_GT(with_copy, 0u);
+    EXPECT_EQ(kept->stats.skipped_records, dropped->stats.skipped_records);
+  }
+}
+
 TEST(DwgReaderFixtures, EveryDrawingReadsCleanlyAndMatchesItsReference) {
   DREVANTO_REQUIRE_FIXTURES();
   int drawings = 0, compared = 0;

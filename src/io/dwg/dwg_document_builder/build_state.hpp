@@ -157,6 +157,7 @@ struct DecodeContext {
   DxfVersion dxf_version = DxfVersion::Unknown;
   bool raw_all = false;
   bool international_lighting_units = false;
+  bool keep_entity_records = true;
 };
 
 // Decodes one framed record into the chunk; failures stay in the reader's error slots.

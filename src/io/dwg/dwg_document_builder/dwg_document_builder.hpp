@@ -60,6 +60,10 @@ class DwgDocumentBuilder {
   // Worker threads for the parallel steps; 0 (the default) takes the pool's size. Only changes how
   // the work is cut, never the result.
   void set_thread_hint(std::size_t threads) { thread_hint_ = threads; }
+  // Whether every entity keeps a copy of its record bytes (`EntityCommon::raw_record`, on by
+  // default). A caller that makes every entity writable right after the read, which drops the
+  // copy, turns it off.
+  void set_keep_entity_records(bool keep) { keep_entity_records_ = keep; }
 
  private:
   friend struct BuildRun;
@@ -69,6 +73,7 @@ class DwgDocumentBuilder {
   std::shared_ptr<DwgProgressCallback> progress_callback_;
   bool fail_safe_ = false;
   std::size_t thread_hint_ = 0;
+  bool keep_entity_records_ = true;
 };
 
 }  // namespace drevanto::io::dwg

@@ -29,10 +29,11 @@ std::string text_style_name_or_standard(const TableNames* names, Handle h);
 std::string dim_style_name_or_standard(const TableNames* names, Handle h);
 
 // The common data of an entity record as the arms receive it: owner by entity mode, layer and
-// linetype names resolved, line weight from its index, and a raw copy of the record.
+// linetype names resolved, line weight from its index, and a raw copy of the record when
+// `keep_record`.
 entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCommonData& data,
                                                const DwgMergedReader& stream, const DecodedChunk& chunk,
-                                               const TableNames* names);
+                                               const TableNames* names, bool keep_record = true);
 
 // MTEXT assembly: clamps, rotation from the X direction, style name.
 entities::MText mtext_from_decoded(const MTextBody& body, entities::EntityCommon common, const TableNames* names);

@@ -19,6 +19,7 @@ Result<ObjectStageReport> build_document_objects(const ObjectStageInput& input, 
   DwgObjectReader reader(std::move(bytes), std::move(map), input.version, input.encoding);
   DwgDocumentBuilder builder(std::move(reader), *input.handles, input.failsafe);
   builder.set_thread_hint(thread_hint);
+  builder.set_keep_entity_records(input.keep_entity_records);
   if (input.progress) builder.set_progress_callback(input.progress);
   DwgBuildReport report = DwgDocumentBuilder::build_with_optional_visitor(std::move(builder), doc);
   ObjectStageReport out;

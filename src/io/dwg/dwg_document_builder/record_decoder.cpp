@@ -39,7 +39,7 @@ std::string name_or(const std::unordered_map<Handle, std::string>* map, Handle h
 
 entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCommonData& data,
                                                const DwgMergedReader& stream, const DecodedChunk& chunk,
-                                               const TableNames* names) {
+                                               const TableNames* names, bool keep_record) {
   entities::EntityCommon c;
   c.handle = handle;
   switch (data.entity_mode) {
@@ -81,11 +81,13 @@ entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCom
   c.space_given = 1;
   c.space = data.entity_mode;
   c.has_ds_data = data.has_ds_data;
-  auto raw = std::make_shared<entities::RawRecord>();
-  raw->data = stream.raw_merged_data();
-  raw->framing_value = static_cast<std::uint64_t>(std::max<std::int64_t>(stream.declared_handle_bits(), 0));
-  raw->version = chunk.dxf_version;
-  c.raw_record = std::move(raw);
+  if (keep_record) {
+    auto raw = std::make_shared<entities::RawRecord>();
+    raw->data = stream.raw_merged_data();
+    raw->framing_value = static_cast<std::uint64_t>(std::max<std::int64_t>(stream.declared_handle_bits(), 0));
+    raw->version = chunk.dxf_version;
+    c.raw_record = std::move(raw);
+  }
   return c;
 }
 
@@ -219,7 +221,8 @@ void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
     if (reader.dwg_version() <= DwgVersion::AC15)
       chunk.next_entity_links[handle] =
           common.next_entity_handle ? *common.next_entity_handle : (handle == UINT64_MAX ? handle : handle + 1);
-    EntityArmInput in{ctx, stream, common, entity_common_from_data(handle, common, stream, chunk, ctx.names),
+    EntityArmInput in{ctx, stream, common,
+                      entity_common_from_data(handle, common, stream, chunk, ctx.names, ctx.keep_entity_records),
                       handle, type_code, raw_type, chunk};
     if (decode_basic_entity_arm(in) || decode_complex_entity_arm(in) || decode_frame_entity_arm(in) ||
         decode_acis_entity_arm(in) || decode_proxy_entity_arm(in) || decode_own_code_entity_arm(in) ||

@@ -164,6 +164,7 @@ void BuildRun::run_record_pass() {
   ctx.paper_space_block = doc.header.paper_space_block_record_handle;
   ctx.dxf_version = doc.version;
   ctx.international_lighting_units = lighting_units;
+  ctx.keep_entity_records = builder.keep_entity_records_;
   const std::size_t thread_count = threads();
   const std::size_t batch_size = thread_count * kBatchPerThread;
   const auto start = std::chrono::steady_clock::now();

@@ -216,7 +216,8 @@ Result<read_result::ReadOutcome> DwgReader::read() {
       } else {
         // The document builder, unless a test installed a stage of its own.
         const SharedBytes owned = make_shared_bytes(std::move(*bytes));
-        const ObjectStageInput in{*owned, version, &handles, encoding, failsafe, progress_callback, owned};
+        const ObjectStageInput in{*owned, version, &handles, encoding, failsafe, progress_callback, owned,
+                                  keep_entity_records};
         auto report = object_stage ? object_stage(in, doc) : build_document_objects(in, doc);
         if (!report) {
           report_read_error(diagnostics, "objects-init-failed", ReadStage::ObjectsSection, "AcDb:AcDbObjects",

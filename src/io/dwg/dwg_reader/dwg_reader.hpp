@@ -31,6 +31,7 @@ struct ObjectStageInput {
   std::shared_ptr<ProgressCallback> progress;
   // The buffer `objects` views, when the reader owns one: the stage shares it instead of copying.
   std::shared_ptr<const std::vector<std::uint8_t>> objects_owner;
+  bool keep_entity_records = true;  // see DwgReader::keep_entity_records
 };
 struct ObjectStageReport {
   NotificationCollection notifications;
@@ -52,6 +53,9 @@ class DwgReader {
   explicit DwgReader(std::span<const std::uint8_t> input) : input_(input) {}
 
   bool failsafe = false;
+  // Whether each entity keeps a copy of its record bytes (`EntityCommon::raw_record`). A caller
+  // that drops them right after the read (the converter) saves the copies by turning it off.
+  bool keep_entity_records = true;
   std::shared_ptr<ProgressCallback> progress_callback;
   NotificationCollection notifications;
 
