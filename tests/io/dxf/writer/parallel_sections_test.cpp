@@ -125,8 +125,8 @@ document::CadDocument drawing(std::size_t blocks, std::size_t xrecords) {
 
 TEST(ParallelSections, BlockRunsAndObjectsInPartsGiveTheSequentialBytes) {
   if (parallel::thread_count() < 2) GTEST_SKIP() << "one thread: everything is written in place";
-  // Above the floors of both (4,096 entities in a run of blocks, 2,048 objects).
-  const document::CadDocument doc = drawing(600, 3000);
+  // Above the floors of both (4,096 entities in a run of blocks, 4,096 objects).
+  const document::CadDocument doc = drawing(600, 5000);
   const SectionsWritten whole = write_sections(doc, false, SIZE_MAX);
   ASSERT_TRUE(whole.error.empty()) << whole.error;
   const std::size_t entities_at = whole.text.find("\r\nENTITIES\r\n");

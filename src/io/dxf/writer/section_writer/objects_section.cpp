@@ -611,9 +611,10 @@ WriteResult write_dictionary(DxfSectionWriter& s, const objects::Dictionary& d, 
 }
 
 // Objects in parts on the pool from this many (a part of objects takes longer than one of
-// entities, and their sizes vary more).
+// entities, and their sizes vary more). Fewer objects are mostly a few large ones that a single
+// part holds anyway: the parts then cost more than they spread.
 constexpr std::size_t kObjectsPerPart = 64;
-constexpr std::size_t kObjectsParallelFloor = 32 * kObjectsPerPart;
+constexpr std::size_t kObjectsParallelFloor = 64 * kObjectsPerPart;
 
 WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocument& doc) {
   DxfTextWriter& w = s.w;
