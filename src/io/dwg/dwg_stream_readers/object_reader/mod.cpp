@@ -203,13 +203,13 @@ Result<std::uint16_t> DwgObjectReader::frame_record(std::uint64_t offset, std::o
     out.reset();
     return std::unexpected(DxfError::parse(std::string(framing_messages::kHandleStreamBoundary)));
   };
-  // Built in place: a record reader is a few hundred bytes, moved twice more when returned.
+  // A record reader is a few hundred bytes: built in the caller's slot, it is never moved.
   const DwgMergedReader::RecordStreams streams{record, family, dxf_version_, encoding_, family >= DwgVersion::AC21};
 
   if (family < DwgVersion::AC21) {
     std::int64_t s = 0;
     if (family >= DwgVersion::AC15) {
-      // Read on a scratch stream: a record too short for it still frames as before.
+      // Read on a scratch stream: an error there must not stay in the record's main stream.
       DwgBitReader scratch = DwgBitReader::borrowing(record, family, dxf_version_);
       (void)scratch.read_object_type();
       s = scratch.read_raw_long();
