@@ -300,11 +300,12 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
   const std::int64_t n = list_count(r, bl(r), ItemBits{2 * least::kBL + 8, least::kT, 0});
   (void)bl(r);
   g.nodes.reserve(static_cast<std::size_t>(n));
+  // Each node is read where it is kept: a node is a few hundred bytes.
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
-    std::string class_name = t(r);
-    obj::AssocConstraintNode& node = g.nodes.emplace_back(read_constraint_node(r, kEarly));
-    node.class_name = std::move(class_name);
-    node.payload = read_constraint_node_data(r, node.class_name, kEarly);
+    obj::AssocConstraintNode& node = g.nodes.emplace_back();
+    node.class_name = t(r);
+    read_constraint_node_into(r, kEarly, node);
+    read_constraint_node_data_into(r, node.class_name, kEarly, node.payload);
   }
 }
 
@@ -602,15 +603,25 @@ void read_edge_geometry(DwgMergedReader& r, std::int32_t type, std::vector<obj::
 
 obj::AssocConstraintNode read_constraint_node(DwgMergedReader& r, DxfVersion v) {
   obj::AssocConstraintNode n;
+  read_constraint_node_into(r, v, n);
+  return n;
+}
+
+void read_constraint_node_into(DwgMergedReader& r, DxfVersion v, obj::AssocConstraintNode& n) {
   n.node_id = ubl(r);
   if (!r2013_plus(v)) n.node_flags = rc(r);
   n.connections = long_list(r);
   if (r2013_plus(v)) n.node_flags = rc(r);
-  return n;
 }
 
 obj::ConstraintNodeData read_constraint_node_data(DwgMergedReader& r, std::string_view class_name, DxfVersion v) {
   obj::ConstraintNodeData d;
+  read_constraint_node_data_into(r, class_name, v, d);
+  return d;
+}
+
+void read_constraint_node_data_into(DwgMergedReader& r, std::string_view class_name, DxfVersion v,
+                                    obj::ConstraintNodeData& d) {
   d.kind = obj::constraint_node_kind(class_name);
   switch (d.kind) {
     case Kind::Unmatched: break;
@@ -713,7 +724,6 @@ obj::ConstraintNodeData read_constraint_node_data(DwgMergedReader& r, std::strin
       break;
     }
   }
-  return d;
 }
 
 obj::DimAssocData read_dim_assoc(DwgMergedReader& r) {
@@ -847,14 +857,14 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
                               n, items_that_fit(r, ItemBits{2 * least::kBL, 0, 0}))));
       for (const Entry& e : entries) {
         if (r.any_error()) break;
-        obj::AssocConstraintNode node = read_constraint_node(r, dxf);
+        obj::AssocConstraintNode& node = g.nodes.emplace_back();
+        read_constraint_node_into(r, dxf, node);
         if (node.node_id == 0) node.node_id = e.value;
         const std::string_view name =
             e.index >= 1 && e.index <= table.size() ? std::string_view(table[e.index - 1]) : std::string_view();
-        node.payload = read_constraint_node_data(r, name, dxf);
+        read_constraint_node_data_into(r, name, dxf, node.payload);
         node.class_name = std::string(name);
         node.entry_flag = e.flag;
-        g.nodes.push_back(std::move(node));
       }
       return g;
     }

@@ -30,6 +30,11 @@ objects::AssocConstraintNode read_constraint_node(DwgMergedReader& reader, DxfVe
 // The release decides the layouts that changed at AC1027 (a circle's real count).
 objects::ConstraintNodeData read_constraint_node_data(DwgMergedReader& reader, std::string_view class_name,
                                                       DxfVersion dxf_version);
+// The same two, filling a node or payload of default values in place (a node is a few hundred
+// bytes, and a group holds thousands).
+void read_constraint_node_into(DwgMergedReader& reader, DxfVersion dxf_version, objects::AssocConstraintNode& node);
+void read_constraint_node_data_into(DwgMergedReader& reader, std::string_view class_name, DxfVersion dxf_version,
+                                    objects::ConstraintNodeData& data);
 objects::DimAssocData read_dim_assoc(DwgMergedReader& reader);
 objects::PersSubentManagerData read_pers_subent_manager(DwgMergedReader& reader);
 
