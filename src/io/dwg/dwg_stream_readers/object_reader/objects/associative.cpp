@@ -300,12 +300,27 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
   const std::int64_t n = list_count(r, bl(r), ItemBits{2 * least::kBL + 8, least::kT, 0});
   (void)bl(r);
   g.nodes.reserve(static_cast<std::size_t>(n));
+  // A group names a handful of node classes thousands of times: each name's kind is looked up
+  // once (the kind follows from the name alone).
+  struct Seen {
+    std::string name;
+    obj::ConstraintNodeKind kind = obj::ConstraintNodeKind::Unmatched;
+  };
+  std::array<Seen, 8> seen;
+  std::size_t seen_count = 0;
+  const auto kind_of = [&](const std::string& name) {
+    for (std::size_t k = 0; k < seen_count; ++k)
+      if (seen[k].name == name) return seen[k].kind;
+    const obj::ConstraintNodeKind kind = obj::constraint_node_kind(name);
+    if (seen_count < seen.size()) seen[seen_count++] = {name, kind};
+    return kind;
+  };
   // Each node is read where it is kept: a node is a few hundred bytes.
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
     obj::AssocConstraintNode& node = g.nodes.emplace_back();
     node.class_name = t(r);
     read_constraint_node_into(r, kEarly, node);
-    read_constraint_node_data_into(r, node.class_name, kEarly, node.payload);
+    read_constraint_node_data_into(r, node.class_name, kind_of(node.class_name), kEarly, node.payload);
   }
 }
 
@@ -622,7 +637,12 @@ obj::ConstraintNodeData read_constraint_node_data(DwgMergedReader& r, std::strin
 
 void read_constraint_node_data_into(DwgMergedReader& r, std::string_view class_name, DxfVersion v,
                                     obj::ConstraintNodeData& d) {
-  d.kind = obj::constraint_node_kind(class_name);
+  read_constraint_node_data_into(r, class_name, obj::constraint_node_kind(class_name), v, d);
+}
+
+void read_constraint_node_data_into(DwgMergedReader& r, std::string_view class_name, obj::ConstraintNodeKind kind,
+                                    DxfVersion v, obj::ConstraintNodeData& d) {
+  d.kind = kind;
   switch (d.kind) {
     case Kind::Unmatched: break;
     case Kind::GeometricConstraint: d.base = read_constraint_base(r); break;
@@ -835,8 +855,13 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
       g.nodes.push_back(std::move(head));
       const std::int64_t classes = list_count(r, bl(r), ItemBits{0, least::kT, 0});
       std::vector<std::string> table;
+      std::vector<obj::ConstraintNodeKind> table_kinds;  // each name's kind, looked up once
       table.reserve(static_cast<std::size_t>(classes));
-      for (std::int64_t i = 0; i < classes; ++i) table.push_back(t(r));
+      table_kinds.reserve(static_cast<std::size_t>(classes));
+      for (std::int64_t i = 0; i < classes; ++i) {
+        table.push_back(t(r));
+        table_kinds.push_back(obj::constraint_node_kind(table.back()));
+      }
       struct Entry {
         bool flag;
         std::uint32_t index;
@@ -860,9 +885,10 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
         obj::AssocConstraintNode& node = g.nodes.emplace_back();
         read_constraint_node_into(r, dxf, node);
         if (node.node_id == 0) node.node_id = e.value;
-        const std::string_view name =
-            e.index >= 1 && e.index <= table.size() ? std::string_view(table[e.index - 1]) : std::string_view();
-        read_constraint_node_data_into(r, name, dxf, node.payload);
+        const bool listed = e.index >= 1 && e.index <= table.size();
+        const std::string_view name = listed ? std::string_view(table[e.index - 1]) : std::string_view();
+        const obj::ConstraintNodeKind kind = listed ? table_kinds[e.index - 1] : obj::constraint_node_kind(name);
+        read_constraint_node_data_into(r, name, kind, dxf, node.payload);
         node.class_name = std::string(name);
         node.entry_flag = e.flag;
       }

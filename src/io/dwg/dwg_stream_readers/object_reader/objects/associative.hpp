@@ -35,6 +35,10 @@ objects::ConstraintNodeData read_constraint_node_data(DwgMergedReader& reader, s
 void read_constraint_node_into(DwgMergedReader& reader, DxfVersion dxf_version, objects::AssocConstraintNode& node);
 void read_constraint_node_data_into(DwgMergedReader& reader, std::string_view class_name, DxfVersion dxf_version,
                                     objects::ConstraintNodeData& data);
+// With the kind of `class_name` already known (`objects::constraint_node_kind`).
+void read_constraint_node_data_into(DwgMergedReader& reader, std::string_view class_name,
+                                    objects::ConstraintNodeKind kind, DxfVersion dxf_version,
+                                    objects::ConstraintNodeData& data);
 objects::DimAssocData read_dim_assoc(DwgMergedReader& reader);
 objects::PersSubentManagerData read_pers_subent_manager(DwgMergedReader& reader);
 
