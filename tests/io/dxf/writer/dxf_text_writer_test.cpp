@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -228,6 +229,20 @@ TEST_F(DxfTextWriterTest, StringEscapes) {
     out.clear();
     ASSERT_TRUE(w.write_string_caret(1, c.in));
     EXPECT_EQ(out, std::string("  1\r\n") + c.caret + "\r\n");
+  }
+}
+
+TEST_F(DxfTextWriterTest, PlainTextsOfEveryShortLengthAreCopiedWhole) {
+  // Each length up to past the short-copy widths, from a buffer with nothing after the text (the
+  // sanitizers see any read beyond it), into a buffer already holding earlier pairs.
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::string want;
+  for (std::size_t n = 0; n <= 40; ++n) {
+    const auto text = std::make_unique<char[]>(n + 1);
+    std::memcpy(text.get(), letters.data(), n);
+    ASSERT_TRUE(w.write_string(1, std::string_view(text.get(), n)));
+    want += "  1\r\n" + letters.substr(0, n) + "\r\n";
+    ASSERT_EQ(out, want) << n;
   }
 }
 

@@ -168,10 +168,32 @@ void DxfTextWriter::put_code_line(std::int32_t code) {
   put_in_place(kNumberScratch, [&](char* p) { return put_crlf(format_code(p, code)); });
 }
 
+namespace {
+
+// Most texts are names and subclass markers of a few bytes: copied with two fixed-size moves that
+// overlap, not a library call. Reads stay inside the text; the destination has room.
+void copy_text(char* to, std::string_view text) {
+  const char* from = text.data();
+  const std::size_t n = text.size();
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];  // an empty view may hold no pointer
+  }
+}
+
+}  // namespace
+
 void DxfTextWriter::put_plain_pair(std::int32_t code, std::string_view text) {
   put_in_place(kNumberScratch + text.size() + 2, [&](char* p) {
     p = put_crlf(format_code(p, code));
-    if (!text.empty()) std::memcpy(p, text.data(), text.size());  // an empty view may hold no pointer
+    copy_text(p, text);
     return put_crlf(p + text.size());
   });
 }
