@@ -1,11 +1,11 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/dxf/code_page/legacy_encoding.hpp"
 #include "io/dxf/code_page/text_escapes.hpp"
@@ -52,12 +52,12 @@ std::uint64_t load_le(const std::uint8_t* p, unsigned n) {
 
 double load_double(const std::uint8_t* p) { return std::bit_cast<double>(load_le(p, 8)); }
 
-// Whether text of bytes below 0x80 reads the same in each code page a string may name.
-const std::array<bool, 256>& code_pages_keeping_ascii() {
-  static const std::array<bool, 256> table = [] {
-    std::array<bool, 256> t{};
-    for (std::size_t i = 0; i < t.size(); ++i)
-      t[i] = dxf::encoding_from_dwg_code_page(static_cast<std::uint16_t>(i)).keeps_ascii();
+// The encoding each code-page byte of a string names, looked up by name once.
+const std::vector<dxf::LegacyEncoding>& encodings_by_code_page() {
+  static const std::vector<dxf::LegacyEncoding> table = [] {
+    std::vector<dxf::LegacyEncoding> t;
+    t.reserve(256);
+    for (std::uint16_t i = 0; i < 256; ++i) t.push_back(dxf::encoding_from_dwg_code_page(i));
     return t;
   }();
   return table;
@@ -66,12 +66,12 @@ const std::array<bool, 256>& code_pages_keeping_ascii() {
 // A legacy string carries its own code page: that byte decides, not the drawing's code page.
 std::string decode_legacy_string(std::uint8_t code_page, std::span<const std::uint8_t> bytes) {
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const dxf::LegacyEncoding& encoding = encodings_by_code_page()[code_page];
   // Most strings are ASCII without an escape: neither the code page nor the escape passes
   // change them.
-  if (code_pages_keeping_ascii()[code_page] &&
+  if (encoding.keeps_ascii() &&
       std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t c) { return c < 0x80 && c != '\\'; }))
     return std::string(raw);
-  const auto encoding = dxf::encoding_from_dwg_code_page(code_page);
   std::string text = encoding.decode(raw).text;
   return dxf::decode_cif_escapes(dxf::decode_mif_escapes(text));
 }
