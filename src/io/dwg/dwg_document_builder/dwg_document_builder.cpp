@@ -130,33 +130,26 @@ void BuildRun::run_catalogue() {
   const auto start = std::chrono::steady_clock::now();
   const DwgObjectReader& reader = builder.reader_;
   const HandleMap& offsets = builder.offsets_;
-  std::vector<ScanResult> results(handles.size());
+  std::vector<ScanResult> results(offsets.size());
   // A record's scan takes a few hundred nanoseconds: pieces of thousands keep the pool's cost
   // per piece small, and a small drawing is scanned on this thread.
   constexpr std::size_t kCatalogueGrain = 16384;
-  parallel(handles.size(), kCatalogueGrain, [&](std::size_t first, std::size_t last) {
+  parallel(offsets.size(), kCatalogueGrain, [&](std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
       ScanResult& r = results[i];
-      const Handle h = handles[i];
+      // The handle list is the map's own handles in the map's order: the i-th entry is handle i's.
+      const auto& [h, stored_offset] = offsets.begin()[static_cast<std::ptrdiff_t>(i)];
       r.entry.handle = h;
-      // The handle list is the map's own handles, in its order: the entry is at the same index.
-      auto it = i < offsets.size() && offsets.begin()[static_cast<std::ptrdiff_t>(i)].first == h
-                    ? offsets.begin() + static_cast<std::ptrdiff_t>(i)
-                    : offsets.find(h);
-      if (it == offsets.end()) {
-        r.failure.kind = CatalogFailureKind::MissingOffset;
-        continue;
-      }
-      if (it->second < 0) {
+      if (stored_offset < 0) {
         r.failure.kind = CatalogFailureKind::NegativeOffset;
-        r.failure.offset = it->second;
+        r.failure.offset = stored_offset;
         continue;
       }
-      const auto offset = static_cast<std::uint64_t>(it->second);
+      const auto offset = static_cast<std::uint64_t>(stored_offset);
       auto code = reader.type_code_at(offset);
       if (!code) {
         r.failure.kind = CatalogFailureKind::TypeUnreadable;
-        r.failure.offset = it->second;
+        r.failure.offset = stored_offset;
         continue;
       }
       r.ok = true;
@@ -240,8 +233,9 @@ DwgBuildReport DwgDocumentBuilder::build_with_optional_visitor(DwgDocumentBuilde
   doc.vx_control_entries.clear();
 
   run.handles.reserve(builder.offsets_.size());
+  // The map holds each handle once, in ascending order: so does the list (the later passes search
+  // it, and take its last as the largest).
   for (const auto& [h, offset] : builder.offsets_) run.handles.push_back(h);
-  // The map holds each handle once, in ascending order.
   run.total_handles = run.handles.size();
   run.progress(55);
 
