@@ -43,12 +43,9 @@ DwgMergedReader::DwgMergedReader(DwgBitReader main, std::optional<DwgBitReader> 
 DwgMergedReader::DwgMergedReader(const RecordStreams& record)
     : main_(DwgBitReader::Borrowed{record.bytes}, record.family, record.dxf_version),
       handle_(std::in_place, DwgBitReader::Borrowed{record.bytes}, record.family, record.dxf_version),
-      text_encoding_(record.encoding),
       dxf_version_(record.dxf_version) {
   if (record.with_text) text_.emplace(DwgBitReader::Borrowed{record.bytes}, record.family, record.dxf_version);
-  main_.set_encoding(record.encoding);
-  if (text_) text_->set_encoding(record.encoding);
-  handle_->set_encoding(record.encoding);
+  set_text_encoding(record.encoding);
 }
 
 DwgMergedReader DwgMergedReader::for_section(DwgBitReader main) {
