@@ -2,6 +2,7 @@
 // The builder's internal state of one build, shared by its phase files.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -93,8 +94,10 @@ struct RecordFailure {
 
 // Vertices, faces, polylines, SEQEND links and attributes set aside by the entity arms until
 // the post pass joins them to their owners. Keyed by the owner handle of the record's common data.
+// The common data of 3D vertices and faces is held apart: inline, every 2D vertex (most of an
+// older drawing's records) would take the room of the largest kind.
 struct PendingVertex3D {
-  entities::EntityCommon common;
+  std::unique_ptr<entities::EntityCommon> common;
   Handle handle = 0;
   Vertex3dBody vertex;
 };
@@ -103,7 +106,7 @@ struct PendingVertex2D {  // a 2D vertex keeps no common data of its own
   Vertex2dBody vertex;
 };
 struct PendingFace {
-  entities::EntityCommon common;
+  std::unique_ptr<entities::EntityCommon> common;
   Handle handle = 0;
   PfaceFaceBody face;
 };

@@ -36,13 +36,13 @@ bool decode_polyline_entity_arm(EntityArmInput& in) {
     case 13: {
       const Vertex3dBody v = read_vertex3d(in.stream);
       const Handle owner = in.common.owner;
-      in.chunk.entity_state.pending_vertices[owner].push_back(PendingVertex3D{std::move(in.common), in.handle, v});
+      in.chunk.entity_state.pending_vertices[owner].push_back(PendingVertex3D{std::make_unique<entities::EntityCommon>(std::move(in.common)), in.handle, v});
       return true;
     }
     case 14: {
       const PfaceFaceBody f = read_pface_face(in.stream);
       const Handle owner = in.common.owner;
-      in.chunk.entity_state.pending_vertices[owner].push_back(PendingFace{std::move(in.common), in.handle, f});
+      in.chunk.entity_state.pending_vertices[owner].push_back(PendingFace{std::make_unique<entities::EntityCommon>(std::move(in.common)), in.handle, f});
       return true;
     }
     case 15: {

@@ -47,7 +47,7 @@ void attach_vertices(entities::Entity& e, std::vector<PendingVertex>& items) {
           out.handle = v->handle;
           // The writer puts each 3D vertex on its own layer, so the vertex keeps that name; one
           // without a name takes the polyline's, as an empty layer name does not load.
-          out.layer = v->common.layer.empty() ? poly.common.layer : v->common.layer;
+          out.layer = v->common && !v->common->layer.empty() ? v->common->layer : poly.common.layer;
           out.location = v->vertex.point;
           out.flags = v->vertex.flags;
           vertices.push_back(std::move(out));
@@ -60,13 +60,13 @@ void attach_vertices(entities::Entity& e, std::vector<PendingVertex>& items) {
       for (PendingVertex& item : items) {
         if (auto* v = std::get_if<PendingVertex3D>(&item)) {
           entities::PolyfaceVertex out;
-          out.common = std::move(v->common);
+          if (v->common) out.common = std::move(*v->common);
           out.location = v->vertex.point;
           out.flags = static_cast<std::uint16_t>(v->vertex.flags & ~0x4);
           mesh.vertices.push_back(std::move(out));
         } else if (auto* f = std::get_if<PendingFace>(&item)) {
           entities::PolyfaceFace out;
-          out.common = std::move(f->common);
+          if (f->common) out.common = std::move(*f->common);
           out.common.handle = f->handle;
           out.vertex_indices = f->face.vertex_indices;
           mesh.faces.push_back(std::move(out));

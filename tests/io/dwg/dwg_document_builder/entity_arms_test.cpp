@@ -432,8 +432,9 @@ TEST(DwgEntityArms, BlockSeqendAndVerticesByOwner) {
     ASSERT_EQ(list.size(), 4u);
     const auto& first = std::get<PendingVertex3D>(list[0]);
     EXPECT_EQ(first.handle, 0x301u);
-    EXPECT_EQ(first.common.handle, 0x301u);
-    EXPECT_EQ(first.common.color, Color::from_index(5));
+    ASSERT_NE(first.common, nullptr);
+    EXPECT_EQ(first.common->handle, 0x301u);
+    EXPECT_EQ(first.common->color, Color::from_index(5));
     EXPECT_EQ(first.vertex.point, (Vector3{1, 0, 0}));
     EXPECT_EQ(std::get<PendingVertex3D>(list[1]).vertex.point, (Vector3{2, 0, 0}));
     const auto& flat = std::get<PendingVertex2D>(list[2]);

@@ -33,8 +33,9 @@ EntityPtr entity(Handle h, Handle owner = 0) {
 PendingVertex vertex3d(Handle h, double x, std::uint8_t flags = 0, std::string layer = "0") {
   PendingVertex3D v;
   v.handle = h;
-  v.common.handle = h;
-  v.common.layer = std::move(layer);
+  v.common = std::make_unique<entities::EntityCommon>();
+  v.common->handle = h;
+  v.common->layer = std::move(layer);
   v.vertex.point = {x, 0, 0};
   v.vertex.flags = flags;
   return v;
@@ -53,7 +54,8 @@ PendingVertex vertex2d(Handle h, double x, double bulge) {
 PendingVertex face(Handle h, std::array<std::int16_t, 4> indices) {
   PendingFace f;
   f.handle = h;
-  f.common.layer = "Faces";
+  f.common = std::make_unique<entities::EntityCommon>();
+  f.common->layer = "Faces";
   f.face.vertex_indices = indices;
   return f;
 }
