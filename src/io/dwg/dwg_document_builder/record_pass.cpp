@@ -229,25 +229,43 @@ void BuildRun::run_record_pass() {
     return chunk;
   };
 
+  // Without a visitor, a batch is committed while the next one decodes: the commit is the
+  // first piece of the next batch's loop (pieces are claimed in order), and the thread that ran
+  // it goes on to decode. Decoding reads only the reader and the maps of the earlier passes,
+  // none of which a commit touches; the commits keep their order. A visitor sees every entity
+  // on the calling thread, so with one each batch is committed after it is decoded.
+  std::vector<DecodedChunk> decoded;
+  const auto commit_decoded = [&] {
+    const auto commit_start = std::chrono::steady_clock::now();
+    for (DecodedChunk& chunk : decoded) commit_chunk(std::move(chunk), ctx.raw_all);
+    decoded.clear();
+    commit_total += std::chrono::steady_clock::now() - commit_start;
+  };
+  const bool overlap = !visitor;
   for (std::size_t begin = 0; begin < n;) {
     const std::size_t len = std::min(batch_size, n - begin);
     const auto decode_start = std::chrono::steady_clock::now();
     const std::size_t chunk_count = (len + kChunkRecords - 1) / kChunkRecords;
+    const std::size_t lead = overlap && !decoded.empty() ? 1 : 0;
     std::vector<DecodedChunk> chunks(chunk_count);
-    parallel(chunk_count, 1, [&](std::size_t first, std::size_t last) {
-      for (std::size_t c = first; c < last; ++c) {
-        const std::size_t from = begin + c * kChunkRecords;
-        chunks[c] = decode_chunk(from, std::min(from + kChunkRecords, begin + len));
+    parallel(lead + chunk_count, 1, [&](std::size_t first, std::size_t last) {
+      for (std::size_t piece = first; piece < last; ++piece) {
+        if (piece < lead) {
+          commit_decoded();
+          continue;
+        }
+        const std::size_t from = begin + (piece - lead) * kChunkRecords;
+        chunks[piece - lead] = decode_chunk(from, std::min(from + kChunkRecords, begin + len));
       }
     });
-    const auto commit_start = std::chrono::steady_clock::now();
-    decode_total += commit_start - decode_start;
-    for (DecodedChunk& chunk : chunks) commit_chunk(std::move(chunk), ctx.raw_all);
-    commit_total += std::chrono::steady_clock::now() - commit_start;
+    decode_total += std::chrono::steady_clock::now() - decode_start;
+    decoded = std::move(chunks);
+    if (!overlap) commit_decoded();
     begin += len;
     done = sat_add(done, len);
     progress(static_cast<std::uint16_t>(std::min<std::uint64_t>(110 + done * 760 / n_for_progress, 870)));
   }
+  commit_decoded();
   perf_line("[perf] dwg-build pass2=" + millis_text(std::chrono::steady_clock::now() - start) +
             "ms decode=" + millis_text(decode_total) + "ms commit=" + millis_text(commit_total) +
             "ms records=" + decimal_u(n) + " threads=" + decimal_u(thread_count));

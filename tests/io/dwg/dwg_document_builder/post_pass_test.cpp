@@ -60,6 +60,14 @@ PendingVertex face(Handle h, std::array<std::int16_t, 4> indices) {
   return f;
 }
 
+// A list of pending items (they move only: an initializer list would copy them).
+template <typename... Items>
+std::vector<PendingVertex> pending(Items&&... items) {
+  std::vector<PendingVertex> out;
+  (out.push_back(std::forward<Items>(items)), ...);
+  return out;
+}
+
 template <typename T>
 const T& get(const document::CadDocument& doc, Handle h) {
   const auto* e = doc.get_entity(h);
@@ -79,12 +87,12 @@ TEST(DwgPostPass, PolylinesTakeTheirVerticesByKindAndFollowTheCommittedEntities)
   p3d->common.handle = 0x500;
   p3d->common.layer = "Walls";
   state.pending_polylines.emplace_back(0x500, std::move(p3d));
-  state.pending_vertices[0x200] = {vertex2d(0x201, 1, 0.5), vertex3d(0x202, 2), vertex2d(0x203, 3, 0)};
-  state.pending_vertices[0x300] = {vertex3d(0x301, 1, 0xC4), face(0x302, {1, 2, 3, 0}), vertex3d(0x303, 2),
-                                   face(0x304, {-1, 2, 3, 4})};
-  state.pending_vertices[0x400] = {vertex3d(0x401, 5, 0x40, "Mesh"), vertex2d(0x402, 6, 0)};
-  state.pending_vertices[0x500] = {vertex3d(0x501, 8, 0x20, "Other"), vertex3d(0x502, 9, 0x20, "")};
-  state.pending_vertices[0x999] = {vertex3d(0x998, 9)};  // no such polyline
+  state.pending_vertices[0x200] = pending(vertex2d(0x201, 1, 0.5), vertex3d(0x202, 2), vertex2d(0x203, 3, 0));
+  state.pending_vertices[0x300] = pending(vertex3d(0x301, 1, 0xC4), face(0x302, {1, 2, 3, 0}), vertex3d(0x303, 2),
+                                          face(0x304, {-1, 2, 3, 4}));
+  state.pending_vertices[0x400] = pending(vertex3d(0x401, 5, 0x40, "Mesh"), vertex2d(0x402, 6, 0));
+  state.pending_vertices[0x500] = pending(vertex3d(0x501, 8, 0x20, "Other"), vertex3d(0x502, 9, 0x20, ""));
+  state.pending_vertices[0x999] = pending(vertex3d(0x998, 9));  // no such polyline
   state.seqend_handles[0x300] = 0x305;
   state.seqend_handles[0x200] = 0x204;
 
