@@ -180,6 +180,12 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
   const auto last_of = [&](std::size_t part) {
     return bounded ? job.bounds[part + 1] : std::min(job.count, (part + 1) * part_items);
   };
+  // The handles each part invents, counted on the pool: a count looks up every item's record,
+  // which on the calling thread alone took as long as formatting a wave.
+  std::vector<std::size_t> invented(part_count);
+  parallel::parallel_for(0, part_count, 1, [&](std::size_t first, std::size_t last) {
+    for (std::size_t part = first; part < last; ++part) invented[part] = job.invented_handles(first_of(part), last_of(part));
+  });
   PartLists joined = PartLists::take(s);
   std::vector<DxfTextWriter*> writers;
   writers.reserve(wave);
@@ -190,7 +196,7 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
     Handle expected = s.next_invented_handle;
     for (std::size_t i = 0; i < count; ++i) {
       parts[i].first_invented = expected;
-      expected += job.invented_handles(first_of(done + i), last_of(done + i));
+      expected += invented[done + i];
     }
     parallel::parallel_for(0, count, 1, [&](std::size_t first, std::size_t last) {
       for (std::size_t i = first; i < last; ++i) {

@@ -37,7 +37,7 @@ struct PartedWrite {
   std::size_t count = 0;
   std::size_t part_items = 0;
   std::size_t part_reserve = 0;  // bytes of text reserved per part
-  // The invented handles items [first, last) take.
+  // The invented handles items [first, last) take; called on the pool, for every part at once.
   parallel::FunctionRef<std::size_t(std::size_t first, std::size_t last)> invented_handles;
   parallel::FunctionRef<WriteResult(DxfSectionWriter& s, std::size_t first, std::size_t last)> write_range;
   // Where the parts begin, then `count`, when they are not all `part_items` long.
