@@ -218,6 +218,46 @@ TEST(DxfSectionWriterSetup, HandleSeedAndRootDictionary) {
   EXPECT_EQ(s.root_dictionary, 0x40u);
 }
 
+// A list long enough to be walked in pieces: what each piece finds counts as if walked at once.
+TEST(DxfSectionWriterSetup, LongEntityListCountsEveryPiece) {
+  document::CadDocument doc = document::CadDocument::bare();
+  doc.next_handle = 0x100;
+  constexpr std::size_t kCount = 20000;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const Handle h = 0x1000 + i;
+    if (i == 5 || i == 19000) {
+      entities::Polyline2D pline;
+      pline.common.handle = h;
+      pline.flags = 4;  // curve-fit: four invented VERTEX handles and an invented SEQEND
+      pline.vertices.resize(4);
+      doc.add_entity_unlinked(document::EntityPtr(std::make_shared<entities::Polyline2D>(pline)));
+    } else if (i == 17000) {
+      entities::Insert insert;
+      insert.common.handle = h;
+      insert.attributes.resize(3);
+      insert.attributes[0].common.handle = 0x800002;
+      insert.attributes[1].common.handle = 0x800003;  // the third has none: one invented handle
+      insert.seqend_handle = 0x800004;
+      doc.add_entity_unlinked(document::EntityPtr(std::make_shared<entities::Insert>(insert)));
+    } else {
+      entities::Line line;
+      line.common.handle = i == 10000 ? Handle{0x900000} : h;
+      doc.add_entity_unlinked(document::EntityPtr(std::make_shared<entities::Line>(line)));
+    }
+  }
+
+  std::string out;
+  DxfTextWriter w(out);
+  const DxfSectionWriter s = build_section_writer(w, doc, DxfVersion::AC1032);
+  EXPECT_EQ(compute_max_handle(doc), 0x900001u);
+  EXPECT_EQ(s.next_invented_handle, 0x900001u);
+  EXPECT_EQ(s.handle_seed, 0x900001u + 5 + 5 + 1 + 1);
+  for (const Handle h : {Handle{0x800002}, Handle{0x800003}, Handle{0x800004}, Handle{0x1005}, Handle{0x900000}}) {
+    SCOPED_TRACE(h);
+    EXPECT_TRUE(s.written_handles.contains(h));
+  }
+}
+
 // The top handle has no successor: the first free handle stays there instead of wrapping to 0.
 TEST(DxfSectionWriterSetup, TopHandleDoesNotWrapTheFirstFreeHandle) {
   document::CadDocument doc = document::CadDocument::bare();

@@ -22,6 +22,7 @@
 #include "io/dxf/writer/section_writer/objects_section.hpp"
 #include "io/dxf/writer/section_writer/tables_section.hpp"
 #include "objects/all.hpp"
+#include "parallel/pool.hpp"
 #include "platform/clock.hpp"
 #include "platform/environment.hpp"
 #include "platform/phase_times.hpp"
@@ -65,16 +66,65 @@ std::optional<LegacyEncoding> output_encoding(std::string_view dwg_code_page, Dx
 
 Handle sort_handle_seed(const document::CadDocument& doc) { return std::max(doc.next_handle, doc.header.handseed); }
 
-Handle compute_max_handle(const document::CadDocument& doc) {
-  Handle running = doc.next_handle;
-  for (const auto& e : doc.entities) {
-    if (!e || is_block_bracket(*e)) continue;
-    raise_above(running, e->handle());
-    if (const auto* insert = as_insert(*e))
-      for (const auto& a : insert->attributes) raise_above(running, a.common.handle);
-    // Kept SEQEND handles stay apart from the invented ones, whatever form the target writes.
-    raise_above(running, kept_seqend_handle(*e, DxfVersion::AC1014));
+namespace {
+
+// What the write state takes from every entity. The entity list is walked once, in pieces on
+// the pool: each walk of a large drawing's records is memory-bound, and there used to be four.
+struct EntityScan {
+  // Above every entity handle, attribute handle and kept SEQEND handle (as raise_above leaves it
+  // from 0; block brackets aside).
+  Handle running = 0;
+  // Handles the entity writers invent for sub-records that have none.
+  std::size_t extra = 0;
+  // Attribute and SEQEND handles the output writes as records of their own, in list order.
+  std::vector<Handle> defined;
+  bool has_surface = false;
+
+  void add(const entities::Entity& e, DxfVersion target) {
+    extra += entity_extra_handles(e, target);
+    const auto* insert = as_insert(e);
+    if (!is_block_bracket(e)) {
+      raise_above(running, e.handle());
+      if (insert != nullptr)
+        for (const auto& a : insert->attributes) raise_above(running, a.common.handle);
+      // Kept SEQEND handles stay apart from the invented ones, whatever form the target writes.
+      raise_above(running, kept_seqend_handle(e, DxfVersion::AC1014));
+    }
+    if (insert != nullptr)
+      for (const auto& a : insert->attributes)
+        if (a.common.handle != 0) defined.push_back(a.common.handle);
+    if (const Handle seqend = kept_seqend_handle(e, target); seqend != 0) defined.push_back(seqend);
+    has_surface = has_surface || e.kind() == entities::EntityType::Surface;
   }
+};
+
+EntityScan scan_entities(const document::CadDocument& doc, DxfVersion target) {
+  // A piece of this many records takes a fraction of a millisecond; a smaller drawing is walked
+  // on the calling thread.
+  constexpr std::size_t kPiece = 8192;
+  const auto& list = doc.entities;
+  const std::size_t pieces = list.size() / kPiece + 1;
+  std::vector<EntityScan> parts(pieces);
+  parallel::parallel_for(0, pieces, 1, [&](std::size_t first, std::size_t last) {
+    for (std::size_t piece = first; piece < last; ++piece) {
+      const std::size_t end = std::min(list.size(), (piece + 1) * kPiece);
+      for (std::size_t i = piece * kPiece; i < end; ++i)
+        if (list[i]) parts[piece].add(*list[i], target);
+    }
+  });
+  EntityScan all = std::move(parts[0]);
+  for (std::size_t piece = 1; piece < pieces; ++piece) {
+    all.running = std::max(all.running, parts[piece].running);
+    all.extra += parts[piece].extra;
+    all.defined.insert(all.defined.end(), parts[piece].defined.begin(), parts[piece].defined.end());
+    all.has_surface = all.has_surface || parts[piece].has_surface;
+  }
+  return all;
+}
+
+// compute_max_handle, given the entities' part of it.
+Handle max_handle_from(const document::CadDocument& doc, Handle entities_running) {
+  Handle running = std::max(doc.next_handle, entities_running);
   for (const auto& [handle, box] : doc.objects) raise_above(running, handle);
   // Sort handles below the drawing's declared seed may be written as stored; invented handles
   // start above them so the two never meet.
@@ -103,14 +153,25 @@ Handle compute_max_handle(const document::CadDocument& doc) {
   return running;
 }
 
-std::size_t count_extra_handles(const document::CadDocument& doc, DxfVersion version) {
+// count_extra_handles, given the entities' part of it.
+std::size_t extra_handles_from(const document::CadDocument& doc, std::size_t entity_extra) {
   // The polyline, insert and mesh sub-records the entity writers invent.
-  std::size_t n = count_entity_extra_handles(doc, version);
+  std::size_t n = entity_extra;
   for (const auto& [handle, box] : doc.objects)
     if (const auto* sort = box.as<objects::SortEntitiesTable>()) n += sort->entries().size();
   for (const auto& [key, layer] : doc.layers)
     if (layer.handle == 0) ++n;
   return n;
+}
+
+}  // namespace
+
+Handle compute_max_handle(const document::CadDocument& doc) {
+  return max_handle_from(doc, scan_entities(doc, DxfVersion::AC1014).running);
+}
+
+std::size_t count_extra_handles(const document::CadDocument& doc, DxfVersion version) {
+  return extra_handles_from(doc, count_entity_extra_handles(doc, version));
 }
 
 // Lofted surfaces that refer to their curves by handle: the curves the drawing holds go into the
@@ -141,9 +202,10 @@ void collect_loft_curves_of_document(DxfSectionWriter& s, const document::CadDoc
 
 DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version) {
   DxfSectionWriter s(w, version == DxfVersion::AC1009 ? DxfVersion::AC1012 : version);
-  const Handle max = compute_max_handle(doc);
+  const EntityScan scan = scan_entities(doc, s.version);
+  const Handle max = max_handle_from(doc, scan.running);
   s.next_invented_handle = max;
-  s.handle_seed = max + count_extra_handles(doc, s.version) + 1;
+  s.handle_seed = max + extra_handles_from(doc, scan.extra) + 1;
 
   // Sized once: the set holds about one entry per record, and growing it rehashes every entry.
   s.written_handles.reserve(doc.objects.size() + doc.entity_index.size() + 2 * doc.block_records.size() + 64);
@@ -157,15 +219,9 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
   }
   for (const auto& [handle, pos] : doc.entity_index) s.written_handles.insert(handle);
   // Attributes are written as records of their own, under their stored handles.
-  for (const auto& e : doc.entities) {
-    if (!e) continue;
-    if (const auto* insert = as_insert(*e))
-      for (const auto& a : insert->attributes)
-        if (a.common.handle != 0) s.written_handles.insert(a.common.handle);
-    if (const Handle seqend = kept_seqend_handle(*e, s.version); seqend != 0) s.written_handles.insert(seqend);
-  }
+  for (const Handle h : scan.defined) s.written_handles.insert(h);
 
-  collect_loft_curves_of_document(s, doc);
+  if (scan.has_surface) collect_loft_curves_of_document(s, doc);
 
   add_record_handles(s, doc.layers);
   add_record_handles(s, doc.line_types);
