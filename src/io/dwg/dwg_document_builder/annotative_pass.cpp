@@ -10,6 +10,7 @@
 #include "objects/dictionary.hpp"
 #include "objects/small_objects.hpp"
 #include "objects/styles.hpp"
+#include "parallel/pool.hpp"
 #include "types/handle_table.hpp"
 #include "types/utf8.hpp"
 
@@ -19,25 +20,59 @@ namespace {
 
 using objects::ObjectType;
 
-HandleSet handles_in_use(const document::CadDocument& doc) {
-  HandleSet used;
-  used.reserve(doc.objects.size() + doc.entities.size() + 64);
-  for (const auto& [h, box] : doc.objects) used.insert(h);
-  for (const auto& e : doc.entities) {
-    if (!e) continue;
-    const auto kind = e->kind();
-    if (kind == entities::EntityType::Block || kind == entities::EntityType::BlockEnd) continue;
-    used.insert(e->handle());
+// The handles taken by objects, by entities other than block brackets, and by the tables and
+// their records, with those settled here added as they are given. Objects and entities answer
+// from the document's own indexes: only the entities their index does not lead to (a handle two
+// entities hold, one changed after it was indexed) are gathered, with the tables, into a set.
+class HandlesInUse {
+ public:
+  explicit HandlesInUse(const document::CadDocument& doc) : doc_(doc) {
+    const auto& list = doc.entities;
+    // Pieces of a fraction of a millisecond; a smaller drawing is walked on this thread.
+    constexpr std::size_t kPiece = 8192;
+    const std::size_t pieces = list.size() / kPiece + 1;
+    std::vector<std::vector<Handle>> unindexed(pieces);
+    parallel::parallel_for(0, pieces, 1, [&](std::size_t first, std::size_t last) {
+      for (std::size_t piece = first; piece < last; ++piece) {
+        const std::size_t end = std::min(list.size(), (piece + 1) * kPiece);
+        for (std::size_t i = piece * kPiece; i < end; ++i) {
+          if (!list[i] || is_bracket(*list[i])) continue;
+          const Handle h = list[i]->handle();
+          const auto at = doc.entity_index.find(h);
+          if (at == doc.entity_index.end() || at->second != i) unindexed[piece].push_back(h);
+        }
+      }
+    });
+    for (const auto& handles : unindexed)
+      for (const Handle h : handles) taken_.insert(h);
+    doc.visit_tables([&](const auto& table) {
+      taken_.insert(table.handle);
+      for (const auto& [key, record] : table) taken_.insert(record.handle);
+    });
   }
-  doc.visit_tables([&](const auto& table) {
-    used.insert(table.handle);
-    for (const auto& [key, record] : table) used.insert(record.handle);
-  });
-  return used;
-}
+
+  bool contains(Handle h) const { return taken_.contains(h) || doc_.objects.contains(h) || indexed_entity_holds(h); }
+  // Takes the handle; false when it was taken already.
+  bool insert(Handle h) { return !contains(h) && taken_.insert(h); }
+
+ private:
+  static bool is_bracket(const entities::Entity& e) {
+    const auto kind = e.kind();
+    return kind == entities::EntityType::Block || kind == entities::EntityType::BlockEnd;
+  }
+  bool indexed_entity_holds(Handle h) const {
+    const auto at = doc_.entity_index.find(h);
+    if (at == doc_.entity_index.end() || at->second >= doc_.entities.size()) return false;
+    const auto& e = doc_.entities[at->second];
+    return e && e->handle() == h && !is_bracket(*e);
+  }
+
+  const document::CadDocument& doc_;
+  HandleSet taken_;
+};
 
 void give_block_handles(document::CadDocument& doc) {
-  auto used = handles_in_use(doc);
+  HandlesInUse used(doc);
   Handle t = std::max<Handle>(doc.header.handseed, 1);
   auto settle = [&](Handle& field) {
     if (field != 0 && used.insert(field)) return;

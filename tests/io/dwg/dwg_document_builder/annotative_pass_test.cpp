@@ -74,6 +74,34 @@ TEST(HandleRepairs, BlockHandlesBecomeDistinctAndTheSeedEndsAboveThem) {
   EXPECT_EQ(doc.header.named_objects_dictionary_handle, 0x30u);
 }
 
+// A handle two entities hold, or one changed after the entity was indexed, still counts as the
+// entity's; the handle it was indexed under does not.
+TEST(HandleRepairs, EntitiesTheIndexDoesNotLeadToKeepTheirHandlesBusy) {
+  auto doc = document::CadDocument::bare();
+  entities::Line shadowed;
+  shadowed.common.handle = 0x50;
+  doc.add_entity_unlinked(shadowed);
+  auto bracket = entities::Block::make("A");
+  bracket.common.handle = 0x50;  // indexed last: the index leads to the bracket
+  doc.add_entity_unlinked(bracket);
+  entities::Line moved;
+  moved.common.handle = 0x60;
+  doc.add_entity_unlinked(moved);
+  entities::make_writable(doc.entities.back()).set_handle(0x61);
+  (void)doc.block_records.add(block_record("A", 0x20, 0x50, 0x60));
+  (void)doc.block_records.add(block_record("B", 0x22, 0x61, 0));
+  doc.header.handseed = 0x40;
+
+  repair_handles_and_root_dictionary(doc, 0x3F);
+  const auto* a = doc.block_records.get("A");
+  const auto* b = doc.block_records.get("B");
+  EXPECT_EQ(a->block_entity_handle, 0x40u);  // 0x50 is the shadowed line's
+  EXPECT_EQ(a->block_end_handle, 0x60u);     // no entity holds it any more
+  EXPECT_EQ(b->block_entity_handle, 0x41u);  // 0x61 is the moved line's
+  EXPECT_EQ(b->block_end_handle, 0x42u);
+  EXPECT_GT(doc.header.handseed, 0x42u);
+}
+
 TEST(HandleRepairs, SeedRisesAboveTheLargestObjectMapHandle) {
   auto doc = document::CadDocument::bare();
   doc.insert_object(dictionary(0x30, 0));
