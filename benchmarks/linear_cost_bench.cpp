@@ -124,16 +124,17 @@ void BM_WriteGrowing(benchmark::State& state) {
     document::CadDocument doc = growing_document(n);
     state.ResumeTiming();
     const cli::PreparedDrawing prepared = cli::prepare_drawing_in_place(doc);
-    auto text = cli::write_drawing(prepared, cli::FixResult{});
+    // In pieces, as the program writes it.
+    auto text = cli::write_drawing_text(prepared, cli::FixResult{});
     if (!text) {
       state.SkipWithError(text.error().message().c_str());
       break;
     }
-    bytes = text->size();
-    benchmark::DoNotOptimize(text->data());
+    bytes = static_cast<std::size_t>(text->size());
+    benchmark::DoNotOptimize(text->pieces.data());
     state.PauseTiming();
     // The document and text are freed outside the timing, as the program never frees them.
-    text = std::string();
+    text = cli::DxfText{};
     doc = document::CadDocument();
     state.ResumeTiming();
   }

@@ -55,7 +55,7 @@ int fail(std::string_view message) {
 // which frees them all at once instead of record by record (see run_cli).
 struct RunLeftovers {
   std::optional<read_result::ReadOutcome> outcome;
-  std::string text;
+  DxfText text;
 };
 
 RunLeftovers& run_leftovers() {
@@ -107,10 +107,11 @@ int run_and_keep(std::span<const std::string> args) {
 
   io::dxf::writer::DocumentWriteReport written_report;
   OutputLimit limit{kOutputSizeLimit};
-  auto dxf = write_drawing(prepared, fixes, &written_report, &limit);
+  auto dxf = write_drawing_text(prepared, fixes, &written_report, &limit);
   if (!dxf && limit.exceeded) return fail(output_too_large(limit.written));
   if (!dxf) return fail(prefixed(kWriteFailed, dxf.error().message()));
-  if (dxf->size() > kOutputSizeLimit) return fail(output_too_large(dxf->size()));
+  const std::uint64_t dxf_size = dxf->size();
+  if (dxf_size > kOutputSizeLimit) return fail(output_too_large(dxf_size));
   times.lap("write");
 
   SuccessCounts counts;
@@ -121,10 +122,11 @@ int run_and_keep(std::span<const std::string> args) {
   counts.skipped_records = stats.skipped_records + records_left_out(written_report);
   counts.diagnostics = stats.diagnostics.size();
   counts.stray_dropped = fixes.stray_dropped;
-  counts.bytes = dxf->size();
+  counts.bytes = dxf_size;
 
   // All or nothing: a failed write leaves an existing output file as it was.
-  const auto written = platform::replace_file(*cmd.output, *dxf);
+  const std::vector<std::string_view> pieces(dxf->pieces.begin(), dxf->pieces.end());
+  const auto written = platform::replace_file(*cmd.output, pieces);
   if (!written) return fail(prefixed(kCannotWriteOutput, written.error().message()));
   times.lap("file");
   times.print();

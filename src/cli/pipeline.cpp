@@ -154,8 +154,8 @@ std::uint64_t estimated_output_size(const document::CadDocument& doc) {
   return std::min(n, kCeiling);
 }
 
-Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes,
-                                  io::dxf::writer::DocumentWriteReport* report, OutputLimit* limit) {
+Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixResult& fixes,
+                                   io::dxf::writer::DocumentWriteReport* report, OutputLimit* limit) {
   const document::CadDocument& doc = prepared.get();
   std::string out;
   // One allocation of about the final size instead of a run of doublings, each a fresh copy of
@@ -165,10 +165,11 @@ Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResu
   io::dxf::writer::DxfTextWriter w(out, fixes.output_encoding);
   if (limit != nullptr) w.set_size_limit(limit->bytes);
   w.track_references();
+  w.keep_parts_apart();
   if (auto r = io::dxf::writer::write_dxf_document(w, doc, doc.version, report); !r) {
     if (limit != nullptr && w.over_size_limit()) {
       limit->exceeded = true;
-      limit->written = out.size();
+      limit->written = w.size();
     }
     return Unexpected(std::move(r).error());
   }
@@ -178,7 +179,18 @@ Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResu
   w.clear_dangling_references();
   if (platform::env_present("PERF")) std::fprintf(stderr, "[perf] dxf-write mend=%.1fms\n", platform::millis_since(mend_start));
   if (report != nullptr) report->left_out_records = w.left_out_records();
-  return out;
+  return DxfText{w.take_text()};
+}
+
+Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes,
+                                  io::dxf::writer::DocumentWriteReport* report, OutputLimit* limit) {
+  auto text = write_drawing_text(prepared, fixes, report, limit);
+  if (!text) return Unexpected(std::move(text).error());
+  if (text->pieces.size() == 1) return std::move(text->pieces.front());
+  std::string whole;
+  whole.reserve(static_cast<std::size_t>(text->size()));
+  for (const std::string& piece : text->pieces) whole.append(piece);
+  return whole;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "document/cad_document.hpp"
 #include "error/error.hpp"
@@ -72,6 +73,20 @@ struct OutputLimit {
 [[nodiscard]] Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes,
                                                 io::dxf::writer::DocumentWriteReport* report = nullptr,
                                                 OutputLimit* limit = nullptr);
+
+// The same text in pieces, in order: long lists formatted on the pool stay the parts they were
+// formatted in, so the text is never copied into one buffer the size of the file.
+struct DxfText {
+  std::vector<std::string> pieces;
+  std::uint64_t size() const {
+    std::uint64_t n = 0;
+    for (const std::string& piece : pieces) n += piece.size();
+    return n;
+  }
+};
+[[nodiscard]] Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixResult& fixes,
+                                                 io::dxf::writer::DocumentWriteReport* report = nullptr,
+                                                 OutputLimit* limit = nullptr);
 
 // The records the writer left out of the file (kinds without a layout, values that do not fit
 // their groups, objects whose owner is not written): each is a skipped record, named on

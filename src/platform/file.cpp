@@ -1,9 +1,11 @@
 #include "platform/file.hpp"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -97,6 +99,10 @@ std::expected<std::vector<std::uint8_t>, std::error_code> read_file_prefix(const
 }
 
 std::expected<void, std::error_code> replace_file(const std::string& path, std::string_view bytes) {
+  return replace_file(path, std::span<const std::string_view>(&bytes, 1));
+}
+
+std::expected<void, std::error_code> replace_file(const std::string& path, std::span<const std::string_view> pieces) {
   const std::string target = resolve_link(path);
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -126,15 +132,37 @@ std::expected<void, std::error_code> replace_file(const std::string& path, std::
   // The blocks are taken before the text is written: a file whose blocks are still to be
   // allocated when it is renamed over another is flushed by ext4 inside the rename (about a
   // millisecond a MB here). A system without the call, or without room, leaves it to the writes.
-  if (!bytes.empty()) (void)::fallocate(fd.get(), 0, 0, static_cast<off_t>(bytes.size()));
-  std::string_view left = bytes;
-  while (!left.empty()) {
-    const ssize_t n = ::write(fd.get(), left.data(), left.size());
+  std::size_t total = 0;
+  for (const std::string_view piece : pieces) total += piece.size();
+  if (total != 0) (void)::fallocate(fd.get(), 0, 0, static_cast<off_t>(total));
+  // The pieces in batches of one system call each; a short write resumes inside its piece.
+  constexpr std::size_t kBatch = 512;  // within every system's IOV_MAX
+  std::array<iovec, kBatch> batch{};
+  std::size_t next = 0;     // first piece not wholly written
+  std::size_t written = 0;  // bytes of it already written
+  while (next < pieces.size()) {
+    std::size_t count = 0;
+    for (std::size_t i = next; i < pieces.size() && count < kBatch; ++i) {
+      const std::size_t skip = i == next ? written : 0;
+      if (pieces[i].size() == skip) continue;
+      batch[count].iov_base = const_cast<char*>(pieces[i].data() + skip);
+      batch[count].iov_len = pieces[i].size() - skip;
+      ++count;
+    }
+    if (count == 0) break;
+    const ssize_t n = ::writev(fd.get(), batch.data(), static_cast<int>(count));
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(last_error());
     }
-    left.remove_prefix(static_cast<std::size_t>(n));
+    if (n == 0) return fail(std::make_error_code(std::errc::io_error));
+    auto left = static_cast<std::size_t>(n);
+    while (next < pieces.size() && left >= pieces[next].size() - written) {
+      left -= pieces[next].size() - written;
+      written = 0;
+      ++next;
+    }
+    written += left;
   }
   if (!fd.close()) return fail(last_error());
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail(last_error());

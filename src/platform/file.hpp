@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -23,5 +24,8 @@ namespace drevanto::platform {
 // and no temporary file remains. An existing file keeps its permission bits; a link to an
 // existing file is followed, so the link stays and its target gets the content.
 [[nodiscard]] std::expected<void, std::error_code> replace_file(const std::string& path, std::string_view bytes);
+// The same for bytes given in pieces, written in order.
+[[nodiscard]] std::expected<void, std::error_code> replace_file(const std::string& path,
+                                                                std::span<const std::string_view> pieces);
 
 }  // namespace drevanto::platform

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace drevanto::platform::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -118,6 +120,25 @@ TEST_F(FileTest, ReplaceCreatesAndReplacesWithoutLeftovers) {
   EXPECT_EQ(st.st_size, 5);
   EXPECT_EQ(get(path("out.dxf")), "short");
   ASSERT_TRUE(replace_file(path("out.dxf"), ""));
+  EXPECT_EQ(get(path("out.dxf")), "");
+  EXPECT_EQ(entries(), 1u);
+}
+
+// Pieces are written in order, across more than one system call's worth, empty ones too.
+TEST_F(FileTest, ReplaceWritesPiecesInOrder) {
+  std::vector<std::string> texts;
+  std::string expected;
+  for (int i = 0; i < 1500; ++i) {
+    texts.push_back(i % 4 == 0 ? std::string() : std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26)));
+    expected += texts.back();
+  }
+  texts.push_back(std::string(3'000'000, 'Z'));
+  expected += texts.back();
+  const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  ASSERT_TRUE(replace_file(path("out.dxf"), pieces));
+  EXPECT_TRUE(get(path("out.dxf")) == expected);
+  const std::vector<std::string_view> none;
+  ASSERT_TRUE(replace_file(path("out.dxf"), none));
   EXPECT_EQ(get(path("out.dxf")), "");
   EXPECT_EQ(entries(), 1u);
 }

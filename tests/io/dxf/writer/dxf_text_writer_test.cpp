@@ -690,6 +690,79 @@ TEST(DxfTextWriterReferences, PartsJoinedInOneCopyGiveTheSameBytes) {
   for (const auto& t : texts) EXPECT_TRUE(t.empty());
 }
 
+// Parts kept apart (beyond the copy floor) give the text, the mending and the records left out
+// that copying them into the buffer gives, with edits in the pieces and in the buffer; a rewind
+// to a mark before them takes them back.
+TEST(DxfTextWriterReferences, PartsKeptApartGiveTheTextOfPartsCopiedIn) {
+  constexpr int kParts = 5;
+  constexpr int kRecords = 4000;  // per part: the parts pass the floor of a megabyte together
+  const auto part = [](DxfTextWriter& w, int p) {
+    for (int i = 0; i < kRecords; ++i) {
+      const Handle h = 0x1000 + static_cast<Handle>(p * kRecords + i);
+      // Every third record names a reactor the text lacks; every fifth is owned by a record of
+      // another part, every seventh by none the text holds.
+      std::vector<Handle> reactors;
+      if (i % 3 == 0) reactors = {0x20, 0xFFFF00 + static_cast<Handle>(i)};
+      const Handle owner = i % 7 == 0 ? 0xEEEE00 + static_cast<Handle>(i) : i % 5 == 0 ? h + kRecords : 0x20;
+      const auto at = w.mark();
+      head(w, i % 11 == 0 ? "XRECORD" : "LINE", h, reactors, owner);
+      if (i % 11 == 0) w.set_owner_rule(at, Owner::Drop);
+      EXPECT_TRUE(w.write_string(8, "Layer " + std::to_string(i)));
+    }
+  };
+  const auto prefix = [](DxfTextWriter& w) {
+    head(w, "DICTIONARY", 0x20, {0x77}, 0);
+    entry(w, "GONE", 0x66);
+  };
+  const auto suffix = [](DxfTextWriter& w) { head(w, "LINE", 0x30, {0x1000, 0x99}, 0x98); };
+  struct Written {
+    std::string text;
+    std::size_t mended = 0;
+    std::vector<Handle> left_out;
+    std::size_t pieces = 0;
+  };
+  const auto write = [&](bool apart, bool rewind) {
+    std::string out;
+    DxfTextWriter w(out);
+    w.track_references();
+    if (apart) w.keep_parts_apart();
+    prefix(w);
+    const auto before = w.mark();
+    std::vector<std::string> texts(kParts);
+    std::vector<std::unique_ptr<DxfTextWriter>> parts;
+    std::vector<DxfTextWriter*> pointers;
+    for (int p = 0; p < kParts; ++p) {
+      parts.push_back(std::make_unique<DxfTextWriter>(texts[static_cast<std::size_t>(p)]));
+      parts.back()->track_references();
+      part(*parts.back(), p);
+      pointers.push_back(parts.back().get());
+    }
+    w.append_parts(pointers);
+    EXPECT_GT(w.size(), std::size_t{1} << 20);
+    if (rewind) w.rewind(before);
+    suffix(w);
+    Written r;
+    r.mended = w.clear_dangling_references();
+    for (const auto& left : w.left_out_records()) r.left_out.push_back(left.handle);
+    const std::vector<std::string> pieces = w.take_text();
+    r.pieces = pieces.size();
+    for (const std::string& piece : pieces) r.text += piece;
+    EXPECT_EQ(w.size(), 0u);
+    return r;
+  };
+  for (const bool rewind : {false, true}) {
+    SCOPED_TRACE(rewind ? "rewound" : "kept");
+    const Written copied = write(false, rewind);
+    const Written apart = write(true, rewind);
+    EXPECT_EQ(copied.pieces, 1u);
+    EXPECT_EQ(apart.pieces, rewind ? 2u : 1u + kParts + 1u);  // the text before the parts, the parts, the buffer
+    EXPECT_GT(copied.mended, rewind ? 2u : 3u * kParts * kRecords / 10);
+    EXPECT_EQ(apart.mended, copied.mended);
+    EXPECT_EQ(apart.left_out, copied.left_out);
+    EXPECT_TRUE(apart.text == copied.text);
+  }
+}
+
 TEST(DxfTextWriterReferences, LeftOutRecordsNameTheirKindAndOwner) {
   std::string out;
   DxfTextWriter w(out);

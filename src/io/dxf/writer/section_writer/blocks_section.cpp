@@ -213,7 +213,7 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
     // The parts that join as they are: each began from the handle the ones before it leave, and
     // the text stays within the size limit.
     std::size_t clean = 0;
-    std::size_t size = s.w.buffer().size();
+    std::size_t size = s.w.size();
     Handle next = s.next_invented_handle;
     writers.clear();
     for (; clean < count; ++clean) {

@@ -283,7 +283,7 @@ WriteResult DxfTextWriter::write_bool(std::int32_t code, bool value) {
 }
 
 WriteResult DxfTextWriter::write_handle(std::int32_t code, Handle value) {
-  const std::size_t pair_start = out_.size();
+  const std::size_t pair_start = size();
   std::size_t value_length = 0;
   put_in_place(2 * kNumberScratch, [&](char* p) {
     char* const value_start = put_crlf(format_code(p, code));
@@ -353,12 +353,12 @@ void DxfTextWriter::note_string(std::int32_t code, std::string_view text) {
     awaiting_definition_ = text != "SECTION" && text != "ENDSEC" && text != "EOF";
     open_group_ = kNone;
     closing_group_ = false;
-    records_.push_back({.offset = out_.size()});
+    records_.push_back({.offset = size()});
   } else if (code == 102) {
     closing_group_ = false;
     if (text == "{ACAD_REACTORS" || text == "{ACAD_XDICTIONARY") {
       open_group_ = static_cast<std::uint32_t>(groups_.size());
-      groups_.push_back({out_.size(), out_.size(), static_cast<std::uint32_t>(references_.size()), 0});
+      groups_.push_back({size(), size(), static_cast<std::uint32_t>(references_.size()), 0});
     } else if (text == "}" && open_group_ != kNone) {
       closing_group_ = true;
     } else {
@@ -370,7 +370,7 @@ void DxfTextWriter::note_string(std::int32_t code, std::string_view text) {
 
 void DxfTextWriter::note_string_written() {
   closing_group_ = false;
-  if (open_group_ != kNone) groups_[open_group_].end = out_.size();
+  if (open_group_ != kNone) groups_[open_group_].end = size();
   open_group_ = kNone;
 }
 
@@ -392,7 +392,7 @@ void DxfTextWriter::note_handle(std::int32_t code, Handle value, std::size_t pai
   // A 0 outside a group is a written "none"; inside one it names nothing and goes.
   if (value == 0 && !grouped) return;
   ReferenceMark r;
-  r.offset = out_.size() - 2 - value_length;
+  r.offset = size() - 2 - value_length;
   r.length = static_cast<std::uint32_t>(value_length);
   r.value = value;
   if (grouped) {
@@ -432,20 +432,62 @@ void grow_for(std::vector<T>& v, std::size_t more) {
 }  // namespace
 
 void DxfTextWriter::append_part(DxfTextWriter& part) {
-  const std::size_t at = out_.size();
+  const std::size_t at = size();
   out_.append(part.out_);
   take_part_notes(part, at);
+}
+
+void DxfTextWriter::keep_apart(std::string&& text) {
+  if (!out_.empty()) {
+    // The text written since the last part, copied: the buffer keeps its room (and its pages)
+    // for what follows.
+    kept_size_ += out_.size();
+    kept_.emplace_back(out_);
+    out_.clear();
+  }
+  kept_size_ += text.size();
+  kept_.push_back(std::move(text));
+}
+
+std::vector<std::string> DxfTextWriter::take_text() {
+  std::vector<std::string> text = std::move(kept_);
+  kept_.clear();
+  kept_size_ = 0;
+  text.push_back(std::move(out_));
+  out_.clear();
+  return text;
+}
+
+void DxfTextWriter::gather() {
+  if (kept_.empty()) return;
+  std::string whole;
+  whole.reserve(size());
+  for (const std::string& piece : kept_) whole.append(piece);
+  whole.append(out_);
+  out_ = std::move(whole);
+  kept_.clear();
+  kept_size_ = 0;
 }
 
 void DxfTextWriter::append_parts(std::span<DxfTextWriter* const> parts) {
   // Below this the pool costs more than the copy saves.
   constexpr std::size_t kPoolCopyFloor = 1u << 20;
-  std::vector<std::size_t> offsets(parts.size() + 1, out_.size());
+  std::vector<std::size_t> offsets(parts.size() + 1, size());
   for (std::size_t i = 0; i < parts.size(); ++i) offsets[i + 1] = offsets[i] + parts[i]->out_.size();
   if (parts.size() < 2 || offsets.back() - offsets.front() < kPoolCopyFloor) {
     for (DxfTextWriter* part : parts) append_part(*part);
     return;
   }
+  if (keep_parts_apart_) {
+    for (DxfTextWriter* part : parts) {
+      const std::size_t at = size();
+      keep_apart(std::move(part->out_));
+      take_part_notes(*part, at);
+    }
+    return;
+  }
+  // Offsets in the buffer itself: nothing is kept apart here.
+  for (std::size_t& at : offsets) at -= kept_size_;
   // The new length is returned as computed, not as the size handed in: GCC 12's library hands
   // in the grown capacity when the string has to reallocate.
   out_.resize_and_overwrite(offsets.back(), [&](char* data, std::size_t) {
@@ -454,7 +496,7 @@ void DxfTextWriter::append_parts(std::span<DxfTextWriter* const> parts) {
     });
     return offsets.back();
   });
-  for (std::size_t i = 0; i < parts.size(); ++i) take_part_notes(*parts[i], offsets[i]);
+  for (std::size_t i = 0; i < parts.size(); ++i) take_part_notes(*parts[i], kept_size_ + offsets[i]);
 }
 
 void DxfTextWriter::take_part_notes(DxfTextWriter& part, std::size_t at) {
@@ -490,7 +532,21 @@ void DxfTextWriter::take_part_notes(DxfTextWriter& part, std::size_t at) {
 }
 
 void DxfTextWriter::rewind(const Mark& m) {
-  if (m.size < out_.size()) out_.resize(m.size);
+  if (m.size < kept_size_) {
+    // Back into the pieces kept apart: those that begin at the mark or after it go, with the
+    // buffer, and the one the mark falls in becomes the buffer again, cut there.
+    while (!kept_.empty() && kept_size_ - kept_.back().size() >= m.size) {
+      kept_size_ -= kept_.back().size();
+      kept_.pop_back();
+    }
+    out_.clear();
+    if (kept_size_ > m.size) {
+      kept_size_ -= kept_.back().size();
+      out_.assign(kept_.back(), 0, m.size - kept_size_);
+      kept_.pop_back();
+    }
+  }
+  if (m.size < size()) out_.resize(m.size - kept_size_);
   if (m.references < references_.size()) references_.resize(m.references);
   if (m.records < records_.size()) records_.resize(m.records);
   if (m.groups < groups_.size()) groups_.resize(m.groups);
@@ -575,7 +631,7 @@ std::size_t DxfTextWriter::clear_dangling_references() {
     copied = to;
   };
   std::size_t next_record = 0;
-  const auto record_end = [&](std::size_t i) { return i + 1 < records_.size() ? records_[i + 1].offset : out_.size(); };
+  const auto record_end = [&](std::size_t i) { return i + 1 < records_.size() ? records_[i + 1].offset : size(); };
   const auto drop_records_before = [&](std::size_t limit) {
     for (; next_record < records_.size() && records_[next_record].offset <= limit; ++next_record) {
       if (!dropped[next_record] || records_[next_record].offset < copied) continue;
@@ -605,22 +661,66 @@ std::size_t DxfTextWriter::clear_dangling_references() {
       }
     }
   }
-  drop_records_before(out_.size());
+  drop_records_before(size());
+
+  // An edit lies within one piece of the text (parts hold whole records); one that would not is
+  // applied to the text gathered into one string.
+  std::vector<std::size_t> starts;  // of the pieces kept apart, then of the buffer
+  const auto piece_of = [&](std::size_t at) {
+    return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+  };
+  const auto piece_text = [&](std::size_t i) -> std::string& { return i < kept_.size() ? kept_[i] : out_; };
+  const auto index_pieces = [&] {
+    starts.clear();
+    std::size_t at = 0;
+    for (const std::string& piece : kept_) {
+      starts.push_back(at);
+      at += piece.size();
+    }
+    starts.push_back(at);
+  };
+  index_pieces();
+  for (const Edit& e : edits) {
+    const std::size_t i = piece_of(e.from);
+    if (e.to > starts[i] + piece_text(i).size()) {
+      gather();
+      index_pieces();
+      break;
+    }
+  }
 
   left_out_.clear();
   for (std::size_t i = 0; i < records_.size(); ++i) {
     if (!dropped[i]) continue;
-    // The name is the value line after the 0 code line.
-    const std::size_t name_start = out_.find('\n', records_[i].offset);
-    const std::size_t name_end = name_start == std::string::npos ? name_start : out_.find('\r', name_start + 1);
+    // The name is the value line after the 0 code line, in the record's piece.
+    const std::size_t piece = piece_of(records_[i].offset);
+    const std::string& text = piece_text(piece);
+    const std::size_t offset = records_[i].offset - starts[piece];
+    const std::size_t name_start = text.find('\n', offset);
+    const std::size_t name_end = name_start == std::string::npos ? name_start : text.find('\r', name_start + 1);
     LeftOutRecord left{records_[i].handle, {}, owner_of(records_[i])};
-    if (name_end != std::string::npos) left.name = out_.substr(name_start + 1, name_end - name_start - 1);
+    if (name_end != std::string::npos) left.name = text.substr(name_start + 1, name_end - name_start - 1);
     left_out_.push_back(std::move(left));
   }
   references_.clear();
   records_.clear();
   groups_.clear();
-  if (!edits.empty()) apply_edits(out_, edits);
+  // Each piece takes its own edits; the sizes of the pieces kept apart change with them.
+  for (std::size_t first = 0; first < edits.size();) {
+    const std::size_t piece = piece_of(edits[first].from);
+    std::size_t last = first;
+    while (last < edits.size() && piece_of(edits[last].from) == piece) ++last;
+    std::vector<Edit> local(edits.begin() + static_cast<std::ptrdiff_t>(first), edits.begin() + static_cast<std::ptrdiff_t>(last));
+    for (Edit& e : local) {
+      e.from -= starts[piece];
+      e.to -= starts[piece];
+    }
+    std::string& text = piece_text(piece);
+    const std::size_t before = text.size();
+    apply_edits(text, local);
+    if (piece < kept_.size()) kept_size_ = kept_size_ - before + text.size();
+    first = last;
+  }
   return mended_count;
 }
 

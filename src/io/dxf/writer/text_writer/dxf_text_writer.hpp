@@ -15,7 +15,8 @@
 namespace drevanto::io::dxf::writer {
 
 // Writes DXF group-code/value lines, each ending in CR LF, at the end of one in-memory buffer.
-// The buffer belongs to the caller; the writer only appends. Strings go out as UTF-8, or in the
+// The buffer belongs to the caller; the writer only appends. A writer told to keep parts apart
+// keeps large joined parts as pieces of their own instead (take_text hands them over). Strings go out as UTF-8, or in the
 // legacy code page when one is given, with "\U+XXXX" for characters the page cannot hold. Primitives never fail on their own
 // (they return the writer result so that every caller handles failures the same way).
 class DxfTextWriter {
@@ -26,13 +27,21 @@ class DxfTextWriter {
   DxfTextWriter(const DxfTextWriter&) = delete;
   DxfTextWriter& operator=(const DxfTextWriter&) = delete;
 
-  std::string& buffer() { return out_; }
-  const std::string& buffer() const { return out_; }
   const std::optional<LegacyEncoding>& encoding() const { return encoding_; }
+  // Bytes written, the pieces kept apart included.
+  std::size_t size() const { return kept_size_ + out_.size(); }
 
   // Every write fails once the buffer holds more than `bytes`, so a runaway output stops early.
   void set_size_limit(std::size_t bytes) { size_limit_ = bytes; }
-  bool over_size_limit() const { return out_.size() > size_limit_; }
+  bool over_size_limit() const { return size() > size_limit_; }
+
+  // From now on, parts joined by append_parts beyond the pool's copy floor stay the strings they
+  // were written into, behind the text before them, instead of being copied into the buffer:
+  // the copy, and the fresh pages of a buffer as large as the file, are saved. The buffer then
+  // holds only the text after the last such part until take_text.
+  void keep_parts_apart() { keep_parts_apart_ = true; }
+  // The whole text in order, in pieces (the caller's buffer, emptied, holds none of it after).
+  std::vector<std::string> take_text();
 
   // Text with carets followed by a space and line breaks as "\P".
   [[nodiscard]] WriteResult write_string(std::int32_t code, std::string_view text);
@@ -96,7 +105,7 @@ class DxfTextWriter {
     std::size_t records = 0;
     std::size_t groups = 0;
   };
-  Mark mark() const { return {out_.size(), references_.size(), records_.size(), groups_.size()}; }
+  Mark mark() const { return {size(), references_.size(), records_.size(), groups_.size()}; }
   void rewind(const Mark& m);
 
   // What becomes of a record when its owner, the first 330 outside a 102 group, names a
@@ -132,7 +141,7 @@ class DxfTextWriter {
   // Success, or the size-limit error once the buffer has grown past the limit (asked after every
   // value, so the test is inline).
   WriteResult grown() const {
-    if (out_.size() <= size_limit_) [[likely]]
+    if (size() <= size_limit_) [[likely]]
       return {};
     return size_limit_error();
   }
@@ -142,7 +151,15 @@ class DxfTextWriter {
   // A string pair, in the plain form or the caret form.
   WriteResult write_text(std::int32_t code, std::string_view text, bool caret_form);
 
+  // The text of parts kept apart, in order, then what each was written behind; all before out_.
+  void keep_apart(std::string&& text);
+  // The whole text as one string, when the mending pass cannot work piece by piece.
+  void gather();
+
   std::string& out_;
+  std::vector<std::string> kept_;
+  std::size_t kept_size_ = 0;
+  bool keep_parts_apart_ = false;
   std::size_t size_limit_ = SIZE_MAX;
   std::optional<LegacyEncoding> encoding_;
   std::string escape_scratch_;
