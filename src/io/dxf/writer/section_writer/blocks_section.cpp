@@ -189,6 +189,16 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
   PartLists joined = PartLists::take(s);
   std::vector<DxfTextWriter*> writers;
   writers.reserve(wave);
+  // Each part's room is what the parts joined so far took on average, and an eighth more (the
+  // parts hold about as many records each): the texts are kept as they are when the writer keeps
+  // parts apart, so room a part does not fill, or that its growth doubled, would stay taken.
+  std::size_t joined_bytes = 0;
+  std::size_t joined_parts = 0;
+  const auto room = [&] {
+    if (joined_parts == 0) return job.part_reserve;
+    const std::size_t average = joined_bytes / joined_parts;
+    return average + average / 8 + 256;
+  };
 
   for (std::size_t done = 0; done < part_count;) {
     const std::size_t count = std::min(wave, part_count - done);
@@ -201,7 +211,7 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
     parallel::parallel_for(0, count, 1, [&](std::size_t first, std::size_t last) {
       for (std::size_t i = first; i < last; ++i) {
         WritePart& p = parts[i];
-        p.text.reserve(job.part_reserve);
+        p.text.reserve(room());
         p.w.emplace(p.text, s.w.encoding());
         if (s.w.tracking()) p.w->track_references();
         p.w->set_size_limit(s.w.size_limit());
@@ -222,6 +232,8 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
           p.text.size() > s.w.size_limit() - std::min(s.w.size_limit(), size))
         break;
       size += p.text.size();
+      joined_bytes += p.text.size();
+      ++joined_parts;
       next = p.s->next_invented_handle;
       writers.push_back(&*p.w);
     }
