@@ -194,10 +194,12 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
   // parts apart, so room a part does not fill, or that its growth doubled, would stay taken.
   std::size_t joined_bytes = 0;
   std::size_t joined_parts = 0;
+  // A few huge records do not make every later part reserve as much: past four times the fixed
+  // reserve, a part grows as it needs.
   const auto room = [&] {
     if (joined_parts == 0) return job.part_reserve;
     const std::size_t average = joined_bytes / joined_parts;
-    return average + average / 8 + 256;
+    return std::min(average + average / 8 + 256, 4 * job.part_reserve);
   };
 
   for (std::size_t done = 0; done < part_count;) {
