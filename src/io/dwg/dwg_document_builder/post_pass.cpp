@@ -125,21 +125,6 @@ void BuildRun::run_post_pass() {
     }
   }
 
-  // Attributes and SEQEND of inserts; nothing here when the drawing has no pending attribute.
-  auto& attributes = attribute_state.pending_attributes;
-  if (!attributes.empty()) {
-    for (document::EntityPtr& slot : doc.entities) {
-      if (!slot || slot->kind() != EntityType::Insert) continue;
-      const Handle h = slot->common().handle;
-      auto list = attributes.extract(h);
-      const auto seqend = entity_state.seqend_handles.find(h);
-      if (!list && seqend == entity_state.seqend_handles.end()) continue;
-      auto& insert = static_cast<entities::Insert&>(entities::make_writable(slot));
-      if (list) insert.attributes = std::move(list.mapped());
-      if (seqend != entity_state.seqend_handles.end()) insert.seqend_handle = seqend->second;
-    }
-  }
-
   // Names from objects: multiline styles, image paths; and the dimension-style table.
   std::unordered_map<Handle, std::string> mline_styles;
   std::unordered_map<Handle, std::string> image_paths;
@@ -156,16 +141,50 @@ void BuildRun::run_post_pass() {
     const auto it = names.find(*h);
     return it == names.end() ? nullptr : &it->second;
   };
-  if (!mline_styles.empty() || !dim_styles.empty()) {
+
+  // One walk over the entities for what they take from elsewhere (a walk of a large drawing
+  // waits on memory for every record): inserts their attributes and SEQEND, multilines and
+  // tolerances their style names, images their file paths. Each kind takes only from the pending
+  // lists and the name maps, which nothing here changes.
+  auto& attributes = attribute_state.pending_attributes;
+  const bool with_attributes = !attributes.empty();
+  const bool with_styles = !mline_styles.empty() || !dim_styles.empty();
+  const bool with_images = !image_paths.empty();
+  if (with_attributes || with_styles || with_images) {
     for (document::EntityPtr& slot : doc.entities) {
       if (!slot) continue;
-      if (slot->kind() == EntityType::MLine) {
-        if (const std::string* name = find_name(mline_styles, static_cast<const entities::MLine&>(*slot).style_handle))
-          static_cast<entities::MLine&>(entities::make_writable(slot)).style_name = *name;
-      } else if (slot->kind() == EntityType::Tolerance) {
-        const auto& tolerance = static_cast<const entities::Tolerance&>(*slot);
-        if (const std::string* name = find_name(dim_styles, tolerance.dimension_style_handle))
-          static_cast<entities::Tolerance&>(entities::make_writable(slot)).dimension_style_name = *name;
+      switch (slot->kind()) {
+        case EntityType::Insert: {
+          if (!with_attributes) break;
+          const Handle h = slot->common().handle;
+          auto list = attributes.extract(h);
+          const auto seqend = entity_state.seqend_handles.find(h);
+          if (!list && seqend == entity_state.seqend_handles.end()) break;
+          auto& insert = static_cast<entities::Insert&>(entities::make_writable(slot));
+          if (list) insert.attributes = std::move(list.mapped());
+          if (seqend != entity_state.seqend_handles.end()) insert.seqend_handle = seqend->second;
+          break;
+        }
+        case EntityType::MLine:
+          if (!with_styles) break;
+          if (const std::string* name = find_name(mline_styles, static_cast<const entities::MLine&>(*slot).style_handle))
+            static_cast<entities::MLine&>(entities::make_writable(slot)).style_name = *name;
+          break;
+        case EntityType::Tolerance:
+          if (!with_styles) break;
+          if (const std::string* name =
+                  find_name(dim_styles, static_cast<const entities::Tolerance&>(*slot).dimension_style_handle))
+            static_cast<entities::Tolerance&>(entities::make_writable(slot)).dimension_style_name = *name;
+          break;
+        case EntityType::RasterImage: {
+          if (!with_images) break;
+          const auto& image = static_cast<const entities::RasterImage&>(*slot);
+          if (!image.file_path.empty()) break;
+          if (const std::string* path = find_name(image_paths, image.image_def_handle))
+            static_cast<entities::RasterImage&>(entities::make_writable(slot)).file_path = *path;
+          break;
+        }
+        default: break;
       }
     }
   }
@@ -182,16 +201,6 @@ void BuildRun::run_post_pass() {
   // Materials are not modelled yet, so the xrecord-backed material properties have no target.
   resolve_xrecord_names(doc);
   resolve_xrecord_backed_properties(doc);
-
-  if (!image_paths.empty()) {
-    for (document::EntityPtr& slot : doc.entities) {
-      if (!slot || slot->kind() != EntityType::RasterImage) continue;
-      const auto& image = static_cast<const entities::RasterImage&>(*slot);
-      if (!image.file_path.empty()) continue;
-      if (const std::string* path = find_name(image_paths, image.image_def_handle))
-        static_cast<entities::RasterImage&>(entities::make_writable(slot)).file_path = *path;
-    }
-  }
 
   perf_line("[perf] dwg-build post=" + millis_text(std::chrono::steady_clock::now() - start) + "ms");
 }
