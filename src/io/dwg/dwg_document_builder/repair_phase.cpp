@@ -17,6 +17,22 @@ using HandleSet = std::unordered_set<Handle>;
 
 using DecodedNames = std::unordered_map<Handle, std::string>;
 
+// The handles of the catalogue, in ascending order, for the few questions of the table records:
+// a sorted copy costs far less than a hash set of every record of a large drawing.
+class CataloguedHandles {
+ public:
+  explicit CataloguedHandles(const std::vector<CatalogEntry>& catalogue) {
+    handles_.reserve(catalogue.size());
+    for (const CatalogEntry& e : catalogue) handles_.push_back(e.handle);
+    if (!std::is_sorted(handles_.begin(), handles_.end())) std::sort(handles_.begin(), handles_.end());
+  }
+  bool empty() const { return handles_.empty(); }
+  bool contains(Handle h) const { return std::binary_search(handles_.begin(), handles_.end(), h); }
+
+ private:
+  std::vector<Handle> handles_;
+};
+
 template <typename Body, typename NameOf>
 DecodedNames parsed_names(const std::vector<ParsedEntry>& entries, NameOf name_of) {
   DecodedNames out;
@@ -44,7 +60,7 @@ void renumber(document::CadDocument& doc, tables::SymbolTable<T>& table, const s
 // with one of the drawing's own records of the same table (another name under the decoded handle)
 // moves alone: the header fields name the drawing's record.
 template <typename T, typename NameKey>
-void move_default_records(document::CadDocument& doc, tables::SymbolTable<T>& table, const HandleSet& catalogued,
+void move_default_records(document::CadDocument& doc, tables::SymbolTable<T>& table, const CataloguedHandles& catalogued,
                           const DecodedNames& decoded, std::initializer_list<Handle*> header_fields,
                           NameKey name_key) {
   if (catalogued.empty()) return;
@@ -108,9 +124,7 @@ void BuildRun::run_repair() {
   auto& hv = doc.header;
 
   // 1. Default records on handles the drawing uses for something else.
-  HandleSet catalogued;
-  catalogued.reserve(catalogue.size());
-  for (const CatalogEntry& e : catalogue) catalogued.insert(e.handle);
+  const CataloguedHandles catalogued(catalogue);
   move_default_records(doc, doc.layers, catalogued, names.layer_names, {&hv.clayer_handle}, layer_name_key);
   move_default_records(doc, doc.line_types, catalogued, names.linetype_names,
                        {&hv.celtype_handle, &hv.continuous_linetype_handle, &hv.bylayer_linetype_handle,
