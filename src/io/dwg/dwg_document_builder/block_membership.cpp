@@ -48,9 +48,11 @@ void DwgDocumentBuilder::rebuild_block_membership(document::CadDocument& doc,
   const bool has_paper = blocks.contains(paper);
   const bool use_links = owner_links != nullptr && !owner_links->empty();
 
-  // The owner decision per entity: each index writes only its own entity and slot.
+  // The owner decision per entity: each index writes only its own entity and slots. The entity's
+  // handle is noted with it, so that the grouping below reads two arrays instead of every record.
   const std::size_t n = doc.entities.size();
   std::vector<Handle> owner_of(n, kNoHandle);
+  std::vector<Handle> handle_of(n, kNoHandle);
   std::vector<std::uint8_t> listed(n, 0);
   auto decide = [&](std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
@@ -67,6 +69,7 @@ void DwgDocumentBuilder::rebuild_block_membership(document::CadDocument& doc,
       if (c.owner != o) entities::make_writable(slot).common_mut().owner = o;
       if (blocks.contains(o)) {
         owner_of[i] = o;
+        handle_of[i] = c.handle;
         listed[i] = 1;
       }
     }
@@ -80,7 +83,7 @@ void DwgDocumentBuilder::rebuild_block_membership(document::CadDocument& doc,
   HandleTable<std::vector<Handle>> groups;
   groups.reserve(doc.block_records.size());
   for (std::size_t i = 0; i < n; ++i)
-    if (listed[i] != 0) groups[owner_of[i]].push_back(doc.entities[i]->common().handle);
+    if (listed[i] != 0) groups[owner_of[i]].push_back(handle_of[i]);
 
   for (auto& [key, br] : doc.block_records) {
     std::vector<Handle> list;
