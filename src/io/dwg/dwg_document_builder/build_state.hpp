@@ -38,9 +38,9 @@ struct CatalogEntry {
   std::int16_t type_code = 0;
 };
 
-enum class CatalogFailureKind : std::uint8_t { MissingOffset, NegativeOffset, TypeUnreadable };
+enum class CatalogFailureKind : std::uint8_t { NegativeOffset, TypeUnreadable };
 struct CatalogFailure {
-  CatalogFailureKind kind = CatalogFailureKind::MissingOffset;
+  CatalogFailureKind kind = CatalogFailureKind::NegativeOffset;
   std::int64_t offset = 0;  // the negative offset, or the offset of an unreadable type
   std::string text(Handle h) const;
 };

@@ -41,7 +41,6 @@ std::string millis_text(std::chrono::steady_clock::duration d) {
 
 std::string CatalogFailure::text(Handle h) const {
   switch (kind) {
-    case CatalogFailureKind::MissingOffset: return "No source offset for handle " + hex_upper(h);
     case CatalogFailureKind::NegativeOffset:
       return "Negative source offset " + decimal(offset) + " for handle " + hex_upper(h);
     case CatalogFailureKind::TypeUnreadable: return "Could not read record type at handle " + hex_upper(h);

@@ -616,28 +616,11 @@ void read_edge_geometry(DwgMergedReader& r, std::int32_t type, std::vector<obj::
   }
 }
 
-obj::AssocConstraintNode read_constraint_node(DwgMergedReader& r, DxfVersion v) {
-  obj::AssocConstraintNode n;
-  read_constraint_node_into(r, v, n);
-  return n;
-}
-
 void read_constraint_node_into(DwgMergedReader& r, DxfVersion v, obj::AssocConstraintNode& n) {
   n.node_id = ubl(r);
   if (!r2013_plus(v)) n.node_flags = rc(r);
   n.connections = long_list(r);
   if (r2013_plus(v)) n.node_flags = rc(r);
-}
-
-obj::ConstraintNodeData read_constraint_node_data(DwgMergedReader& r, std::string_view class_name, DxfVersion v) {
-  obj::ConstraintNodeData d;
-  read_constraint_node_data_into(r, class_name, v, d);
-  return d;
-}
-
-void read_constraint_node_data_into(DwgMergedReader& r, std::string_view class_name, DxfVersion v,
-                                    obj::ConstraintNodeData& d) {
-  read_constraint_node_data_into(r, class_name, obj::constraint_node_kind(class_name), v, d);
 }
 
 void read_constraint_node_data_into(DwgMergedReader& r, std::string_view class_name, obj::ConstraintNodeKind kind,
