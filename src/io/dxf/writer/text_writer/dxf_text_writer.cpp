@@ -567,19 +567,25 @@ std::size_t DxfTextWriter::clear_dangling_references() {
   // Records left out for their owner, then those they own in turn: one pass over an index
   // by owner, so a chain costs its length.
   std::vector<std::uint8_t> dropped(records_.size(), 0);
-  std::vector<std::pair<Handle, std::uint32_t>> by_owner;
   std::vector<std::uint32_t> work;
+  const auto dropped_with_owner = [&](const RecordMark& m) {
+    return m.rule == OwnerRule::Drop && m.owner_reference != kNone;
+  };
   for (std::size_t i = 0; i < records_.size(); ++i) {
     const RecordMark& m = records_[i];
-    if (m.rule != OwnerRule::Drop || m.owner_reference == kNone) continue;
-    const Handle owner = owner_of(m);
-    by_owner.emplace_back(owner, static_cast<std::uint32_t>(i));
-    if (!defined.contains(owner)) {
+    if (dropped_with_owner(m) && !defined.contains(owner_of(m))) {
       dropped[i] = 1;
       work.push_back(static_cast<std::uint32_t>(i));
     }
   }
-  std::sort(by_owner.begin(), by_owner.end());
+  // The index by owner is only needed to follow a record left out to those it owns; most
+  // drawings leave none out, and a sort of every owned record would cost more than the rest.
+  std::vector<std::pair<Handle, std::uint32_t>> by_owner;
+  if (!work.empty()) {
+    for (std::size_t i = 0; i < records_.size(); ++i)
+      if (dropped_with_owner(records_[i])) by_owner.emplace_back(owner_of(records_[i]), static_cast<std::uint32_t>(i));
+    std::sort(by_owner.begin(), by_owner.end());
+  }
   while (!work.empty()) {
     const RecordMark& m = records_[work.back()];
     const std::uint32_t index = work.back();
