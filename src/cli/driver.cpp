@@ -10,6 +10,7 @@
 #include "cli/json_line.hpp"
 #include "cli/messages.hpp"
 #include "cli/pipeline.hpp"
+#include "cli/streamed_output.hpp"
 #include "error/error.hpp"
 #include "platform/clock.hpp"
 #include "platform/environment.hpp"
@@ -107,7 +108,8 @@ int run_and_keep(std::span<const std::string> args) {
 
   io::dxf::writer::DocumentWriteReport written_report;
   OutputLimit limit{kOutputSizeLimit};
-  auto dxf = write_drawing_text(prepared, fixes, &written_report, &limit);
+  StreamedOutput output(*cmd.output);
+  auto dxf = write_drawing_text(prepared, fixes, &written_report, &limit, &output);
   if (!dxf && limit.exceeded) return fail(output_too_large(limit.written));
   if (!dxf) return fail(prefixed(kWriteFailed, dxf.error().message()));
   const std::uint64_t dxf_size = dxf->size();
@@ -125,8 +127,7 @@ int run_and_keep(std::span<const std::string> args) {
   counts.bytes = dxf_size;
 
   // All or nothing: a failed write leaves an existing output file as it was.
-  const std::vector<std::string_view> pieces(dxf->pieces.begin(), dxf->pieces.end());
-  const auto written = platform::replace_file(*cmd.output, pieces);
+  const auto written = output.finish(dxf->pieces, dxf->sent_and_unchanged);
   if (!written) return fail(prefixed(kCannotWriteOutput, written.error().message()));
   times.lap("file");
   times.print();

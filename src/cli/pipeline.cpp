@@ -155,7 +155,8 @@ std::uint64_t estimated_output_size(const document::CadDocument& doc) {
 }
 
 Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixResult& fixes,
-                                   io::dxf::writer::DocumentWriteReport* report, OutputLimit* limit) {
+                                   io::dxf::writer::DocumentWriteReport* report, OutputLimit* limit,
+                                   io::dxf::writer::PieceSink* sink) {
   const document::CadDocument& doc = prepared.get();
   std::string out;
   // One allocation of about the final size instead of a run of doublings, each a fresh copy of
@@ -166,6 +167,7 @@ Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixRes
   if (limit != nullptr) w.set_size_limit(limit->bytes);
   w.track_references();
   w.keep_parts_apart();
+  w.send_pieces_to(sink);
   if (auto r = io::dxf::writer::write_dxf_document(w, doc, doc.version, report); !r) {
     if (limit != nullptr && w.over_size_limit()) {
       limit->exceeded = true;
@@ -179,7 +181,8 @@ Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixRes
   w.clear_dangling_references();
   if (platform::env_present("PERF")) std::fprintf(stderr, "[perf] dxf-write mend=%.1fms\n", platform::millis_since(mend_start));
   if (report != nullptr) report->left_out_records = w.left_out_records();
-  return DxfText{w.take_text()};
+  const std::uint64_t sent = w.sent_and_unchanged();
+  return DxfText{w.take_text(), sent};
 }
 
 Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes,

@@ -78,6 +78,8 @@ struct OutputLimit {
 // formatted in, so the text is never copied into one buffer the size of the file.
 struct DxfText {
   std::vector<std::string> pieces;
+  // How much of the text, from its start, the sink given to write_drawing_text holds as it is.
+  std::uint64_t sent_and_unchanged = 0;
   std::uint64_t size() const {
     std::uint64_t n = 0;
     for (const std::string& piece : pieces) n += piece.size();
@@ -86,7 +88,8 @@ struct DxfText {
 };
 [[nodiscard]] Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixResult& fixes,
                                                  io::dxf::writer::DocumentWriteReport* report = nullptr,
-                                                 OutputLimit* limit = nullptr);
+                                                 OutputLimit* limit = nullptr,
+                                                 io::dxf::writer::PieceSink* sink = nullptr);
 
 // The records the writer left out of the file (kinds without a layout, values that do not fit
 // their groups, objects whose owner is not written): each is a skipped record, named on

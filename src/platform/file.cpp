@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace drevanto::platform {
 
@@ -56,7 +57,27 @@ std::string resolve_link(const std::string& path) {
 
 std::atomic<std::uint32_t> g_temp_serial{0};
 
+// The file of the replacement in the making, for a run cut short to remove (one at a time: the
+// program writes one output). Plain storage, so that removing it is safe from anywhere.
+std::atomic<bool> g_pending_noted{false};
+char g_pending_path[PATH_MAX];
+
+void note_pending(const std::string& temp) noexcept {
+  if (temp.size() >= sizeof g_pending_path) return;
+  bool expected = false;
+  if (!g_pending_noted.compare_exchange_strong(expected, true)) return;
+  std::memcpy(g_pending_path, temp.c_str(), temp.size() + 1);
+}
+
+void forget_pending(const std::string& temp) noexcept {
+  if (g_pending_noted.load() && temp == g_pending_path) g_pending_noted.store(false);
+}
+
 }  // namespace
+
+void remove_pending_replacement() noexcept {
+  if (g_pending_noted.exchange(false)) ::unlink(g_pending_path);
+}
 
 std::expected<std::uint64_t, std::error_code> file_size(const std::string& path) {
   struct stat st{};
@@ -103,38 +124,73 @@ std::expected<void, std::error_code> replace_file(const std::string& path, std::
 }
 
 std::expected<void, std::error_code> replace_file(const std::string& path, std::span<const std::string_view> pieces) {
-  const std::string target = resolve_link(path);
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  auto file = ReplacementFile::create(path);
+  if (!file) return std::unexpected(file.error());
+  if (auto r = file->append(pieces); !r) return r;
+  return file->commit();
+}
 
-  std::string temp;
-  int raw = -1;
-  for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-    temp = folder + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
-           std::to_string(g_temp_serial.fetch_add(1, std::memory_order_relaxed));
+std::expected<ReplacementFile, std::error_code> ReplacementFile::create(const std::string& path) {
+  ReplacementFile file;
+  file.target_ = resolve_link(path);
+  const std::size_t slash = file.target_.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : file.target_.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? file.target_ : file.target_.substr(slash + 1);
+  for (int attempt = 0; attempt < 100 && file.fd_ < 0; ++attempt) {
+    file.temp_ = folder + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
+                 std::to_string(g_temp_serial.fetch_add(1, std::memory_order_relaxed));
     // 0666 under the umask, as a plain create would give.
-    raw = open_retrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (raw < 0 && errno != EEXIST) return std::unexpected(last_error());
+    file.fd_ = open_retrying(file.temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file.fd_ < 0 && errno != EEXIST) return std::unexpected(last_error());
   }
-  if (raw < 0) return std::unexpected(std::make_error_code(std::errc::file_exists));
-  Fd fd(raw);
-
-  auto fail = [&](std::error_code ec) -> std::expected<void, std::error_code> {
-    ::unlink(temp.c_str());
-    return std::unexpected(ec);
-  };
-
+  if (file.fd_ < 0) return std::unexpected(std::make_error_code(std::errc::file_exists));
+  note_pending(file.temp_);
   struct stat existing{};
-  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    ::fchmod(fd.get(), existing.st_mode & 07777);
+  if (::stat(file.target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    ::fchmod(file.fd_, existing.st_mode & 07777);
   }
+  return file;
+}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : target_(std::move(other.target_)), temp_(std::move(other.temp_)), fd_(other.fd_), size_(other.size_) {
+  other.fd_ = -1;
+  other.temp_.clear();
+}
+
+ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    target_ = std::move(other.target_);
+    temp_ = std::move(other.temp_);
+    fd_ = other.fd_;
+    size_ = other.size_;
+    other.fd_ = -1;
+    other.temp_.clear();
+  }
+  return *this;
+}
+
+ReplacementFile::~ReplacementFile() { discard(); }
+
+void ReplacementFile::discard() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    forget_pending(temp_);
+  }
+  temp_.clear();
+}
+
+std::expected<void, std::error_code> ReplacementFile::append(std::span<const std::string_view> pieces) {
+  if (fd_ < 0) return std::unexpected(std::make_error_code(std::errc::bad_file_descriptor));
   // The blocks are taken before the text is written: a file whose blocks are still to be
   // allocated when it is renamed over another is flushed by ext4 inside the rename (about a
   // millisecond a MB here). A system without the call, or without room, leaves it to the writes.
   std::size_t total = 0;
   for (const std::string_view piece : pieces) total += piece.size();
-  if (total != 0) (void)::fallocate(fd.get(), 0, 0, static_cast<off_t>(total));
+  if (total != 0) (void)::fallocate(fd_, 0, static_cast<off_t>(size_), static_cast<off_t>(total));
   // The pieces in batches of one system call each; a short write resumes inside its piece.
   constexpr std::size_t kBatch = 512;  // within every system's IOV_MAX
   std::array<iovec, kBatch> batch{};
@@ -150,13 +206,14 @@ std::expected<void, std::error_code> replace_file(const std::string& path, std::
       ++count;
     }
     if (count == 0) break;
-    const ssize_t n = ::writev(fd.get(), batch.data(), static_cast<int>(count));
+    const ssize_t n = ::pwritev(fd_, batch.data(), static_cast<int>(count), static_cast<off_t>(size_));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(last_error());
+      return std::unexpected(last_error());
     }
-    if (n == 0) return fail(std::make_error_code(std::errc::io_error));
+    if (n == 0) return std::unexpected(std::make_error_code(std::errc::io_error));
     auto left = static_cast<std::size_t>(n);
+    size_ += left;
     while (next < pieces.size() && left >= pieces[next].size() - written) {
       left -= pieces[next].size() - written;
       written = 0;
@@ -164,8 +221,38 @@ std::expected<void, std::error_code> replace_file(const std::string& path, std::
     }
     written += left;
   }
-  if (!fd.close()) return fail(last_error());
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(last_error());
+  return {};
+}
+
+std::expected<void, std::error_code> ReplacementFile::truncate(std::uint64_t size) {
+  if (fd_ < 0) return std::unexpected(std::make_error_code(std::errc::bad_file_descriptor));
+  if (size >= size_) return {};
+  int r;
+  do {
+    r = ::ftruncate(fd_, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) return std::unexpected(last_error());
+  size_ = size;
+  return {};
+}
+
+std::expected<void, std::error_code> ReplacementFile::commit() {
+  if (fd_ < 0) return std::unexpected(std::make_error_code(std::errc::bad_file_descriptor));
+  const int fd = fd_;
+  fd_ = -1;
+  // A failing close is a deferred write error.
+  if (::close(fd) != 0) {
+    const std::error_code ec = last_error();
+    discard();
+    return std::unexpected(ec);
+  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const std::error_code ec = last_error();
+    discard();
+    return std::unexpected(ec);
+  }
+  forget_pending(temp_);
+  temp_.clear();
   return {};
 }
 

@@ -28,4 +28,37 @@ namespace drevanto::platform {
 [[nodiscard]] std::expected<void, std::error_code> replace_file(const std::string& path,
                                                                 std::span<const std::string_view> pieces);
 
+// The same replacement made in steps, for bytes that are still being made when the first ones
+// are ready: they go to a new file in the same folder, renamed over the path by `commit`. Until
+// then the path is left as it was, and a replacement dropped uncommitted removes its file.
+// A run cut short (the memory cap) removes the file of the replacement it was making.
+void remove_pending_replacement() noexcept;
+
+class ReplacementFile {
+ public:
+  [[nodiscard]] static std::expected<ReplacementFile, std::error_code> create(const std::string& path);
+  ReplacementFile(ReplacementFile&& other) noexcept;
+  ReplacementFile& operator=(ReplacementFile&& other) noexcept;
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  ~ReplacementFile();
+
+  // Writes the pieces in order after the bytes written so far.
+  [[nodiscard]] std::expected<void, std::error_code> append(std::span<const std::string_view> pieces);
+  // Drops the bytes written from `size` on (none when fewer were written); appends go on there.
+  [[nodiscard]] std::expected<void, std::error_code> truncate(std::uint64_t size);
+  std::uint64_t size() const { return size_; }
+  // Renames the file over the path. On failure the path is left as it was and the file removed.
+  [[nodiscard]] std::expected<void, std::error_code> commit();
+
+ private:
+  ReplacementFile() = default;
+  void discard() noexcept;
+
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
 }  // namespace drevanto::platform

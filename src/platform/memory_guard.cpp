@@ -1,6 +1,7 @@
 #include "platform/memory_guard.hpp"
 
 #include "platform/clock.hpp"
+#include "platform/file.hpp"
 #include "platform/process.hpp"
 #include "platform/resident_memory.hpp"
 #include "platform/thread.hpp"
@@ -26,6 +27,7 @@ void memory_guard_thread_main(void* raw) {
 }  // namespace
 
 void memory_cap_abort(int status) noexcept {
+  remove_pending_replacement();
   write_stderr_raw(status == kStatusMemoryLimitExceeded ? kMemoryLimitExceededMessage
                                                         : kMemoryMonitorUnavailableMessage);
   exit_immediately(status);

@@ -143,6 +143,54 @@ TEST_F(FileTest, ReplaceWritesPiecesInOrder) {
   EXPECT_EQ(entries(), 1u);
 }
 
+// A replacement made in steps: the path keeps its old bytes until the commit, a cut drops what
+// was written after it, and one dropped uncommitted leaves nothing behind.
+TEST_F(FileTest, ReplacementInStepsShowsOnlyOnCommit) {
+  put(path("out.dxf"), "old");
+  {
+    auto file = ReplacementFile::create(path("out.dxf"));
+    ASSERT_TRUE(file);
+    const std::vector<std::string_view> first{"abc", "", "defgh"};
+    ASSERT_TRUE(file->append(first));
+    EXPECT_EQ(file->size(), 8u);
+    ASSERT_TRUE(file->truncate(5));
+    ASSERT_TRUE(file->truncate(7));  // past the end: nothing to cut
+    EXPECT_EQ(file->size(), 5u);
+    const std::string big(2'000'000, 'q');
+    const std::vector<std::string_view> second{"XY", big};
+    ASSERT_TRUE(file->append(second));
+    EXPECT_EQ(get(path("out.dxf")), "old");
+    EXPECT_EQ(entries(), 2u);
+    ASSERT_TRUE(file->commit());
+    EXPECT_TRUE(get(path("out.dxf")) == "abcdeXY" + big);
+    EXPECT_FALSE(file->commit());
+  }
+  EXPECT_EQ(entries(), 1u);
+  {
+    auto dropped = ReplacementFile::create(path("out.dxf"));
+    ASSERT_TRUE(dropped);
+    const std::vector<std::string_view> text{"never seen"};
+    ASSERT_TRUE(dropped->append(text));
+  }
+  EXPECT_EQ(get(path("out.dxf")).size(), 2'000'007u);
+  EXPECT_EQ(entries(), 1u);
+  EXPECT_FALSE(ReplacementFile::create(path("missing/out.dxf")));
+}
+
+// A run cut short removes the file being made; the path keeps its old bytes.
+TEST_F(FileTest, CutShortRunRemovesTheReplacementBeingMade) {
+  put(path("out.dxf"), "old");
+  auto file = ReplacementFile::create(path("out.dxf"));
+  ASSERT_TRUE(file);
+  const std::vector<std::string_view> text{"partial"};
+  ASSERT_TRUE(file->append(text));
+  EXPECT_EQ(entries(), 2u);
+  remove_pending_replacement();
+  EXPECT_EQ(entries(), 1u);
+  EXPECT_FALSE(file->commit());
+  EXPECT_EQ(get(path("out.dxf")), "old");
+}
+
 TEST_F(FileTest, ReplaceWritesThroughALink) {
   put(path("target.dxf"), "old");
   fs::create_symlink(path("target.dxf"), path("link.dxf"));

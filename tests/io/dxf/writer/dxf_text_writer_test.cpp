@@ -763,6 +763,78 @@ TEST(DxfTextWriterReferences, PartsKeptApartGiveTheTextOfPartsCopiedIn) {
   }
 }
 
+// What a sink is given is the start of the text as the writer hands it over, up to where the
+// text changed after it was sent: an edit of the mending pass or a rewind into the pieces.
+TEST(DxfTextWriterReferences, PiecesSentAheadStartTheTextUpToItsFirstChange) {
+  struct RecordingSink final : PieceSink {
+    std::string sent;
+    std::size_t pieces = 0;
+    void take(std::string_view piece) override {
+      sent.append(piece);
+      ++pieces;
+    }
+    void settle() override {}
+  };
+  constexpr int kParts = 4;
+  constexpr int kRecords = 10000;  // per part: the parts pass the floor of a megabyte together
+  enum class Change { None, DanglingInAPart, Rewind };
+  for (const Change change : {Change::None, Change::DanglingInAPart, Change::Rewind}) {
+    SCOPED_TRACE(static_cast<int>(change));
+    RecordingSink sink;
+    std::string out;
+    DxfTextWriter w(out);
+    w.track_references();
+    w.keep_parts_apart();
+    w.send_pieces_to(&sink);
+    head(w, "DICTIONARY", 0x20, {}, 0);
+    std::vector<std::string> texts(kParts);
+    std::vector<std::unique_ptr<DxfTextWriter>> parts;
+    std::vector<DxfTextWriter*> pointers;
+    std::size_t dangling_at = 0;
+    for (int p = 0; p < kParts; ++p) {
+      parts.push_back(std::make_unique<DxfTextWriter>(texts[static_cast<std::size_t>(p)]));
+      DxfTextWriter& part = *parts.back();
+      part.track_references();
+      for (int i = 0; i < kRecords; ++i) {
+        const bool dangling = change == Change::DanglingInAPart && p == 2 && i == 10;
+        head(part, "LINE", 0x1000 + static_cast<Handle>(p * kRecords + i), {}, dangling ? 0xABCDEF : 0x20);
+        EXPECT_TRUE(part.write_string(8, "0"));
+      }
+      pointers.push_back(&part);
+    }
+    const auto first_part_at = w.mark();
+    w.append_parts(pointers);
+    ASSERT_GT(sink.pieces, 2u);
+    if (change == Change::DanglingInAPart) {
+      // The owner value of the eleventh record of the third part.
+      dangling_at = sink.sent.find("ABCDEF");
+      ASSERT_NE(dangling_at, std::string::npos);
+    }
+    if (change == Change::Rewind) w.rewind(first_part_at);
+    head(w, "LINE", 0x30, {}, 0x20);
+    w.clear_dangling_references();
+    const std::size_t unchanged = w.sent_and_unchanged();
+    std::string text;
+    for (const std::string& piece : w.take_text()) text += piece;
+    ASSERT_LE(unchanged, sink.sent.size());
+    EXPECT_TRUE(text.compare(0, unchanged, sink.sent, 0, unchanged) == 0);
+    switch (change) {
+      case Change::None:
+        EXPECT_EQ(unchanged, sink.sent.size());
+        EXPECT_GT(unchanged, std::size_t{1} << 20);
+        break;
+      case Change::DanglingInAPart:
+        EXPECT_EQ(unchanged, dangling_at);
+        EXPECT_NE(text.compare(0, unchanged + 6, sink.sent, 0, unchanged + 6), 0);
+        break;
+      case Change::Rewind:
+        EXPECT_EQ(unchanged, first_part_at.size);
+        EXPECT_LT(text.size(), sink.sent.size());
+        break;
+    }
+  }
+}
+
 TEST(DxfTextWriterReferences, LeftOutRecordsNameTheirKindAndOwner) {
   std::string out;
   DxfTextWriter w(out);

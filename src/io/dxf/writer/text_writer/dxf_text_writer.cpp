@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "io/dxf/code_page/text_escapes.hpp"
@@ -438,19 +439,31 @@ void DxfTextWriter::append_part(DxfTextWriter& part) {
 }
 
 void DxfTextWriter::keep_apart(std::string&& text) {
+  const auto keep = [&](auto&& piece) {
+    // Only a piece that follows all text sent so far goes to the sink: after a rewind into
+    // what was sent, the rest is no longer what the sink holds.
+    const bool in_order = sent_size_ == kept_size_ && changed_from_ == SIZE_MAX;
+    kept_size_ += piece.size();
+    kept_.emplace_back(std::forward<decltype(piece)>(piece));
+    if (sink_ != nullptr && in_order) {
+      sink_->take(kept_.back());
+      sent_size_ = kept_size_;
+    }
+  };
   if (!out_.empty()) {
     // The text written since the last part, copied: the buffer keeps its room (and its pages)
     // for what follows.
-    kept_size_ += out_.size();
-    kept_.emplace_back(out_);
+    keep(std::as_const(out_));
     out_.clear();
   }
-  kept_size_ += text.size();
-  kept_.push_back(std::move(text));
+  keep(std::move(text));
 }
 
 std::vector<std::string> DxfTextWriter::take_text() {
-  std::vector<std::string> text = std::move(kept_);
+  settle_sink();
+  std::vector<std::string> text;
+  text.reserve(kept_.size() + 1);
+  for (std::string& piece : kept_) text.push_back(std::move(piece));
   kept_.clear();
   kept_size_ = 0;
   text.push_back(std::move(out_));
@@ -460,6 +473,7 @@ std::vector<std::string> DxfTextWriter::take_text() {
 
 void DxfTextWriter::gather() {
   if (kept_.empty()) return;
+  settle_sink();
   std::string whole;
   whole.reserve(size());
   for (const std::string& piece : kept_) whole.append(piece);
@@ -532,7 +546,9 @@ void DxfTextWriter::take_part_notes(DxfTextWriter& part, std::size_t at) {
 }
 
 void DxfTextWriter::rewind(const Mark& m) {
+  note_change(m.size);
   if (m.size < kept_size_) {
+    settle_sink();
     // Back into the pieces kept apart: those that begin at the mark or after it go, with the
     // buffer, and the one the mark falls in becomes the buffer again, cut there.
     while (!kept_.empty() && kept_size_ - kept_.back().size() >= m.size) {
@@ -668,6 +684,10 @@ std::size_t DxfTextWriter::clear_dangling_references() {
     }
   }
   drop_records_before(size());
+  if (!edits.empty()) {
+    note_change(edits.front().from);
+    settle_sink();
+  }
 
   // An edit lies within one piece of the text (parts hold whole records); one that would not is
   // applied to the text gathered into one string.

@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +16,16 @@
 
 namespace drevanto::io::dxf::writer {
 
+// Told of each piece of text a writer keeps apart, in order, as soon as it is kept: the text can
+// go out while the rest is still being formatted. A piece stays where it is, unchanged, until
+// the writer has called `settle`, which returns once the sink reads none of them any more.
+class PieceSink {
+ public:
+  virtual ~PieceSink() = default;
+  virtual void take(std::string_view piece) = 0;
+  virtual void settle() = 0;
+};
+
 // Writes DXF group-code/value lines, each ending in CR LF, at the end of one in-memory buffer.
 // The buffer belongs to the caller; the writer only appends. A writer told to keep parts apart
 // keeps large joined parts as pieces of their own instead (take_text hands them over). Strings go out as UTF-8, or in the
@@ -26,6 +38,7 @@ class DxfTextWriter {
 
   DxfTextWriter(const DxfTextWriter&) = delete;
   DxfTextWriter& operator=(const DxfTextWriter&) = delete;
+  ~DxfTextWriter() { settle_sink(); }
 
   const std::optional<LegacyEncoding>& encoding() const { return encoding_; }
   // Bytes written, the pieces kept apart included.
@@ -42,6 +55,11 @@ class DxfTextWriter {
   void keep_parts_apart() { keep_parts_apart_ = true; }
   // The whole text in order, in pieces (the caller's buffer, emptied, holds none of it after).
   std::vector<std::string> take_text();
+  // Each piece kept apart from now on goes to the sink too; the sink must outlive the writer.
+  void send_pieces_to(PieceSink* sink) { sink_ = sink; }
+  // How much of the text, from its start, the sink was given and still stands as given: a
+  // rewind or a mending edit inside what was sent makes the rest differ.
+  std::size_t sent_and_unchanged() const { return std::min(sent_size_, changed_from_); }
 
   // Text with carets followed by a space and line breaks as "\P".
   [[nodiscard]] WriteResult write_string(std::int32_t code, std::string_view text);
@@ -156,9 +174,22 @@ class DxfTextWriter {
   // The whole text as one string, when the mending pass cannot work piece by piece.
   void gather();
 
+  // The sink is done with the pieces before any of them is changed, moved or freed.
+  void settle_sink() {
+    if (sink_ != nullptr) sink_->settle();
+  }
+  // Noted when the text from `at` on changes after some of it was sent.
+  void note_change(std::size_t at) {
+    if (at < sent_size_ && at < changed_from_) changed_from_ = at;
+  }
+
   std::string& out_;
-  std::vector<std::string> kept_;
+  // A deque: a piece the sink reads stays in place while more are kept.
+  std::deque<std::string> kept_;
   std::size_t kept_size_ = 0;
+  PieceSink* sink_ = nullptr;
+  std::size_t sent_size_ = 0;
+  std::size_t changed_from_ = SIZE_MAX;
   bool keep_parts_apart_ = false;
   std::size_t size_limit_ = SIZE_MAX;
   std::optional<LegacyEncoding> encoding_;

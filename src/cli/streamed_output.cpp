@@ -1,0 +1,92 @@
+#include "cli/streamed_output.hpp"
+
+#include <algorithm>
+
+namespace drevanto::cli {
+
+StreamedOutput::~StreamedOutput() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void StreamedOutput::take(std::string_view piece) {
+  if (piece.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (failed_) return;
+    queue_.push_back(piece);
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread([this] { run(); });
+      } catch (...) {
+        // No thread: the text is written when it is complete.
+        failed_ = true;
+        queue_.clear();
+        return;
+      }
+    }
+  }
+  changed_.notify_all();
+}
+
+void StreamedOutput::settle() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return queue_.empty() && !busy_; });
+}
+
+void StreamedOutput::run() {
+  std::vector<std::string_view> batch;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, nothing left
+    batch.swap(queue_);
+    busy_ = true;
+    lock.unlock();
+    bool ok = true;
+    if (!file_) {
+      auto created = platform::ReplacementFile::create(path_);
+      if (created) file_.emplace(std::move(*created));
+      ok = created.has_value();
+    }
+    if (ok) ok = file_->append(batch).has_value();
+    batch.clear();
+    lock.lock();
+    busy_ = false;
+    if (!ok) {
+      // Writing ahead is given up; the pieces are written again, whole, at the end.
+      failed_ = true;
+      queue_.clear();
+    }
+    changed_.notify_all();
+  }
+}
+
+std::expected<void, std::error_code> StreamedOutput::finish(std::span<const std::string> text, std::uint64_t unchanged) {
+  settle();
+  std::vector<std::string_view> rest;
+  rest.reserve(text.size());
+  if (failed_ || !file_) {
+    file_.reset();
+    for (const std::string& piece : text) rest.emplace_back(piece);
+    return platform::replace_file(path_, rest);
+  }
+  unchanged = std::min(unchanged, file_->size());
+  std::uint64_t at = 0;
+  for (const std::string& piece : text) {
+    const std::uint64_t end = at + piece.size();
+    if (end > unchanged) rest.push_back(std::string_view(piece).substr(at < unchanged ? unchanged - at : 0));
+    at = end;
+  }
+  platform::ReplacementFile file = std::move(*file_);
+  file_.reset();
+  if (auto r = file.truncate(unchanged); !r) return r;
+  if (auto r = file.append(rest); !r) return r;
+  return file.commit();
+}
+
+}  // namespace drevanto::cli

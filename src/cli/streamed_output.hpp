@@ -1,0 +1,54 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <expected>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
+#include "platform/file.hpp"
+
+namespace drevanto::cli {
+
+// The output file written while the text is still being formatted: the pieces the writer keeps
+// apart go to the file on a thread of their own, in order, so that writing a large file costs
+// little after the last piece. The file is a replacement that only `finish` renames over the
+// path, once the whole text is known; dropped before, it is removed and the path left as it was.
+// A drawing whose text stays in one piece never starts the thread.
+class StreamedOutput final : public io::dxf::writer::PieceSink {
+ public:
+  explicit StreamedOutput(std::string path) : path_(std::move(path)) {}
+  StreamedOutput(const StreamedOutput&) = delete;
+  StreamedOutput& operator=(const StreamedOutput&) = delete;
+  ~StreamedOutput() override;
+
+  void take(std::string_view piece) override;
+  void settle() override;
+
+  // Makes the file the whole text, of which the first `unchanged` bytes are those sent so far
+  // (the rest of what was written goes), and renames it over the path. When writing ahead
+  // failed or never began, the whole text is written the ordinary way, so any error is that of
+  // writing the file now.
+  [[nodiscard]] std::expected<void, std::error_code> finish(std::span<const std::string> text, std::uint64_t unchanged);
+
+ private:
+  void run();
+
+  std::string path_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string_view> queue_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  bool failed_ = false;
+  std::optional<platform::ReplacementFile> file_;
+  std::thread thread_;
+};
+
+}  // namespace drevanto::cli
