@@ -304,6 +304,11 @@ void BuildRun::run_table_pass() {
     (void)doc.layers.remove("0");
   convert_tables();
 
+  // Sized once: a drawing's blocks list up to every entity it holds.
+  std::size_t listed = 0;
+  for (const ParsedEntry& pe : parsed_entries)
+    if (const auto* block = std::get_if<Parsed<BlockHeaderBody>>(&pe)) listed += block->body.owned_entity_handles.size();
+  owner_links.reserve(owner_links.size() + listed);
   for (const ParsedEntry& pe : parsed_entries)
     if (const auto* block = std::get_if<Parsed<BlockHeaderBody>>(&pe)) {
       doc.block_owned_handles.insert_or_assign(block->handle, block->body.owned_entity_handles);
