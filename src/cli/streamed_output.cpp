@@ -43,7 +43,8 @@ void StreamedOutput::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // stopping, nothing left
+    // The writer settles before its pieces go: nothing is queued once the output is dropped.
+    if (stopping_) return;
     batch.swap(queue_);
     busy_ = true;
     lock.unlock();

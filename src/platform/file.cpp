@@ -63,10 +63,10 @@ std::atomic<bool> g_pending_noted{false};
 char g_pending_path[PATH_MAX];
 
 void note_pending(const std::string& temp) noexcept {
-  if (temp.size() >= sizeof g_pending_path) return;
-  bool expected = false;
-  if (!g_pending_noted.compare_exchange_strong(expected, true)) return;
+  if (temp.size() >= sizeof g_pending_path || g_pending_noted.load()) return;
+  // The path is whole before it is published.
   std::memcpy(g_pending_path, temp.c_str(), temp.size() + 1);
+  g_pending_noted.store(true);
 }
 
 void forget_pending(const std::string& temp) noexcept {
