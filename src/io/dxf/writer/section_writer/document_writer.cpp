@@ -98,20 +98,29 @@ struct EntityScan {
   }
 };
 
-EntityScan scan_entities(const document::CadDocument& doc, DxfVersion target) {
+// `alongside` is other work of the caller that reads neither the scan nor what it changes: on a
+// drawing walked in pieces it is the first piece, so one thread does it while the others walk.
+EntityScan scan_entities(const document::CadDocument& doc, DxfVersion target,
+                         parallel::FunctionRef<void()> alongside = [] {}) {
   // A piece of this many records takes a fraction of a millisecond; a smaller drawing is walked
   // on the calling thread.
   constexpr std::size_t kPiece = 8192;
   const auto& list = doc.entities;
   const std::size_t pieces = list.size() / kPiece + 1;
   std::vector<EntityScan> parts(pieces);
-  parallel::parallel_for(0, pieces, 1, [&](std::size_t first, std::size_t last) {
-    for (std::size_t piece = first; piece < last; ++piece) {
-      const std::size_t end = std::min(list.size(), (piece + 1) * kPiece);
-      for (std::size_t i = piece * kPiece; i < end; ++i)
-        if (list[i]) parts[piece].add(*list[i], target);
-    }
-  });
+  const auto scan_piece = [&](std::size_t piece) {
+    const std::size_t end = std::min(list.size(), (piece + 1) * kPiece);
+    for (std::size_t i = piece * kPiece; i < end; ++i)
+      if (list[i]) parts[piece].add(*list[i], target);
+  };
+  if (pieces == 1) {
+    alongside();
+    scan_piece(0);
+  } else {
+    parallel::parallel_for(0, pieces + 1, 1, [&](std::size_t first, std::size_t last) {
+      for (std::size_t piece = first; piece < last; ++piece) piece == 0 ? alongside() : scan_piece(piece - 1);
+    });
+  }
   EntityScan all = std::move(parts[0]);
   for (std::size_t piece = 1; piece < pieces; ++piece) {
     all.running = std::max(all.running, parts[piece].running);
@@ -202,42 +211,44 @@ void collect_loft_curves_of_document(DxfSectionWriter& s, const document::CadDoc
 
 DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version) {
   DxfSectionWriter s(w, version == DxfVersion::AC1009 ? DxfVersion::AC1012 : version);
-  const EntityScan scan = scan_entities(doc, s.version);
+  // The handles of the records the file holds, gathered from the document's own lists while the
+  // entities are scanned (the set is only asked, never walked, so the order of insertion is free).
+  const auto index_written = [&] {
+    // Sized once: the set holds about one entry per record, and growing it rehashes every entry.
+    s.written_handles.reserve(doc.objects.size() + doc.entity_index.size() + 2 * doc.block_records.size() + 64);
+    for (const auto& [handle, box] : doc.objects)
+      if (!object_left_out(box)) s.written_handles.insert(handle);
+    for (const auto& [key, b] : doc.block_records) {
+      s.written_handles.insert(b.handle);
+      for (const Handle h : b.entity_handles) s.written_handles.insert(h);
+      s.block_record_names.insert_or_assign(b.handle, b.name);
+      if (b.is_model_space()) s.model_space_record = b.handle;
+    }
+    for (const auto& [handle, pos] : doc.entity_index) s.written_handles.insert(handle);
+    add_record_handles(s, doc.layers);
+    add_record_handles(s, doc.line_types);
+    add_record_handles(s, doc.dim_styles);
+    add_record_handles(s, doc.app_ids);
+    add_record_handles(s, doc.views);
+    add_record_handles(s, doc.vports);
+    add_record_handles(s, doc.ucss);
+    for (const auto& [key, style] : doc.text_styles) {
+      s.written_handles.insert(style.handle);
+      s.text_style_names.insert_or_assign(style.handle, style.name);
+    }
+    for (const Handle control : {doc.layers.handle, doc.line_types.handle, doc.text_styles.handle,
+                                 doc.block_records.handle, doc.dim_styles.handle, doc.app_ids.handle,
+                                 doc.views.handle, doc.vports.handle, doc.ucss.handle})
+      s.written_handles.insert(control);
+  };
+  const EntityScan scan = scan_entities(doc, s.version, index_written);
   const Handle max = max_handle_from(doc, scan.running);
   s.next_invented_handle = max;
   s.handle_seed = max + extra_handles_from(doc, scan.extra) + 1;
-
-  // Sized once: the set holds about one entry per record, and growing it rehashes every entry.
-  s.written_handles.reserve(doc.objects.size() + doc.entity_index.size() + 2 * doc.block_records.size() + 64);
-  for (const auto& [handle, box] : doc.objects)
-    if (!object_left_out(box)) s.written_handles.insert(handle);
-  for (const auto& [key, b] : doc.block_records) {
-    s.written_handles.insert(b.handle);
-    for (const Handle h : b.entity_handles) s.written_handles.insert(h);
-    s.block_record_names.insert_or_assign(b.handle, b.name);
-    if (b.is_model_space()) s.model_space_record = b.handle;
-  }
-  for (const auto& [handle, pos] : doc.entity_index) s.written_handles.insert(handle);
   // Attributes are written as records of their own, under their stored handles.
   for (const Handle h : scan.defined) s.written_handles.insert(h);
 
   if (scan.has_surface) collect_loft_curves_of_document(s, doc);
-
-  add_record_handles(s, doc.layers);
-  add_record_handles(s, doc.line_types);
-  add_record_handles(s, doc.dim_styles);
-  add_record_handles(s, doc.app_ids);
-  add_record_handles(s, doc.views);
-  add_record_handles(s, doc.vports);
-  add_record_handles(s, doc.ucss);
-  for (const auto& [key, style] : doc.text_styles) {
-    s.written_handles.insert(style.handle);
-    s.text_style_names.insert_or_assign(style.handle, style.name);
-  }
-  for (const Handle control : {doc.layers.handle, doc.line_types.handle, doc.text_styles.handle,
-                               doc.block_records.handle, doc.dim_styles.handle, doc.app_ids.handle, doc.views.handle,
-                               doc.vports.handle, doc.ucss.handle})
-    s.written_handles.insert(control);
 
   if (const auto* lt = doc.line_types.get("ByLayer")) s.bylayer_linetype = lt->handle;
   if (const auto* lt = doc.line_types.get("ByBlock")) s.byblock_linetype = lt->handle;
