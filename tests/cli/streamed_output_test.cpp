@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.hpp"
+
 namespace drevanto::cli::DREVANTO_TEST_FILE_ID {
 namespace {
 
@@ -16,24 +18,9 @@ namespace fs = std::filesystem;
 
 class StreamedOutputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("drevanto-streamed-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return scratch_.file(name); }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string get(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::size_t entries() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
-  }
-
-  fs::path dir_;
+  drevanto::testing::ScratchDir scratch_{"streamed-output"};
 };
 
 std::string joined(const std::vector<std::string>& pieces) {
@@ -56,12 +43,12 @@ TEST_F(StreamedOutputTest, FinishedFileIsTheFinalText) {
       StreamedOutput out(path("out.dxf"));
       for (const std::string& piece : sent) out.take(piece);
       out.settle();
-      EXPECT_EQ(entries(), 1u);  // only the file being written
+      EXPECT_EQ(scratch_.entries(), 1u);  // only the file being written
       EXPECT_FALSE(fs::exists(path("out.dxf")));
       ASSERT_TRUE(out.finish(final_text, unchanged));
     }
-    EXPECT_TRUE(get(path("out.dxf")) == joined(final_text));
-    EXPECT_EQ(entries(), 1u);
+    EXPECT_TRUE(scratch_.read("out.dxf") == joined(final_text));
+    EXPECT_EQ(scratch_.entries(), 1u);
   }
 }
 
@@ -69,7 +56,7 @@ TEST_F(StreamedOutputTest, NothingSentIsWrittenAtTheEnd) {
   StreamedOutput out(path("out.dxf"));
   const std::vector<std::string> text{"  0\r\n", "EOF\r\n"};
   ASSERT_TRUE(out.finish(text, 0));
-  EXPECT_EQ(get(path("out.dxf")), "  0\r\nEOF\r\n");
+  EXPECT_EQ(scratch_.read("out.dxf"), "  0\r\nEOF\r\n");
 }
 
 // A run that fails after writing ahead leaves the path as it was and no file of its own.
@@ -82,10 +69,10 @@ TEST_F(StreamedOutputTest, DroppedUnfinishedLeavesThePathAsItWas) {
     StreamedOutput out(path("out.dxf"));
     out.take(piece);
     out.settle();
-    EXPECT_EQ(entries(), 2u);
+    EXPECT_EQ(scratch_.entries(), 2u);
   }
-  EXPECT_EQ(get(path("out.dxf")), "old");
-  EXPECT_EQ(entries(), 1u);
+  EXPECT_EQ(scratch_.read("out.dxf"), "old");
+  EXPECT_EQ(scratch_.entries(), 1u);
 }
 
 // Where the file cannot be made, the error is the one writing the whole text gives.
@@ -98,7 +85,7 @@ TEST_F(StreamedOutputTest, FolderThatCannotHoldTheFileFailsAtTheEnd) {
   const auto written = out.finish(text, piece.size());
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), std::errc::no_such_file_or_directory);
-  EXPECT_EQ(entries(), 0u);
+  EXPECT_EQ(scratch_.entries(), 0u);
 }
 
 }  // namespace

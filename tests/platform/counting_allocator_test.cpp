@@ -69,7 +69,7 @@ TEST(CountingAllocatorTest, PathFollowsSizeAndAlignment) {
       {8, kMaxAlignment * 2, AllocPath::Refused},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "size " << c.size << " alignment " << c.alignment);
+    SCOPED_TRACE(::testing::Message() << "size " << c.size << " alignment " << c.alignment);
     EXPECT_EQ(alloc_path(c.size, c.alignment), c.path);
   }
 }
@@ -83,7 +83,7 @@ TEST(CountingAllocatorTest, BlocksAreAlignedAndCounted) {
   // Alignment 4 on a 2-byte block goes through posix_memalign with 8.
   const Case cases[] = {{2, 4, 8}, {16, 16, 16}, {100, 32, 32}, {3, 4096, 4096}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "size " << c.size << " alignment " << c.alignment);
+    SCOPED_TRACE(::testing::Message() << "size " << c.size << " alignment " << c.alignment);
     void* p = a.alloc(c.size, c.alignment);
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(aligned_to(p, c.expect_aligned));
@@ -196,7 +196,7 @@ TEST(CountingAllocatorDeathTest, PassingTheCapEndsTheProcessWith71) {
         (void)a.alloc(1, 1);
         std::_Exit(4);
       },
-      testing::ExitedWithCode(71), "^vemla_memory_limit_exceeded\n$");
+      ::testing::ExitedWithCode(71), "^vemla_memory_limit_exceeded\n$");
 }
 
 }  // namespace

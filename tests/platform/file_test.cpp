@@ -14,36 +14,21 @@
 #include <thread>
 #include <vector>
 
+#include "support/scratch.hpp"
+
 namespace drevanto::platform::DREVANTO_TEST_FILE_ID {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileTest : public testing::Test {
+class FileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("drevanto-file-test-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
+  std::string path(const std::string& name) const { return scratch_.file(name); }
   static void put(const std::string& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
   }
-  static std::string get(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::size_t entries() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
-  }
 
-  fs::path dir_;
+  drevanto::testing::ScratchDir scratch_{"file-test"};
 };
 
 TEST_F(FileTest, SizeFollowsLinksAndReportsMissingFiles) {
@@ -55,7 +40,7 @@ TEST_F(FileTest, SizeFollowsLinksAndReportsMissingFiles) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
   EXPECT_FALSE(file_size(""));
-  EXPECT_TRUE(file_size(dir_.string()));  // metadata of a folder is fine; reading it is not
+  EXPECT_TRUE(file_size(scratch_.path().string()));  // metadata of a folder is fine; reading it is not
 }
 
 TEST_F(FileTest, ReadStopsAtTheBound) {
@@ -97,7 +82,7 @@ TEST_F(FileTest, ReadOfAPipeIsBoundedToo) {
 }
 
 TEST_F(FileTest, ReadFailuresCarryTheSystemError) {
-  const auto folder = read_file_prefix(dir_.string(), 100);
+  const auto folder = read_file_prefix(scratch_.path().string(), 100);
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error(), std::errc::is_a_directory);
   const auto missing = read_file_prefix(path("none"), 100);
@@ -107,10 +92,10 @@ TEST_F(FileTest, ReadFailuresCarryTheSystemError) {
 
 TEST_F(FileTest, ReplaceCreatesAndReplacesWithoutLeftovers) {
   ASSERT_TRUE(replace_file(path("out.dxf"), "first"));
-  EXPECT_EQ(get(path("out.dxf")), "first");
+  EXPECT_EQ(scratch_.read("out.dxf"), "first");
   ::chmod(path("out.dxf").c_str(), 0640);
   ASSERT_TRUE(replace_file(path("out.dxf"), std::string(100'000, 'z')));
-  EXPECT_EQ(get(path("out.dxf")), std::string(100'000, 'z'));
+  EXPECT_EQ(scratch_.read("out.dxf"), std::string(100'000, 'z'));
   struct stat st{};
   ASSERT_EQ(::stat(path("out.dxf").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -118,10 +103,10 @@ TEST_F(FileTest, ReplaceCreatesAndReplacesWithoutLeftovers) {
   ASSERT_TRUE(replace_file(path("out.dxf"), "short"));
   ASSERT_EQ(::stat(path("out.dxf").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 5);
-  EXPECT_EQ(get(path("out.dxf")), "short");
+  EXPECT_EQ(scratch_.read("out.dxf"), "short");
   ASSERT_TRUE(replace_file(path("out.dxf"), ""));
-  EXPECT_EQ(get(path("out.dxf")), "");
-  EXPECT_EQ(entries(), 1u);
+  EXPECT_EQ(scratch_.read("out.dxf"), "");
+  EXPECT_EQ(scratch_.entries(), 1u);
 }
 
 // Pieces are written in order, across more than one system call's worth, empty ones too.
@@ -136,11 +121,11 @@ TEST_F(FileTest, ReplaceWritesPiecesInOrder) {
   expected += texts.back();
   const std::vector<std::string_view> pieces(texts.begin(), texts.end());
   ASSERT_TRUE(replace_file(path("out.dxf"), pieces));
-  EXPECT_TRUE(get(path("out.dxf")) == expected);
+  EXPECT_TRUE(scratch_.read("out.dxf") == expected);
   const std::vector<std::string_view> none;
   ASSERT_TRUE(replace_file(path("out.dxf"), none));
-  EXPECT_EQ(get(path("out.dxf")), "");
-  EXPECT_EQ(entries(), 1u);
+  EXPECT_EQ(scratch_.read("out.dxf"), "");
+  EXPECT_EQ(scratch_.entries(), 1u);
 }
 
 // A replacement made in steps: the path keeps its old bytes until the commit, a cut drops what
@@ -159,21 +144,21 @@ TEST_F(FileTest, ReplacementInStepsShowsOnlyOnCommit) {
     const std::string big(2'000'000, 'q');
     const std::vector<std::string_view> second{"XY", big};
     ASSERT_TRUE(file->append(second));
-    EXPECT_EQ(get(path("out.dxf")), "old");
-    EXPECT_EQ(entries(), 2u);
+    EXPECT_EQ(scratch_.read("out.dxf"), "old");
+    EXPECT_EQ(scratch_.entries(), 2u);
     ASSERT_TRUE(file->commit());
-    EXPECT_TRUE(get(path("out.dxf")) == "abcdeXY" + big);
+    EXPECT_TRUE(scratch_.read("out.dxf") == "abcdeXY" + big);
     EXPECT_FALSE(file->commit());
   }
-  EXPECT_EQ(entries(), 1u);
+  EXPECT_EQ(scratch_.entries(), 1u);
   {
     auto dropped = ReplacementFile::create(path("out.dxf"));
     ASSERT_TRUE(dropped);
     const std::vector<std::string_view> text{"never seen"};
     ASSERT_TRUE(dropped->append(text));
   }
-  EXPECT_EQ(get(path("out.dxf")).size(), 2'000'007u);
-  EXPECT_EQ(entries(), 1u);
+  EXPECT_EQ(scratch_.read("out.dxf").size(), 2'000'007u);
+  EXPECT_EQ(scratch_.entries(), 1u);
   EXPECT_FALSE(ReplacementFile::create(path("missing/out.dxf")));
 }
 
@@ -184,11 +169,11 @@ TEST_F(FileTest, CutShortRunRemovesTheReplacementBeingMade) {
   ASSERT_TRUE(file);
   const std::vector<std::string_view> text{"partial"};
   ASSERT_TRUE(file->append(text));
-  EXPECT_EQ(entries(), 2u);
+  EXPECT_EQ(scratch_.entries(), 2u);
   remove_pending_replacement();
-  EXPECT_EQ(entries(), 1u);
+  EXPECT_EQ(scratch_.entries(), 1u);
   EXPECT_FALSE(file->commit());
-  EXPECT_EQ(get(path("out.dxf")), "old");
+  EXPECT_EQ(scratch_.read("out.dxf"), "old");
 }
 
 TEST_F(FileTest, ReplaceWritesThroughALink) {
@@ -196,7 +181,7 @@ TEST_F(FileTest, ReplaceWritesThroughALink) {
   fs::create_symlink(path("target.dxf"), path("link.dxf"));
   ASSERT_TRUE(replace_file(path("link.dxf"), "new"));
   EXPECT_TRUE(fs::is_symlink(path("link.dxf")));
-  EXPECT_EQ(get(path("target.dxf")), "new");
+  EXPECT_EQ(scratch_.read("target.dxf"), "new");
 }
 
 TEST_F(FileTest, FailedReplaceLeavesEverythingAsItWas) {
@@ -204,8 +189,8 @@ TEST_F(FileTest, FailedReplaceLeavesEverythingAsItWas) {
   put(path("folder/keep"), "kept");
   const auto onto_folder = replace_file(path("folder"), "data");
   ASSERT_FALSE(onto_folder);
-  EXPECT_EQ(get(path("folder/keep")), "kept");
-  EXPECT_EQ(entries(), 1u);  // no temporary file left behind
+  EXPECT_EQ(scratch_.read("folder/keep"), "kept");
+  EXPECT_EQ(scratch_.entries(), 1u);  // no temporary file left behind
 
   const auto no_folder = replace_file(path("missing/out.dxf"), "data");
   ASSERT_FALSE(no_folder);
@@ -214,11 +199,11 @@ TEST_F(FileTest, FailedReplaceLeavesEverythingAsItWas) {
 
 TEST_F(FileTest, RelativePathsUseTheCurrentFolder) {
   const fs::path here = fs::current_path();
-  fs::current_path(dir_);
+  fs::current_path(scratch_.path());
   const auto written = replace_file("plain.dxf", "rel");
   fs::current_path(here);
   ASSERT_TRUE(written);
-  EXPECT_EQ(get(path("plain.dxf")), "rel");
+  EXPECT_EQ(scratch_.read("plain.dxf"), "rel");
 }
 
 }  // namespace

@@ -39,21 +39,21 @@ TEST(MemoryGuardTest, ProbeOfThisProcessPasses) {
   probe_resident_or_abort(at_cap, kMemoryCap);
 }
 
-class MemoryGuardDeathTest : public testing::Test {
+class MemoryGuardDeathTest : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
 TEST_F(MemoryGuardDeathTest, AbortWritesTheStatusMessage) {
-  EXPECT_EXIT(memory_cap_abort(71), testing::ExitedWithCode(71), "^vemla_memory_limit_exceeded\n$");
-  EXPECT_EXIT(memory_cap_abort(72), testing::ExitedWithCode(72), "^vemla_memory_monitor_unavailable\n$");
+  EXPECT_EXIT(memory_cap_abort(71), ::testing::ExitedWithCode(71), "^vemla_memory_limit_exceeded\n$");
+  EXPECT_EXIT(memory_cap_abort(72), ::testing::ExitedWithCode(72), "^vemla_memory_monitor_unavailable\n$");
   // Any other status reports the monitor.
-  EXPECT_EXIT(memory_cap_abort(5), testing::ExitedWithCode(5), "^vemla_memory_monitor_unavailable\n$");
+  EXPECT_EXIT(memory_cap_abort(5), ::testing::ExitedWithCode(5), "^vemla_memory_monitor_unavailable\n$");
 }
 
 TEST_F(MemoryGuardDeathTest, StartUpProbeEndsTheProcess) {
-  EXPECT_EXIT(start_memory_guard(unreadable), testing::ExitedWithCode(72), "^vemla_memory_monitor_unavailable\n$");
-  EXPECT_EXIT(start_memory_guard(over_cap), testing::ExitedWithCode(71), "^vemla_memory_limit_exceeded\n$");
+  EXPECT_EXIT(start_memory_guard(unreadable), ::testing::ExitedWithCode(72), "^vemla_memory_monitor_unavailable\n$");
+  EXPECT_EXIT(start_memory_guard(over_cap), ::testing::ExitedWithCode(71), "^vemla_memory_limit_exceeded\n$");
 }
 
 TEST_F(MemoryGuardDeathTest, GuardThreadKeepsPolling) {
@@ -64,7 +64,7 @@ TEST_F(MemoryGuardDeathTest, GuardThreadKeepsPolling) {
         for (int i = 0; i < 5000; ++i) sleep_nanos(1'000'000);
         std::_Exit(0);
       },
-      testing::ExitedWithCode(72), "^vemla_memory_monitor_unavailable\n$");
+      ::testing::ExitedWithCode(72), "^vemla_memory_monitor_unavailable\n$");
 }
 
 }  // namespace
