@@ -32,17 +32,21 @@ DxfClass DxfClass::make(std::string dxf_name, std::string class_name) {
   return c;
 }
 
+void DxfClassCollection::number_new_class(DxfClass& cls) const {
+  if (cls.class_number < kFirstClassNumber) {
+    // Saturate rather than wrap on an absurdly long list.
+    const std::size_t n = items_.size() + static_cast<std::size_t>(kFirstClassNumber);
+    cls.class_number = n > 32767 ? std::int16_t{32767} : static_cast<std::int16_t>(n);
+  }
+}
+
 void DxfClassCollection::add_or_update(DxfClass cls) {
   std::string key = tables::ascii_upper(cls.dxf_name);
   if (auto it = index_.find(key); it != index_.end()) {
     items_[it->second].instance_count = cls.instance_count;
     return;
   }
-  if (cls.class_number < kFirstClassNumber) {
-    // Saturate rather than wrap on an absurdly long list.
-    const std::size_t n = items_.size() + static_cast<std::size_t>(kFirstClassNumber);
-    cls.class_number = n > 32767 ? std::int16_t{32767} : static_cast<std::int16_t>(n);
-  }
+  number_new_class(cls);
   index_[std::move(key)] = items_.size();
   items_.push_back(std::move(cls));
 }
@@ -91,23 +95,37 @@ std::vector<DxfClass> default_class_table() {
 }
 
 void DxfClassCollection::update_defaults() {
-  // Every new document starts from the built-in list: build it once and copy it.
-  static const DxfClassCollection kDefaults = [] {
-    DxfClassCollection c;
-    c.items_.reserve(std::size(kDefaultRows));
-    for (auto& cls : default_class_table()) c.add_or_update(std::move(cls));
-    return c;
+  // Every new document starts from the built-in list: build it once, with its keys in table
+  // order, and copy it (or what of it is missing).
+  struct Defaults {
+    DxfClassCollection list;
+    std::vector<const std::string*> keys;
+  };
+  static const Defaults kDefaults = [] {
+    Defaults d;
+    d.list.items_.reserve(std::size(kDefaultRows));
+    d.list.index_.reserve(std::size(kDefaultRows));
+    for (auto& cls : default_class_table()) d.list.add_or_update(std::move(cls));
+    d.keys.resize(d.list.items_.size());
+    for (const auto& [key, at] : d.list.index_) d.keys[at] = &key;
+    return d;
   }();
   if (items_.empty()) {
-    *this = kDefaults;
+    *this = kDefaults.list;
     return;
   }
-  for (const auto& c : kDefaults.items_)
-    if (!contains(c.dxf_name)) {
-      DxfClass copy = c;
-      copy.class_number = 0;
-      add_or_update(std::move(copy));
-    }
+  const std::size_t total = items_.size() + kDefaults.keys.size();
+  items_.reserve(total);
+  index_.reserve(total);
+  for (std::size_t i = 0; i < kDefaults.keys.size(); ++i) {
+    const std::string& key = *kDefaults.keys[i];
+    if (index_.contains(key)) continue;
+    DxfClass copy = kDefaults.list.items_[i];
+    copy.class_number = 0;
+    number_new_class(copy);
+    index_.emplace(key, items_.size());
+    items_.push_back(std::move(copy));
+  }
 }
 
 }  // namespace drevanto::classes

@@ -59,6 +59,9 @@ class DxfClassCollection {
   auto end() const { return items_.end(); }
 
  private:
+  // A class number below 500 becomes the list's length plus 500.
+  void number_new_class(DxfClass& cls) const;
+
   std::vector<DxfClass> items_;
   std::unordered_map<std::string, std::size_t> index_;
 };

@@ -101,5 +101,18 @@ TEST(DxfClassCollectionTest, UpdateDefaultsAddsTheMissingOnesOnce) {
   EXPECT_EQ(list.size(), 260u);
 }
 
+TEST(DxfClassCollectionTest, UpdateDefaultsMatchesListedNamesWhateverTheirCase) {
+  DxfClassCollection list;
+  list.add_or_update(DxfClass::make("Layout", "AcDbLayout"));
+  list.add_or_update(DxfClass::make("my_own", "MyOwn"));
+  list.update_defaults();
+  ASSERT_EQ(list.size(), 261u);
+  EXPECT_EQ(list.items()[0].dxf_name, "Layout");
+  EXPECT_EQ(list.items()[1].dxf_name, "my_own");
+  EXPECT_EQ(list.items()[2].class_number, 502);
+  EXPECT_EQ(list.get("LAYOUT"), &list.items()[0]);
+  EXPECT_NE(list.get("ACDBPLACEHOLDER"), nullptr);
+}
+
 }  // namespace
 }  // namespace drevanto::classes
