@@ -75,7 +75,7 @@ Handle add_block(document::CadDocument& doc, std::string name) {
 
 // Blocks of a few entities each, a paper-space layout among them, and objects: xrecords, draw-order
 // tables that keep their sort handles or are renumbered from the invented ones, raw records
-// left out.
+// left out, and a few objects that fill a part on their own.
 document::CadDocument drawing(std::size_t blocks, std::size_t xrecords) {
   document::CadDocument doc;
   for (std::size_t i = 0; i < blocks; ++i) {
@@ -103,6 +103,20 @@ document::CadDocument drawing(std::size_t blocks, std::size_t xrecords) {
       (void)t.add_entry(first_line, keep ? doc.allocate_handle() : 0);
       (void)t.add_entry(first_line + 1, keep ? doc.allocate_handle() : 0);
       doc.objects.insert_or_assign(h, objects::ObjectBox(t));
+    } else if (i % 1000 == 500) {
+      // Heavier than a part of ordinary objects: a table's content and a long xrecord.
+      objects::TableContent t;
+      t.handle = h;
+      t.owner = root.handle;
+      t.data.rows.resize(3);
+      for (auto& row : t.data.rows) row.cells.resize(40);
+      doc.objects.insert_or_assign(h, objects::ObjectBox(t));
+      objects::XRecord x;
+      x.handle = doc.allocate_handle();
+      x.owner = root.handle;
+      for (int k = 0; k < 3000; ++k) x.entries.push_back(objects::XRecordEntry::make_double(40, k));
+      root.entries.push_back({"L" + std::to_string(i), x.handle});
+      doc.objects.insert_or_assign(x.handle, objects::ObjectBox(x));
     } else if (i % 700 == 3) {
       objects::StoredRecordObject raw;
       raw.handle = h;

@@ -616,6 +616,19 @@ WriteResult write_dictionary(DxfSectionWriter& s, const objects::Dictionary& d, 
 constexpr std::size_t kObjectsPerPart = 64;
 constexpr std::size_t kObjectsParallelFloor = 64 * kObjectsPerPart;
 
+// About how many ordinary objects' worth of text an object writes (one to two KB each): a table's
+// content writes over a KB per cell, and a drawing of tables holds hundreds of them in a row,
+// which parts of equal counts left to one thread.
+std::size_t object_weight(const Object& object) {
+  if (const auto* table = objects::object_cast<objects::TableContent>(&object)) {
+    std::size_t cells = 0;
+    for (const auto& row : table->data.rows) cells += row.cells.size();
+    return 1 + cells;
+  }
+  if (const auto* x = objects::object_cast<objects::XRecord>(&object)) return 1 + x->entries.size() / 32;
+  return 1;
+}
+
 WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocument& doc) {
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_string(0, "SECTION"));
@@ -660,7 +673,17 @@ WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocume
             n += sort_table_invented_handles(s, *sort, sort_handle_seed(doc));
         return n;
       };
-      DXF_TRY(write_in_parts(s, {sorted.size(), kObjectsPerPart, kObjectsPerPart * 1024, invented, write_range}));
+      // Parts of about equal weight, so a run of large objects is spread over the pool too.
+      std::vector<std::size_t> bounds{0};
+      std::size_t filled = 0;
+      for (std::size_t i = 0; i < sorted.size(); ++i) {
+        filled += object_weight(*sorted[i].second);
+        if (filled >= kObjectsPerPart || i + 1 == sorted.size()) {
+          bounds.push_back(i + 1);
+          filled = 0;
+        }
+      }
+      DXF_TRY(write_in_parts(s, {sorted.size(), kObjectsPerPart, kObjectsPerPart * 1024, invented, write_range, bounds}));
     }
   }
   return w.write_string(0, "ENDSEC");
