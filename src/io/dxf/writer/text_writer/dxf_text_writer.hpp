@@ -101,6 +101,13 @@ class DxfTextWriter {
   // From now on, note each record's own handle and where every handle reference stands, so
   // that references to records the file does not hold can be mended once it is complete.
   void track_references() { tracking_ = true; }
+  // Room for about this many notes, so that the lists of a large text are not regrown (and
+  // copied) part after part.
+  void reserve_notes(std::size_t references, std::size_t records, std::size_t groups) {
+    references_.reserve(references);
+    records_.reserve(records);
+    groups_.reserve(groups);
+  }
 
   // Mends every noted reference to a handle that no record of the buffer defines (an object
   // kind the output lacks, or a stale handle of the source): a reactor or extension-dictionary
