@@ -383,6 +383,37 @@ HandleReference DwgBitReader::read_handle_reference(Handle base) {
   return out;
 }
 
+std::size_t DwgBitReader::append_handles_while_sound(std::vector<Handle>& out, std::size_t n, Handle base) {
+  // A head byte and eight value bytes.
+  constexpr std::uint64_t kWidest = 72;
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    if (live_limit_ == 0 || pos_ > live_limit_ || live_limit_ - pos_ < kWidest) break;
+    const auto head = static_cast<std::uint8_t>(read_bits_unchecked(8));
+    const unsigned code = head >> 4;
+    const unsigned counter = head & 0x0Fu;
+    const bool valued = code <= 5 || code == 10 || code == 12;
+    if (valued && counter > 8) {
+      pos_ -= 8;
+      break;
+    }
+    std::uint64_t value = 0;
+    if (valued && counter != 0)
+      value = counter < 8 ? read_bits_unchecked(8 * counter) : (read_bits_unchecked(32) << 32) | read_bits_unchecked(32);
+    Handle h = 0;
+    switch (code) {
+      case 0: case 1: case 2: case 3: case 4: case 5: h = value; break;
+      case 6: h = base + 1; break;
+      case 8: h = base - 1; break;
+      case 10: h = base + value; break;
+      case 12: h = base - value; break;
+      default: break;
+    }
+    out.push_back(h);
+  }
+  return i;
+}
+
 void DwgBitReader::set_position_in_bits(std::int64_t bits) {
   if (bits < 0 || static_cast<std::uint64_t>(bits) > bit_length_) {
     record_error(bit_messages::kSeekOutOfRange);

@@ -239,6 +239,10 @@ class DwgBitReader {
   // against `base`: 0-5 absolute, 6 base+1, 8 base-1, 10 base+value, 12 base-value (wrapping),
   // 7, 9, 11, 13-15 give 0; codes without value bytes read none whatever the counter says.
   HandleReference read_handle_reference(Handle base);
+  // Up to `n` more references read as read_handle_reference would, their handles appended to
+  // `out`, while the widest one provably fits in the budget; stops before one that does not, or
+  // whose value would pass 64 bits (left to the checked read). Returns how many it read.
+  std::size_t append_handles_while_sound(std::vector<Handle>& out, std::size_t n, Handle base);
 
   // --- Seeks and the string stream -----------------------------------------------------------
   // Moves to an absolute bit in 0 .. 8 x length; anything else records

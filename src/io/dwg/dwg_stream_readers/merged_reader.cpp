@@ -88,6 +88,19 @@ std::int64_t DwgMergedReader::validate_item_count(std::int64_t count, std::int64
   return 0;
 }
 
+void DwgMergedReader::read_handles_into(std::vector<Handle>& out, std::int64_t n) {
+  std::int64_t done = 0;
+  while (done < n && !any_error()) {
+    // A list of tens of thousands (a model space's entities) is read unchecked while it fits.
+    done += static_cast<std::int64_t>(
+        handle_source().append_handles_while_sound(out, static_cast<std::size_t>(n - done), record_handle_));
+    if (done < n && !any_error()) {
+      out.push_back(read_handle());
+      ++done;
+    }
+  }
+}
+
 HandleReference DwgMergedReader::read_handle_reference(Handle base) {
   HandleReference r = handle_source().read_handle_reference(base);
   if (r.code == 1 || r.code > 5) r.code = 0;

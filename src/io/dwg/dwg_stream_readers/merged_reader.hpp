@@ -117,6 +117,9 @@ class DwgMergedReader {
   // --- Handles ---------------------------------------------------------------------------------------
   // From the handle stream (main when there is none), relative codes against the record handle.
   Handle read_handle() { return handle_source().read_handle_reference(record_handle_).handle; }
+  // `n` handles as read_handle gives them, appended to `out`, up to and with the first the
+  // streams cannot hold: none once a stream is in error.
+  void read_handles_into(std::vector<Handle>& out, std::int64_t n);
   // Inline in the main stream, relative codes against the record handle.
   Handle read_main_handle() { return main_.read_handle_reference(record_handle_).handle; }
   // Against `base`; the code is kept for 0 and 2 to 5 and given as 0 for every other code.

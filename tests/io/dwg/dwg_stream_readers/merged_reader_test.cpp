@@ -87,6 +87,57 @@ TEST(DwgMergedReaderTest, HandlesComeFromTheHandleStreamAndMainHandlesInline) {
   EXPECT_TRUE(r.check_error().has_value());
 }
 
+// Every code with every counter, the value bytes only where the code has them.
+std::vector<std::uint8_t> mixed_handle_references(std::size_t count) {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto code = static_cast<std::uint8_t>(i % 16);
+    const auto counter = static_cast<std::uint8_t>((i * 7) % 9);
+    bytes.push_back(static_cast<std::uint8_t>(code << 4 | counter));
+    if (code <= 5 || code == 10 || code == 12)
+      for (std::uint8_t k = 0; k < counter; ++k) bytes.push_back(static_cast<std::uint8_t>(0x11 * (k + 1) + i));
+  }
+  return bytes;
+}
+
+TEST(DwgMergedReaderTest, AListOfHandlesReadsAsOneHandleAfterAnother) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::int64_t count;
+    bool failed_before = false;
+  };
+  std::vector<std::uint8_t> too_wide = mixed_handle_references(40);
+  too_wide.push_back(0x39);  // a value of nine bytes
+  for (const std::uint8_t b : mixed_handle_references(260)) too_wide.push_back(b);
+  const std::vector<std::uint8_t> sound = mixed_handle_references(300);
+  const Case cases[] = {
+      {"all there", sound, 300},
+      {"fewer asked for", sound, 120},
+      {"the stream ends inside the list", sound, 400},
+      {"cut inside a value", std::vector<std::uint8_t>(sound.begin(), sound.end() - 3), 300},
+      {"a value wider than 64 bits", too_wide, 301},
+      {"a stream already in error", sound, 300, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DwgMergedReader one = with_handles(c.bytes, 0);
+    DwgMergedReader list = with_handles(c.bytes, 0);
+    for (DwgMergedReader* r : {&one, &list}) {
+      r->set_record_handle(0x4000);
+      if (c.failed_before) r->main().set_position_in_bits(-1);  // records a seek error
+    }
+    std::vector<Handle> want;
+    for (std::int64_t i = 0; i < c.count && !one.any_error(); ++i) want.push_back(one.read_handle());
+    std::vector<Handle> got;
+    list.read_handles_into(got, c.count);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(list.handle_source().position_in_bits(), one.handle_source().position_in_bits());
+    EXPECT_EQ(list.any_error(), one.any_error());
+    EXPECT_EQ(list.any_error(), std::string_view(c.name) != "all there" && std::string_view(c.name) != "fewer asked for");
+  }
+}
+
 TEST(DwgMergedReaderTest, ArrayCountGuard) {
   // 4 bytes of main data up to the handle stream at bit 32, 2 bytes of handle stream.
   const std::vector<std::uint8_t> bytes(6, 0);

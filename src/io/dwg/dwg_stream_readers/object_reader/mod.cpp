@@ -313,7 +313,7 @@ DwgEntityCommonData DwgObjectReader::read_common_entity_data(DwgMergedReader& re
   const std::int64_t reactor_count =
       validate_list_count(reader, static_cast<std::int64_t>(main.read_bit_long()), {.handle = fields::least::kH});
   out.reactors.reserve(static_cast<std::size_t>(reactor_count));
-  for (std::int64_t i = 0; i < reactor_count && !reader.any_error(); ++i) out.reactors.push_back(reader.read_handle());
+  reader.read_handles_into(out.reactors, reactor_count);
   bool xdict_missing = false;
   if (r2004_plus) xdict_missing = main.read_bit();
   if (!r2004_plus) {
@@ -383,7 +383,7 @@ DwgObjectCommonData DwgObjectReader::read_common_non_entity_data(DwgMergedReader
   out.owner_handle = reader.read_handle();
   reactor_count = validate_list_count(reader, reactor_count, {.handle = fields::least::kH});
   out.reactors.reserve(static_cast<std::size_t>(reactor_count));
-  for (std::int64_t i = 0; i < reactor_count && !reader.any_error(); ++i) out.reactors.push_back(reader.read_handle());
+  reader.read_handles_into(out.reactors, reactor_count);
   if (dwg_version_ < DwgVersion::AC18) {
     const Handle x = reader.read_handle();
     if (x != 0) out.xdictionary_handle = x;

@@ -10,7 +10,7 @@ GroupData read_group(DwgMergedReader& reader) {
   out.selectable = reader.read_bit_short() != 0;
   const std::int64_t count = validate_list_count(reader, reader.main().read_bit_long(), {.handle = fields::least::kH});
   out.entity_handles.reserve(static_cast<std::size_t>(count));
-  for (std::int64_t i = 0; i < count && !reader.any_error(); ++i) out.entity_handles.push_back(reader.read_handle());
+  reader.read_handles_into(out.entity_handles, count);
   return out;
 }
 

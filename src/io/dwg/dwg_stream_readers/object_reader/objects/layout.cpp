@@ -30,7 +30,7 @@ LayoutRecord read_layout(DwgMergedReader& reader, DwgVersion family) {
   if (out.viewport_count > 0) {
     const std::int64_t count = validate_list_count(reader, out.viewport_count, {.handle = fields::least::kH});
     out.viewport_handles.reserve(static_cast<std::size_t>(count));
-    for (std::int64_t i = 0; i < count && !reader.any_error(); ++i) out.viewport_handles.push_back(reader.read_handle());
+    reader.read_handles_into(out.viewport_handles, count);
   }
   return out;
 }

@@ -44,12 +44,12 @@ BlockHeaderBody read_block_header(DwgMergedReader& r, DwgVersion version) {
   if (out.owned_object_count) {
     const std::int64_t owned = list_count(r, *out.owned_object_count, {.handle = least::kH});
     out.owned_entity_handles.reserve(static_cast<std::size_t>(owned));
-    for (std::int64_t i = 0; i < owned && !r.any_error(); ++i) out.owned_entity_handles.push_back(h(r));
+    r.read_handles_into(out.owned_entity_handles, owned);
   }
   out.endblk_handle = h(r);
   if (r2000_plus) {
     out.insert_handles.reserve(out.insert_count_bytes.size());
-    for (std::size_t i = 0; i < out.insert_count_bytes.size() && !r.any_error(); ++i) out.insert_handles.push_back(h(r));
+    r.read_handles_into(out.insert_handles, static_cast<std::int64_t>(out.insert_count_bytes.size()));
     out.layout_handle = h(r);
   }
   return out;
