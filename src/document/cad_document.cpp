@@ -1,10 +1,13 @@
 #include "document/cad_document.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "entities/seqend_handle.hpp"
 #include "objects/all.hpp"
 #include "objects/color_book.hpp"
+#include "parallel/pool.hpp"
 
 namespace drevanto::document {
 
@@ -130,10 +133,30 @@ void CadDocument::refresh_next_handle() {
     raise(u, br.block_end_handle);
     for (Handle h : br.entity_handles) raise(u, h);
   }
-  for (const auto& e : entities) {
-    raise(u, e->common().handle);
-    // A SEQEND handle kept from the source is in use too.
-    if (const std::optional<Handle> seqend = entities::kept_seqend_handle(*e); seqend && *seqend != 0) raise(u, *seqend);
+  // The entities in pieces on the pool: a walk over every record's memory, tens of thousands of
+  // them in a large drawing. The maximum does not depend on how they are cut.
+  constexpr std::size_t kPiece = 8192;
+  struct Top {
+    Handle u = 0;
+    bool exhausted = false;
+  };
+  std::vector<Top> tops(entities.size() / kPiece + 1);
+  parallel::parallel_for(0, tops.size(), 1, [&](std::size_t first, std::size_t last) {
+    for (std::size_t piece = first; piece < last; ++piece) {
+      Top& top = tops[piece];
+      const std::size_t end = std::min(entities.size(), (piece + 1) * kPiece);
+      for (std::size_t i = piece * kPiece; i < end; ++i) {
+        const entities::Entity& e = *entities[i];
+        raise_above(top.u, top.exhausted, e.common().handle);
+        // A SEQEND handle kept from the source is in use too.
+        if (const std::optional<Handle> seqend = entities::kept_seqend_handle(e); seqend && *seqend != 0)
+          raise_above(top.u, top.exhausted, *seqend);
+      }
+    }
+  });
+  for (const Top& top : tops) {
+    u = std::max(u, top.u);
+    handles_exhausted = handles_exhausted || top.exhausted;
   }
   for (const auto& [h, obj] : objects) raise(u, h);
   next_handle = u;

@@ -59,5 +59,25 @@ TEST(HandleAllocationTest, RefreshSeesTheTopHandleInUse) {
   EXPECT_EQ(doc.allocate_handle(), kNoHandle);
 }
 
+TEST(HandleAllocationTest, RefreshFindsTheLargestHandleAmongManyEntities) {
+  // Entities are looked at in pieces; the largest handle and the top one may be in any of them.
+  CadDocument doc;
+  for (int i = 0; i < 20000; ++i) doc.add_entity(entities::Line{});
+  const Handle last = doc.next_handle - 1;
+  struct Case {
+    std::size_t at;  // entity given the handle
+    Handle handle;
+    Handle next;
+  } cases[] = {{3, last + 50, last + 51}, {12000, last + 70, last + 71}, {19999, kTop, kTop}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    CadDocument d = doc;
+    entities::make_writable(d.entities_mut()[c.at]).common_mut().handle = c.handle;
+    d.refresh_next_handle();
+    EXPECT_EQ(d.next_handle, c.next);
+    EXPECT_EQ(d.allocate_handle(), c.handle == kTop ? kNoHandle : c.next);
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::document
