@@ -1,8 +1,12 @@
 #include "cli/preparation.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "objects/layout.hpp"
 #include "objects/small_objects.hpp"
 #include "objects/styles.hpp"
+#include "parallel/pool.hpp"
 #include "tables/table_key.hpp"
 
 namespace drevanto::cli {
@@ -69,16 +74,33 @@ void collect_hatch(const CadDocument& doc, const entities::Hatch& hatch, Referen
     if (!lists(doc.get_entity(h)->common().reactors, hatch.handle())) out.boundary_reactors.emplace_back(h, hatch.handle());
 }
 
-void collect_mline(const CadDocument& doc, const entities::MLine& mline, ReferenceRepairs& out) {
-  if (mline.style_handle.value_or(kNoHandle) != kNoHandle) return;
-  Handle style = doc.header.cmlstyle_handle;
-  for (const auto& [h, box] : doc.objects) {
-    const auto* s = objects::object_cast<objects::MLineStyle>(box.get());
-    if (s != nullptr && eq_ignore_ascii_case(s->name, mline.style_name)) {
-      style = h;
-      break;
-    }
+// The first multiline style of each name (in any case), in the objects' order: built when the
+// first multiline without a style asks, once for them all (a walk over the objects per multiline
+// made a drawing of many of them quadratic).
+class MLineStylesByName {
+ public:
+  explicit MLineStylesByName(const CadDocument& doc) : doc_(doc) {}
+  std::optional<Handle> find(std::string_view name) const {
+    std::call_once(built_, [&] {
+      for (const auto& [h, box] : doc_.objects)
+        if (const auto* s = objects::object_cast<objects::MLineStyle>(box.get()))
+          by_name_.emplace(tables::ascii_upper(s->name), h);
+    });
+    const auto it = by_name_.find(tables::ascii_upper(name));
+    if (it == by_name_.end()) return std::nullopt;
+    return it->second;
   }
+
+ private:
+  const CadDocument& doc_;
+  mutable std::once_flag built_;
+  mutable std::unordered_map<std::string, Handle> by_name_;
+};
+
+void collect_mline(const CadDocument& doc, const MLineStylesByName& styles, const entities::MLine& mline,
+                   ReferenceRepairs& out) {
+  if (mline.style_handle.value_or(kNoHandle) != kNoHandle) return;
+  const Handle style = styles.find(mline.style_name).value_or(doc.header.cmlstyle_handle);
   if (style != kNoHandle) out.mline_styles.emplace_back(mline.handle(), style);
 }
 
@@ -131,19 +153,48 @@ void collect_layout_dictionary(const CadDocument& doc, ReferenceRepairs& out) {
   out.layout_dictionary_out_of_step = dict->entries.size() != matched.size() || matched.size() != layouts;
 }
 
+template <typename T>
+void append(std::vector<T>& to, std::vector<T>& from) {
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
 ReferenceRepairs collect_reference_repairs(const CadDocument& doc) {
-  ReferenceRepairs out;
-  for (const auto& slot : doc.entities) {
-    if (slot == nullptr) continue;
-    switch (slot->kind()) {
-      case entities::EntityType::Hatch: collect_hatch(doc, static_cast<const entities::Hatch&>(*slot), out); break;
-      case entities::EntityType::MLine: collect_mline(doc, static_cast<const entities::MLine&>(*slot), out); break;
-      case entities::EntityType::Table: collect_table(doc, static_cast<const entities::Table&>(*slot), out); break;
-      case entities::EntityType::Underlay:
-        collect_underlay(doc, static_cast<const entities::Underlay&>(*slot), out);
-        break;
-      default: break;
+  // Pieces of a fraction of a millisecond on the pool, joined in entity order: the walk reads
+  // every entity, most of them only for their kind.
+  constexpr std::size_t kPiece = 8192;
+  const auto& list = doc.entities;
+  std::vector<ReferenceRepairs> parts(list.size() / kPiece + 1);
+  const MLineStylesByName styles(doc);
+  parallel::parallel_for(0, parts.size(), 1, [&](std::size_t first, std::size_t last) {
+    for (std::size_t piece = first; piece < last; ++piece) {
+      ReferenceRepairs& out = parts[piece];
+      const std::size_t end = std::min(list.size(), (piece + 1) * kPiece);
+      for (std::size_t i = piece * kPiece; i < end; ++i) {
+        const auto& slot = list[i];
+        if (slot == nullptr) continue;
+        switch (slot->kind()) {
+          case entities::EntityType::Hatch: collect_hatch(doc, static_cast<const entities::Hatch&>(*slot), out); break;
+          case entities::EntityType::MLine:
+            collect_mline(doc, styles, static_cast<const entities::MLine&>(*slot), out);
+            break;
+          case entities::EntityType::Table: collect_table(doc, static_cast<const entities::Table&>(*slot), out); break;
+          case entities::EntityType::Underlay:
+            collect_underlay(doc, static_cast<const entities::Underlay&>(*slot), out);
+            break;
+          default: break;
+        }
+      }
     }
+  });
+  ReferenceRepairs out = std::move(parts[0]);
+  for (std::size_t piece = 1; piece < parts.size(); ++piece) {
+    ReferenceRepairs& p = parts[piece];
+    append(out.table_styles, p.table_styles);
+    append(out.underlay_reactors, p.underlay_reactors);
+    append(out.mline_styles, p.mline_styles);
+    append(out.table_blocks, p.table_blocks);
+    append(out.boundary_reactors, p.boundary_reactors);
+    append(out.dissociate, p.dissociate);
   }
   collect_layout_dictionary(doc, out);
   return out;

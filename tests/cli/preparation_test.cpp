@@ -122,6 +122,34 @@ TEST(PreparationTest, TablesWithoutBlockGetNumberedAnonymousBlocks) {
   EXPECT_EQ(doc.block_records.get("*T2"), nullptr);
 }
 
+TEST(PreparationTest, RepairsAcrossALargeDrawingFollowTheListOrder) {
+  // Tens of thousands of entities are looked at in pieces: the blocks made for the tables are
+  // still numbered in list order, and a multiline takes the first style of its name.
+  CadDocument doc;
+  auto first_style = objects::MLineStyle::make("walls");
+  first_style.handle = 0x902;
+  doc.insert_object(first_style);
+  auto second_style = objects::MLineStyle::make("Walls");
+  second_style.handle = 0x900;
+  doc.insert_object(second_style);
+  std::vector<Handle> tables;
+  std::vector<Handle> multilines;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 9000; ++i) doc.add_entity(entities::Line{});
+    tables.push_back(doc.add_entity(entities::Table{}));
+    entities::MLine m;
+    m.style_name = "WALLS";
+    multilines.push_back(doc.add_entity(m));
+  }
+  const PreparedDrawing prepared = prepare_drawing(doc);
+  const CadDocument& out = prepared.get();
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(static_cast<const entities::Table&>(*out.get_entity(tables[i])).block_name, "*T" + std::to_string(i + 1));
+    EXPECT_EQ(static_cast<const entities::MLine&>(*out.get_entity(multilines[i])).style_handle, Handle{0x902});
+  }
+}
+
 TEST(PreparationTest, TableNamingAnUnhandledStarTBlockMakesItWhole) {
   CadDocument doc;
   ASSERT_TRUE(doc.block_records.add(tables::BlockRecord::named("*T7")).has_value());
