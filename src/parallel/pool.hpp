@@ -56,4 +56,19 @@ template <typename T, typename F>
   return out;
 }
 
+// What `gather(first, last, out)` appends to `out` for the items of each piece of [0, n), cut
+// into pieces of `piece` items (a piece of 0 counts as 1) and gathered on the pool, joined in
+// piece order: the same list as one call over [0, n).
+template <typename T, typename F>
+[[nodiscard]] std::vector<T> gather_in_pieces(std::size_t n, std::size_t piece, F&& gather) {
+  piece = piece == 0 ? 1 : piece;
+  std::vector<std::vector<T>> parts(n / piece + 1);
+  parallel_for(0, parts.size(), 1, [&](std::size_t first, std::size_t last) {
+    for (std::size_t p = first; p < last; ++p) gather(p * piece, p * piece + std::min(piece, n - p * piece), parts[p]);
+  });
+  std::vector<T> out = std::move(parts[0]);
+  for (std::size_t p = 1; p < parts.size(); ++p) out.insert(out.end(), parts[p].begin(), parts[p].end());
+  return out;
+}
+
 }  // namespace drevanto::parallel

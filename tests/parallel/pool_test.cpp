@@ -45,6 +45,23 @@ TEST(Pool, MapKeepsIndexOrderAndNests) {
   for (std::size_t i = 0; i < squares.size(); ++i) ASSERT_EQ(squares[i], 8 * i + 28);
 }
 
+TEST(Pool, GatheredPiecesJoinInOrder) {
+  // Item i gives i % 3 copies of itself: pieces gather different counts, and the joined list is
+  // the one a single walk gives, whatever the cut.
+  const auto walk = [](std::size_t first, std::size_t last, std::vector<std::size_t>& out) {
+    for (std::size_t i = first; i < last; ++i)
+      for (std::size_t k = 0; k < i % 3; ++k) out.push_back(i);
+  };
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{999}, std::size_t{1000}, std::size_t{5001}}) {
+    std::vector<std::size_t> want;
+    walk(0, n, want);
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{1000}, std::size_t{4096}}) {
+      SCOPED_TRACE(std::to_string(n) + " in pieces of " + std::to_string(piece));
+      EXPECT_EQ(parallel::gather_in_pieces<std::size_t>(n, piece, walk), want);
+    }
+  }
+}
+
 TEST(Pool, JoinRunsBoth) {
   int a = 0, b = 0;
   join([&] { a = 1; }, [&] { b = 2; });

@@ -8,6 +8,7 @@
 
 #include "document/cad_document.hpp"
 #include "entities/all_entities.hpp"
+#include "parallel/pool.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -291,10 +292,18 @@ std::size_t attach_acds_sab_blobs(document::CadDocument& doc, std::vector<std::v
   return n;
 }
 
+std::vector<Handle> modeler_entities_with_ds_data(const document::CadDocument& doc) {
+  // A walk over every entity's record: in pieces on the pool for a large drawing.
+  constexpr std::size_t kPiece = 8192;
+  const auto& list = doc.entities;
+  return parallel::gather_in_pieces<Handle>(list.size(), kPiece, [&](std::size_t first, std::size_t last, auto& out) {
+    for (std::size_t i = first; i < last; ++i)
+      if (const auto& e = list[i]; e && is_modeler_kind(e->kind()) && e->common().has_ds_data) out.push_back(e->handle());
+  });
+}
+
 std::vector<Handle> acis_entity_order(const document::CadDocument& doc) {
-  std::vector<Handle> out;
-  for (const auto& e : doc.entities)
-    if (e && is_modeler_kind(e->kind()) && e->common().has_ds_data) out.push_back(e->handle());
+  std::vector<Handle> out = modeler_entities_with_ds_data(doc);
   std::stable_sort(out.begin(), out.end());
   return out;
 }

@@ -26,6 +26,9 @@ std::size_t attach_acds_record_blobs(document::CadDocument& doc, std::vector<Acd
 std::vector<std::vector<std::uint8_t>> extract_acds_sab_blobs(std::span<const std::uint8_t> section);
 std::size_t attach_acds_sab_blobs(document::CadDocument& doc, std::vector<std::vector<std::uint8_t>> blobs);
 
+// The handles of the solids, regions, bodies and surfaces whose modeler data is in the data-storage
+// section, in list order.
+std::vector<Handle> modeler_entities_with_ds_data(const document::CadDocument& doc);
 // The waiting entities' handles in ascending order (the builder's ACIS-order phase).
 std::vector<Handle> acis_entity_order(const document::CadDocument& doc);
 

@@ -251,14 +251,8 @@ Result<read_result::ReadOutcome> DwgReader::read() {
   }
   // R2013+ solids may keep their modeler data in the data-storage section instead of their records.
   if (auto bytes = get_section_buffer(source, "AcDb:AcDsPrototype_1b", header)) {
-    std::unordered_set<Handle> waiting;
-    for (const auto& e : doc.entities) {
-      if (!e || !e->common().has_ds_data) continue;
-      const auto k = e->kind();
-      if (k == entities::EntityType::Solid3D || k == entities::EntityType::Region || k == entities::EntityType::Body ||
-          k == entities::EntityType::Surface)
-        waiting.insert(e->handle());
-    }
+    const std::vector<Handle> modeler = modeler_entities_with_ds_data(doc);
+    const std::unordered_set<Handle> waiting(modeler.begin(), modeler.end());
     std::size_t attached = 0;
     if (auto records = extract_acds_record_blobs(*bytes, waiting); !records.empty()) {
       attached = attach_acds_record_blobs(doc, std::move(records));
