@@ -227,14 +227,6 @@ void note_unknown_release(read_result::ReadOutcome& outcome, std::span<const std
   outcome.stats.source_version = std::move(text);
 }
 
-std::uint64_t count_entities(const document::CadDocument& doc) {
-  std::uint64_t n = 0;
-  for (const auto& e : doc.entities) {
-    if (e == nullptr) continue;
-    const entities::EntityType kind = e->kind();
-    if (kind != entities::EntityType::Block && kind != entities::EntityType::BlockEnd) ++n;
-  }
-  return n;
-}
+std::uint64_t count_entities(const document::CadDocument& doc) { return doc.drawn_entity_count(); }
 
 }  // namespace drevanto::cli

@@ -163,6 +163,24 @@ void CadDocument::refresh_next_handle() {
   header.handseed = std::max(header.handseed, u);
 }
 
+std::uint64_t CadDocument::drawn_entity_count() const {
+  // Each kind is read from the record itself: in pieces on the pool for a large drawing.
+  constexpr std::size_t kPiece = 8192;
+  std::vector<std::uint64_t> counts(entities.size() / kPiece + 1, 0);
+  parallel::parallel_for(0, counts.size(), 1, [&](std::size_t first, std::size_t last) {
+    for (std::size_t piece = first; piece < last; ++piece) {
+      const std::size_t end = std::min(entities.size(), (piece + 1) * kPiece);
+      for (std::size_t i = piece * kPiece; i < end; ++i) {
+        const auto& e = entities[i];
+        if (e && e->kind() != entities::EntityType::Block && e->kind() != entities::EntityType::BlockEnd) ++counts[piece];
+      }
+    }
+  });
+  std::uint64_t n = 0;
+  for (const std::uint64_t c : counts) n += c;
+  return n;
+}
+
 std::size_t CadDocument::table_record_count() const {
   std::size_t n = 0;
   visit_tables([&](const auto& table) { n += table.size(); });

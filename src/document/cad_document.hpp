@@ -299,6 +299,8 @@ class CadDocument {
   }
   // Sum of the record counts of the ten tables.
   std::size_t table_record_count() const;
+  // The entities other than block brackets (BLOCK and ENDBLK records).
+  std::uint64_t drawn_entity_count() const;
 
  private:
   struct BareTag {};

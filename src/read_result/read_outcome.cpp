@@ -36,10 +36,7 @@ ReadStats ReadStats::from_document(const document::CadDocument& doc, bool from_d
   s.header_read = header_read;
   s.diagnostics = std::move(diagnostics);
   s.source_version = source_version_text(doc.version);
-  for (const auto& e : doc.entities) {
-    const auto k = e->kind();
-    if (k != entities::EntityType::Block && k != entities::EntityType::BlockEnd) ++s.entities;
-  }
+  s.entities = doc.drawn_entity_count();
   s.objects = doc.objects.size();
   s.table_records = doc.table_record_count();
   s.recovered_errors = count_recovered_errors(doc.notifications);

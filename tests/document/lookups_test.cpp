@@ -4,6 +4,8 @@
 
 #include "document/cad_document.hpp"
 #include "document/test_entities.hpp"
+#include "entities/block.hpp"
+#include "entities/block_end.hpp"
 #include "objects/all.hpp"
 
 namespace drevanto::document::DREVANTO_TEST_FILE_ID {
@@ -37,6 +39,22 @@ TEST(RefreshNextHandleTest, VisitsEverythingAndSaturates) {
   doc.insert_object(dict(std::numeric_limits<Handle>::max(), 0));
   doc.refresh_next_handle();
   EXPECT_EQ(doc.next_handle, std::numeric_limits<Handle>::max());
+}
+
+TEST(DrawnEntityCountTest, BlockBracketsAreNotCounted) {
+  // Enough entities to be counted in several pieces, brackets among them in each.
+  auto doc = CadDocument::bare();
+  EXPECT_EQ(doc.drawn_entity_count(), 0u);
+  std::uint64_t drawn = 0;
+  for (int i = 0; i < 20000; ++i) {
+    if (i % 1000 == 0) {
+      doc.add_entity(entities::Block{});
+      doc.add_entity(entities::BlockEnd{});
+    }
+    doc.add_entity(testing::point());
+    ++drawn;
+  }
+  EXPECT_EQ(doc.drawn_entity_count(), drawn);
 }
 
 TEST(ExtensionDictionaryTest, Lookups) {

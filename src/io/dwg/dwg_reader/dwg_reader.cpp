@@ -29,12 +29,6 @@ namespace {
 using read_result::ReadDiagnostic;
 using read_result::ReadStage;
 
-std::uint64_t count_entities(const document::CadDocument& doc) {
-  return static_cast<std::uint64_t>(std::count_if(doc.entities.begin(), doc.entities.end(), [](const auto& e) {
-    return e && e->kind() != entities::EntityType::Block && e->kind() != entities::EntityType::BlockEnd;
-  }));
-}
-
 std::string signature_text(std::span<const std::uint8_t> bytes) {
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::string out;
@@ -107,7 +101,7 @@ Result<read_result::ReadOutcome> DwgReader::read() {
     auto doc = release12_reader ? release12_reader(input_) : r12::read_document(input_);
     if (!doc) return Unexpected(doc.error());
     progress(1000);
-    const std::uint64_t n = count_entities(*doc);
+    const std::uint64_t n = doc->drawn_entity_count();
     std::vector<ReadDiagnostic> r12_diagnostics;
     read_result::push_handle_exhaustion(r12_diagnostics, *doc);
     auto stats =
@@ -244,7 +238,7 @@ Result<read_result::ReadOutcome> DwgReader::read() {
     line += "ms handles=";
     append_decimal(line, static_cast<std::uint64_t>(handles.size()));
     line += " entities=";
-    append_decimal(line, count_entities(doc));
+    append_decimal(line, doc.drawn_entity_count());
     line += " objects=";
     append_decimal(line, static_cast<std::uint64_t>(doc.objects.size()));
     write_perf_line(line);
@@ -286,7 +280,7 @@ Result<read_result::ReadOutcome> DwgReader::read() {
     std::string line = "[perf] dwg-read total=";
     append_millis(line, total_timer.elapsed_ms());
     line += "ms entities=";
-    append_decimal(line, count_entities(doc));
+    append_decimal(line, doc.drawn_entity_count());
     line += " objects=";
     append_decimal(line, static_cast<std::uint64_t>(doc.objects.size()));
     line += " classes=";
