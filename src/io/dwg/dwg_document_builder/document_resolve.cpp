@@ -1,10 +1,12 @@
 #include "io/dwg/dwg_document_builder/document_resolve.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "entities/dimension.hpp"
 #include "entities/insert.hpp"
 #include "objects/all.hpp"
+#include "parallel/pool.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -19,9 +21,24 @@ void resolve_xrecord_names(document::CadDocument& doc) {
 }
 
 void give_dimensions_their_blocks(document::CadDocument& doc) {
+  // The dimensions that may lack their block are found in pieces on the pool (a walk over every
+  // record); blocks are only added below, so one whose block is there now keeps it.
+  const auto lacking = [&](const document::EntityPtr& slot) {
+    if (!slot || slot->kind() != entities::EntityType::Dimension) return false;
+    const std::string& name = static_cast<const entities::Dimension&>(*slot).base.block_name;
+    return name.empty() || doc.block_records.get(name) == nullptr;
+  };
+  constexpr std::size_t kPiece = 8192;
+  const std::vector<std::size_t> candidates =
+      parallel::gather_in_pieces<std::size_t>(doc.entities.size(), kPiece, [&](std::size_t first, std::size_t last, auto& out) {
+        for (std::size_t i = first; i < last; ++i)
+          if (lacking(doc.entities[i])) out.push_back(i);
+      });
+  if (candidates.empty()) return;
+  std::vector<document::EntityPtr>& slots = doc.entities_mut();
   std::uint64_t next = 0;  // names are tried once each, so many such dimensions cost no search
-  for (document::EntityPtr& slot : doc.entities_mut()) {
-    if (!slot || slot->kind() != entities::EntityType::Dimension) continue;
+  for (const std::size_t i : candidates) {
+    document::EntityPtr& slot = slots[i];
     const std::string& current = static_cast<const entities::Dimension&>(*slot).base.block_name;
     if (!current.empty() && doc.block_records.get(current) != nullptr) continue;
     std::string name;

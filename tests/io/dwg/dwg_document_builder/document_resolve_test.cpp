@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "entities/dimension.hpp"
+#include "entities/line.hpp"
 
 namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -63,6 +64,25 @@ TEST(GiveDimensionsTheirBlocks, EachDimensionWithoutABlockGetsAnEmptyOneOfItsOwn
     }
   }
   EXPECT_EQ(given.size(), 3u);
+}
+
+TEST(GiveDimensionsTheirBlocks, ABlockGivenEarlierInTheListIsKeptByALaterDimensionNamingIt) {
+  // The dimensions lie far apart in a long list; the second names the block the first is given.
+  document::CadDocument doc;
+  tables::BlockRecord taken = tables::BlockRecord::named("*D0");
+  taken.handle = doc.allocate_handle();
+  ASSERT_TRUE(doc.block_records.add(taken));
+  std::vector<Handle> dims;
+  for (const char* name : {"", "*D1", "*U0"}) {
+    auto d = entities::DimensionAligned::make({0, 0, 0}, {1, 0, 0});
+    d.base.block_name = name;
+    dims.push_back(doc.add_entity(d));
+    for (int i = 0; i < 9000; ++i) doc.add_entity(entities::Line{});
+  }
+  give_dimensions_their_blocks(doc);
+  EXPECT_EQ(dimension_at(doc, dims[0]).base.block_name, "*D1");
+  EXPECT_EQ(dimension_at(doc, dims[1]).base.block_name, "*D1");
+  EXPECT_EQ(dimension_at(doc, dims[2]).base.block_name, "*D2");
 }
 
 }  // namespace
