@@ -9,6 +9,7 @@
 #include "io/loft_parameters/loft_xrecords.hpp"
 #include "io/loft_parameters/private_dictionary.hpp"
 #include "objects/dynamic_block.hpp"
+#include "parallel/pool.hpp"
 
 namespace drevanto::io::loft_parameters {
 
@@ -248,11 +249,18 @@ std::optional<LoftPreparationWork> loft_preparation_work(const CadDocument& doc)
     else if (dictionary_has_entry(doc, box->xdictionary_handle, kLoftOptionsKey))
       work.loft_nodes.emplace_back(h, std::nullopt);
   }
-  // One look at each entity: most drawings hold none of the kinds this is about, and a large
-  // one's entities do not stay in the cache between passes.
+  // One look at each entity, in pieces on the pool: most drawings hold none of the kinds this is
+  // about, and a large one's entities do not stay in the cache between passes.
+  constexpr std::size_t kPiece = 8192;
+  const auto& list = doc.entities;
+  const std::vector<std::size_t> candidates =
+      parallel::gather_in_pieces<std::size_t>(list.size(), kPiece, [&](std::size_t first, std::size_t last, auto& out) {
+        for (std::size_t i = first; i < last; ++i)
+          if (list[i] != nullptr && may_have_history(list[i]->kind())) out.push_back(i);
+      });
   std::vector<const entities::Surface*> surfaces;
-  for (const auto& slot : doc.entities) {
-    if (slot == nullptr || !may_have_history(slot->kind())) continue;
+  for (const std::size_t i : candidates) {
+    const auto& slot = list[i];
     if (const auto* surface = surface_at(*slot)) surfaces.push_back(surface);
     const auto history = doc.entity_history_handle(slot->common().handle);
     if (!history) continue;
