@@ -7,6 +7,7 @@
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/document_resolve.hpp"
 #include "objects/all.hpp"
+#include "parallel/pool.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -151,8 +152,25 @@ void BuildRun::run_post_pass() {
   const bool with_styles = !mline_styles.empty() || !dim_styles.empty();
   const bool with_images = !image_paths.empty();
   if (with_attributes || with_styles || with_images) {
-    for (document::EntityPtr& slot : doc.entities) {
-      if (!slot) continue;
+    // The entities of those kinds are found in pieces on the pool, then completed here in list
+    // order (the pending lists are taken from as they go).
+    const auto wanted = [&](EntityType kind) {
+      switch (kind) {
+        case EntityType::Insert: return with_attributes;
+        case EntityType::MLine:
+        case EntityType::Tolerance: return with_styles;
+        case EntityType::RasterImage: return with_images;
+        default: return false;
+      }
+    };
+    constexpr std::size_t kPiece = 8192;
+    const std::vector<std::size_t> candidates = parallel::gather_in_pieces<std::size_t>(
+        doc.entities.size(), kPiece, [&](std::size_t first, std::size_t last, auto& out) {
+          for (std::size_t i = first; i < last; ++i)
+            if (doc.entities[i] && wanted(doc.entities[i]->kind())) out.push_back(i);
+        });
+    for (const std::size_t i : candidates) {
+      document::EntityPtr& slot = doc.entities[i];
       switch (slot->kind()) {
         case EntityType::Insert: {
           if (!with_attributes) break;
