@@ -1,6 +1,7 @@
 // Ownership: every entity's owner and every block record's entity list, rebuilt from the
 // owner handles, the block records' stored lists and (before release 2004) the entity chains.
 #include <algorithm>
+#include <functional>
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "parallel/pool.hpp"
@@ -94,15 +95,22 @@ void DwgDocumentBuilder::rebuild_block_membership(document::CadDocument& doc,
     if (list.size() >= 2) {
       const std::vector<Handle>* stored =
           doc.block_owned_handles.empty() ? nullptr : doc.block_owned_handles.find(br.handle);
+      // A list that is the stored one, each handle once (the stored list ascending), is in order
+      // already: no index of the stored list (a model space's tens of thousands) is needed.
+      const auto ascending = [](const std::vector<Handle>& v) {
+        return std::adjacent_find(v.begin(), v.end(), std::greater_equal<Handle>()) == v.end();
+      };
       if (stored != nullptr && !stored->empty()) {
-        HandleTable<std::uint64_t> index;
-        index.reserve(stored->size());
-        for (std::size_t k = 0; k < stored->size(); ++k) index[(*stored)[k]] = k;
-        sort_by_key(list, [&](Handle h) -> std::optional<std::uint64_t> {
-          const auto it = index.find(h);
-          if (it == index.end()) return std::nullopt;
-          return it->second;
-        });
+        if (*stored != list || !ascending(*stored)) {
+          HandleTable<std::uint64_t> index;
+          index.reserve(stored->size());
+          for (std::size_t k = 0; k < stored->size(); ++k) index[(*stored)[k]] = k;
+          sort_by_key(list, [&](Handle h) -> std::optional<std::uint64_t> {
+            const auto it = index.find(h);
+            if (it == index.end()) return std::nullopt;
+            return it->second;
+          });
+        }
       } else if (positions != nullptr) {
         sort_by_key(list, [&](Handle h) -> std::optional<std::uint64_t> {
           const auto it = positions->find(h);

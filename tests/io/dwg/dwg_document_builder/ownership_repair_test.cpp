@@ -96,6 +96,26 @@ TEST(DwgBlockMembership, OwnersAreDecidedAndStoredOrderKeptWhateverTheThreadCoun
   }
 }
 
+TEST(DwgBlockMembership, AListThatIsTheStoredOneWithAHandleTwiceIsStillSorted) {
+  struct Case {
+    const char* name;
+    Handles stored;   // and the entities' handles, in list order
+    Handles expected;
+  } cases[] = {
+      {"each handle once", {0x51, 0x52, 0x53}, {0x51, 0x52, 0x53}},
+      // The stored position of a handle is its last: the first entity of 0x51 goes after 0x52.
+      {"a handle twice", {0x51, 0x52, 0x51}, {0x52, 0x51, 0x51}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = blocks_doc(false);
+    doc.block_owned_handles.insert_or_assign(0x40, c.stored);
+    for (const Handle h : c.stored) add(doc, h, 0x40);
+    DwgDocumentBuilder::rebuild_block_membership(doc);
+    EXPECT_EQ(list_of(doc, 0x40), c.expected);
+  }
+}
+
 TEST(DwgBlockMembership, PaperSpaceMissingModelSpaceAndDuplicateRecords) {
   {
     auto doc = blocks_doc();
