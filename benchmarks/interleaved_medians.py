@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""Runs several commands in turn, one run of each per round, and prints each one's median wall
+time. The machine's speed drifts from minute to minute (fresh pages cost more or less), so runs of
+one command after another, as hyperfine makes them, can favour whichever ran in the faster minute;
+taking turns gives every command the same minutes.
+
+    benchmarks/interleaved_medians.py ROUNDS 'VAR=1 PROGRAM ARGS...' 'PROGRAM ARGS...' ...
+
+Leading NAME=VALUE words of a command are set in its environment.
+"""
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+
+def split(command):
+    env = dict(os.environ)
+    words = command.split()
+    while words and "=" in words[0]:
+        name, value = words[0].split("=", 1)
+        env[name] = value
+        words = words[1:]
+    return words, env
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    rounds = int(sys.argv[1])
+    commands = [split(c) for c in sys.argv[2:]]
+    times = [[] for _ in commands]
+    for _ in range(rounds):
+        for (words, env), taken in zip(commands, times):
+            start = time.perf_counter()
+            subprocess.run(words, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+            taken.append(time.perf_counter() - start)
+    for command, taken in zip(sys.argv[2:], times):
+        print(f"{statistics.median(taken) * 1000:9.2f} ms  {command}")
+
+
+if __name__ == "__main__":
+    main()
