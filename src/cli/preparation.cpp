@@ -163,26 +163,23 @@ ReferenceRepairs collect_reference_repairs(const CadDocument& doc) {
   // every entity, most of them only for their kind.
   constexpr std::size_t kPiece = 8192;
   const auto& list = doc.entities;
-  std::vector<ReferenceRepairs> parts(list.size() / kPiece + 1);
+  std::vector<ReferenceRepairs> parts(parallel::piece_count(list.size(), kPiece));
   const MLineStylesByName styles(doc);
-  parallel::parallel_for(0, parts.size(), 1, [&](std::size_t first, std::size_t last) {
-    for (std::size_t piece = first; piece < last; ++piece) {
-      ReferenceRepairs& out = parts[piece];
-      const std::size_t end = std::min(list.size(), (piece + 1) * kPiece);
-      for (std::size_t i = piece * kPiece; i < end; ++i) {
-        const auto& slot = list[i];
-        if (slot == nullptr) continue;
-        switch (slot->kind()) {
-          case entities::EntityType::Hatch: collect_hatch(doc, static_cast<const entities::Hatch&>(*slot), out); break;
-          case entities::EntityType::MLine:
-            collect_mline(doc, styles, static_cast<const entities::MLine&>(*slot), out);
-            break;
-          case entities::EntityType::Table: collect_table(doc, static_cast<const entities::Table&>(*slot), out); break;
-          case entities::EntityType::Underlay:
-            collect_underlay(doc, static_cast<const entities::Underlay&>(*slot), out);
-            break;
-          default: break;
-        }
+  parallel::for_each_piece(list.size(), kPiece, [&](std::size_t piece, std::size_t first, std::size_t last) {
+    ReferenceRepairs& out = parts[piece];
+    for (std::size_t i = first; i < last; ++i) {
+      const auto& slot = list[i];
+      if (slot == nullptr) continue;
+      switch (slot->kind()) {
+        case entities::EntityType::Hatch: collect_hatch(doc, static_cast<const entities::Hatch&>(*slot), out); break;
+        case entities::EntityType::MLine:
+          collect_mline(doc, styles, static_cast<const entities::MLine&>(*slot), out);
+          break;
+        case entities::EntityType::Table: collect_table(doc, static_cast<const entities::Table&>(*slot), out); break;
+        case entities::EntityType::Underlay:
+          collect_underlay(doc, static_cast<const entities::Underlay&>(*slot), out);
+          break;
+        default: break;
       }
     }
   });

@@ -140,18 +140,15 @@ void CadDocument::refresh_next_handle() {
     Handle u = 0;
     bool exhausted = false;
   };
-  std::vector<Top> tops(entities.size() / kPiece + 1);
-  parallel::parallel_for(0, tops.size(), 1, [&](std::size_t first, std::size_t last) {
-    for (std::size_t piece = first; piece < last; ++piece) {
-      Top& top = tops[piece];
-      const std::size_t end = std::min(entities.size(), (piece + 1) * kPiece);
-      for (std::size_t i = piece * kPiece; i < end; ++i) {
-        const entities::Entity& e = *entities[i];
-        raise_above(top.u, top.exhausted, e.common().handle);
-        // A SEQEND handle kept from the source is in use too.
-        if (const std::optional<Handle> seqend = entities::kept_seqend_handle(e); seqend && *seqend != 0)
-          raise_above(top.u, top.exhausted, *seqend);
-      }
+  std::vector<Top> tops(parallel::piece_count(entities.size(), kPiece));
+  parallel::for_each_piece(entities.size(), kPiece, [&](std::size_t piece, std::size_t first, std::size_t last) {
+    Top& top = tops[piece];
+    for (std::size_t i = first; i < last; ++i) {
+      const entities::Entity& e = *entities[i];
+      raise_above(top.u, top.exhausted, e.common().handle);
+      // A SEQEND handle kept from the source is in use too.
+      if (const std::optional<Handle> seqend = entities::kept_seqend_handle(e); seqend && *seqend != 0)
+        raise_above(top.u, top.exhausted, *seqend);
     }
   });
   for (const Top& top : tops) {
@@ -166,14 +163,11 @@ void CadDocument::refresh_next_handle() {
 std::uint64_t CadDocument::drawn_entity_count() const {
   // Each kind is read from the record itself: in pieces on the pool for a large drawing.
   constexpr std::size_t kPiece = 8192;
-  std::vector<std::uint64_t> counts(entities.size() / kPiece + 1, 0);
-  parallel::parallel_for(0, counts.size(), 1, [&](std::size_t first, std::size_t last) {
-    for (std::size_t piece = first; piece < last; ++piece) {
-      const std::size_t end = std::min(entities.size(), (piece + 1) * kPiece);
-      for (std::size_t i = piece * kPiece; i < end; ++i) {
-        const auto& e = entities[i];
-        if (e && e->kind() != entities::EntityType::Block && e->kind() != entities::EntityType::BlockEnd) ++counts[piece];
-      }
+  std::vector<std::uint64_t> counts(parallel::piece_count(entities.size(), kPiece), 0);
+  parallel::for_each_piece(entities.size(), kPiece, [&](std::size_t piece, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      const auto& e = entities[i];
+      if (e && e->kind() != entities::EntityType::Block && e->kind() != entities::EntityType::BlockEnd) ++counts[piece];
     }
   });
   std::uint64_t n = 0;

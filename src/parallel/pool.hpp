@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -56,16 +57,28 @@ template <typename T, typename F>
   return out;
 }
 
+// How many pieces `for_each_piece` cuts n items into: at least one (a piece of 0 counts as 1).
+[[nodiscard]] inline std::size_t piece_count(std::size_t n, std::size_t piece) {
+  return n / (piece == 0 ? 1 : piece) + 1;
+}
+
+// Calls body(p, first, last) on the pool for each piece p of [0, n) cut into pieces of `piece`
+// items, the last one possibly empty: for walks that keep a result per piece, joined in order.
+template <typename F>
+void for_each_piece(std::size_t n, std::size_t piece, F&& body) {
+  piece = piece == 0 ? 1 : piece;
+  parallel_for(0, piece_count(n, piece), 1, [&](std::size_t first, std::size_t last) {
+    for (std::size_t p = first; p < last; ++p) body(p, p * piece, p * piece + std::min(piece, n - p * piece));
+  });
+}
+
 // What `gather(first, last, out)` appends to `out` for the items of each piece of [0, n), cut
 // into pieces of `piece` items (a piece of 0 counts as 1) and gathered on the pool, joined in
 // piece order: the same list as one call over [0, n).
 template <typename T, typename F>
 [[nodiscard]] std::vector<T> gather_in_pieces(std::size_t n, std::size_t piece, F&& gather) {
-  piece = piece == 0 ? 1 : piece;
-  std::vector<std::vector<T>> parts(n / piece + 1);
-  parallel_for(0, parts.size(), 1, [&](std::size_t first, std::size_t last) {
-    for (std::size_t p = first; p < last; ++p) gather(p * piece, p * piece + std::min(piece, n - p * piece), parts[p]);
-  });
+  std::vector<std::vector<T>> parts(piece_count(n, piece));
+  for_each_piece(n, piece, [&](std::size_t p, std::size_t first, std::size_t last) { gather(first, last, parts[p]); });
   std::vector<T> out = std::move(parts[0]);
   for (std::size_t p = 1; p < parts.size(); ++p) out.insert(out.end(), parts[p].begin(), parts[p].end());
   return out;

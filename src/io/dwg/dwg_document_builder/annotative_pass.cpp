@@ -30,21 +30,16 @@ class HandlesInUse {
     const auto& list = doc.entities;
     // Pieces of a fraction of a millisecond; a smaller drawing is walked on this thread.
     constexpr std::size_t kPiece = 8192;
-    const std::size_t pieces = list.size() / kPiece + 1;
-    std::vector<std::vector<Handle>> unindexed(pieces);
-    parallel::parallel_for(0, pieces, 1, [&](std::size_t first, std::size_t last) {
-      for (std::size_t piece = first; piece < last; ++piece) {
-        const std::size_t end = std::min(list.size(), (piece + 1) * kPiece);
-        for (std::size_t i = piece * kPiece; i < end; ++i) {
-          if (!list[i] || is_bracket(*list[i])) continue;
-          const Handle h = list[i]->handle();
-          const auto at = doc.entity_index.find(h);
-          if (at == doc.entity_index.end() || at->second != i) unindexed[piece].push_back(h);
-        }
-      }
-    });
-    for (const auto& handles : unindexed)
-      for (const Handle h : handles) taken_.insert(h);
+    const std::vector<Handle> unindexed =
+        parallel::gather_in_pieces<Handle>(list.size(), kPiece, [&](std::size_t first, std::size_t last, auto& out) {
+          for (std::size_t i = first; i < last; ++i) {
+            if (!list[i] || is_bracket(*list[i])) continue;
+            const Handle h = list[i]->handle();
+            const auto at = doc.entity_index.find(h);
+            if (at == doc.entity_index.end() || at->second != i) out.push_back(h);
+          }
+        });
+    for (const Handle h : unindexed) taken_.insert(h);
     doc.visit_tables([&](const auto& table) {
       taken_.insert(table.handle);
       for (const auto& [key, record] : table) taken_.insert(record.handle);
