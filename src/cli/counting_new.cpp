@@ -5,14 +5,10 @@
 #include <new>
 
 #include "platform/counting_allocator.hpp"
-#include "platform/heap_hint.hpp"
 #include "platform/memory_guard.hpp"
 
-#if defined(DREVANTO_MIMALLOC)
-#include <mimalloc.h>
-#include <sys/mman.h>
-
-#include <cstdint>
+#if defined(DREVANTO_REGION_HEAP)
+#include "platform/region_heap.hpp"
 #endif
 
 namespace {
@@ -28,69 +24,27 @@ constinit CountingAllocator g_allocator{g_live_bytes, cap_exceeded};
 
 constexpr std::size_t kDefaultAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
-#if defined(DREVANTO_MIMALLOC)
-// Set before main when the heap is one reserved region of the cap's size that the allocator may
-// not leave: the cap then holds without a count per block. Otherwise every block is counted.
-bool g_capped_region = false;
+#if defined(DREVANTO_REGION_HEAP)
+// The heap is one region of the cap's size that no block leaves, so the cap holds without a count
+// per block. It is reserved by the first allocation (before main, on the one thread there is then);
+// where the system refuses the reservation, every block is counted instead.
+constinit drevanto::platform::RegionHeap g_heap;
+constinit bool g_heap_tried = false;
 
-// The first 2 MiB of the first segment when it lies outside the reserved region: touched in
-// small pages before it could be advised.
-std::uintptr_t g_first_block = 0;
-
-// Folds the small pages of the first block into one large page (a kernel without the request
-// refuses it, and the block stays as it is).
-void collapse_first_block() noexcept {
-#ifndef MADV_COLLAPSE
-  constexpr int MADV_COLLAPSE = 25;
-#endif
-  if (g_first_block == 0) return;
-  (void)madvise(reinterpret_cast<void*>(g_first_block), std::uintptr_t{2} << 20, MADV_COLLAPSE);
-  g_first_block = 0;
-}
-
-// A conversion touches tens to hundreds of MB of fresh heap; faulted in 4 KiB pages, that costs
-// more than the decoding itself. So the heap's region is advised to use transparent 2 MiB pages
-// and memory freed is kept for reuse, not handed back (a run is short, and a page handed back is
-// faulted in again). Explicit huge pages are not asked for: most systems reserve none, and each
-// refused request is a system call at start-up. The region is reserved before the first block is
-// asked for, so the first segment is carved from it, advised before anything touches it.
-[[gnu::constructor(101)]] void set_up_heap() {
-  mi_option_set(mi_option_eager_commit_delay, 0);
-  mi_option_disable(mi_option_allow_decommit);
-  mi_arena_id_t arena = 0;
-  std::uintptr_t region = 0;
-  std::size_t region_size = 0;
-  if (mi_reserve_os_memory_ex(drevanto::platform::kMemoryCap, true, false, false, &arena) == 0) {
-    if (void* start = mi_arena_area(arena, &region_size)) {
-      (void)madvise(start, region_size, MADV_HUGEPAGE);
-      region = reinterpret_cast<std::uintptr_t>(start);
-    }
-    mi_option_enable(mi_option_limit_os_alloc);
-    g_capped_region = true;
-  }
-  // A segment begun before (an allocation ahead of this constructor, or no region) is advised
-  // on its own; its first 2 MiB are folded into a large page once the run says it needs one.
-  constexpr std::uintptr_t kSegment = std::uintptr_t{32} << 20;
-  if (void* probe = mi_malloc(16)) {
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(probe);
-    if (at - region >= region_size) {
-      const std::uintptr_t base = at & ~(kSegment - 1);
-      if (madvise(reinterpret_cast<void*>(base), kSegment, MADV_HUGEPAGE) == 0) {
-        g_first_block = base;
-        drevanto::platform::set_large_heap_hook(collapse_first_block);
-      }
-    }
-    mi_free(probe);
-  }
+bool heap_ready() noexcept {
+  if (g_heap.reserved()) [[likely]] return true;
+  if (g_heap_tried) return false;
+  g_heap_tried = true;
+  return g_heap.reserve(drevanto::platform::kMemoryCap);
 }
 #endif
 
 // The standard's loop: ask, and while the system refuses, let the new-handler free memory.
 void* allocate(std::size_t size, std::size_t alignment) {
   if (size == 0) size = 1;  // every call yields a distinct block
-#if defined(DREVANTO_MIMALLOC)
-  if (g_capped_region) [[likely]] {
-    void* block = alignment <= kDefaultAlignment ? mi_malloc(size) : mi_malloc_aligned(size, alignment);
+#if defined(DREVANTO_REGION_HEAP)
+  if (heap_ready()) [[likely]] {
+    void* block = g_heap.allocate(size, alignment);
     if (block == nullptr) cap_exceeded();
     return block;
   }
@@ -112,10 +66,9 @@ void* allocate_nothrow(std::size_t size, std::size_t alignment) noexcept {
 }
 
 void release(void* block) noexcept {
-#if defined(DREVANTO_MIMALLOC)
-  // Blocks counted before the region was set up are mimalloc's too (it serves every malloc).
-  if (g_capped_region) [[likely]] {
-    mi_free(block);
+#if defined(DREVANTO_REGION_HEAP)
+  if (g_heap.owns(block)) [[likely]] {
+    g_heap.release(block);
     return;
   }
 #endif

@@ -15,7 +15,6 @@
 #include "platform/clock.hpp"
 #include "platform/environment.hpp"
 #include "platform/file.hpp"
-#include "platform/heap_hint.hpp"
 #include "platform/memory_guard.hpp"
 #include "platform/phase_times.hpp"
 
@@ -83,7 +82,6 @@ int run_and_keep(std::span<const std::string> args) {
   const auto size = platform::file_size(*cmd.input);
   if (!size) return fail(prefixed(kCannotOpenInput, size.error().message()));
   if (*size > kInputSizeLimit) return fail(input_too_large(*size));
-  if (*size >= platform::kLargeHeapInput) platform::expect_large_heap();
 
   // One byte past the limit at most, so a file that grew since its metadata is still refused.
   const auto input = platform::read_file_prefix(*cmd.input, kInputSizeLimit + 1);

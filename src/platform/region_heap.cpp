@@ -1,0 +1,386 @@
+#include "platform/region_heap.hpp"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <bit>
+
+namespace drevanto::platform {
+
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+// Page indices are 32 bits, one value kept for "none".
+constexpr std::size_t kLargestRegion = std::size_t{1} << 43;
+constexpr std::size_t kLargestAlignment = std::size_t{1} << 31;
+constexpr unsigned kClasses = RegionHeap::kClassCount;
+
+// Class 0 is unused: a page kind of 0 means "not carved".
+constexpr std::array<std::uint32_t, kClasses + 1> kClassSizes = [] {
+  std::array<std::uint32_t, kClasses + 1> sizes{};
+  for (unsigned c = 1; c <= 64; ++c) sizes[c] = 16 * c;
+  for (unsigned m = 0; m < kClasses - 64; ++m) {
+    const unsigned k = 10 + m / 4;
+    sizes[65 + m] = (1u << k) + (m % 4 + 1) * (1u << (k - 2));
+  }
+  return sizes;
+}();
+static_assert(kClassSizes[64] == 1024 && kClassSizes[65] == 1280 && kClassSizes[kClasses] == RegionHeap::kLargestSmall);
+
+// Pages per span: small classes in 16 KiB, so that a thread's partly used span of each class
+// costs little; larger ones hold at least four blocks.
+constexpr std::array<std::uint32_t, kClasses + 1> kSpanPages = [] {
+  std::array<std::uint32_t, kClasses + 1> pages{};
+  for (unsigned c = 1; c <= kClasses; ++c) {
+    const std::size_t size = kClassSizes[c];
+    pages[c] = size <= 1024 ? 4 : size <= 8192 ? 16 : static_cast<std::uint32_t>((4 * size + 4095) / 4096);
+  }
+  return pages;
+}();
+
+// Blocks moved to the shared list at once: about 128 KiB, from 2 to 256 blocks. A thread keeps
+// at most twice that of a class.
+constexpr std::array<std::uint32_t, kClasses + 1> kBatch = [] {
+  std::array<std::uint32_t, kClasses + 1> batch{};
+  for (unsigned c = 1; c <= kClasses; ++c) batch[c] = std::clamp<std::uint32_t>((128u << 10) / kClassSizes[c], 2, 256);
+  return batch;
+}();
+
+// The class of a request of at most kLargestSmall bytes with the default alignment.
+constexpr unsigned class_of(std::size_t size) noexcept {
+  if (size <= 1024) return size <= 16 ? 1 : static_cast<unsigned>((size + 15) >> 4);
+  const unsigned k = static_cast<unsigned>(std::bit_width(size - 1)) - 1;
+  const std::size_t step = std::size_t{1} << (k - 2);
+  const unsigned j = static_cast<unsigned>((size - (std::size_t{1} << k) + step - 1) / step);
+  return 64 + (k - 10) * 4 + j;
+}
+static_assert(class_of(0) == 1 && class_of(17) == 2 && class_of(1024) == 64 && class_of(1025) == 65 &&
+              class_of(1280) == 65 && class_of(1281) == 66 && class_of(65536) == kClasses);
+
+struct ClassCache {
+  void* free = nullptr;
+  std::byte* bump = nullptr;
+  std::byte* end = nullptr;
+  std::uint32_t count = 0;
+};
+
+struct ThreadCache {
+  std::uint64_t heap_id = 0;
+  std::array<ClassCache, kClasses + 1> classes{};
+};
+
+// Zero-initialised, without a constructor or destructor: a thread's first allocation needs no
+// set-up, and a thread that ends leaves its blocks behind (a handful of threads per run).
+constinit thread_local ThreadCache t_cache{};
+
+constinit std::atomic<std::uint64_t> g_heap_ids{0};
+
+void*& next_of(void* block) noexcept { return *static_cast<void**>(block); }
+void*& batch_next_of(void* block) noexcept { return static_cast<void**>(block)[1]; }
+
+unsigned bin_of(std::uint32_t pages) noexcept { return static_cast<unsigned>(std::bit_width(pages)) - 1; }
+
+void* map_anonymous(std::size_t size) noexcept {
+  void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return at == MAP_FAILED ? nullptr : at;
+}
+
+}  // namespace
+
+bool RegionHeap::reserve(std::size_t capacity) noexcept {
+  if (base_ != nullptr || capacity == 0 || capacity > kLargestRegion) return false;
+  capacity = (capacity + kLargePage - 1) & ~(kLargePage - 1);
+  // Aligned to 2 MiB, so that every large page of the region is whole.
+  auto* mapped = static_cast<std::byte*>(map_anonymous(capacity + kLargePage));
+  if (mapped == nullptr) return false;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::size_t head = ((start + kLargePage - 1) & ~(kLargePage - 1)) - start;
+  if (head != 0) ::munmap(mapped, head);
+  if (kLargePage - head != 0) ::munmap(mapped + head + capacity, kLargePage - head);
+  std::byte* base = mapped + head;
+  (void)::madvise(base, capacity, MADV_HUGEPAGE);
+
+  const std::size_t pages = capacity / kPageSize;
+  const std::size_t kinds_size = (pages + 63) & ~std::size_t{63};
+  const std::size_t side_size = kinds_size + 3 * pages * sizeof(std::uint32_t);
+  auto* side = static_cast<std::byte*>(map_anonymous(side_size));
+  if (side == nullptr) {
+    ::munmap(base, capacity);
+    return false;
+  }
+  side_ = side;
+  side_size_ = side_size;
+  kinds_ = reinterpret_cast<std::uint8_t*>(side);
+  lengths_ = reinterpret_cast<std::uint32_t*>(side + kinds_size);
+  next_ = lengths_ + pages;
+  prev_ = next_ + pages;
+  bin_heads_.fill(kNoPage);
+  bin_mask_ = 0;
+  front_ = 0;
+  carved_high_.store(0, std::memory_order_relaxed);
+  for (Central& c : central_) {
+    c.batches = nullptr;
+    c.count.store(0, std::memory_order_relaxed);
+  }
+  page_count_ = static_cast<std::uint32_t>(pages);
+  capacity_ = capacity;
+  id_ = g_heap_ids.fetch_add(1, std::memory_order_relaxed) + 1;
+  base_ = base;
+  return true;
+}
+
+void RegionHeap::unreserve() noexcept {
+  if (base_ == nullptr) return;
+  ::munmap(base_, capacity_);
+  ::munmap(side_, side_size_);
+  base_ = nullptr;
+  side_ = nullptr;
+  kinds_ = nullptr;
+  lengths_ = next_ = prev_ = nullptr;
+  capacity_ = 0;
+  page_count_ = 0;
+  id_ = 0;
+}
+
+void* RegionHeap::allocate(std::size_t size, std::size_t alignment) noexcept {
+  if (alignment <= 16) [[likely]] {
+    if (size <= kLargestSmall) return allocate_in_class(class_of(size));
+    return allocate_run(size, alignment);
+  }
+  if (alignment > kLargestAlignment || !std::has_single_bit(alignment)) return nullptr;
+  if (alignment <= kPageSize && size <= kLargestSmall) {
+    // Spans start on a page, so a class whose size the alignment divides gives aligned blocks.
+    for (unsigned cls = class_of(std::max(size, alignment)); cls <= kClasses; ++cls) {
+      if (kClassSizes[cls] % alignment == 0) return allocate_in_class(cls);
+    }
+  }
+  return allocate_run(size, alignment);
+}
+
+void* RegionHeap::allocate_in_class(unsigned cls) noexcept {
+  ThreadCache& t = t_cache;
+  if (t.heap_id != id_) [[unlikely]] {
+    t = ThreadCache{};
+    t.heap_id = id_;
+  }
+  ClassCache& c = t.classes[cls];
+  if (void* block = c.free) {
+    c.free = next_of(block);
+    --c.count;
+    return block;
+  }
+  const std::size_t size = kClassSizes[cls];
+  if (static_cast<std::size_t>(c.end - c.bump) >= size) {
+    void* block = c.bump;
+    c.bump += size;
+    return block;
+  }
+  return refill(cls);
+}
+
+void* RegionHeap::refill(unsigned cls) noexcept {
+  ClassCache& c = t_cache.classes[cls];
+  Central& central = central_[cls];
+  if (central.count.load(std::memory_order_relaxed) != 0) {
+    void* batch = nullptr;
+    {
+      std::lock_guard lock(central.lock);
+      batch = central.batches;
+      if (batch != nullptr) {
+        central.batches = batch_next_of(batch);
+        central.count.fetch_sub(1, std::memory_order_relaxed);
+      }
+    }
+    if (batch != nullptr) {
+      c.free = next_of(batch);
+      c.count = kBatch[cls] - 1;
+      return batch;
+    }
+  }
+  const std::uint32_t pages = kSpanPages[cls];
+  std::uint32_t first = kNoPage;
+  {
+    std::lock_guard lock(pages_lock_);
+    first = take_run(pages, 1);
+    if (first == kNoPage) return nullptr;
+    std::fill_n(kinds_ + first, pages, static_cast<std::uint8_t>(cls));
+  }
+  const std::size_t size = kClassSizes[cls];
+  std::byte* start = page_address(first);
+  c.bump = start + size;
+  c.end = start + (pages * kPageSize / size) * size;
+  return start;
+}
+
+void RegionHeap::release(void* block) noexcept {
+  if (block == nullptr || !owns(block)) return;
+  const std::uint32_t page = page_of(block);
+  const std::uint8_t kind = kinds_[page];
+  if (kind - 1u < kClasses) [[likely]] {
+    ThreadCache& t = t_cache;
+    if (t.heap_id != id_) [[unlikely]] {
+      t = ThreadCache{};
+      t.heap_id = id_;
+    }
+    ClassCache& c = t.classes[kind];
+    next_of(block) = c.free;
+    c.free = block;
+    if (++c.count >= 2 * kBatch[kind]) flush(kind);
+    return;
+  }
+  if (kind == kRunUsed && page_address(page) == block) release_run(page);
+}
+
+void RegionHeap::flush(unsigned cls) noexcept {
+  ClassCache& c = t_cache.classes[cls];
+  void* head = c.free;
+  void* last = head;
+  for (std::uint32_t i = 1; i < kBatch[cls]; ++i) last = next_of(last);
+  c.free = next_of(last);
+  next_of(last) = nullptr;
+  c.count -= kBatch[cls];
+  Central& central = central_[cls];
+  std::lock_guard lock(central.lock);
+  batch_next_of(head) = central.batches;
+  central.batches = head;
+  central.count.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::size_t RegionHeap::usable_size(const void* block) const noexcept {
+  if (block == nullptr || !owns(block)) return 0;
+  const std::uint32_t page = page_of(block);
+  const std::uint8_t kind = kinds_[page];
+  if (kind - 1u < kClasses) return kClassSizes[kind];
+  if (kind == kRunUsed) return static_cast<std::size_t>(lengths_[page]) * kPageSize;
+  return 0;
+}
+
+void* RegionHeap::allocate_run(std::size_t size, std::size_t alignment) noexcept {
+  if (size > capacity_) return nullptr;
+  const auto pages = static_cast<std::uint32_t>(std::max<std::size_t>(1, (size + kPageSize - 1) / kPageSize));
+  const auto align_pages = static_cast<std::uint32_t>(alignment > kPageSize ? alignment / kPageSize : 1);
+  std::lock_guard lock(pages_lock_);
+  const std::uint32_t first = take_run(pages, align_pages);
+  if (first == kNoPage) return nullptr;
+  mark_used(first, pages);
+  return page_address(first);
+}
+
+void RegionHeap::release_run(std::uint32_t page) noexcept {
+  std::lock_guard lock(pages_lock_);
+  give_back(page, lengths_[page]);
+}
+
+std::uint32_t RegionHeap::take_run(std::uint32_t pages, std::uint32_t align_pages) noexcept {
+  // The page index whose address the alignment divides, from `page` on.
+  const std::uint64_t base_page = reinterpret_cast<std::uintptr_t>(base_) / kPageSize;
+  const auto aligned = [&](std::uint64_t page) {
+    return ((base_page + page + align_pages - 1) & ~std::uint64_t{align_pages - 1}) - base_page;
+  };
+  const std::uint64_t need = std::uint64_t{pages} + align_pages - 1;
+
+  // A free run first: the best fit among a few of the bin that may hold one, else the first run
+  // of the next bin that holds any (all of them fit).
+  if (bin_mask_ != 0 && need < kNoPage) {
+    const unsigned bin = bin_of(static_cast<std::uint32_t>(need));
+    std::uint32_t best = kNoPage;
+    std::uint32_t best_length = kNoPage;
+    int looked = 0;
+    for (std::uint32_t p = bin_heads_[bin]; p != kNoPage && looked < 16; p = next_[p], ++looked) {
+      const std::uint32_t length = lengths_[p];
+      if (length >= need && length < best_length) {
+        best = p;
+        best_length = length;
+        if (length == need) break;
+      }
+    }
+    if (best == kNoPage) {
+      const std::uint64_t higher = std::uint64_t{bin_mask_} & ~((std::uint64_t{2} << bin) - 1);
+      if (higher != 0) {
+        best = bin_heads_[std::countr_zero(higher)];
+        best_length = lengths_[best];
+      }
+    }
+    if (best != kNoPage) {
+      unlink_free(best);
+      const auto start = static_cast<std::uint32_t>(aligned(best));
+      if (start > best) add_free(best, start - best);
+      const std::uint32_t tail = best + best_length - (start + pages);
+      if (tail != 0) add_free(start + pages, tail);
+      return start;
+    }
+  }
+
+  const std::uint64_t start = aligned(front_);
+  if (start > page_count_ || page_count_ - start < pages) return kNoPage;
+  const std::uint32_t gap = static_cast<std::uint32_t>(start) - front_;
+  const std::uint32_t gap_first = front_;
+  front_ = static_cast<std::uint32_t>(start + pages);
+  if (gap != 0) add_free(gap_first, gap);
+  const std::size_t carved = static_cast<std::size_t>(front_) * kPageSize;
+  if (carved > carved_high_.load(std::memory_order_relaxed)) carved_high_.store(carved, std::memory_order_relaxed);
+  return static_cast<std::uint32_t>(start);
+}
+
+void RegionHeap::mark_used(std::uint32_t first, std::uint32_t pages) noexcept {
+  kinds_[first] = kRunUsed;
+  lengths_[first] = pages;
+  if (pages > 1) kinds_[first + pages - 1] = kRunInside;
+}
+
+void RegionHeap::add_free(std::uint32_t first, std::uint32_t pages) noexcept {
+  const std::uint32_t last = first + pages - 1;
+  kinds_[first] = kRunFree;
+  kinds_[last] = kRunFree;
+  lengths_[first] = pages;
+  lengths_[last] = pages;
+  const unsigned bin = bin_of(pages);
+  const std::uint32_t head = bin_heads_[bin];
+  prev_[first] = kNoPage;
+  next_[first] = head;
+  if (head != kNoPage) prev_[head] = first;
+  bin_heads_[bin] = first;
+  bin_mask_ |= 1u << bin;
+}
+
+void RegionHeap::unlink_free(std::uint32_t first) noexcept {
+  const unsigned bin = bin_of(lengths_[first]);
+  const std::uint32_t before = prev_[first];
+  const std::uint32_t after = next_[first];
+  if (before != kNoPage) {
+    next_[before] = after;
+  } else {
+    bin_heads_[bin] = after;
+    if (after == kNoPage) bin_mask_ &= ~(1u << bin);
+  }
+  if (after != kNoPage) prev_[after] = before;
+  // Not free any more, whatever the caller makes of it.
+  kinds_[first] = kRunInside;
+  kinds_[first + lengths_[first] - 1] = kRunInside;
+}
+
+void RegionHeap::give_back(std::uint32_t first, std::uint32_t pages) noexcept {
+  // Runs tile the carved pages, so the page before a run is the last of its left neighbour and
+  // the page after it the first of its right one; a free neighbour is marked so at both ends.
+  if (first > 0 && kinds_[first - 1] == kRunFree) {
+    const std::uint32_t length = lengths_[first - 1];
+    first -= length;
+    pages += length;
+    unlink_free(first);
+  }
+  std::uint32_t end = first + pages;
+  if (end < front_ && kinds_[end] == kRunFree) {
+    const std::uint32_t length = lengths_[end];
+    unlink_free(end);
+    pages += length;
+    end += length;
+  }
+  if (end == front_) {
+    front_ = first;
+    kinds_[first] = kUncarved;
+    return;
+  }
+  add_free(first, pages);
+}
+
+}  // namespace drevanto::platform

@@ -1,0 +1,126 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+namespace drevanto::platform {
+
+// The program's heap: one region of address space reserved up front, which no block ever leaves,
+// so the region's size caps the heap without a count per block.
+//
+// A run is short and most of its cost is fresh memory: the region asks for 2 MiB pages, and the
+// system clears a whole one the first time any byte of it is touched. So everything is packed
+// into as few pages as possible. Every thread carves from one front: small blocks live in spans
+// of a few pages, each span holding blocks of one size class, and large blocks are runs of 4 KiB
+// pages from the same front (a freed run joins its free neighbours and is reused first). An
+// allocator with a segment of its own per thread, or a page per size class per thread, clears
+// pages of 2 MiB that each thread only begins to fill.
+//
+// Freed blocks are kept for reuse, never handed back to the system. Each thread keeps the freed
+// blocks of a class in a list of its own (no lock, no atomic); a list that grows long gives a
+// batch to a list shared by all threads, which a thread out of blocks takes from before it carves
+// fresh memory, so blocks freed on one thread serve the others. Spans stay with their class.
+//
+// Thread safety: allocate and release may be called from any thread at once. A thread's lists
+// belong to one heap at a time; a thread that turns to another heap drops its lists (a test's
+// concern only: the program has one heap).
+class RegionHeap {
+ public:
+  static constexpr std::size_t kPageSize = 4096;
+  // Requests up to this size are served from spans; larger ones take runs of pages.
+  static constexpr std::size_t kLargestSmall = 65536;
+
+  constexpr RegionHeap() noexcept = default;
+  RegionHeap(const RegionHeap&) = delete;
+  RegionHeap& operator=(const RegionHeap&) = delete;
+  // Trivial, so that the program's heap outlives every other static object; `unreserve` is the
+  // way back for tests.
+  ~RegionHeap() = default;
+
+  // Reserves `capacity` bytes of address space (rounded up to 2 MiB, at most 2^44). False, with
+  // nothing reserved, when the system refuses or a region is already reserved.
+  [[nodiscard]] bool reserve(std::size_t capacity) noexcept;
+  // Gives the region back. No block may be used after it, and no other thread may be using the heap.
+  void unreserve() noexcept;
+  [[nodiscard]] bool reserved() const noexcept { return base_ != nullptr; }
+
+  // A block of at least `size` bytes aligned to `alignment` (a power of two); null when the
+  // region cannot hold it, or for an alignment above 2^31.
+  [[nodiscard]] void* allocate(std::size_t size, std::size_t alignment = 16) noexcept;
+  // Takes back a block that allocate returned; null is ignored.
+  void release(void* block) noexcept;
+
+  [[nodiscard]] bool owns(const void* block) const noexcept {
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    const auto base = reinterpret_cast<std::uintptr_t>(base_);
+    return at - base < capacity_;
+  }
+  // The bytes usable in a live block: its class or run size, at least what was asked.
+  [[nodiscard]] std::size_t usable_size(const void* block) const noexcept;
+  // The highest the front has reached, in bytes from the region's start: what the heap has touched
+  // at most.
+  [[nodiscard]] std::size_t carved_bytes() const noexcept { return carved_high_.load(std::memory_order_relaxed); }
+
+  // The size classes: 16-byte steps to 1 KiB, then four per doubling to kLargestSmall.
+  static constexpr std::size_t kClassCount = 88;
+
+ private:
+  // What the side table says of a page. Values 1..kClassCount: a page of a span of that class.
+  enum PageKind : std::uint8_t { kUncarved = 0, kRunUsed = 0xFE, kRunFree = 0xFD, kRunInside = 0xFC };
+  static constexpr std::uint32_t kNoPage = 0xFFFFFFFFu;
+  static constexpr int kBins = 32;
+
+  struct Central {
+    std::mutex lock;
+    // Batches of freed blocks: each batch is a list through the blocks' first word, the next
+    // batch hangs from its first block's second word.
+    void* batches = nullptr;
+    std::atomic<std::uint32_t> count{0};
+  };
+
+  [[nodiscard]] void* allocate_in_class(unsigned cls) noexcept;
+  [[nodiscard]] void* refill(unsigned cls) noexcept;
+  void flush(unsigned cls) noexcept;
+  [[nodiscard]] void* allocate_run(std::size_t size, std::size_t alignment) noexcept;
+  void release_run(std::uint32_t page) noexcept;
+
+  // Under pages_lock_.
+  [[nodiscard]] std::uint32_t take_run(std::uint32_t pages, std::uint32_t align_pages) noexcept;
+  void mark_used(std::uint32_t first, std::uint32_t pages) noexcept;
+  void add_free(std::uint32_t first, std::uint32_t pages) noexcept;
+  void unlink_free(std::uint32_t first) noexcept;
+  void give_back(std::uint32_t first, std::uint32_t pages) noexcept;
+
+  [[nodiscard]] std::byte* page_address(std::uint32_t page) const noexcept {
+    return base_ + static_cast<std::size_t>(page) * kPageSize;
+  }
+  [[nodiscard]] std::uint32_t page_of(const void* block) const noexcept {
+    return static_cast<std::uint32_t>((static_cast<const std::byte*>(block) - base_) / kPageSize);
+  }
+
+  std::byte* base_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::uint32_t page_count_ = 0;
+  std::uint64_t id_ = 0;
+  // Side tables, a mapping of their own in small pages (touched a few bytes per span or run):
+  // the kind of every page, and for the first and last page of a run its length, for the first
+  // page of a free run its neighbours in its bin.
+  std::byte* side_ = nullptr;
+  std::size_t side_size_ = 0;
+  std::uint8_t* kinds_ = nullptr;
+  std::uint32_t* lengths_ = nullptr;
+  std::uint32_t* next_ = nullptr;
+  std::uint32_t* prev_ = nullptr;
+
+  std::mutex pages_lock_;
+  std::uint32_t front_ = 0;
+  std::uint32_t bin_mask_ = 0;
+  std::array<std::uint32_t, kBins> bin_heads_{};
+  std::atomic<std::size_t> carved_high_{0};
+
+  std::array<Central, kClassCount + 1> central_{};
+};
+
+}  // namespace drevanto::platform

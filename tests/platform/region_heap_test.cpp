@@ -1,0 +1,260 @@
+#include "platform/region_heap.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace drevanto::platform::DREVANTO_TEST_FILE_ID {
+namespace {
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+struct ScopedHeap {
+  explicit ScopedHeap(std::size_t capacity) { reserved = heap.reserve(capacity); }
+  ~ScopedHeap() { heap.unreserve(); }
+  RegionHeap heap;
+  bool reserved = false;
+};
+
+std::uintptr_t address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+TEST(RegionHeapTest, BlocksFitTheirSizeAndAlignmentWithoutOverlapping) {
+  ScopedHeap scoped(64 * kMiB);
+  ASSERT_TRUE(scoped.reserved);
+  RegionHeap& heap = scoped.heap;
+  struct Case {
+    std::size_t size;
+    std::size_t alignment;
+  };
+  const Case cases[] = {{0, 16},     {1, 16},       {16, 16},     {17, 16},       {1000, 16},  {1024, 16},
+                        {1025, 16},  {4097, 16},    {65536, 16},  {65537, 16},    {kMiB, 16},  {3 * kMiB + 5, 16},
+                        {8, 32},     {100, 64},     {24, 256},    {1500, 1024},   {10, 4096},  {70000, 4096},
+                        {50, 8192},  {5000, 65536}, {kMiB, 2 * kMiB}};
+  std::vector<std::pair<std::uintptr_t, std::size_t>> taken;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "size " << c.size << " alignment " << c.alignment);
+    void* block = heap.allocate(c.size, c.alignment);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(heap.owns(block));
+    EXPECT_EQ(address(block) % c.alignment, 0u);
+    const std::size_t usable = heap.usable_size(block);
+    EXPECT_GE(usable, std::max<std::size_t>(c.size, 1));
+    std::memset(block, 0xA5, usable);
+    taken.emplace_back(address(block), usable);
+  }
+  std::sort(taken.begin(), taken.end());
+  for (std::size_t i = 1; i < taken.size(); ++i) {
+    EXPECT_LE(taken[i - 1].first + taken[i - 1].second, taken[i].first) << "blocks " << i - 1 << " and " << i;
+  }
+  EXPECT_EQ(heap.allocate(16, 48), nullptr);  // not a power of two
+  EXPECT_EQ(heap.allocate(16, std::size_t{1} << 32), nullptr);
+  EXPECT_EQ(heap.allocate(128 * kMiB), nullptr);  // more than the region
+  int outside = 0;
+  EXPECT_FALSE(heap.owns(&outside));
+  heap.release(&outside);  // not the heap's: ignored
+  heap.release(nullptr);
+}
+
+TEST(RegionHeapTest, FreedBlocksAreReusedBeforeFreshMemory) {
+  ScopedHeap scoped(64 * kMiB);
+  ASSERT_TRUE(scoped.reserved);
+  RegionHeap& heap = scoped.heap;
+  for (const std::size_t size : {std::size_t{24}, std::size_t{520}, std::size_t{3000}, std::size_t{40000},
+                                 std::size_t{200000}}) {
+    SCOPED_TRACE(size);
+    std::vector<void*> blocks(300);
+    for (void*& b : blocks) b = heap.allocate(size);
+    const std::size_t carved = heap.carved_bytes();
+    for (void* b : blocks) heap.release(b);
+    for (int round = 0; round < 3; ++round) {
+      for (void*& b : blocks) b = heap.allocate(size);
+      EXPECT_EQ(heap.carved_bytes(), carved);
+      for (void* b : blocks) heap.release(b);
+    }
+  }
+}
+
+TEST(RegionHeapTest, FreedRunsJoinTheirNeighbours) {
+  ScopedHeap scoped(64 * kMiB);
+  ASSERT_TRUE(scoped.reserved);
+  RegionHeap& heap = scoped.heap;
+  constexpr std::size_t kRun = 100 * RegionHeap::kPageSize;
+  void* a = heap.allocate(kRun);
+  void* b = heap.allocate(kRun);
+  void* c = heap.allocate(kRun);
+  void* pin = heap.allocate(kRun);  // keeps the three off the front
+  ASSERT_EQ(address(b), address(a) + kRun);
+  ASSERT_EQ(address(c), address(b) + kRun);
+  const std::size_t carved = heap.carved_bytes();
+  heap.release(a);
+  heap.release(c);
+  heap.release(b);  // joins both sides
+  void* whole = heap.allocate(3 * kRun);
+  EXPECT_EQ(whole, a);
+  EXPECT_EQ(heap.carved_bytes(), carved);
+  heap.release(whole);
+
+  // A part of a free run is taken from its start; the rest stays free and is found again.
+  void* part = heap.allocate(kRun);
+  void* rest = heap.allocate(2 * kRun);
+  EXPECT_EQ(part, a);
+  EXPECT_EQ(rest, b);
+  heap.release(part);
+  heap.release(rest);
+
+  // A run freed at the front gives its pages back to the front, joined with free runs before it.
+  heap.release(pin);
+  void* big = heap.allocate(4 * kRun);
+  EXPECT_EQ(big, a);
+  EXPECT_EQ(heap.carved_bytes(), carved);
+}
+
+TEST(RegionHeapTest, AFullRegionRefusesUntilBlocksAreFreed) {
+  ScopedHeap scoped(4 * kMiB);
+  ASSERT_TRUE(scoped.reserved);
+  RegionHeap& heap = scoped.heap;
+  std::vector<void*> runs;
+  while (void* run = heap.allocate(kMiB / 2)) runs.push_back(run);
+  EXPECT_EQ(runs.size(), 8u);
+  EXPECT_EQ(heap.allocate(16), nullptr);  // no page left for a span either
+  heap.release(runs.back());
+  runs.pop_back();
+  std::vector<void*> small;
+  while (void* block = heap.allocate(100)) small.push_back(block);
+  EXPECT_GE(small.size() * 112, kMiB / 2 - 4 * RegionHeap::kPageSize);
+  heap.release(small.front());
+  EXPECT_EQ(heap.allocate(100), small.front());
+  EXPECT_EQ(heap.allocate(kMiB / 2), nullptr);
+  heap.release(runs.front());
+  EXPECT_EQ(heap.allocate(kMiB / 2), runs.front());
+}
+
+TEST(RegionHeapTest, BlocksFreedOnOneThreadServeAnother) {
+  ScopedHeap scoped(256 * kMiB);
+  ASSERT_TRUE(scoped.reserved);
+  RegionHeap& heap = scoped.heap;
+  constexpr int kBlocks = 20000;
+  constexpr std::size_t kSize = 64;
+  std::vector<void*> blocks(kBlocks);
+  std::thread([&] {
+    for (void*& b : blocks) b = heap.allocate(kSize);
+  }).join();
+  std::thread([&] {
+    for (void* b : blocks) heap.release(b);
+  }).join();
+  const std::size_t carved = heap.carved_bytes();
+  std::thread([&] {
+    for (void*& b : blocks) b = heap.allocate(kSize);
+  }).join();
+  // All but what the freeing thread kept for itself came back.
+  EXPECT_LT(heap.carved_bytes() - carved, kBlocks * kSize / 4);
+}
+
+TEST(RegionHeapTest, ThreadsAllocatingAndFreeingEachOthersBlocksKeepThemIntact) {
+  ScopedHeap scoped(1024 * kMiB);
+  ASSERT_TRUE(scoped.reserved);
+  RegionHeap& heap = scoped.heap;
+  constexpr int kThreads = 8;
+  constexpr int kSteps = 20000;
+  struct Block {
+    std::uint64_t* words;
+    std::size_t count;
+    std::uint64_t tag;
+  };
+  std::mutex handover_lock;
+  std::vector<Block> handover;
+  std::atomic<bool> go{false};
+  std::atomic<int> damaged{0};
+  std::atomic<int> refused{0};
+  // Every word of a small block, and the ends and one word a page of a large one, hold the
+  // block's own tag: a block handed out twice, or overlapping another, loses some.
+  const auto tagged = [](std::size_t i, std::size_t count) { return i < 16 || i + 16 >= count || i % 512 == 0; };
+  const auto check_and_free = [&](const Block& b) {
+    for (std::size_t i = 0; i < b.count; ++i) {
+      if (tagged(i, b.count) && b.words[i] != b.tag + i) {
+        damaged.fetch_add(1);
+        break;
+      }
+    }
+    heap.release(b.words);
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937_64 random(1234 + t);
+      std::vector<Block> mine;
+      while (!go.load()) {
+      }
+      for (int step = 0; step < kSteps; ++step) {
+        const unsigned pick = random() % 100;
+        std::size_t size = pick < 70 ? 8 + random() % 1200 : pick < 98 ? 1024 + random() % 70000 : random() % (2 * kMiB);
+        size = std::max<std::size_t>(size, 8);
+        auto* words = static_cast<std::uint64_t*>(heap.allocate(size, pick % 7 == 0 ? 64 : 16));
+        if (words == nullptr) {
+          refused.fetch_add(1);
+          continue;
+        }
+        const Block b{words, size / 8, (std::uint64_t{static_cast<unsigned>(t)} << 48) | (std::uint64_t(step) << 24)};
+        for (std::size_t i = 0; i < b.count; ++i) {
+          if (tagged(i, b.count)) words[i] = b.tag + i;
+        }
+        mine.push_back(b);
+        if (random() % 3 == 0) {
+          std::lock_guard lock(handover_lock);
+          handover.push_back(mine.back());
+          mine.pop_back();
+        }
+        if (mine.size() > 64 || random() % 4 == 0) {
+          const std::size_t at = random() % mine.size();
+          check_and_free(mine[at]);
+          mine[at] = mine.back();
+          mine.pop_back();
+        }
+        if (random() % 2 == 0) {
+          Block other{};
+          {
+            std::lock_guard lock(handover_lock);
+            if (!handover.empty()) {
+              other = handover.back();
+              handover.pop_back();
+            }
+          }
+          if (other.words != nullptr) check_and_free(other);
+        }
+      }
+      for (const Block& b : mine) check_and_free(b);
+    });
+  }
+  go.store(true);
+  for (auto& t : threads) t.join();
+  for (const Block& b : handover) check_and_free(b);
+  EXPECT_EQ(damaged.load(), 0);
+  EXPECT_EQ(refused.load(), 0);
+}
+
+TEST(RegionHeapTest, AThreadTurningToAnotherHeapDropsWhatItKeptOfTheFirst) {
+  auto first = std::make_unique<ScopedHeap>(16 * kMiB);
+  ASSERT_TRUE(first->reserved);
+  void* block = first->heap.allocate(48);
+  first->heap.release(block);  // kept in this thread's list
+  first.reset();
+  ScopedHeap second(16 * kMiB);
+  ASSERT_TRUE(second.reserved);
+  void* fresh = second.heap.allocate(48);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(second.heap.owns(fresh));
+  std::memset(fresh, 0, 48);
+  EXPECT_FALSE(second.heap.reserve(16 * kMiB));  // one region per heap
+}
+
+}  // namespace
+}  // namespace drevanto::platform::DREVANTO_TEST_FILE_ID
