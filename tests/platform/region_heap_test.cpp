@@ -41,7 +41,7 @@ TEST(RegionHeapTest, BlocksFitTheirSizeAndAlignmentWithoutOverlapping) {
                         {50, 8192},  {5000, 65536}, {kMiB, 2 * kMiB}};
   std::vector<std::pair<std::uintptr_t, std::size_t>> taken;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "size " << c.size << " alignment " << c.alignment);
+    SCOPED_TRACE(::testing::Message() << "size " << c.size << " alignment " << c.alignment);
     void* block = heap.allocate(c.size, c.alignment);
     ASSERT_NE(block, nullptr);
     EXPECT_TRUE(heap.owns(block));
