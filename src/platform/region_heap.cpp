@@ -38,6 +38,18 @@ constexpr std::array<std::uint32_t, kClasses + 1> kSpanPages = [] {
   return pages;
 }();
 
+// A thread's first span of a class holds one block in as few pages as hold it, each next one twice
+// as many pages up to the class's full span: a short run that asks for a few blocks each of many
+// sizes touches a page or two per size, not a full span of each.
+constexpr std::array<std::uint32_t, kClasses + 1> kFirstSpanPages = [] {
+  std::array<std::uint32_t, kClasses + 1> pages{};
+  for (unsigned c = 1; c <= kClasses; ++c) pages[c] = static_cast<std::uint32_t>((kClassSizes[c] + 4095) / 4096);
+  return pages;
+}();
+constexpr unsigned kSpanDoublings = 4;
+static_assert((kFirstSpanPages[kClasses] << kSpanDoublings) >= kSpanPages[kClasses]);
+static_assert((kFirstSpanPages[1] << kSpanDoublings) >= kSpanPages[1]);
+
 // Blocks moved to the shared list at once: about 128 KiB, from 2 to 256 blocks. A thread keeps
 // at most twice that of a class.
 constexpr std::array<std::uint32_t, kClasses + 1> kBatch = [] {
@@ -62,6 +74,7 @@ struct ClassCache {
   std::byte* bump = nullptr;
   std::byte* end = nullptr;
   std::uint32_t count = 0;
+  std::uint32_t spans = 0;  // spans this thread took, up to kSpanDoublings
 };
 
 struct ThreadCache {
@@ -197,7 +210,8 @@ void* RegionHeap::refill(unsigned cls) noexcept {
       return batch;
     }
   }
-  const std::uint32_t pages = kSpanPages[cls];
+  const std::uint32_t pages = std::min(kSpanPages[cls], kFirstSpanPages[cls] << c.spans);
+  if (c.spans < kSpanDoublings) ++c.spans;
   std::uint32_t first = kNoPage;
   {
     std::lock_guard lock(pages_lock_);

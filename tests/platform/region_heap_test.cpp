@@ -83,6 +83,26 @@ TEST(RegionHeapTest, FreedBlocksAreReusedBeforeFreshMemory) {
   }
 }
 
+// A short run asks for a few blocks of many sizes: each size costs the pages of one block at
+// first, and a size asked for often still gets spans of many blocks.
+TEST(RegionHeapTest, AFewBlocksOfEachSizeTouchFewPages) {
+  ScopedHeap scoped(64 * kMiB);
+  ASSERT_TRUE(scoped.reserved);
+  RegionHeap& heap = scoped.heap;
+  std::size_t one_block_pages = 0;
+  for (std::size_t size = 16; size <= RegionHeap::kLargestSmall; size += size < 1024 ? 16 : size / 4) {
+    void* block = heap.allocate(size);
+    ASSERT_NE(block, nullptr);
+    one_block_pages += (heap.usable_size(block) + RegionHeap::kPageSize - 1) / RegionHeap::kPageSize;
+  }
+  EXPECT_LE(heap.carved_bytes(), one_block_pages * RegionHeap::kPageSize);
+
+  // Ten thousand blocks of one size: spans grow, so the pages they take are few and full.
+  const std::size_t before = heap.carved_bytes();
+  for (int i = 0; i < 10000; ++i) ASSERT_NE(heap.allocate(48), nullptr);
+  EXPECT_LE(heap.carved_bytes() - before, 10000 * 48 + 64 * RegionHeap::kPageSize);
+}
+
 TEST(RegionHeapTest, FreedRunsJoinTheirNeighbours) {
   ScopedHeap scoped(64 * kMiB);
   ASSERT_TRUE(scoped.reserved);
