@@ -63,17 +63,13 @@ void BuildRun::perf_line(const std::string& line) const {
 
 std::size_t BuildRun::threads() const {
   if (builder.thread_hint_ > 0) return builder.thread_hint_;
-  // Each worker's first records fault in heap pages of its own, which costs more than decoding a
-  // drawing of a few thousand small records: such a drawing is built on this thread. Decoding
-  // costs by the byte more than by the record, so half a megabyte of records goes to the pool,
-  // unless they are too few to share out: then a few large records hold most of the bytes, and
-  // the worker that takes the largest finishes last whatever the others do.
-  constexpr std::size_t kParallelRecordFloor = 16384;
-  constexpr std::size_t kParallelByteFloor = std::size_t{512} << 10;
-  constexpr std::size_t kSharedRecordFloor = 4096;
-  if (handles.size() < kParallelRecordFloor &&
-      (builder.reader_.object_bytes().size() < kParallelByteFloor || handles.size() < kSharedRecordFloor))
-    return 1;
+  // Starting workers costs more than decoding a drawing of a few hundred small records: such a
+  // drawing is built on this thread. Any more goes to the pool: workers carve from the heap's
+  // shared pages, so their first records cost little more than this thread's would, and even a
+  // drawing of a few thousand records, or of a few large ones, decodes faster shared.
+  constexpr std::size_t kParallelRecordFloor = 2048;
+  constexpr std::size_t kParallelByteFloor = std::size_t{256} << 10;
+  if (handles.size() < kParallelRecordFloor && builder.reader_.object_bytes().size() < kParallelByteFloor) return 1;
   return std::max<std::size_t>(parallel::thread_count(), 1);
 }
 
