@@ -1,6 +1,6 @@
-// The runs of small blocks and the OBJECTS section are formatted in parts on the pool and
-// joined: the text, the invented handles, the report and the errors must be those of writing
-// one record after another.
+// The runs of small blocks, the OBJECTS section and the nodes of a large constraint group are
+// formatted in parts on the pool and joined: the text, the invented handles, the report and the
+// errors must be those of writing one record after another.
 #include <memory>
 #include <string>
 
@@ -25,12 +25,13 @@ struct SectionsWritten {
   std::string left_out;  // "handle:reason;" per object left out
 };
 
-SectionsWritten write_sections(const document::CadDocument& doc, bool parallel, std::size_t limit) {
+SectionsWritten write_sections(const document::CadDocument& doc, bool parallel, std::size_t limit,
+                               DxfVersion version = DxfVersion::AC1032) {
   SectionsWritten out;
   DxfTextWriter w(out.text);
   w.track_references();
   w.set_size_limit(limit);
-  DxfSectionWriter s = build_section_writer(w, doc, DxfVersion::AC1032);
+  DxfSectionWriter s = build_section_writer(w, doc, version);
   s.parallel_lists = parallel;
   WriteResult r = write_blocks_section(s, doc);
   if (r) r = write_entities_section(s, doc);
@@ -170,6 +171,64 @@ TEST(ParallelSections, BlockRunsAndObjectsInPartsGiveTheSequentialBytes) {
   // records left out.
   EXPECT_GT(whole.next_invented, compute_max_handle(doc) + count_entity_extra_handles(doc, DxfVersion::AC1032));
   EXPECT_FALSE(whole.left_out.empty());
+}
+
+// One constraint group of thousands of nodes of several kinds, some naming geometry the drawing
+// does not hold (mended to 0 afterwards).
+document::CadDocument constrained_drawing(std::size_t nodes) {
+  document::CadDocument doc;
+  objects::Dictionary root;
+  root.handle = doc.allocate_handle();
+  doc.header.named_objects_dictionary_handle = root.handle;
+  const Handle model = doc.block_records.get("*Model_Space")->handle;
+  const Handle line = doc.add_entity(line_in(model, 0));
+  objects::AssocConstraintGroupData g;
+  g.nodes.emplace_back();  // the first node, without a class name
+  for (std::size_t i = 0; i < nodes; ++i) {
+    objects::AssocConstraintNode& n = g.nodes.emplace_back();
+    n.node_id = static_cast<std::uint32_t>(i + 1);
+    n.connections = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 2)};
+    if (i % 3 == 0) {
+      n.class_name = "AcGeomConstraint";
+      n.payload.kind = objects::ConstraintNodeKind::GeometricConstraint;
+      n.payload.base.base_value = static_cast<std::uint32_t>(i);
+    } else {
+      n.class_name = "AcConstrainedLine";
+      n.payload.kind = objects::ConstraintNodeKind::ConstrainedLine;
+      n.payload.geometry_handle = i % 7 == 1 ? line + 0x100000 + i : line;
+      n.payload.points = {{static_cast<double>(i) / 3.0, 1.0, 0.0}, {2.0, static_cast<double>(i), 0.0}};
+    }
+  }
+  objects::AssociativeObject o;
+  o.handle = doc.allocate_handle();
+  o.owner = root.handle;
+  o.dxf_name = "ACDBASSOC2DCONSTRAINTGROUP";
+  o.class_name = "AcDbAssoc2dConstraintGroup";
+  o.data = std::move(g);
+  root.entries.push_back({"G", o.handle});
+  doc.objects.insert_or_assign(o.handle, objects::ObjectBox(std::move(o)));
+  doc.objects.insert_or_assign(root.handle, objects::ObjectBox(root));
+  return doc;
+}
+
+TEST(ParallelSections, ALargeConstraintGroupInPartsGivesTheSequentialBytes) {
+  if (parallel::thread_count() < 2) GTEST_SKIP() << "one thread: everything is written in place";
+  const document::CadDocument doc = constrained_drawing(5000);
+  // Both node layouts: the older leads each node with its class name and the group's handle.
+  for (const DxfVersion version : {DxfVersion::AC1032, DxfVersion::AC1024}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    const SectionsWritten whole = write_sections(doc, false, SIZE_MAX, version);
+    ASSERT_TRUE(whole.error.empty()) << whole.error;
+    const std::size_t nodes_at = whole.text.find("AcConstrainedLine");
+    ASSERT_NE(nodes_at, std::string::npos);
+    for (const std::size_t limit : {SIZE_MAX, (nodes_at + whole.text.size()) / 2}) {
+      const SectionsWritten one = write_sections(doc, false, limit, version);
+      const SectionsWritten parts = write_sections(doc, true, limit, version);
+      EXPECT_EQ(parts.error, one.error);
+      EXPECT_EQ(one.error.empty(), limit == SIZE_MAX);
+      EXPECT_TRUE(parts.text == one.text);
+    }
+  }
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 #include "io/dxf/writer/section_writer/associative_objects.hpp"
 
 #include <array>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "io/dxf/writer/section_writer/blocks_section.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
 #include "objects/registered_class_envelope.hpp"
 #include "objects/associative.hpp"
+#include "parallel/pool.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
@@ -295,6 +298,32 @@ WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::ConstraintNo
   return {};
 }
 
+// A group of a drawing full of constraints holds thousands of nodes, all in one record: a long
+// list is formatted in parts on the pool, joined in order (the bytes of writing it in place).
+constexpr std::size_t kNodesPerPart = 256;
+constexpr std::size_t kNodesParallelFloor = 8 * kNodesPerPart;
+
+// The older layout leads each node with its class name and the group's handle.
+WriteResult write_constraint_nodes(DxfSectionWriter& s, std::span<const obj::AssocConstraintNode* const> nodes,
+                                   Handle self, bool early_layout) {
+  const auto write_range = [&](DxfSectionWriter& part, std::size_t first, std::size_t last) -> WriteResult {
+    for (std::size_t i = first; i < last; ++i) {
+      const obj::AssocConstraintNode& n = *nodes[i];
+      if (early_layout) {
+        DXF_TRY(part.w.write_string(1, n.class_name));
+        DXF_TRY(part.w.write_handle(330, self));
+      }
+      DXF_TRY(write_constraint_node_head(part, n));
+      DXF_TRY(write_constraint_node_data(part.w, n.payload, early_layout));
+    }
+    return {};
+  };
+  if (!s.parallel_lists || nodes.size() < kNodesParallelFloor || parallel::thread_count() < 2)
+    return write_range(s, 0, nodes.size());
+  const auto invented = [](std::size_t, std::size_t) { return std::size_t{0}; };  // nodes invent no handle
+  return write_in_parts(s, {nodes.size(), kNodesPerPart, kNodesPerPart * 256, invented, write_range});
+}
+
 WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstraintGroupData& g, Handle self) {
   DxfTextWriter& w = s.w;
   DXF_TRY(write_assoc_action(w, g.action));
@@ -317,13 +346,7 @@ WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstrai
     // The older layout: no first node and no class table; each node leads with its class name
     // and the group's handle.
     DXF_TRY(w.write_i32(90, wrapping_i32(named.size())));
-    for (const auto* n : named) {
-      DXF_TRY(w.write_string(1, n->class_name));
-      DXF_TRY(w.write_handle(330, self));
-      DXF_TRY(write_constraint_node_head(s, *n));
-      DXF_TRY(write_constraint_node_data(w, n->payload, true));
-    }
-    return {};
+    return write_constraint_nodes(s, named, self, true);
   }
   if (root != nullptr) {
     DXF_TRY(w.write_i32(90, wrapping_i32(root->node_id)));
@@ -339,11 +362,7 @@ WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstrai
     DXF_TRY(w.write_string(1, n->class_name));
     DXF_TRY(w.write_i32(90, wrapping_i32(n->node_id)));
   }
-  for (const auto* n : named) {
-    DXF_TRY(write_constraint_node_head(s, *n));
-    DXF_TRY(write_constraint_node_data(w, n->payload, false));
-  }
-  return {};
+  return write_constraint_nodes(s, named, self, false);
 }
 
 // --- DIMASSOC and the managers ---------------------------------------------------------------------------------
