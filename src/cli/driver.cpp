@@ -1,8 +1,10 @@
 #include "cli/driver.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -84,7 +86,7 @@ int run_and_keep(std::span<const std::string> args) {
   if (*size > kInputSizeLimit) return fail(input_too_large(*size));
 
   // One byte past the limit at most, so a file that grew since its metadata is still refused.
-  const auto input = platform::read_file_prefix(*cmd.input, kInputSizeLimit + 1);
+  auto input = platform::read_file_prefix(*cmd.input, kInputSizeLimit + 1);
   if (!input) return fail(prefixed(kCannotReadInput, input.error().message()));
   if (input->size() > kInputSizeLimit) return fail(input_too_large(input->size()));
   platform::PhaseTimes times("run");
@@ -92,11 +94,17 @@ int run_and_keep(std::span<const std::string> args) {
 
   auto outcome = read_drawing(*input);
   if (!outcome) return fail(prefixed(kReadFailed, outcome.error().message()));
+  // The document holds copies of what it needs: the file's pages go back to the heap for the
+  // output text, all but the signature the result line may quote.
+  std::array<std::uint8_t, 6> signature{};
+  const std::size_t signature_size = std::min(signature.size(), input->size());
+  std::copy_n(input->begin(), signature_size, signature.begin());
+  std::vector<std::uint8_t>().swap(*input);
   times.lap("read");
 
   document::CadDocument& doc = outcome->document;
   const FixResult fixes = fix_drawing(doc, cmd.target);
-  note_unknown_release(*outcome, *input, doc.version);
+  note_unknown_release(*outcome, std::span(signature.data(), signature_size), doc.version);
   const std::uint64_t entity_count = count_entities(doc);  // the fixed document, not the prepared one
   times.lap("fix");
   const std::uint64_t unhandled_before = doc.unhandled_records;
