@@ -13,7 +13,6 @@
 #include "io/dxf/writer/section_writer/record_heads.hpp"
 #include "objects/registered_class_envelope.hpp"
 #include "objects/associative.hpp"
-#include "parallel/pool.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
@@ -318,7 +317,7 @@ WriteResult write_constraint_nodes(DxfSectionWriter& s, std::span<const obj::Ass
     }
     return {};
   };
-  if (!s.parallel_lists || nodes.size() < kNodesParallelFloor || parallel::thread_count() < 2)
+  if (!worth_writing_in_parts(s, nodes.size(), kNodesParallelFloor))
     return write_range(s, 0, nodes.size());
   const auto invented = [](std::size_t, std::size_t) { return std::size_t{0}; };  // nodes invent no handle
   return write_in_parts(s, {nodes.size(), kNodesPerPart, kNodesPerPart * 256, invented, write_range});

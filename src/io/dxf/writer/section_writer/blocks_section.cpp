@@ -89,7 +89,7 @@ constexpr std::size_t kParallelFloor = 16 * kPartEntities;
 
 WriteResult write_entity_list(DxfSectionWriter& s, const tables::BlockRecord& b, const document::CadDocument& doc) {
   const std::span<const Handle> handles(b.entity_handles);
-  if (!s.parallel_lists || handles.size() < kParallelFloor || parallel::thread_count() < 2)
+  if (!worth_writing_in_parts(s, handles.size(), kParallelFloor))
     return write_entity_range(s, handles, b.handle, doc);
   const auto invented = [&](std::size_t first, std::size_t last) {
     std::size_t n = 0;
@@ -170,6 +170,10 @@ struct PartLists {
 // the parts before it are expected to leave, and a part that fails, takes another number of
 // handles than expected or would pass the size limit is written again in place, with the rest
 // of the items, so that the output and the error are those of the sequential writer.
+bool worth_writing_in_parts(const DxfSectionWriter& s, std::size_t size, std::size_t floor) {
+  return s.parallel_lists && size >= floor && parallel::thread_count() >= 2;
+}
+
 WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
   if (job.count == 0) return {};
   const std::size_t part_items = std::max<std::size_t>(job.part_items, 1);
@@ -358,7 +362,7 @@ WriteResult write_block_run(DxfSectionWriter& s, std::span<const tables::BlockRe
   const auto listed = [](const tables::BlockRecord& b) { return block_lists_entities(b) ? b.entity_handles.size() : 0; };
   std::size_t entities = 0;
   for (const tables::BlockRecord* b : run) entities += listed(*b);
-  if (!s.parallel_lists || entities < kParallelFloor || parallel::thread_count() < 2) return write_range(s, 0, run.size());
+  if (!worth_writing_in_parts(s, entities, kParallelFloor)) return write_range(s, 0, run.size());
 
   std::vector<std::size_t> bounds{0};
   std::size_t filled = 0;

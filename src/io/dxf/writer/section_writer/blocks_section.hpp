@@ -44,6 +44,10 @@ struct PartedWrite {
   std::span<const std::size_t> bounds = {};
 };
 [[nodiscard]] WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job);
+// Whether a run of `size` (items or their weight) is worth parts: the writer allows them, the
+// pool has more than one thread, and the run reaches `floor` (below it, waking the pool costs
+// more than formatting in place).
+[[nodiscard]] bool worth_writing_in_parts(const DxfSectionWriter& s, std::size_t size, std::size_t floor);
 
 // Numbers the VIEWPORT entities of a paper-space list that hold no id: each gets the smallest
 // id from 1 up that no viewport of the list holds, in list order, 0 once 32767 is passed. The

@@ -22,7 +22,6 @@
 #include "io/dxf/writer/section_writer/record_heads.hpp"
 #include "io/dxf/writer/section_writer/xdata_writer.hpp"
 #include "objects/all.hpp"
-#include "parallel/pool.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
@@ -662,7 +661,7 @@ WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocume
       }
       return {};
     };
-    if (!s.parallel_lists || sorted.size() < kObjectsParallelFloor || parallel::thread_count() < 2) {
+    if (!worth_writing_in_parts(s, sorted.size(), kObjectsParallelFloor)) {
       DXF_TRY(write_range(s, 0, sorted.size()));
     } else {
       // Only draw-order tables invent handles here.
