@@ -8,6 +8,10 @@
 #include "platform/memory_guard.hpp"
 
 #if defined(DREVANTO_REGION_HEAP)
+#include <algorithm>
+
+#include "parallel/pool.hpp"
+#include "platform/heap_hint.hpp"
 #include "platform/region_heap.hpp"
 #endif
 
@@ -37,6 +41,18 @@ bool heap_ready() noexcept {
   g_heap_tried = true;
   return g_heap.reserve(drevanto::platform::kMemoryCap);
 }
+
+// Fresh memory past the front, faulted in on the pool before the run reaches it.
+void fault_in_ahead(std::size_t bytes) noexcept {
+  if (!g_heap.reserved()) return;
+  try {
+    drevanto::parallel::prefault(g_heap.untouched(), std::min(bytes, g_heap.untouched_size()));
+  } catch (...) {
+    // Only a hint: a pool that cannot start leaves the pages to be faulted as they are reached.
+  }
+}
+
+[[maybe_unused]] const bool g_growth_hook_set = (drevanto::platform::set_heap_growth_hook(fault_in_ahead), true);
 #endif
 
 // The standard's loop: ask, and while the system refuses, let the new-handler free memory.

@@ -204,22 +204,18 @@ void join(FunctionRef<void()> a, FunctionRef<void()> b) {
 }
 
 void prefault(void* data, std::size_t size) {
-#ifndef MADV_POPULATE_WRITE
-  constexpr int MADV_POPULATE_WRITE = 23;
-#endif
   constexpr std::size_t kMinimum = std::size_t{4} << 20;
   constexpr std::size_t kPiece = std::size_t{2} << 20;  // a large page
   if (data == nullptr || size < kMinimum || thread_count() < 2) return;
-  // The system's page, not 4 KiB: madvise refuses a start that is not on one.
   const long page_size = ::sysconf(_SC_PAGESIZE);
   if (page_size <= 0) return;
-  const auto page = static_cast<std::uintptr_t>(page_size);
-  // Whole pages only: the partial ones at the ends are the caller's to touch.
-  const auto start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
-  if (end <= start) return;
-  parallel_for(0, end - start, kPiece, [&](std::size_t first, std::size_t last) {
-    (void)madvise(reinterpret_cast<void*>(start + first), last - first, MADV_POPULATE_WRITE);
+  const auto page = static_cast<std::size_t>(page_size);
+  auto* const bytes = static_cast<unsigned char*>(data);
+  // One write per page, of nothing: an atomic or of 0 keeps the byte whatever it holds. Asking the
+  // system to populate the range instead (MADV_POPULATE_WRITE) takes a lock that the threads queue
+  // on, and was slower on eight threads than touching on one.
+  parallel_for(0, size, kPiece, [&](std::size_t first, std::size_t last) {
+    for (std::size_t at = first; at < last; at += page) __atomic_fetch_or(bytes + at, 0, __ATOMIC_RELAXED);
   });
 }
 

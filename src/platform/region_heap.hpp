@@ -62,6 +62,9 @@ class RegionHeap {
   // The highest the front has reached, in bytes from the region's start: what the heap has touched
   // at most.
   [[nodiscard]] std::size_t carved_bytes() const noexcept { return carved_high_.load(std::memory_order_relaxed); }
+  // The region past the highest the front has reached: bytes the heap has never touched.
+  [[nodiscard]] std::byte* untouched() const noexcept { return base_ + carved_bytes(); }
+  [[nodiscard]] std::size_t untouched_size() const noexcept { return capacity_ - carved_bytes(); }
 
   // The size classes: 16-byte steps to 1 KiB, then four per doubling to kLargestSmall.
   static constexpr std::size_t kClassCount = 88;

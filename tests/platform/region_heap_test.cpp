@@ -55,6 +55,9 @@ TEST(RegionHeapTest, BlocksFitTheirSizeAndAlignmentWithoutOverlapping) {
   for (std::size_t i = 1; i < taken.size(); ++i) {
     EXPECT_LE(taken[i - 1].first + taken[i - 1].second, taken[i].first) << "blocks " << i - 1 << " and " << i;
   }
+  // What is faulted in ahead starts past every block and ends with the region.
+  EXPECT_LE(taken.back().first + taken.back().second, address(heap.untouched()));
+  EXPECT_EQ(heap.untouched_size(), 64 * kMiB - heap.carved_bytes());
   EXPECT_EQ(heap.allocate(16, 48), nullptr);  // not a power of two
   EXPECT_EQ(heap.allocate(16, std::size_t{1} << 32), nullptr);
   EXPECT_EQ(heap.allocate(128 * kMiB), nullptr);  // more than the region

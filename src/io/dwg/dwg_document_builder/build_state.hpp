@@ -36,6 +36,7 @@ struct CatalogEntry {
   std::uint64_t offset = 0;
   std::int16_t raw_type = 0;
   std::int16_t type_code = 0;
+  std::uint32_t size = 0;  // the record's bytes, at most 2^32 - 1: what decoding it costs, roughly
 };
 
 enum class CatalogFailureKind : std::uint8_t { NegativeOffset, TypeUnreadable };

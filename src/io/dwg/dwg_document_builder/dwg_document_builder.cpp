@@ -141,15 +141,16 @@ void BuildRun::run_catalogue() {
         continue;
       }
       const auto offset = static_cast<std::uint64_t>(stored_offset);
-      auto code = reader.type_code_at(offset);
-      if (!code) {
+      const auto head = reader.record_head_at(offset);
+      if (!head) {
         r.failure.kind = CatalogFailureKind::TypeUnreadable;
         r.failure.offset = stored_offset;
         continue;
       }
       r.ok = true;
       r.entry.offset = offset;
-      r.entry.raw_type = static_cast<std::int16_t>(*code);
+      r.entry.raw_type = static_cast<std::int16_t>(head->type_code);
+      r.entry.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(head->size, UINT32_MAX));
       r.entry.type_code = r.entry.raw_type;
       if (r.entry.raw_type > 499) {
         const auto mapped = classes.class_type_codes.find(r.entry.raw_type);

@@ -14,8 +14,15 @@ namespace drevanto::io::dwg {
 
 namespace {
 
+// A chunk is decoded on one thread: at most this many records, and no more bytes of them than
+// this, so that a run of heavy records (tables of thousands of cells) is shared out rather than
+// left to the last thread of a batch.
 constexpr std::size_t kChunkRecords = 512;
+constexpr std::uint64_t kChunkBytes = 32 * 1024;
 constexpr std::size_t kBatchPerThread = 2048;
+// The last batch's commit has no decoding beside it: the batches before it halve down to this
+// many records per thread, so that it is short.
+constexpr std::size_t kLastBatchPerThread = 256;
 
 bool is_unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
@@ -242,10 +249,23 @@ void BuildRun::run_record_pass() {
     commit_total += std::chrono::steady_clock::now() - commit_start;
   };
   const bool overlap = !visitor;
+  const std::size_t last_batch = thread_count * kLastBatchPerThread;
+  std::vector<std::size_t> bounds;
   for (std::size_t begin = 0; begin < n;) {
-    const std::size_t len = std::min(batch_size, n - begin);
+    std::size_t len = std::min(batch_size, n - begin);
+    if (overlap && thread_count > 1 && n - begin <= batch_size && len > last_batch)
+      len = std::max(len / 2, last_batch);
     const auto decode_start = std::chrono::steady_clock::now();
-    const std::size_t chunk_count = (len + kChunkRecords - 1) / kChunkRecords;
+    bounds.assign(1, begin);
+    std::uint64_t bytes = 0;
+    for (std::size_t i = begin; i < begin + len; ++i) {
+      bytes += records[i]->size;
+      if (i + 1 - bounds.back() >= kChunkRecords || bytes >= kChunkBytes || i + 1 == begin + len) {
+        bounds.push_back(i + 1);
+        bytes = 0;
+      }
+    }
+    const std::size_t chunk_count = bounds.size() - 1;
     const std::size_t lead = overlap && !decoded.empty() ? 1 : 0;
     std::vector<DecodedChunk> chunks(chunk_count);
     parallel(lead + chunk_count, 1, [&](std::size_t first, std::size_t last) {
@@ -254,8 +274,7 @@ void BuildRun::run_record_pass() {
           commit_decoded();
           continue;
         }
-        const std::size_t from = begin + (piece - lead) * kChunkRecords;
-        chunks[piece - lead] = decode_chunk(from, std::min(from + kChunkRecords, begin + len));
+        chunks[piece - lead] = decode_chunk(bounds[piece - lead], bounds[piece - lead + 1]);
       }
     });
     decode_total += std::chrono::steady_clock::now() - decode_start;

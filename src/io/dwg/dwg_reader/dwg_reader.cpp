@@ -21,10 +21,13 @@
 #include "io/dwg/sections/classes_reader.hpp"
 #include "io/dwg/sections/header_reader.hpp"
 #include "io/dxf/code_page/legacy_encoding.hpp"
+#include "platform/heap_hint.hpp"
 #include "types/utf8.hpp"
 
 namespace drevanto::io::dwg {
 namespace {
+
+constexpr std::size_t kHeapPerObjectByte = 8;
 
 using read_result::ReadDiagnostic;
 using read_result::ReadStage;
@@ -210,6 +213,10 @@ Result<read_result::ReadOutcome> DwgReader::read() {
       } else {
         // The document builder, unless a test installed a stage of its own.
         const SharedBytes owned = make_shared_bytes(std::move(*bytes));
+        // Building and writing a drawing take well over this much heap per byte of object data
+        // (from 14 times on the drawings we have): as much again, faulted in on every thread now,
+        // spares the passes that run on one thread their page faults.
+        platform::expect_heap_growth(owned->size() * kHeapPerObjectByte);
         const ObjectStageInput in{*owned, version, &handles, encoding, failsafe, progress_callback, owned,
                                   keep_entity_records};
         auto report = object_stage ? object_stage(in, doc) : build_document_objects(in, doc);

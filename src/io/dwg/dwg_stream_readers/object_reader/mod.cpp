@@ -148,6 +148,12 @@ std::optional<std::uint64_t> DwgObjectReader::offset_of(Handle handle) const {
 }
 
 Result<std::uint16_t> DwgObjectReader::type_code_at(std::uint64_t offset) const {
+  auto head = record_head_at(offset);
+  if (!head) return std::unexpected(std::move(head).error());
+  return head->type_code;
+}
+
+Result<DwgObjectReader::RecordHead> DwgObjectReader::record_head_at(std::uint64_t offset) const {
   const auto data = object_bytes();
   if (offset >= data.size()) {
     return std::unexpected(DxfError::parse(framing_messages::offset_out_of_range(offset, data.size())));
@@ -164,7 +170,7 @@ Result<std::uint16_t> DwgObjectReader::type_code_at(std::uint64_t offset) const 
     return std::unexpected(DxfError::parse(framing_messages::no_type_prefix(offset)));
   }
   const std::size_t window = static_cast<std::size_t>(std::min<std::uint64_t>(size->value, 32));
-  return decode_type_window(data.subspan(start, window), dxf_version_ >= DxfVersion::AC1024);
+  return RecordHead{decode_type_window(data.subspan(start, window), dxf_version_ >= DxfVersion::AC1024), size->value};
 }
 
 Result<std::pair<std::uint16_t, DwgMergedReader>> DwgObjectReader::read_record_at(std::uint64_t offset) const {

@@ -113,6 +113,12 @@ class DwgObjectReader {
 
   // Peeks the type code of the record at `offset` without building a reader or copying bytes.
   [[nodiscard]] Result<std::uint16_t> type_code_at(std::uint64_t offset) const;
+  // The same, with the record's size in bytes as its prefix gives it.
+  struct RecordHead {
+    std::uint16_t type_code = 0;
+    std::uint64_t size = 0;
+  };
+  [[nodiscard]] Result<RecordHead> record_head_at(std::uint64_t offset) const;
   // Frames one record: its streams placed for decoding and its type code. The streams borrow
   // this reader's bytes: they must not outlive it.
   [[nodiscard]] Result<std::pair<std::uint16_t, DwgMergedReader>> read_record_at(std::uint64_t offset) const;
