@@ -46,7 +46,7 @@ bool heap_ready() noexcept {
 void fault_in_ahead(std::size_t bytes) noexcept {
   if (!g_heap.reserved()) return;
   try {
-    drevanto::parallel::prefault(g_heap.untouched(), std::min(bytes, g_heap.untouched_size()));
+    drevanto::parallel::prefault_in_background(g_heap.untouched(), std::min(bytes, g_heap.untouched_size()));
   } catch (...) {
     // Only a hint: a pool that cannot start leaves the pages to be faulted as they are reached.
   }

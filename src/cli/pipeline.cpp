@@ -18,6 +18,7 @@
 #include "parallel/pool.hpp"
 #include "platform/clock.hpp"
 #include "platform/environment.hpp"
+#include "platform/heap_hint.hpp"
 #include "platform/phase_times.hpp"
 #include "read_result/read_diagnostic.hpp"
 #include "types/utf8.hpp"
@@ -154,6 +155,19 @@ std::uint64_t estimated_output_size(const document::CadDocument& doc) {
   return std::min(n, kCeiling);
 }
 
+namespace {
+
+// Fresh heap the text of a drawing takes at least: its text and the notes of its references,
+// less what the read freed. Low on purpose: what the heap faults in ahead and the text never
+// reaches stays resident for nothing.
+std::size_t least_output_heap(const document::CadDocument& doc) {
+  constexpr std::size_t kPerEntity = 256;
+  constexpr std::size_t kPerObject = 512;
+  return kPerEntity * doc.entities.size() + kPerObject * doc.objects.size();
+}
+
+}  // namespace
+
 Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixResult& fixes,
                                    io::dxf::writer::DocumentWriteReport* report, OutputLimit* limit,
                                    io::dxf::writer::PieceSink* sink) {
@@ -163,6 +177,7 @@ Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixRes
   // the text and fresh pages; the pages are touched only as the text reaches them.
   out.reserve(static_cast<std::size_t>(
       std::min<std::uint64_t>(estimated_output_size(doc), limit != nullptr ? limit->bytes : UINT64_MAX)));
+  platform::expect_heap_growth(least_output_heap(doc));
   io::dxf::writer::DxfTextWriter w(out, fixes.output_encoding);
   if (limit != nullptr) w.set_size_limit(limit->bytes);
   w.track_references();

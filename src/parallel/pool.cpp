@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +37,20 @@ std::size_t configured_threads() {
     if (auto n = parse_thread_count(v)) return *n;
   }
   return std::min(processor_count(), kMaxThreads);
+}
+
+constexpr std::size_t kTouchPiece = std::size_t{2} << 20;  // a large page
+
+// One write per page, of nothing: an atomic or of 0 keeps the byte whatever it holds, even while
+// another thread writes the page.
+void touch_pages(unsigned char* data, std::size_t size, std::size_t page) {
+  for (std::size_t at = 0; at < size; at += page) __atomic_fetch_or(data + at, 0, __ATOMIC_RELAXED);
+}
+
+// The system's page size, none when it cannot tell.
+std::size_t system_page() {
+  static const long size = ::sysconf(_SC_PAGESIZE);
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
 }
 
 // One call of parallel_for: pieces of `grain` indices, claimed one at a time from `next` by
@@ -101,18 +114,7 @@ class WorkerPool {
       if (started_ < helpers) start = helpers - started_;
       started_ += start;
     }
-    for (std::size_t i = 0; i < start; ++i) {
-      try {
-        std::thread t([this] { work(); });
-        pthread_setname_np(t.native_handle(), "drevanto-pool");
-        t.detach();
-      } catch (const std::system_error&) {
-        // No thread to be had: the threads there are, the caller at least, do the work.
-        const std::lock_guard lock(mutex_);
-        started_ -= start - i;
-        break;
-      }
-    }
+    start_workers(start);
     if (helpers >= max_workers_) {
       work_ready_.notify_all();
     } else {
@@ -124,11 +126,50 @@ class WorkerPool {
     job_done_.wait(lock, [&] { return job.unfinished == 0; });
   }
 
+  // Pages for the workers to touch while no loop needs them; replaces what is left of the last.
+  void touch_in_background(unsigned char* data, std::size_t size, std::size_t page) {
+    std::size_t start = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      background_ = {data, size, 0, page};
+      start = max_workers_ - started_;
+      started_ = max_workers_;
+    }
+    start_workers(start);
+    work_ready_.notify_all();
+  }
+
  private:
+  void start_workers(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      try {
+        std::thread t([this] { work(); });
+        pthread_setname_np(t.native_handle(), "drevanto-pool");
+        t.detach();
+      } catch (const std::system_error&) {
+        // No thread to be had: the threads there are, the caller at least, do the work.
+        const std::lock_guard lock(mutex_);
+        started_ -= count - i;
+        break;
+      }
+    }
+  }
+
   void work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      work_ready_.wait(lock, [&] { return !open_.empty(); });
+      work_ready_.wait(lock, [&] { return !open_.empty() || background_.next < background_.size; });
+      if (open_.empty()) {
+        // One large page at a time, so that a loop that opens meanwhile waits for one at most.
+        unsigned char* const at = background_.data + background_.next;
+        const std::size_t n = std::min(kTouchPiece, background_.size - background_.next);
+        const std::size_t page = background_.page;
+        background_.next += n;
+        lock.unlock();
+        touch_pages(at, n, page);
+        lock.lock();
+        continue;
+      }
       PoolJob& job = *open_.back();
       ++job.unfinished;  // held: the caller waits for this worker to let go
       lock.unlock();
@@ -152,6 +193,12 @@ class WorkerPool {
   std::condition_variable work_ready_;
   std::condition_variable job_done_;
   std::vector<PoolJob*> open_;
+  struct Background {
+    unsigned char* data = nullptr;
+    std::size_t size = 0;
+    std::size_t next = 0;
+    std::size_t page = 0;
+  } background_;  // under mutex_
 };
 
 WorkerPool* pool() {
@@ -205,18 +252,19 @@ void join(FunctionRef<void()> a, FunctionRef<void()> b) {
 
 void prefault(void* data, std::size_t size) {
   constexpr std::size_t kMinimum = std::size_t{4} << 20;
-  constexpr std::size_t kPiece = std::size_t{2} << 20;  // a large page
-  if (data == nullptr || size < kMinimum || thread_count() < 2) return;
-  const long page_size = ::sysconf(_SC_PAGESIZE);
-  if (page_size <= 0) return;
-  const auto page = static_cast<std::size_t>(page_size);
+  const std::size_t page = system_page();
+  if (data == nullptr || size < kMinimum || page == 0 || thread_count() < 2) return;
   auto* const bytes = static_cast<unsigned char*>(data);
-  // One write per page, of nothing: an atomic or of 0 keeps the byte whatever it holds. Asking the
-  // system to populate the range instead (MADV_POPULATE_WRITE) takes a lock that the threads queue
-  // on, and was slower on eight threads than touching on one.
-  parallel_for(0, size, kPiece, [&](std::size_t first, std::size_t last) {
-    for (std::size_t at = first; at < last; at += page) __atomic_fetch_or(bytes + at, 0, __ATOMIC_RELAXED);
-  });
+  // Asking the system to populate the range instead (MADV_POPULATE_WRITE) takes a lock that the
+  // threads queue on, and was slower on eight threads than touching on one.
+  parallel_for(0, size, kTouchPiece, [&](std::size_t first, std::size_t last) { touch_pages(bytes + first, last - first, page); });
+}
+
+void prefault_in_background(void* data, std::size_t size) {
+  constexpr std::size_t kMinimum = std::size_t{4} << 20;
+  const std::size_t page = system_page();
+  if (data == nullptr || size < kMinimum || page == 0 || thread_count() < 2) return;
+  if (WorkerPool* workers = pool()) workers->touch_in_background(static_cast<unsigned char*>(data), size, page);
 }
 
 }  // namespace drevanto::parallel

@@ -47,6 +47,11 @@ void join(FunctionRef<void()> a, FunctionRef<void()> b);
 // cannot, nothing happens.
 void prefault(void* data, std::size_t size);
 
+// The same, done by the pool's workers whenever no loop needs them, while the caller goes on: for
+// memory about to be needed by passes that run on one thread. The range must stay mapped for as
+// long as the process runs; a later call replaces what is left of an earlier one.
+void prefault_in_background(void* data, std::size_t size);
+
 // out[i] = f(i) for i in [0, n), computed on the pool; the results keep index order.
 template <typename T, typename F>
 [[nodiscard]] std::vector<T> parallel_map(std::size_t n, std::size_t grain, F&& f) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <chrono>
@@ -126,6 +130,41 @@ TEST(Pool, PrefaultKeepsTheBytes) {
     EXPECT_EQ(bytes, before);
   }
   prefault(nullptr, std::size_t{8} << 20);
+}
+
+// Idle workers fault the pages in while the caller goes on, and keep what the pages hold; a loop
+// started meanwhile still runs every piece.
+TEST(Pool, BackgroundPrefaultFaultsThePagesInAndKeepsTheBytes) {
+  if (thread_count() < 2) GTEST_SKIP() << "one thread: nothing is faulted in ahead";
+  const long page = ::sysconf(_SC_PAGESIZE);
+  ASSERT_GT(page, 0);
+  constexpr std::size_t kSize = std::size_t{12} << 20;
+  // Never unmapped: the workers may still be touching it when the test ends.
+  auto* const bytes = static_cast<unsigned char*>(::mmap(nullptr, kSize, PROT_READ | PROT_WRITE,
+                                                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(bytes, MAP_FAILED);
+  const std::size_t pages = kSize / static_cast<std::size_t>(page);
+  for (std::size_t i = 0; i < kSize; i += 3 * static_cast<std::size_t>(page)) bytes[i] = static_cast<unsigned char>(i / 4096 + 1);
+  prefault_in_background(bytes, kSize);
+  std::atomic<std::size_t> covered{0};
+  parallel_for(0, 1000, 10, [&](std::size_t first, std::size_t last) { covered += last - first; });
+  EXPECT_EQ(covered.load(), 1000u);
+
+  std::vector<unsigned char> resident(pages);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::size_t in = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    ASSERT_EQ(::mincore(bytes, kSize, resident.data()), 0);
+    in = static_cast<std::size_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }));
+    if (in == pages) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(in, pages);
+  for (std::size_t i = 0; i < kSize; i += static_cast<std::size_t>(page)) {
+    const unsigned char expected = i % (3 * static_cast<std::size_t>(page)) == 0 ? static_cast<unsigned char>(i / 4096 + 1) : 0;
+    ASSERT_EQ(__atomic_load_n(bytes + i, __ATOMIC_RELAXED), expected) << i;
+  }
+  prefault_in_background(nullptr, kSize);  // ignored
 }
 
 }  // namespace
