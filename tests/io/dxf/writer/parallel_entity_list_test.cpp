@@ -102,6 +102,25 @@ TEST(ParallelEntityList, PartsGiveTheBytesOfTheSequentialWriter) {
       {"the size limit passed in the middle of the list", [](document::CadDocument& doc, Handle model) {
          for (int i = 0; i < 5000; ++i) doc.add_entity(line_at(model, i));
        }, 200'000},
+      // Waves of parts past the first, on up to eight threads: a wave joins while the next one
+      // is formatted, and the one after a part that cannot join is thrown away.
+      {"a record taking other handles than counted, several waves in", [](document::CadDocument& doc, Handle model) {
+         for (int i = 0; i < 20000; ++i) {
+           if (i == 15000) {
+             entities::PolyfaceMesh m;
+             m.common.owner = model;
+             m.vertices.resize(40000);
+             doc.add_entity(m);
+           } else if (i % 7 == 0) {
+             doc.add_entity(heavy_polyline(model, 2));
+           } else {
+             doc.add_entity(line_at(model, i));
+           }
+         }
+       }},
+      {"the size limit passed several waves in", [](document::CadDocument& doc, Handle model) {
+         for (int i = 0; i < 20000; ++i) doc.add_entity(line_at(model, i));
+       }, 1'500'000},
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -191,6 +191,9 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
     for (std::size_t part = first; part < last; ++part) invented[part] = job.invented_handles(first_of(part), last_of(part));
   });
   PartLists joined = PartLists::take(s);
+  // What every part starts from. The state itself changes as parts join, which they do while the
+  // next wave is formatted.
+  const SectionState base = s;
   std::vector<DxfTextWriter*> writers;
   writers.reserve(wave);
   // Each part's room is what the parts joined so far took on average, and an eighth more (the
@@ -206,34 +209,21 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
     return std::min(average + average / 8 + 256, 4 * job.part_reserve);
   };
 
-  for (std::size_t done = 0; done < part_count;) {
-    const std::size_t count = std::min(wave, part_count - done);
-    const std::unique_ptr<WritePart[]> parts(new WritePart[count]);
-    Handle expected = s.next_invented_handle;
-    for (std::size_t i = 0; i < count; ++i) {
-      parts[i].first_invented = expected;
-      expected += invented[done + i];
-    }
-    parallel::parallel_for(0, count, 1, [&](std::size_t first, std::size_t last) {
-      for (std::size_t i = first; i < last; ++i) {
-        WritePart& p = parts[i];
-        p.text.reserve(room());
-        p.w.emplace(p.text, s.w.encoding());
-        if (s.w.tracking()) p.w->track_references();
-        p.w->set_size_limit(s.w.size_limit());
-        p.s.emplace(*p.w, static_cast<const SectionState&>(s));
-        p.s->next_invented_handle = p.first_invented;
-        p.result = job.write_range(*p.s, first_of(done + i), last_of(done + i));
-      }
-    });
-    // The parts that join as they are: each began from the handle the ones before it leave, and
-    // the text stays within the size limit.
+  // The wave formatted last, waiting to join, and the first of its parts.
+  std::unique_ptr<WritePart[]> pending;
+  std::size_t pending_count = 0;
+  std::size_t pending_first = 0;
+  // The part from which the rest is written in place, once one does not join as it is.
+  std::optional<std::size_t> in_place_from;
+  // Joins the pending wave, in order, as far as its parts join as they are: each began from the
+  // handle the ones before it leave, and the text stays within the size limit.
+  const auto join_pending = [&] {
     std::size_t clean = 0;
     std::size_t size = s.w.size();
     Handle next = s.next_invented_handle;
     writers.clear();
-    for (; clean < count; ++clean) {
-      WritePart& p = parts[clean];
+    for (; clean < pending_count; ++clean) {
+      WritePart& p = pending[clean];
       if (!p.result.has_value() || p.first_invented != next ||
           p.text.size() > s.w.size_limit() - std::min(s.w.size_limit(), size))
         break;
@@ -245,19 +235,59 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
     }
     s.w.append_parts(writers);
     for (std::size_t i = 0; i < clean; ++i) {
-      WritePart& p = parts[i];
+      WritePart& p = pending[i];
       s.next_invented_handle = p.s->next_invented_handle;
       joined.add(*p.s);
       p.s.reset();
       p.w.reset();
       std::string().swap(p.text);
     }
-    if (clean < count) {
-      const WriteResult r = job.write_range(s, first_of(done + clean), job.count);
-      joined.restore(s);
-      return r;
+    if (clean < pending_count) in_place_from = pending_first + clean;
+    pending.reset();
+    pending_count = 0;
+  };
+
+  Handle expected = s.next_invented_handle;
+  for (std::size_t done = 0; done < part_count;) {
+    const std::size_t count = std::min(wave, part_count - done);
+    std::unique_ptr<WritePart[]> parts(new WritePart[count]);
+    for (std::size_t i = 0; i < count; ++i) {
+      parts[i].first_invented = expected;
+      expected += invented[done + i];
     }
+    const std::size_t reserve = room();
+    const bool tracking = s.w.tracking();
+    const std::size_t size_limit = s.w.size_limit();
+    // The wave before joins as the first piece of this one's loop (pieces are claimed in order):
+    // the thread that joins it goes on to format.
+    const std::size_t lead = pending ? 1 : 0;
+    parallel::parallel_for(0, lead + count, 1, [&](std::size_t first, std::size_t last) {
+      for (std::size_t piece = first; piece < last; ++piece) {
+        if (piece < lead) {
+          join_pending();
+          continue;
+        }
+        WritePart& p = parts[piece - lead];
+        p.text.reserve(reserve);
+        p.w.emplace(p.text, s.w.encoding());
+        if (tracking) p.w->track_references();
+        p.w->set_size_limit(size_limit);
+        p.s.emplace(*p.w, base);
+        p.s->next_invented_handle = p.first_invented;
+        p.result = job.write_range(*p.s, first_of(done + piece - lead), last_of(done + piece - lead));
+      }
+    });
+    if (in_place_from) break;  // this wave was formatted for nothing
+    pending = std::move(parts);
+    pending_count = count;
+    pending_first = done;
     done += count;
+  }
+  if (!in_place_from) join_pending();
+  if (in_place_from) {
+    const WriteResult r = job.write_range(s, first_of(*in_place_from), job.count);
+    joined.restore(s);
+    return r;
   }
   joined.restore(s);
   return {};
