@@ -97,40 +97,45 @@ TEST(DanglingReferences, DrawOrderTableThatIsNotWrittenLeavesNoEntryAndTheFileDr
 }
 
 TEST(DanglingReferences, ObjectsWhoseOwnerIsNotWrittenAreReownedOrLeftOut) {
-  document::CadDocument doc;
-  const Handle root = doc.header.named_objects_dictionary_handle;
-  // An owner the file will not hold: a draw-order table, whose kind has no layout yet, or a
-  // handle the drawing does not have at all.
-  const Handle lost = doc.allocate_handle();
-  const Handle dict = doc.allocate_handle();
-  const Handle kept = doc.allocate_handle();
-  const Handle orphan = doc.allocate_handle();
-  const Handle child = doc.allocate_handle();
-  doc.insert_object(objects::Dictionary::make(dict, lost));
-  objects::XRecord x;
-  x.handle = kept;
-  x.owner = dict;
-  doc.insert_object(x);
-  x.handle = orphan;
-  x.owner = lost;
-  doc.insert_object(x);
-  x.handle = child;
-  x.owner = orphan;
-  doc.insert_object(x);
+  // Handles next to the drawing's own, and handles far past every other one.
+  for (const Handle far : {Handle{0}, Handle{0x7FFF'0000}, Handle{0xFFFF'FFFF'FFFF'0000}}) {
+    SCOPED_TRACE(far);
+    document::CadDocument doc;
+    const Handle root = doc.header.named_objects_dictionary_handle;
+    const auto next = [&] { return far == 0 ? doc.allocate_handle() : far + doc.allocate_handle(); };
+    // An owner the file will not hold: a draw-order table, whose kind has no layout yet, or a
+    // handle the drawing does not have at all.
+    const Handle lost = next();
+    const Handle dict = next();
+    const Handle kept = next();
+    const Handle orphan = next();
+    const Handle child = next();
+    doc.insert_object(objects::Dictionary::make(dict, lost));
+    objects::XRecord x;
+    x.handle = kept;
+    x.owner = dict;
+    doc.insert_object(x);
+    x.handle = orphan;
+    x.owner = lost;
+    doc.insert_object(x);
+    x.handle = child;
+    x.owner = orphan;
+    doc.insert_object(x);
 
-  DocumentWriteReport report;
-  const std::string out = write_mended(doc, report);
-  const std::string d = record_text(out, "DICTIONARY", dict);
-  ASSERT_FALSE(d.empty());
-  EXPECT_NE(d.find("330\r\n" + hex_text(root) + "\r\n"), std::string::npos) << d;
-  EXPECT_FALSE(record_text(out, "XRECORD", kept).empty());
-  EXPECT_TRUE(record_text(out, "XRECORD", orphan).empty());
-  EXPECT_TRUE(record_text(out, "XRECORD", child).empty());
-  ASSERT_EQ(report.left_out_records.size(), 2u);
-  EXPECT_EQ(report.left_out_records[0].handle, orphan);
-  EXPECT_EQ(report.left_out_records[0].name, "XRECORD");
-  EXPECT_EQ(report.left_out_records[0].owner, lost);
-  EXPECT_EQ(report.left_out_records[1].handle, child);
+    DocumentWriteReport report;
+    const std::string out = write_mended(doc, report);
+    const std::string d = record_text(out, "DICTIONARY", dict);
+    ASSERT_FALSE(d.empty());
+    EXPECT_NE(d.find("330\r\n" + hex_text(root) + "\r\n"), std::string::npos) << d;
+    EXPECT_FALSE(record_text(out, "XRECORD", kept).empty());
+    EXPECT_TRUE(record_text(out, "XRECORD", orphan).empty());
+    EXPECT_TRUE(record_text(out, "XRECORD", child).empty());
+    ASSERT_EQ(report.left_out_records.size(), 2u);
+    EXPECT_EQ(report.left_out_records[0].handle, orphan);
+    EXPECT_EQ(report.left_out_records[0].name, "XRECORD");
+    EXPECT_EQ(report.left_out_records[0].owner, lost);
+    EXPECT_EQ(report.left_out_records[1].handle, child);
+  }
 }
 
 }  // namespace

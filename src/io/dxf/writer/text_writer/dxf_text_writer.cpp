@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -571,11 +573,65 @@ void DxfTextWriter::rewind(const Mark& m) {
   open_group_ = kNone;
 }
 
+namespace {
+
+// The handles the records of a text define. A drawing's handles run from 1 to little more than
+// its count of records, so most are bits of one array, asked in a step; the rare handle far past
+// them is kept in a table. Which record defines a handle first is only asked for records left out,
+// which few drawings have: that index is built when first asked.
+class DefinedHandles {
+ public:
+  template <typename Record>
+  explicit DefinedHandles(std::span<const Record> records)
+      : dense_limit_(std::max<std::size_t>(std::size_t{1} << 16, 16 * records.size())),
+        bits_((dense_limit_ + 63) / 64, 0) {
+    for (const Record& r : records)
+      if (r.defines && r.handle != 0) insert(r.handle);
+  }
+  bool contains(Handle h) const {
+    if (h < dense_limit_) return (bits_[h / 64] >> (h % 64) & 1) != 0;
+    return sparse_.contains(h);
+  }
+  void erase(Handle h) {
+    if (h < dense_limit_) {
+      bits_[h / 64] &= ~(std::uint64_t{1} << (h % 64));
+    } else {
+      sparse_.erase(h);
+    }
+  }
+  // The first record that defines `h`, none when no record does.
+  template <typename Record>
+  std::optional<std::uint32_t> first_record(std::span<const Record> records, Handle h) {
+    if (!first_.has_value()) {
+      first_.emplace();
+      first_->reserve(records.size());
+      for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i].defines && records[i].handle != 0) first_->emplace(records[i].handle, static_cast<std::uint32_t>(i));
+    }
+    const auto it = first_->find(h);
+    if (it == first_->end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  void insert(Handle h) {
+    if (h < dense_limit_) {
+      bits_[h / 64] |= std::uint64_t{1} << (h % 64);
+    } else {
+      sparse_.insert(h);
+    }
+  }
+  std::size_t dense_limit_;
+  std::vector<std::uint64_t> bits_;
+  HandleSet sparse_;
+  std::optional<HandleTable<std::uint32_t>> first_;
+};
+
+}  // namespace
+
 std::size_t DxfTextWriter::clear_dangling_references() {
-  HandleTable<std::uint32_t> defined;
-  defined.reserve(records_.size());
-  for (std::size_t i = 0; i < records_.size(); ++i)
-    if (records_[i].defines && records_[i].handle != 0) defined.emplace(records_[i].handle, static_cast<std::uint32_t>(i));
+  const std::span<const RecordMark> records(records_);
+  DefinedHandles defined(records);
   const auto owner_of = [&](const RecordMark& m) {
     return m.owner_reference == kNone ? Handle{0} : references_[m.owner_reference].value;
   };
@@ -607,9 +663,8 @@ std::size_t DxfTextWriter::clear_dangling_references() {
     const std::uint32_t index = work.back();
     work.pop_back();
     if (!m.defines) continue;
-    const auto it = defined.find(m.handle);
-    if (it == defined.end() || it->second != index) continue;
-    defined.erase(it);
+    if (defined.first_record(records, m.handle) != index) continue;
+    defined.erase(m.handle);
     const auto first = std::lower_bound(by_owner.begin(), by_owner.end(), std::pair<Handle, std::uint32_t>{m.handle, 0});
     for (auto c = first; c != by_owner.end() && c->first == m.handle; ++c) {
       if (dropped[c->second]) continue;
