@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -210,31 +211,76 @@ class HandleTable {
   unsigned shift_ = 64;
 };
 
-// A set of handles on the same table.
+// A set of handles on the same table. A set told that most of its handles lie below a bound keeps
+// those as bits of one array instead: a drawing's handles run from 1 to little more than its
+// count of records, and a bit costs a hundred and twenty-eighth of a slot and no probing.
 class HandleSet {
  public:
   HandleSet() = default;
   HandleSet(std::initializer_list<Handle> handles) { insert(handles.begin(), handles.end()); }
 
-  std::size_t size() const { return table_.size(); }
-  bool empty() const { return table_.empty(); }
-  void clear() { table_.clear(); }
+  std::size_t size() const { return table_.size() + dense_count_; }
+  bool empty() const { return size() == 0; }
+  void clear() {
+    table_.clear();
+    std::fill(bits_.begin(), bits_.end(), std::uint64_t{0});
+    dense_count_ = 0;
+  }
   void reserve(std::size_t n) { table_.reserve(n); }
-  bool contains(Handle h) const { return table_.contains(h); }
-  std::size_t count(Handle h) const { return table_.count(h); }
+  // Handles below `bound` (rounded up to a multiple of 64) are kept as bits from now on; those
+  // the set holds already move there.
+  void keep_dense_below(Handle bound) {
+    const std::size_t words = static_cast<std::size_t>((bound + 63) / 64);
+    if (words <= bits_.size()) return;
+    bits_.resize(words, 0);
+    std::vector<Handle> moving;
+    for (const auto& slot : table_)
+      if (slot.first < dense_bound()) moving.push_back(slot.first);
+    for (const Handle h : moving) {
+      table_.erase(h);
+      set_bit(h);
+    }
+  }
+  bool contains(Handle h) const {
+    if (h < dense_bound()) return (bits_[static_cast<std::size_t>(h / 64)] >> (h % 64) & 1) != 0;
+    return table_.contains(h);
+  }
+  std::size_t count(Handle h) const { return contains(h) ? 1 : 0; }
   // True when `h` was not there yet.
-  bool insert(Handle h) { return table_.emplace(h, Empty{}).second; }
+  bool insert(Handle h) {
+    if (h < dense_bound()) return set_bit(h);
+    return table_.emplace(h, Empty{}).second;
+  }
   template <typename It>
   void insert(It first, It last) {
     for (; first != last; ++first) insert(static_cast<Handle>(*first));
   }
-  std::size_t erase(Handle h) { return table_.erase(h); }
+  std::size_t erase(Handle h) {
+    if (h >= dense_bound()) return table_.erase(h);
+    std::uint64_t& word = bits_[static_cast<std::size_t>(h / 64)];
+    const std::uint64_t bit = std::uint64_t{1} << (h % 64);
+    if ((word & bit) == 0) return 0;
+    word &= ~bit;
+    --dense_count_;
+    return 1;
+  }
 
  private:
   struct Empty {
     friend bool operator==(Empty, Empty) { return true; }
   };
+  Handle dense_bound() const { return static_cast<Handle>(bits_.size()) * 64; }
+  bool set_bit(Handle h) {
+    std::uint64_t& word = bits_[static_cast<std::size_t>(h / 64)];
+    const std::uint64_t bit = std::uint64_t{1} << (h % 64);
+    if ((word & bit) != 0) return false;
+    word |= bit;
+    ++dense_count_;
+    return true;
+  }
   HandleTable<Empty> table_;
+  std::vector<std::uint64_t> bits_;
+  std::size_t dense_count_ = 0;
 };
 
 }  // namespace drevanto

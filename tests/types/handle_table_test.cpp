@@ -108,5 +108,31 @@ TEST(HandleSetTest, InsertReportsWhetherTheHandleIsNew) {
   EXPECT_EQ(s.size(), 2u);
 }
 
+// Handles kept as bits below the bound and in the table above it answer as one set, including
+// the handles the set held before it was given the bound.
+TEST(HandleSetTest, ABoundKeepsTheSameSetInBitsAndTable) {
+  std::mt19937_64 random(7);
+  HandleSet s;
+  std::unordered_map<Handle, int> want;
+  const auto step = [&](Handle key) {
+    if (random() % 3 == 0) {
+      EXPECT_EQ(s.erase(key), want.erase(key)) << key;
+    } else {
+      EXPECT_EQ(s.insert(key), want.emplace(key, 0).second) << key;
+    }
+  };
+  for (int i = 0; i < 300; ++i) step(random() % 2000);
+  s.keep_dense_below(1000);
+  for (int i = 0; i < 5000; ++i) step(i % 5 == 0 ? std::numeric_limits<Handle>::max() - random() % 8 : random() % 2000);
+  EXPECT_EQ(s.size(), want.size());
+  for (Handle h = 0; h < 2100; ++h) EXPECT_EQ(s.contains(h), want.contains(h)) << h;
+  for (Handle h = std::numeric_limits<Handle>::max() - 9; h != 0; ++h) EXPECT_EQ(s.contains(h), want.contains(h)) << h;
+  s.clear();
+  EXPECT_TRUE(s.empty());
+  EXPECT_FALSE(s.contains(5));
+  EXPECT_TRUE(s.insert(5));
+  EXPECT_EQ(s.size(), 1u);
+}
+
 }  // namespace
 }  // namespace drevanto::DREVANTO_TEST_FILE_ID

@@ -46,6 +46,8 @@ class SharedTable {
   }
   operator const T&() const { return *table_; }
   const T& get() const { return *table_; }
+  // For what the calls below do not cover; only the sequential phases write.
+  T& get_mut() { return *table_; }
 
   bool empty() const { return table_->empty(); }
   std::size_t size() const { return table_->size(); }

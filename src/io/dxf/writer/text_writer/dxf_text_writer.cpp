@@ -575,30 +575,19 @@ void DxfTextWriter::rewind(const Mark& m) {
 
 namespace {
 
-// The handles the records of a text define. A drawing's handles run from 1 to little more than
-// its count of records, so most are bits of one array, asked in a step; the rare handle far past
-// them is kept in a table. Which record defines a handle first is only asked for records left out,
-// which few drawings have: that index is built when first asked.
+// The handles the records of a text define. Which record defines one first is only asked for
+// records left out, which few drawings have: that index is built when first asked.
 class DefinedHandles {
  public:
   template <typename Record>
-  explicit DefinedHandles(std::span<const Record> records)
-      : dense_limit_(std::max<std::size_t>(std::size_t{1} << 16, 16 * records.size())),
-        bits_((dense_limit_ + 63) / 64, 0) {
+  explicit DefinedHandles(std::span<const Record> records) {
+    // A drawing's handles run from 1 to little more than its count of records.
+    set_.keep_dense_below(std::max<Handle>(Handle{1} << 16, 16 * static_cast<Handle>(records.size())));
     for (const Record& r : records)
-      if (r.defines && r.handle != 0) insert(r.handle);
+      if (r.defines && r.handle != 0) set_.insert(r.handle);
   }
-  bool contains(Handle h) const {
-    if (h < dense_limit_) return (bits_[h / 64] >> (h % 64) & 1) != 0;
-    return sparse_.contains(h);
-  }
-  void erase(Handle h) {
-    if (h < dense_limit_) {
-      bits_[h / 64] &= ~(std::uint64_t{1} << (h % 64));
-    } else {
-      sparse_.erase(h);
-    }
-  }
+  bool contains(Handle h) const { return set_.contains(h); }
+  void erase(Handle h) { set_.erase(h); }
   // The first record that defines `h`, none when no record does.
   template <typename Record>
   std::optional<std::uint32_t> first_record(std::span<const Record> records, Handle h) {
@@ -614,16 +603,7 @@ class DefinedHandles {
   }
 
  private:
-  void insert(Handle h) {
-    if (h < dense_limit_) {
-      bits_[h / 64] |= std::uint64_t{1} << (h % 64);
-    } else {
-      sparse_.insert(h);
-    }
-  }
-  std::size_t dense_limit_;
-  std::vector<std::uint64_t> bits_;
-  HandleSet sparse_;
+  HandleSet set_;
   std::optional<HandleTable<std::uint32_t>> first_;
 };
 
