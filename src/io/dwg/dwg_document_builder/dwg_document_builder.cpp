@@ -112,10 +112,10 @@ ClassMaps build_class_maps(const classes::DxfClassCollection& classes) {
 
 namespace {
 
-struct ScanResult {
-  bool ok = false;
-  CatalogEntry entry;
-  CatalogFailure failure;
+// What one piece of the catalogue's scan found, in handle order.
+struct ScanPiece {
+  std::vector<CatalogEntry> entries;
+  std::vector<std::pair<Handle, CatalogFailure>> failures;
 };
 
 }  // namespace
@@ -125,49 +125,55 @@ void BuildRun::run_catalogue() {
   const auto start = std::chrono::steady_clock::now();
   const DwgObjectReader& reader = builder.reader_;
   const HandleMap& offsets = builder.offsets_;
-  std::vector<ScanResult> results(offsets.size());
   // A record's scan takes a few hundred nanoseconds: pieces of thousands keep the pool's cost
-  // per piece small, and a small drawing is scanned on this thread.
-  constexpr std::size_t kCatalogueGrain = 16384;
-  parallel(offsets.size(), kCatalogueGrain, [&](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) {
-      ScanResult& r = results[i];
-      // The handle list is the map's own handles in the map's order: the i-th entry is handle i's.
-      const auto& [h, stored_offset] = offsets.begin()[static_cast<std::ptrdiff_t>(i)];
-      r.entry.handle = h;
-      if (stored_offset < 0) {
-        r.failure.kind = CatalogFailureKind::NegativeOffset;
-        r.failure.offset = stored_offset;
-        continue;
-      }
-      const auto offset = static_cast<std::uint64_t>(stored_offset);
-      const auto head = reader.record_head_at(offset);
-      if (!head) {
-        r.failure.kind = CatalogFailureKind::TypeUnreadable;
-        r.failure.offset = stored_offset;
-        continue;
-      }
-      r.ok = true;
-      r.entry.offset = offset;
-      r.entry.raw_type = static_cast<std::int16_t>(head->type_code);
-      r.entry.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(head->size, UINT32_MAX));
-      r.entry.type_code = r.entry.raw_type;
-      if (r.entry.raw_type > 499) {
-        const auto mapped = classes.class_type_codes.find(r.entry.raw_type);
-        if (mapped != classes.class_type_codes.end()) r.entry.type_code = mapped->second;
+  // per piece small, and a small drawing is scanned on this thread. Each piece keeps its own
+  // lists, so that the entries are written once on the pool and copied once into the catalogue.
+  constexpr std::size_t kCatalogueGrain = 4096;
+  std::vector<ScanPiece> pieces(offsets.size() / kCatalogueGrain + 1);
+  parallel(pieces.size(), 1, [&](std::size_t first_piece, std::size_t last_piece) {
+    for (std::size_t p = first_piece; p < last_piece; ++p) {
+      ScanPiece& piece = pieces[p];
+      const std::size_t first = p * kCatalogueGrain;
+      const std::size_t last = std::min(offsets.size(), first + kCatalogueGrain);
+      piece.entries.reserve(last - first);
+      for (std::size_t i = first; i < last; ++i) {
+        // The handle list is the map's own handles in the map's order: the i-th entry is handle i's.
+        const auto& [h, stored_offset] = offsets.begin()[static_cast<std::ptrdiff_t>(i)];
+        if (stored_offset < 0) {
+          piece.failures.push_back({h, {CatalogFailureKind::NegativeOffset, stored_offset}});
+          continue;
+        }
+        const auto offset = static_cast<std::uint64_t>(stored_offset);
+        const auto head = reader.record_head_at(offset);
+        if (!head) {
+          piece.failures.push_back({h, {CatalogFailureKind::TypeUnreadable, stored_offset}});
+          continue;
+        }
+        CatalogEntry& entry = piece.entries.emplace_back();
+        entry.handle = h;
+        entry.offset = offset;
+        entry.raw_type = static_cast<std::int16_t>(head->type_code);
+        entry.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(head->size, UINT32_MAX));
+        entry.type_code = entry.raw_type;
+        if (entry.raw_type > 499) {
+          const auto mapped = classes.class_type_codes.find(entry.raw_type);
+          if (mapped != classes.class_type_codes.end()) entry.type_code = mapped->second;
+        }
       }
     }
   });
-  catalogue.reserve(results.size());
-  for (const ScanResult& r : results) {
-    if (r.ok) {
-      catalogue.push_back(r.entry);
-      continue;
+  std::size_t found = 0;
+  for (const ScanPiece& piece : pieces) found += piece.entries.size();
+  catalogue.reserve(found);
+  for (ScanPiece& piece : pieces) {
+    catalogue.insert(catalogue.end(), piece.entries.begin(), piece.entries.end());
+    std::vector<CatalogEntry>().swap(piece.entries);
+    for (const auto& [h, failure] : piece.failures) {
+      catalogue_failures = sat_add(catalogue_failures, 1);
+      std::optional<std::uint64_t> offset;
+      if (failure.kind == CatalogFailureKind::TypeUnreadable) offset = static_cast<std::uint64_t>(failure.offset);
+      report_failure("record-catalog-failed", failure.text(h), h, offset, std::nullopt);
     }
-    catalogue_failures = sat_add(catalogue_failures, 1);
-    std::optional<std::uint64_t> offset;
-    if (r.failure.kind == CatalogFailureKind::TypeUnreadable) offset = static_cast<std::uint64_t>(r.failure.offset);
-    report_failure("record-catalog-failed", r.failure.text(r.entry.handle), r.entry.handle, offset, std::nullopt);
   }
   progress(75);
   perf_line("[perf] dwg-build catalog=" + millis_text(std::chrono::steady_clock::now() - start) +
