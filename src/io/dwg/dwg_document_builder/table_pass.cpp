@@ -45,50 +45,118 @@ bool all_digits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// One table record as its streams give it, read on the pool; the pass takes the records in
+// catalogue order afterwards, as if it had read each one then.
+struct TableRecordRead {
+  std::optional<std::string> frame_error;  // the record could not be framed
+  std::shared_ptr<entities::RawRecord> raw;
+  DwgObjectCommonData common;
+  std::optional<std::string> common_error;  // its common data failed; nothing after it was read
+  std::optional<ParsedEntry> parsed;
+  std::optional<BlockControlBody> block_control;
+  std::optional<VxControlBody> vx_control;
+  bool has_reader = true;
+  bool body_failed = false;
+};
+
+TableRecordRead read_table_record(const DwgObjectReader& reader, const CatalogEntry& entry, bool raw_all,
+                                  DxfVersion doc_version) {
+  TableRecordRead out;
+  const DwgVersion version = reader.dwg_version();
+  auto framed = reader.read_record_at(entry.offset);
+  if (!framed) {
+    out.frame_error = framed.error().message();
+    return out;
+  }
+  DwgMergedReader& r = framed->second;
+  if (raw_all) {
+    out.raw = std::make_shared<entities::RawRecord>();
+    out.raw->data = r.raw_merged_data();
+    out.raw->framing_value = static_cast<std::uint64_t>(std::max<std::int64_t>(r.declared_handle_bits(), 0));
+    out.raw->version = doc_version;
+  }
+  bool faulted = false;
+  try {
+    out.common = reader.read_common_non_entity_data(r, static_cast<std::uint16_t>(entry.type_code));
+  } catch (const std::exception&) {
+    faulted = true;
+  }
+  if (auto err = stream_error(r); faulted || err) {
+    out.common_error = err ? *err : std::string("record decoder panicked");
+    return out;
+  }
+  const Handle own = out.common.common.handle;
+  faulted = false;
+  try {
+    switch (entry.type_code) {
+      case 48: out.block_control = read_block_control(r); break;
+      case 49: out.parsed = Parsed<BlockHeaderBody>{own, read_block_header(r, version)}; break;
+      case 51: out.parsed = Parsed<LayerBody>{own, read_layer(r, version, reader.dxf_version())}; break;
+      case 53: out.parsed = Parsed<TextStyleBody>{own, read_text_style(r, version)}; break;
+      case 57: out.parsed = Parsed<LinetypeBody>{own, read_linetype(r, version)}; break;
+      case 61: out.parsed = Parsed<ViewBody>{own, read_view(r, version)}; break;
+      case 63: out.parsed = Parsed<UcsBody>{own, read_ucs(r, version)}; break;
+      case 65: out.parsed = Parsed<VPortBody>{own, read_vport(r, version)}; break;
+      case 67: {
+        AppIdBody app;
+        app.name = r.read_variable_text();
+        (void)read_table_entry_flags(r, version);
+        app.flag_71 = r.main().read_byte();
+        app.xref_block_handle = r.read_handle();
+        out.parsed = Parsed<AppIdBody>{own, std::move(app)};
+        break;
+      }
+      case 69: out.parsed = Parsed<DimStyleBody>{own, read_dimstyle(r, version)}; break;
+      case 70: out.vx_control = read_vx_control(r); break;
+      case 71: out.parsed = Parsed<VxTableRecordBody>{own, read_vx_table_record(r)}; break;
+      default: out.has_reader = false; break;
+    }
+  } catch (const std::exception&) {
+    faulted = true;
+  }
+  out.body_failed = out.has_reader && (faulted || stream_error(r).has_value());
+  return out;
+}
+
 }  // namespace
 
 void BuildRun::run_table_pass() {
   const auto start = std::chrono::steady_clock::now();
   const bool raw_all = std::getenv("DREVANTO_RAW_ALL") != nullptr;
   const DwgObjectReader& reader = builder.reader_;
-  const DwgVersion version = reader.dwg_version();
+
+  // The records are read on the pool (a block header may list tens of thousands of entities),
+  // then taken in catalogue order.
+  std::vector<const CatalogEntry*> table_entries;
+  for (const CatalogEntry& entry : catalogue)
+    if (is_table_code(entry.type_code)) table_entries.push_back(&entry);
+  std::vector<TableRecordRead> reads(table_entries.size());
+  parallel(table_entries.size(), 8, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) reads[i] = read_table_record(reader, *table_entries[i], raw_all, doc.version);
+  });
 
   std::unordered_set<Handle> decoded_records;
-  for (const CatalogEntry& entry : catalogue) {
-    if (!is_table_code(entry.type_code)) continue;
-    auto framed = reader.read_record_at(entry.offset);
-    if (!framed) {
+  for (std::size_t k = 0; k < table_entries.size(); ++k) {
+    const CatalogEntry& entry = *table_entries[k];
+    TableRecordRead& read = reads[k];
+    if (read.frame_error) {
       skipped_table_records += 1;
       report_failure("record-read-failed",
-                     "Could not read table record at handle " + hex_upper(entry.handle) + ": " +
-                         framed.error().message(),
+                     "Could not read table record at handle " + hex_upper(entry.handle) + ": " + *read.frame_error,
                      entry.handle, entry.offset, entry.type_code);
       continue;
     }
-    DwgMergedReader& r = framed->second;
-    if (raw_all) {
-      auto record = std::make_shared<entities::RawRecord>();
-      record->data = r.raw_merged_data();
-      record->framing_value = static_cast<std::uint64_t>(std::max<std::int64_t>(r.declared_handle_bits(), 0));
-      record->version = doc.version;
+    if (read.raw)
       doc.raw_records.insert_or_assign(entry.handle,
-                                       document::RawRecordEntry{static_cast<std::uint16_t>(entry.type_code), record});
-    }
-    DwgObjectCommonData common;
-    bool faulted = false;
-    try {
-      common = reader.read_common_non_entity_data(r, static_cast<std::uint16_t>(entry.type_code));
-    } catch (const std::exception&) {
-      faulted = true;
-    }
-    if (auto err = stream_error(r); faulted || err) {
+                                       document::RawRecordEntry{static_cast<std::uint16_t>(entry.type_code), read.raw});
+    if (read.common_error) {
       skipped_table_records += 1;
       report_failure("record-decode-failed",
-                     "Invalid table common data at handle " + hex_upper(entry.handle) + ": " +
-                         (err ? *err : std::string("record decoder panicked")),
+                     "Invalid table common data at handle " + hex_upper(entry.handle) + ": " + *read.common_error,
                      entry.handle, entry.offset, entry.type_code);
       continue;
     }
+    const DwgObjectCommonData& common = read.common;
     const Handle own = common.common.handle;
     // A damaged handle map can list one record under two handles; its second decoding would put a
     // second record on the same handle.
@@ -124,40 +192,11 @@ void BuildRun::run_table_pass() {
     if (common.xdictionary_handle) doc.table_record_xdictionaries.insert_or_assign(own, *common.xdictionary_handle);
     if (!common.reactors.empty()) doc.reactors.insert_or_assign(own, common.reactors);
 
-    std::optional<ParsedEntry> parsed;
-    std::optional<BlockControlBody> block_control;
-    std::optional<VxControlBody> vx_control;
-    bool has_reader = true;
-    faulted = false;
-    try {
-      switch (entry.type_code) {
-        case 48: block_control = read_block_control(r); break;
-        case 49: parsed = Parsed<BlockHeaderBody>{own, read_block_header(r, version)}; break;
-        case 51: parsed = Parsed<LayerBody>{own, read_layer(r, version, reader.dxf_version())}; break;
-        case 53: parsed = Parsed<TextStyleBody>{own, read_text_style(r, version)}; break;
-        case 57: parsed = Parsed<LinetypeBody>{own, read_linetype(r, version)}; break;
-        case 61: parsed = Parsed<ViewBody>{own, read_view(r, version)}; break;
-        case 63: parsed = Parsed<UcsBody>{own, read_ucs(r, version)}; break;
-        case 65: parsed = Parsed<VPortBody>{own, read_vport(r, version)}; break;
-        case 67: {
-          AppIdBody app;
-          app.name = r.read_variable_text();
-          (void)read_table_entry_flags(r, version);
-          app.flag_71 = r.main().read_byte();
-          app.xref_block_handle = r.read_handle();
-          parsed = Parsed<AppIdBody>{own, std::move(app)};
-          break;
-        }
-        case 69: parsed = Parsed<DimStyleBody>{own, read_dimstyle(r, version)}; break;
-        case 70: vx_control = read_vx_control(r); break;
-        case 71: parsed = Parsed<VxTableRecordBody>{own, read_vx_table_record(r)}; break;
-        default: has_reader = false; break;
-      }
-    } catch (const std::exception&) {
-      faulted = true;
-    }
-    if (!has_reader) continue;
-    if (faulted || stream_error(r)) {
+    std::optional<ParsedEntry>& parsed = read.parsed;
+    std::optional<BlockControlBody>& block_control = read.block_control;
+    std::optional<VxControlBody>& vx_control = read.vx_control;
+    if (!read.has_reader) continue;
+    if (read.body_failed) {
       skipped_table_records += 1;
       report_failure("record-decode-failed",
                      "Skipped corrupt table record at handle " + hex_upper(entry.handle) +
