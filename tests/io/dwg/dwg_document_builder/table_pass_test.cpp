@@ -67,6 +67,67 @@ TEST(DwgTablePass, ARecordListedUnderTwoHandlesIsTakenOnce) {
   EXPECT_EQ(run.diagnostics.back().code, "record-decode-failed");
 }
 
+// An APPID record cut short: in its common data (`common` false: nothing after its own handle),
+// or in its body (no name).
+std::vector<std::uint8_t> cut_app_id_record(Handle own, bool common) {
+  test::RecordSpec spec;
+  spec.version = DxfVersion::AC1015;
+  spec.type_code = 67;
+  spec.main = [&](FieldWriter& m, std::int64_t) {
+    m.h(own, 0);
+    if (!common) return;
+    m.bs(0);
+    m.bl(0);
+  };
+  spec.handles = [&](FieldWriter& h) {
+    if (!common) return;
+    h.h(0x9, 4);  // owner
+    h.h(0, 3);    // no extension dictionary
+  };
+  return test::build_record(spec);
+}
+
+// Many records are read at once; what each one costs and reports is what reading them one after
+// another in catalogue order gives.
+TEST(DwgTablePass, DamagedRecordsAmongManyAreReportedInCatalogueOrder) {
+  std::vector<std::uint8_t> data;
+  std::vector<std::pair<Handle, std::uint64_t>> map;
+  for (Handle h = 0x30; h < 0x50; ++h) {
+    const std::vector<std::uint8_t> record = h == 0x33   ? cut_app_id_record(h, false)
+                                             : h == 0x47 ? cut_app_id_record(h, true)
+                                                         : app_id_record(h, "APP" + std::to_string(h));
+    map.emplace_back(h, data.size());
+    data.insert(data.end(), record.begin(), record.end());
+  }
+  map.emplace_back(0x50, 0);  // the record of 0x30 again
+  std::vector<HandleMap::value_type> entries;
+  for (const auto& [h, at] : map) entries.emplace_back(h, static_cast<std::int64_t>(at));
+  const HandleMap offsets = HandleMap::from_entries(entries);
+
+  document::CadDocument doc = document::CadDocument::bare();
+  DwgBuildVisitor visitor;
+  DwgDocumentBuilder builder(DwgObjectReader(test::shared(data), map, DxfVersion::AC1015), offsets);
+  BuildRun run{builder, doc, visitor};
+  for (const auto& [h, at] : map) run.handles.push_back(h);
+  run.run_catalogue();
+  run.run_table_pass();
+
+  EXPECT_EQ(run.skipped_table_records, 3u);
+  ASSERT_EQ(run.diagnostics.size(), 3u);
+  EXPECT_EQ(run.diagnostics[0].handle, 0x33u);
+  EXPECT_EQ(run.diagnostics[0].message.rfind("Invalid table common data at handle 0x33: ", 0), 0u) << run.diagnostics[0].message;
+  EXPECT_EQ(run.diagnostics[1].handle, 0x47u);
+  EXPECT_EQ(run.diagnostics[1].message, "Skipped corrupt table record at handle 0x47, type_code=67");
+  EXPECT_EQ(run.diagnostics[2].handle, 0x50u);
+  EXPECT_EQ(run.diagnostics[2].message, "Skipped table record at handle 0x50: its own handle 0x30 was decoded already");
+  for (Handle h = 0x30; h < 0x50; ++h) {
+    SCOPED_TRACE(h);
+    const auto* app = doc.app_ids.get("APP" + std::to_string(h));
+    EXPECT_EQ(app != nullptr, h != 0x33 && h != 0x47);
+    if (app != nullptr) EXPECT_EQ(app->handle, h);
+  }
+}
+
 // What the records read beyond their DXF groups reaches the document: the block record's loaded
 // flag and insert-count bytes, and the external-reference block of layers, line types and styles.
 TEST(DwgTablePass, RecordsKeepWhatOnlyTheDwgFileHolds) {
