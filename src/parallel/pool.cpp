@@ -16,7 +16,31 @@
 #include <vector>
 
 namespace drevanto::parallel {
+
+namespace detail {
+// Under the pool's mutex, but for `body`.
+struct AheadState {
+  enum Step : std::uint8_t { Offered, Running, Done };
+  FunctionRef<void(std::size_t)> body;
+  std::vector<Step> steps;
+  std::vector<std::exception_ptr> errors;
+  std::size_t next = 0;  // no task before it is still offered
+};
+}  // namespace detail
+
 namespace {
+
+using detail::AheadState;
+
+// Runs task i of `state`, which the caller has claimed; what it throws is kept for its waiter.
+std::exception_ptr run_ahead(AheadState& state, std::size_t i) {
+  try {
+    state.body(i);
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
 
 constexpr std::size_t kMaxThreads = 1024;
 
@@ -126,6 +150,46 @@ class WorkerPool {
     job_done_.wait(lock, [&] { return job.unfinished == 0; });
   }
 
+  void offer(AheadState& state) {
+    // Workers that already run take the tasks when they come free; one starts if none runs.
+    std::size_t start = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      ahead_.push_back(&state);
+      if (started_ == 0) start = started_ = 1;
+    }
+    start_workers(start);
+    work_ready_.notify_all();
+  }
+
+  // Task i done, run here when still offered.
+  std::exception_ptr wait_ahead(AheadState& state, std::size_t i) {
+    std::unique_lock lock(mutex_);
+    if (state.steps[i] == AheadState::Offered) {
+      state.steps[i] = AheadState::Running;
+      lock.unlock();
+      std::exception_ptr error = run_ahead(state, i);
+      lock.lock();
+      state.steps[i] = AheadState::Done;
+      state.errors[i] = error;
+      job_done_.notify_all();
+      return error;
+    }
+    job_done_.wait(lock, [&] { return state.steps[i] == AheadState::Done; });
+    return state.errors[i];
+  }
+
+  // The tasks not begun are dropped; returns once none runs.
+  void withdraw(AheadState& state) {
+    std::unique_lock lock(mutex_);
+    for (auto& step : state.steps)
+      if (step == AheadState::Offered) step = AheadState::Done;
+    if (const auto it = std::find(ahead_.begin(), ahead_.end(), &state); it != ahead_.end()) ahead_.erase(it);
+    job_done_.wait(lock, [&] {
+      return std::none_of(state.steps.begin(), state.steps.end(), [](auto s) { return s == AheadState::Running; });
+    });
+  }
+
   // Pages for the workers to touch while no loop needs them; replaces what is left of the last.
   void touch_in_background(unsigned char* data, std::size_t size, std::size_t page) {
     std::size_t start = 0;
@@ -158,7 +222,26 @@ class WorkerPool {
   void work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      work_ready_.wait(lock, [&] { return !open_.empty() || background_.next < background_.size; });
+      work_ready_.wait(lock, [&] {
+        return !open_.empty() || !ahead_.empty() || background_.next < background_.size;
+      });
+      if (!ahead_.empty()) {
+        AheadState& state = *ahead_.front();
+        while (state.next < state.steps.size() && state.steps[state.next] != AheadState::Offered) ++state.next;
+        if (state.next == state.steps.size()) {
+          ahead_.erase(ahead_.begin());
+          continue;
+        }
+        const std::size_t i = state.next++;
+        state.steps[i] = AheadState::Running;
+        lock.unlock();
+        std::exception_ptr error = run_ahead(state, i);
+        lock.lock();
+        state.errors[i] = std::move(error);
+        state.steps[i] = AheadState::Done;
+        job_done_.notify_all();
+        continue;
+      }
       if (open_.empty()) {
         // One large page at a time, so that a loop that opens meanwhile waits for one at most.
         unsigned char* const at = background_.data + background_.next;
@@ -193,6 +276,7 @@ class WorkerPool {
   std::condition_variable work_ready_;
   std::condition_variable job_done_;
   std::vector<PoolJob*> open_;
+  std::vector<AheadState*> ahead_;  // sets with tasks that may still be offered
   struct Background {
     unsigned char* data = nullptr;
     std::size_t size = 0;
@@ -248,6 +332,31 @@ void parallel_for(std::size_t begin, std::size_t end, std::size_t grain,
 
 void join(FunctionRef<void()> a, FunctionRef<void()> b) {
   parallel_for(0, 2, 1, [&](std::size_t first, std::size_t) { first == 0 ? a() : b(); });
+}
+
+AheadTasks::AheadTasks(std::size_t count, FunctionRef<void(std::size_t)> body)
+    : state_(std::make_unique<AheadState>(AheadState{body, std::vector<AheadState::Step>(count, AheadState::Offered),
+                                                     std::vector<std::exception_ptr>(count), 0})) {
+  if (count == 0) return;
+  if (WorkerPool* workers = pool()) workers->offer(*state_);
+}
+
+AheadTasks::~AheadTasks() {
+  if (WorkerPool* workers = state_->steps.empty() ? nullptr : pool()) {
+    workers->withdraw(*state_);
+  }
+}
+
+void AheadTasks::wait(std::size_t i) {
+  if (i >= state_->steps.size()) return;
+  std::exception_ptr error;
+  if (WorkerPool* workers = pool()) {
+    error = workers->wait_ahead(*state_, i);
+  } else if (state_->steps[i] == AheadState::Offered) {
+    state_->steps[i] = AheadState::Done;
+    error = run_ahead(*state_, i);
+  }
+  if (error) std::rethrow_exception(error);
 }
 
 void prefault(void* data, std::size_t size) {

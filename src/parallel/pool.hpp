@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,28 @@ void prefault(void* data, std::size_t size);
 // memory about to be needed by passes that run on one thread. The range must stay mapped for as
 // long as the process runs; a later call replaces what is left of an earlier one.
 void prefault_in_background(void* data, std::size_t size);
+
+namespace detail {
+struct AheadState;
+}
+
+// Tasks 0 .. count-1 of `body`, begun by workers as they come free, first to last and before any
+// loop's pieces, while the caller goes on: for the few pieces of work long enough to hold up the
+// loop they would fall in. `wait(i)` returns once task i is done, running it on the caller if no
+// worker has begun it, so nothing waits on a worker that never comes (on one thread every task
+// runs in its `wait`). Destroying the set forgoes the tasks not begun and waits for the rest.
+class AheadTasks {
+ public:
+  AheadTasks(std::size_t count, FunctionRef<void(std::size_t)> body);
+  AheadTasks(const AheadTasks&) = delete;
+  AheadTasks& operator=(const AheadTasks&) = delete;
+  ~AheadTasks();
+  // Rethrows what task i threw.
+  void wait(std::size_t i);
+
+ private:
+  std::unique_ptr<detail::AheadState> state_;
+};
 
 // out[i] = f(i) for i in [0, n), computed on the pool; the results keep index order.
 template <typename T, typename F>

@@ -119,6 +119,65 @@ TEST(Pool, LoopsFromSeveralThreadsNestedThreeDeepAllFinish) {
   for (std::size_t c = 0; c < kCallers; ++c) EXPECT_EQ(totals[c], 255u * 256u / 2 + 256u) << c;
 }
 
+// Each task runs once, whoever runs it: a worker that came free, or the caller in `wait` (in any
+// order), a task's exception reaches only its own waiter, and loops run beside the tasks.
+TEST(Pool, TasksAheadRunOnceAndTheirWaitsSeeThemDone) {
+  constexpr std::size_t kTasks = 24;
+  std::vector<std::atomic<int>> runs(kTasks);
+  std::vector<std::uint64_t> results(kTasks, 0);
+  const auto body = [&](std::size_t i) {
+    runs[i].fetch_add(1);
+    std::this_thread::sleep_for(std::chrono::microseconds(i % 3 == 0 ? 500 : 50));
+    if (i == 7) throw std::runtime_error("task 7");
+    results[i] = i * i + 1;
+  };
+  AheadTasks ahead(kTasks, body);
+  std::atomic<std::size_t> sum{0};
+  parallel_for(0, 1000, 10, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) sum.fetch_add(i);
+  });
+  EXPECT_EQ(sum.load(), 999u * 1000u / 2);
+  for (std::size_t k = kTasks; k-- > 0;) {
+    if (k == 7) {
+      EXPECT_THROW(ahead.wait(k), std::runtime_error);
+      continue;
+    }
+    ahead.wait(k);
+    EXPECT_EQ(results[k], k * k + 1) << k;
+  }
+  for (std::size_t k = 0; k < kTasks; ++k) EXPECT_EQ(runs[k].load(), 1) << k;
+}
+
+// With workers, a task begins while the caller is still busy with other work.
+TEST(Pool, ATaskAheadBeginsWithoutItsWait) {
+  if (thread_count() < 2) GTEST_SKIP() << "needs a worker: the pool has one thread";
+  std::atomic<bool> begun{false};
+  const auto body = [&](std::size_t) { begun = true; };
+  AheadTasks ahead(1, body);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!begun && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_TRUE(begun.load());
+  ahead.wait(0);
+}
+
+// A set given up without its waits (an error on the caller's way) neither hangs nor runs a task
+// once it is gone.
+TEST(Pool, TasksAheadGivenUpStopCleanly) {
+  std::atomic<int> after{0};
+  for (int round = 0; round < 20; ++round) {
+    std::atomic<bool> gone{false};
+    {
+      const auto body = [&](std::size_t) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (gone) after.fetch_add(1);
+      };
+      AheadTasks ahead(16, body);
+    }
+    gone = true;
+  }
+  EXPECT_EQ(after.load(), 0);
+}
+
 // Faulting pages in ahead is a hint only: whatever a buffer holds, at any alignment or size, stays.
 TEST(Pool, PrefaultKeepsTheBytes) {
   for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{5} << 20, (std::size_t{9} << 20) + 123}) {

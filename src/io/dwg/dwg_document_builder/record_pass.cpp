@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <iterator>
@@ -7,6 +8,7 @@
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/dgn_line_style_maps.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
+#include "parallel/pool.hpp"
 #include "objects/block_visibility.hpp"
 #include "objects/field.hpp"
 
@@ -23,6 +25,9 @@ constexpr std::size_t kBatchPerThread = 2048;
 // The last batch's commit has no decoding beside it: the batches before it halve down to this
 // many records per thread, so that it is short.
 constexpr std::size_t kLastBatchPerThread = 256;
+// A record this large takes longer to decode than its batch's share of the rest: it is begun
+// ahead, on a worker as soon as one is free, and its batch's commit waits for it.
+constexpr std::uint64_t kAheadBytes = 128 * 1024;
 
 bool is_unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
@@ -236,32 +241,67 @@ void BuildRun::run_record_pass() {
     return chunk;
   };
 
+  // The records begun ahead, by index, ascending; each is a chunk of its own.
+  std::vector<std::size_t> ahead_records;
+  if (thread_count > 1)
+    for (std::size_t i = 0; i < n; ++i)
+      if (records[i]->size >= kAheadBytes) ahead_records.push_back(i);
+  std::vector<DecodedChunk> ahead_chunks(ahead_records.size());
+  const auto decode_ahead = [&](std::size_t k) {
+    ahead_chunks[k] = decode_chunk(ahead_records[k], ahead_records[k] + 1);
+  };
+  parallel::AheadTasks ahead(ahead_records.size(), decode_ahead);
+  std::size_t next_ahead = 0;
+  constexpr std::size_t kNotAhead = SIZE_MAX;
+
   // Without a visitor, a batch is committed while the next one decodes: the commit is the
   // first piece of the next batch's loop (pieces are claimed in order), and the thread that ran
   // it goes on to decode. Decoding reads only the reader and the maps of the earlier passes,
   // none of which a commit touches; the commits keep their order. A visitor sees every entity
   // on the calling thread, so with one each batch is committed after it is decoded.
   std::vector<DecodedChunk> decoded;
+  std::vector<std::size_t> decoded_ahead;  // per chunk, which record begun ahead it is
   const auto commit_decoded = [&] {
     const auto commit_start = std::chrono::steady_clock::now();
-    for (DecodedChunk& chunk : decoded) commit_chunk(std::move(chunk), ctx.raw_all);
+    for (std::size_t c = 0; c < decoded.size(); ++c) {
+      if (const std::size_t k = decoded_ahead[c]; k != kNotAhead) {
+        ahead.wait(k);
+        commit_chunk(std::move(ahead_chunks[k]), ctx.raw_all);
+      } else {
+        commit_chunk(std::move(decoded[c]), ctx.raw_all);
+      }
+    }
     decoded.clear();
+    decoded_ahead.clear();
     commit_total += std::chrono::steady_clock::now() - commit_start;
   };
   const bool overlap = !visitor;
   const std::size_t last_batch = thread_count * kLastBatchPerThread;
   std::vector<std::size_t> bounds;
+  std::vector<std::size_t> bound_ahead;
   for (std::size_t begin = 0; begin < n;) {
     std::size_t len = std::min(batch_size, n - begin);
     if (overlap && thread_count > 1 && n - begin <= batch_size && len > last_batch)
       len = std::max(len / 2, last_batch);
     const auto decode_start = std::chrono::steady_clock::now();
     bounds.assign(1, begin);
+    bound_ahead.clear();
     std::uint64_t bytes = 0;
     for (std::size_t i = begin; i < begin + len; ++i) {
+      if (next_ahead < ahead_records.size() && ahead_records[next_ahead] == i) {
+        if (bounds.back() < i) {
+          bounds.push_back(i);
+          bound_ahead.push_back(kNotAhead);
+        }
+        bounds.push_back(i + 1);
+        bound_ahead.push_back(next_ahead++);
+        bytes = 0;
+        continue;
+      }
       bytes += records[i]->size;
       if (i + 1 - bounds.back() >= kChunkRecords || bytes >= kChunkBytes || i + 1 == begin + len) {
         bounds.push_back(i + 1);
+        bound_ahead.push_back(kNotAhead);
         bytes = 0;
       }
     }
@@ -274,11 +314,13 @@ void BuildRun::run_record_pass() {
           commit_decoded();
           continue;
         }
-        chunks[piece - lead] = decode_chunk(bounds[piece - lead], bounds[piece - lead + 1]);
+        const std::size_t c = piece - lead;
+        if (bound_ahead[c] == kNotAhead) chunks[c] = decode_chunk(bounds[c], bounds[c + 1]);
       }
     });
     decode_total += std::chrono::steady_clock::now() - decode_start;
     decoded = std::move(chunks);
+    decoded_ahead = bound_ahead;
     if (!overlap) commit_decoded();
     begin += len;
     done = sat_add(done, len);
@@ -287,7 +329,8 @@ void BuildRun::run_record_pass() {
   commit_decoded();
   perf_line("[perf] dwg-build pass2=" + millis_text(std::chrono::steady_clock::now() - start) +
             "ms decode=" + millis_text(decode_total) + "ms commit=" + millis_text(commit_total) +
-            "ms records=" + decimal_u(n) + " threads=" + decimal_u(thread_count));
+            "ms records=" + decimal_u(n) + " ahead=" + decimal_u(ahead_records.size()) +
+            " threads=" + decimal_u(thread_count));
 }
 
 void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {

@@ -206,5 +206,48 @@ TEST(DwgRecordCommit, RawRecordsSwitchRecordsSubEntityOwners) {
   EXPECT_EQ(links.size(), 598u + 1u + 2u);
 }
 
+// Records large enough to be decoded ahead of their batches, a failing one among them, land where
+// their handles put them: the same entities, pending lists and diagnostics, in the same order,
+// on one thread or eight, over several batches.
+TEST(DwgRecordCommit, RecordsDecodedAheadKeepTheirPlace) {
+  const auto heavy = [](Handle own, bool truncated) {
+    EntityRecord rec = line(own, truncated);
+    rec.common.extended_data.clear();
+    for (std::uint8_t k = 0; k < 5; ++k)
+      rec.common.extended_data.push_back({Handle{0x12} + k, std::vector<std::uint8_t>(30000, k)});
+    return rec;
+  };
+  std::vector<EntityRecord> records;
+  records.push_back(heavy(0x0F0, false));
+  records.push_back(polyline(0x100));
+  for (Handle h = 0x1000; h < 0x1000 + 20000; ++h) {
+    records.push_back(vertex(h, 0x100, h == 0x1005));
+    if (h == 0x3000) records.push_back(heavy(0x100000, true));  // handles need not follow the data
+  }
+  records.push_back(heavy(0x100001, false));
+  records.push_back(line(0x100002));
+  records.push_back(heavy(0x100003, false));
+
+  PassRun one, eight;
+  one.build(records, 1);
+  eight.build(records, 8);
+  const auto summary = [](const PassRun& p) {
+    std::vector<std::string> out;
+    for (const auto& e : p.doc.entities)
+      out.push_back(std::to_string(e->handle()) + ":" + std::to_string(e->common().extended_data.raw_chunks.size()));
+    for (const PendingVertex& v : p.run->entity_state.pending_vertices.at(0x100))
+      out.push_back(std::to_string(std::get<PendingVertex3D>(v).handle));
+    for (const auto& d : p.run->diagnostics) out.push_back(d.message);
+    return out;
+  };
+  const auto expected = summary(one);
+  EXPECT_EQ(summary(eight), expected);
+  ASSERT_EQ(one.doc.entities.size(), 4u);
+  EXPECT_EQ(one.doc.entities[0]->handle(), 0x0F0u);
+  EXPECT_EQ(one.doc.entities[3]->handle(), 0x100003u);
+  EXPECT_EQ(one.doc.entities[3]->common().extended_data.raw_chunks.size(), 5u);
+  EXPECT_EQ(eight.run->skipped_entity_records, 2u);
+}
+
 }  // namespace
 }  // namespace drevanto::io::dwg
