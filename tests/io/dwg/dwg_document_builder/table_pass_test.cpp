@@ -124,7 +124,9 @@ TEST(DwgTablePass, DamagedRecordsAmongManyAreReportedInCatalogueOrder) {
     SCOPED_TRACE(h);
     const auto* app = doc.app_ids.get("APP" + std::to_string(h));
     EXPECT_EQ(app != nullptr, h != 0x33 && h != 0x47);
-    if (app != nullptr) EXPECT_EQ(app->handle, h);
+    if (app != nullptr) {
+      EXPECT_EQ(app->handle, h);
+    }
   }
 }
 
