@@ -613,7 +613,7 @@ WriteResult write_dictionary(DxfSectionWriter& s, const objects::Dictionary& d, 
 // entities, and their sizes vary more). Fewer objects are mostly a few large ones that a single
 // part holds anyway: the parts then cost more than they spread.
 constexpr std::size_t kObjectsPerPart = 64;
-constexpr std::size_t kObjectsParallelFloor = 64 * kObjectsPerPart;
+constexpr std::size_t kObjectsParallelFloor = 16 * kObjectsPerPart;
 
 // About how many ordinary objects' worth of text an object writes (one to two KB each): a table's
 // content writes over a KB per cell, and a drawing of tables holds hundreds of them in a row,
