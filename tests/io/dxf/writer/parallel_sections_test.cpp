@@ -140,7 +140,7 @@ document::CadDocument drawing(std::size_t blocks, std::size_t xrecords) {
 
 TEST(ParallelSections, BlockRunsAndObjectsInPartsGiveTheSequentialBytes) {
   if (parallel::thread_count() < 2) GTEST_SKIP() << "one thread: everything is written in place";
-  // Above the floors of both (4,096 entities in a run of blocks, 4,096 objects).
+  // Above the floors of both (4,096 entities in a run of blocks, 1,024 objects).
   const document::CadDocument doc = drawing(600, 5000);
   const SectionsWritten whole = write_sections(doc, false, SIZE_MAX);
   ASSERT_TRUE(whole.error.empty()) << whole.error;
@@ -174,12 +174,23 @@ TEST(ParallelSections, BlockRunsAndObjectsInPartsGiveTheSequentialBytes) {
 }
 
 // One constraint group of thousands of nodes of several kinds, some naming geometry the drawing
-// does not hold (mended to 0 afterwards).
-document::CadDocument constrained_drawing(std::size_t nodes) {
+// does not hold (mended to 0 afterwards), with `neighbours` xrecords before it and as many after.
+document::CadDocument constrained_drawing(std::size_t nodes, std::size_t neighbours = 0) {
   document::CadDocument doc;
   objects::Dictionary root;
   root.handle = doc.allocate_handle();
   doc.header.named_objects_dictionary_handle = root.handle;
+  const auto add_xrecords = [&] {
+    for (std::size_t i = 0; i < neighbours; ++i) {
+      objects::XRecord x;
+      x.handle = doc.allocate_handle();
+      x.owner = root.handle;
+      x.entries.push_back(objects::XRecordEntry::make_double(40, static_cast<double>(i) / 7.0));
+      root.entries.push_back({"X" + std::to_string(x.handle), x.handle});
+      doc.objects.insert_or_assign(x.handle, objects::ObjectBox(x));
+    }
+  };
+  add_xrecords();
   const Handle model = doc.block_records.get("*Model_Space")->handle;
   const Handle line = doc.add_entity(line_in(model, 0));
   objects::AssocConstraintGroupData g;
@@ -207,6 +218,7 @@ document::CadDocument constrained_drawing(std::size_t nodes) {
   o.data = std::move(g);
   root.entries.push_back({"G", o.handle});
   doc.objects.insert_or_assign(o.handle, objects::ObjectBox(std::move(o)));
+  add_xrecords();
   doc.objects.insert_or_assign(root.handle, objects::ObjectBox(root));
   return doc;
 }
@@ -227,6 +239,34 @@ TEST(ParallelSections, ALargeConstraintGroupInPartsGivesTheSequentialBytes) {
       EXPECT_EQ(parts.error, one.error);
       EXPECT_EQ(one.error.empty(), limit == SIZE_MAX);
       EXPECT_TRUE(parts.text == one.text);
+    }
+  }
+}
+
+// Objects enough for parts around the group: the group is written between the runs of parts,
+// its own parts joined into the section's text, and the bytes stay those of one record after
+// another, whichever run a size limit falls in.
+TEST(ParallelSections, ObjectsAroundALargeConstraintGroupGiveTheSequentialBytes) {
+  if (parallel::thread_count() < 2) GTEST_SKIP() << "one thread: everything is written in place";
+  const document::CadDocument doc = constrained_drawing(5000, 1500);
+  for (const DxfVersion version : {DxfVersion::AC1032, DxfVersion::AC1024}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    const SectionsWritten whole = write_sections(doc, false, SIZE_MAX, version);
+    ASSERT_TRUE(whole.error.empty()) << whole.error;
+    const std::size_t group_at = whole.text.find("AcDbAssoc2dConstraintGroup");
+    const std::size_t nodes_end = whole.text.rfind("AcConstrainedLine");
+    ASSERT_NE(group_at, std::string::npos);
+    ASSERT_LT(group_at, nodes_end);
+    const std::size_t limits[] = {SIZE_MAX, group_at / 2, (group_at + nodes_end) / 2,
+                                  (nodes_end + whole.text.size()) / 2};
+    for (const std::size_t limit : limits) {
+      SCOPED_TRACE(limit);
+      const SectionsWritten one = write_sections(doc, false, limit, version);
+      const SectionsWritten parts = write_sections(doc, true, limit, version);
+      EXPECT_EQ(parts.error, one.error);
+      EXPECT_EQ(one.error.empty(), limit == SIZE_MAX);
+      EXPECT_TRUE(parts.text == one.text);
+      EXPECT_EQ(parts.next_invented, one.next_invented);
     }
   }
 }

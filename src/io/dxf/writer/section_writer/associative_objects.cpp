@@ -685,6 +685,14 @@ WriteResult write_body(DxfSectionWriter& s, const obj::AssociativeObject& o) {
 
 }  // namespace
 
+bool writes_in_parts_itself(const DxfSectionWriter& s, const obj::AssociativeObject& o) {
+  const auto* g = std::get_if<obj::AssocConstraintGroupData>(&o.data);
+  if (g == nullptr) return false;
+  std::size_t named = 0;
+  for (const auto& n : g->nodes) named += n.class_name.empty() ? 0 : 1;
+  return worth_writing_in_parts(s, named, kNodesParallelFloor);
+}
+
 WriteResult write_associative_object(DxfSectionWriter& s, const objects::AssociativeObject& o, bool& written) {
   written = false;
   if (is_unrestorable_assoc_object(o.dxf_name)) return {};

@@ -15,6 +15,11 @@ namespace drevanto::io::dxf::writer {
 [[nodiscard]] WriteResult write_associative_object(DxfSectionWriter& s, const objects::AssociativeObject& o,
                                                      bool& written);
 
+// Whether the object's own writer formats it in parts on the pool (a constraint group of
+// thousands of nodes): a list of objects written in parts writes such an object between its
+// parts, not inside one, so that its parts join the section's text rather than a part's.
+[[nodiscard]] bool writes_in_parts_itself(const DxfSectionWriter& s, const objects::AssociativeObject& o);
+
 // A record of a class known only by name, as ACAD_PROXY_OBJECT carrying the registered-class
 // envelope: a DWG record has no stored groups, so only the proxy form keeps its bits.
 [[nodiscard]] WriteResult write_registered_class_object(DxfSectionWriter& s, const objects::RegisteredClassObject& o);

@@ -664,25 +664,43 @@ WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocume
     if (!worth_writing_in_parts(s, sorted.size(), kObjectsParallelFloor)) {
       DXF_TRY(write_range(s, 0, sorted.size()));
     } else {
-      // Only draw-order tables invent handles here.
-      const auto invented = [&](std::size_t first, std::size_t last) {
-        std::size_t n = 0;
-        for (std::size_t i = first; i < last; ++i)
-          if (const auto* sort = objects::object_cast<objects::SortEntitiesTable>(sorted[i].second))
-            n += sort_table_invented_handles(s, *sort, sort_handle_seed(doc));
-        return n;
-      };
-      // Parts of about equal weight, so a run of large objects is spread over the pool too.
-      std::vector<std::size_t> bounds{0};
-      std::size_t filled = 0;
-      for (std::size_t i = 0; i < sorted.size(); ++i) {
-        filled += object_weight(*sorted[i].second);
-        if (filled >= kObjectsPerPart || i + 1 == sorted.size()) {
-          bounds.push_back(i + 1);
-          filled = 0;
+      // The objects in [from, to) in parts, or in place when they are too few for two.
+      const auto write_run = [&](std::size_t from, std::size_t to) -> WriteResult {
+        if (to - from < 2 * kObjectsPerPart) return write_range(s, from, to);
+        // Only draw-order tables invent handles here.
+        const auto invented = [&](std::size_t first, std::size_t last) {
+          std::size_t n = 0;
+          for (std::size_t i = from + first; i < from + last; ++i)
+            if (const auto* sort = objects::object_cast<objects::SortEntitiesTable>(sorted[i].second))
+              n += sort_table_invented_handles(s, *sort, sort_handle_seed(doc));
+          return n;
+        };
+        const auto write_part = [&](DxfSectionWriter& part, std::size_t first, std::size_t last) {
+          return write_range(part, from + first, from + last);
+        };
+        // Parts of about equal weight, so a run of large objects is spread over the pool too.
+        std::vector<std::size_t> bounds{0};
+        std::size_t filled = 0;
+        for (std::size_t i = from; i < to; ++i) {
+          filled += object_weight(*sorted[i].second);
+          if (filled >= kObjectsPerPart || i + 1 == to) {
+            bounds.push_back(i + 1 - from);
+            filled = 0;
+          }
         }
+        return write_in_parts(s, {to - from, kObjectsPerPart, kObjectsPerPart * 1024, invented, write_part, bounds});
+      };
+      // An object formatted in parts of its own is written between the runs, in place: inside a
+      // part, its parts would be copied into that part's text, megabytes of it.
+      std::size_t from = 0;
+      for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const auto* assoc = objects::object_cast<objects::AssociativeObject>(sorted[i].second);
+        if (assoc == nullptr || !writes_in_parts_itself(s, *assoc)) continue;
+        DXF_TRY(write_run(from, i));
+        DXF_TRY(write_range(s, i, i + 1));
+        from = i + 1;
       }
-      DXF_TRY(write_in_parts(s, {sorted.size(), kObjectsPerPart, kObjectsPerPart * 1024, invented, write_range, bounds}));
+      DXF_TRY(write_run(from, sorted.size()));
     }
   }
   return w.write_string(0, "ENDSEC");
