@@ -241,11 +241,24 @@ void BuildRun::run_record_pass() {
     return chunk;
   };
 
-  // The records begun ahead, by index, ascending; each is a chunk of its own.
+  // The records begun ahead, by index, ascending; each is a chunk of its own. No more than the
+  // workers, the largest first: the batches keep a thread, and sizes a damaged catalogue repeats
+  // over overlapping records cannot turn every record into a task.
   std::vector<std::size_t> ahead_records;
-  if (thread_count > 1)
+  if (thread_count > 1) {
     for (std::size_t i = 0; i < n; ++i)
       if (records[i]->size >= kAheadBytes) ahead_records.push_back(i);
+    const std::size_t most = thread_count - 1;
+    if (ahead_records.size() > most) {
+      const auto larger = [&](std::size_t a, std::size_t b) {
+        return records[a]->size != records[b]->size ? records[a]->size > records[b]->size : a < b;
+      };
+      std::nth_element(ahead_records.begin(), ahead_records.begin() + static_cast<std::ptrdiff_t>(most),
+                       ahead_records.end(), larger);
+      ahead_records.resize(most);
+      std::sort(ahead_records.begin(), ahead_records.end());
+    }
+  }
   std::vector<DecodedChunk> ahead_chunks(ahead_records.size());
   const auto decode_ahead = [&](std::size_t k) {
     ahead_chunks[k] = decode_chunk(ahead_records[k], ahead_records[k] + 1);

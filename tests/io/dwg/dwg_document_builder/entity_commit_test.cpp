@@ -208,7 +208,8 @@ TEST(DwgRecordCommit, RawRecordsSwitchRecordsSubEntityOwners) {
 
 // Records large enough to be decoded ahead of their batches, a failing one among them, land where
 // their handles put them: the same entities, pending lists and diagnostics, in the same order,
-// on one thread or eight, over several batches.
+// on one thread, two (one record ahead, the others in their batches) or eight, over several
+// batches.
 TEST(DwgRecordCommit, RecordsDecodedAheadKeepTheirPlace) {
   const auto heavy = [](Handle own, bool truncated) {
     EntityRecord rec = line(own, truncated);
@@ -228,8 +229,9 @@ TEST(DwgRecordCommit, RecordsDecodedAheadKeepTheirPlace) {
   records.push_back(line(0x100002));
   records.push_back(heavy(0x100003, false));
 
-  PassRun one, eight;
+  PassRun one, two, eight;
   one.build(records, 1);
+  two.build(records, 2);
   eight.build(records, 8);
   const auto summary = [](const PassRun& p) {
     std::vector<std::string> out;
@@ -241,6 +243,7 @@ TEST(DwgRecordCommit, RecordsDecodedAheadKeepTheirPlace) {
     return out;
   };
   const auto expected = summary(one);
+  EXPECT_EQ(summary(two), expected);
   EXPECT_EQ(summary(eight), expected);
   ASSERT_EQ(one.doc.entities.size(), 4u);
   EXPECT_EQ(one.doc.entities[0]->handle(), 0x0F0u);
