@@ -227,6 +227,11 @@ class HandleSet {
     dense_count_ = 0;
   }
   void reserve(std::size_t n) { table_.reserve(n); }
+  // The bound for a drawing of `records` records: its handles run from 1 to little more than
+  // its count of records.
+  void keep_dense_for(std::size_t records) {
+    keep_dense_below(std::max<Handle>(Handle{1} << 16, 16 * static_cast<Handle>(records)));
+  }
   // Handles below `bound` (rounded up to a multiple of 64) are kept as bits from now on; those
   // the set holds already move there.
   void keep_dense_below(Handle bound) {

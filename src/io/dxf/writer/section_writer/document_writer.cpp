@@ -214,11 +214,10 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
   // The handles of the records the file holds, gathered from the document's own lists while the
   // entities are scanned (the set is only asked, never walked, so the order of insertion is free).
   const auto index_written = [&] {
-    // The set holds about one entry per record, most of them bits below about sixteen times their
-    // count (a drawing's handles run from 1 to little more than it); the table for the rest is
-    // sized once, since growing it rehashes every entry.
-    const std::size_t records = doc.objects.size() + doc.entity_index.size() + 2 * doc.block_records.size() + 64;
-    s.written_handles.get_mut().keep_dense_below(std::max<Handle>(Handle{1} << 16, 16 * static_cast<Handle>(records)));
+    // The set holds about one entry per record, most of them bits (handles past the bound go to
+    // its table).
+    s.written_handles.get_mut().keep_dense_for(doc.objects.size() + doc.entity_index.size() +
+                                               2 * doc.block_records.size() + 64);
     for (const auto& [handle, box] : doc.objects)
       if (!object_left_out(box)) s.written_handles.insert(handle);
     for (const auto& [key, b] : doc.block_records) {

@@ -581,8 +581,7 @@ class DefinedHandles {
  public:
   template <typename Record>
   explicit DefinedHandles(std::span<const Record> records) {
-    // A drawing's handles run from 1 to little more than its count of records.
-    set_.keep_dense_below(std::max<Handle>(Handle{1} << 16, 16 * static_cast<Handle>(records.size())));
+    set_.keep_dense_for(records.size());
     for (const Record& r : records)
       if (r.defines && r.handle != 0) set_.insert(r.handle);
   }
