@@ -129,7 +129,7 @@ void BuildRun::run_catalogue() {
   // per piece small, and a small drawing is scanned on this thread. Each piece keeps its own
   // lists, so that the entries are written once on the pool and copied once into the catalogue.
   constexpr std::size_t kCatalogueGrain = 4096;
-  std::vector<ScanPiece> pieces(offsets.size() / kCatalogueGrain + 1);
+  std::vector<ScanPiece> pieces(parallel::piece_count(offsets.size(), kCatalogueGrain));
   parallel(pieces.size(), 1, [&](std::size_t first_piece, std::size_t last_piece) {
     for (std::size_t p = first_piece; p < last_piece; ++p) {
       ScanPiece& piece = pieces[p];
