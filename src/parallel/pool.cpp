@@ -165,17 +165,10 @@ class WorkerPool {
   // Task i done, run here when still offered.
   std::exception_ptr wait_ahead(AheadState& state, std::size_t i) {
     std::unique_lock lock(mutex_);
-    if (state.steps[i] == AheadState::Offered) {
-      state.steps[i] = AheadState::Running;
-      lock.unlock();
-      std::exception_ptr error = run_ahead(state, i);
-      lock.lock();
-      state.steps[i] = AheadState::Done;
-      state.errors[i] = error;
-      job_done_.notify_all();
-      return error;
-    }
-    job_done_.wait(lock, [&] { return state.steps[i] == AheadState::Done; });
+    if (state.steps[i] == AheadState::Offered)
+      run_ahead_task(state, i, lock);
+    else
+      job_done_.wait(lock, [&] { return state.steps[i] == AheadState::Done; });
     return state.errors[i];
   }
 
@@ -232,14 +225,7 @@ class WorkerPool {
           ahead_.erase(ahead_.begin());
           continue;
         }
-        const std::size_t i = state.next++;
-        state.steps[i] = AheadState::Running;
-        lock.unlock();
-        std::exception_ptr error = run_ahead(state, i);
-        lock.lock();
-        state.errors[i] = std::move(error);
-        state.steps[i] = AheadState::Done;
-        job_done_.notify_all();
+        run_ahead_task(state, state.next++, lock);
         continue;
       }
       if (open_.empty()) {
@@ -260,6 +246,17 @@ class WorkerPool {
       lock.lock();
       finish(job, run.done + 1, run.error);
     }
+  }
+
+  // Claims offered task i under `lock`, runs it without the lock, and settles it for its waiter.
+  void run_ahead_task(AheadState& state, std::size_t i, std::unique_lock<std::mutex>& lock) {
+    state.steps[i] = AheadState::Running;
+    lock.unlock();
+    std::exception_ptr error = run_ahead(state, i);
+    lock.lock();
+    state.errors[i] = std::move(error);
+    state.steps[i] = AheadState::Done;
+    job_done_.notify_all();
   }
 
   // Under the mutex. The job has no piece left to claim once its claimer returns.
