@@ -40,6 +40,13 @@ std::string record_text(const std::string& out, std::string_view type, Handle h)
   return out.substr(at, next == std::string::npos ? std::string::npos : next + 2 - at);
 }
 
+void insert_xrecord(document::CadDocument& doc, Handle handle, Handle owner) {
+  objects::XRecord x;
+  x.handle = handle;
+  x.owner = owner;
+  doc.insert_object(x);
+}
+
 TEST(DanglingReferences, DrawOrderTableThatIsNotWrittenLeavesNoEntryAndTheFileDraws) {
   // The model space's extension dictionary names a draw-order table: one the document holds
   // (written, its entry kept) or a handle with no record behind it (its entry left out).
@@ -67,10 +74,7 @@ TEST(DanglingReferences, DrawOrderTableThatIsNotWrittenLeavesNoEntryAndTheFileDr
       table.block_owner_handle = model;
       doc.insert_object(table);
     }
-    objects::XRecord x;
-    x.handle = note;
-    x.owner = xdict;
-    doc.insert_object(x);
+    insert_xrecord(doc, note, xdict);
 
     DocumentWriteReport report;
     const std::string out = write_mended(doc, report);
@@ -111,16 +115,9 @@ TEST(DanglingReferences, ObjectsWhoseOwnerIsNotWrittenAreReownedOrLeftOut) {
     const Handle orphan = next();
     const Handle child = next();
     doc.insert_object(objects::Dictionary::make(dict, lost));
-    objects::XRecord x;
-    x.handle = kept;
-    x.owner = dict;
-    doc.insert_object(x);
-    x.handle = orphan;
-    x.owner = lost;
-    doc.insert_object(x);
-    x.handle = child;
-    x.owner = orphan;
-    doc.insert_object(x);
+    insert_xrecord(doc, kept, dict);
+    insert_xrecord(doc, orphan, lost);
+    insert_xrecord(doc, child, orphan);
 
     DocumentWriteReport report;
     const std::string out = write_mended(doc, report);

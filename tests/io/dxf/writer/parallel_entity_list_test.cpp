@@ -61,6 +61,14 @@ entities::Polyline2D heavy_polyline(Handle model, std::size_t vertices) {
   return p;
 }
 
+// Too many vertices for its 16-bit count: left out after its head was written.
+entities::PolyfaceMesh overlong_polyface(Handle model) {
+  entities::PolyfaceMesh m;
+  m.common.owner = model;
+  m.vertices.resize(40000);
+  return m;
+}
+
 struct ListCase {
   const char* name;
   std::function<void(document::CadDocument&, Handle model)> fill;
@@ -87,11 +95,7 @@ TEST(ParallelEntityList, PartsGiveTheBytesOfTheSequentialWriter) {
              r.common.owner = model;
              doc.add_entity(r);
            } else if (i == 700) {
-             // Too many vertices for its 16-bit count: left out after its head was written.
-             entities::PolyfaceMesh m;
-             m.common.owner = model;
-             m.vertices.resize(40000);
-             doc.add_entity(m);
+             doc.add_entity(overlong_polyface(model));
            } else if (i % 5 == 0) {
              doc.add_entity(heavy_polyline(model, 3));
            } else {
@@ -107,10 +111,7 @@ TEST(ParallelEntityList, PartsGiveTheBytesOfTheSequentialWriter) {
       {"a record taking other handles than counted, several waves in", [](document::CadDocument& doc, Handle model) {
          for (int i = 0; i < 20000; ++i) {
            if (i == 15000) {
-             entities::PolyfaceMesh m;
-             m.common.owner = model;
-             m.vertices.resize(40000);
-             doc.add_entity(m);
+             doc.add_entity(overlong_polyface(model));
            } else if (i % 7 == 0) {
              doc.add_entity(heavy_polyline(model, 2));
            } else {
