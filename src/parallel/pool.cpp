@@ -71,10 +71,13 @@ void touch_pages(unsigned char* data, std::size_t size, std::size_t page) {
   for (std::size_t at = 0; at < size; at += page) __atomic_fetch_or(data + at, 0, __ATOMIC_RELAXED);
 }
 
-// The system's page size, none when it cannot tell.
-std::size_t system_page() {
-  static const long size = ::sysconf(_SC_PAGESIZE);
-  return size > 0 ? static_cast<std::size_t>(size) : 0;
+// The system's page size when a range is worth touching on the pool: a few megabytes and more,
+// with more than one thread; none otherwise, or when the system cannot tell.
+std::size_t prefault_page(const void* data, std::size_t size) {
+  constexpr std::size_t kMinimum = std::size_t{4} << 20;
+  static const long page = ::sysconf(_SC_PAGESIZE);
+  if (data == nullptr || size < kMinimum || page <= 0 || thread_count() < 2) return 0;
+  return static_cast<std::size_t>(page);
 }
 
 // One call of parallel_for: pieces of `grain` indices, claimed one at a time from `next` by
@@ -357,9 +360,8 @@ void AheadTasks::wait(std::size_t i) {
 }
 
 void prefault(void* data, std::size_t size) {
-  constexpr std::size_t kMinimum = std::size_t{4} << 20;
-  const std::size_t page = system_page();
-  if (data == nullptr || size < kMinimum || page == 0 || thread_count() < 2) return;
+  const std::size_t page = prefault_page(data, size);
+  if (page == 0) return;
   auto* const bytes = static_cast<unsigned char*>(data);
   // Asking the system to populate the range instead (MADV_POPULATE_WRITE) takes a lock that the
   // threads queue on, and was slower on eight threads than touching on one.
@@ -367,9 +369,8 @@ void prefault(void* data, std::size_t size) {
 }
 
 void prefault_in_background(void* data, std::size_t size) {
-  constexpr std::size_t kMinimum = std::size_t{4} << 20;
-  const std::size_t page = system_page();
-  if (data == nullptr || size < kMinimum || page == 0 || thread_count() < 2) return;
+  const std::size_t page = prefault_page(data, size);
+  if (page == 0) return;
   if (WorkerPool* workers = pool()) workers->touch_in_background(static_cast<unsigned char*>(data), size, page);
 }
 
