@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,40 @@ TEST(ParallelEntityList, PartsGiveTheBytesOfTheSequentialWriter) {
     }
     EXPECT_EQ(one.ok, c.limit == SIZE_MAX);
   }
+}
+
+// Parts kept apart stay the strings they were formatted into, for the rest of the run: one that
+// outgrew its room (and doubled), or left much of it empty, is cut to size first.
+TEST(ParallelEntityList, PartsKeptApartHoldLittleUnusedRoom) {
+  if (parallel::thread_count() < 2) GTEST_SKIP() << "one thread: lists are written in place";
+  document::CadDocument doc;
+  const Handle model = doc.block_records.get("*Model_Space")->handle;
+  // Parts of plain lines, then parts of polylines several times as long, so that parts outgrow
+  // the room the earlier ones suggest.
+  for (int i = 0; i < 12000; ++i) doc.add_entity(line_at(model, i));
+  for (int i = 0; i < 4000; ++i) doc.add_entity(heavy_polyline(model, 6));
+  const Written one = write(doc, false, SIZE_MAX);
+  ASSERT_TRUE(one.ok) << one.error;
+
+  std::string rest;
+  DxfTextWriter w(rest);
+  w.track_references();
+  w.keep_parts_apart();
+  DxfSectionWriter s = build_section_writer(w, doc, DxfVersion::AC1032);
+  ASSERT_TRUE(write_blocks_section(s, doc).has_value());
+  ASSERT_TRUE(write_entities_section(s, doc).has_value());
+  w.clear_dangling_references();
+  std::vector<std::string> pieces = w.take_text();
+  ASSERT_GT(pieces.size(), 4u);
+  std::string joined;
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+    const std::string& piece = pieces[i];
+    EXPECT_LE(piece.capacity() - piece.size(), std::max<std::size_t>(piece.size() / 8, 16 * 1024))
+        << "piece " << i << " of " << piece.size() << " bytes";
+    joined += piece;
+  }
+  joined += pieces.back();
+  EXPECT_TRUE(joined == one.text);
 }
 
 }  // namespace

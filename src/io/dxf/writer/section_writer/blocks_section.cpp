@@ -118,6 +118,8 @@ namespace {
 
 // Parts formatted before they are joined, per thread: bounds the text held twice.
 constexpr std::size_t kPartsPerThread = 4;
+// A part's text is cut to its size when more than this, and more than an eighth of it, is unused.
+constexpr std::size_t kLeastSlackToTrim = 16 * 1024;
 
 struct WritePart {
   std::string text;
@@ -197,8 +199,8 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
   std::vector<DxfTextWriter*> writers;
   writers.reserve(wave);
   // Each part's room is what the parts joined so far took on average, and an eighth more (the
-  // parts hold about as many records each): the texts are kept as they are when the writer keeps
-  // parts apart, so room a part does not fill, or that its growth doubled, would stay taken.
+  // parts hold about as many records each): a part that outgrows its room is copied as it
+  // doubles, and once more when it is cut to size to be kept apart.
   std::size_t joined_bytes = 0;
   std::size_t joined_parts = 0;
   // A few huge records do not make every later part reserve as much: past four times the fixed
@@ -258,6 +260,7 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
     const std::size_t reserve = room();
     const bool tracking = s.w.tracking();
     const std::size_t size_limit = s.w.size_limit();
+    const bool keep_apart = s.w.keeps_parts_apart();
     // The wave before joins as the first piece of this one's loop (pieces are claimed in order):
     // the thread that joins it goes on to format.
     const std::size_t lead = pending ? 1 : 0;
@@ -275,6 +278,12 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
         p.s.emplace(*p.w, base);
         p.s->next_invented_handle = p.first_invented;
         p.result = job.write_range(*p.s, first_of(done + piece - lead), last_of(done + piece - lead));
+        // A text kept apart stays the string it was formatted into until the run ends: room it
+        // left empty (a first wave's fixed reserve, or the doubling of one that outgrew its
+        // room) would stay taken. Copied to size here, on the pool, the freed room serves the
+        // parts that follow.
+        if (keep_apart && p.text.capacity() - p.text.size() > std::max(p.text.size() / 8, kLeastSlackToTrim))
+          p.text.shrink_to_fit();
       }
     });
     if (in_place_from) break;  // this wave was formatted for nothing

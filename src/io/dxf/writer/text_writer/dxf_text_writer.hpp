@@ -53,6 +53,7 @@ class DxfTextWriter {
   // the copy, and the fresh pages of a buffer as large as the file, are saved. The buffer then
   // holds only the text after the last such part until take_text.
   void keep_parts_apart() { keep_parts_apart_ = true; }
+  bool keeps_parts_apart() const { return keep_parts_apart_; }
   // The whole text in order, in pieces (the caller's buffer, emptied, holds none of it after).
   std::vector<std::string> take_text();
   // Each piece kept apart from now on goes to the sink too; the sink must outlive the writer.
