@@ -133,7 +133,7 @@ int run_and_keep(std::span<const std::string> args) {
   counts.bytes = dxf_size;
 
   // All or nothing: a failed write leaves an existing output file as it was.
-  const auto written = output.finish(dxf->pieces, dxf->sent_and_unchanged);
+  const auto written = output.finish(dxf->pieces, dxf->sent_and_unchanged, dxf->released);
   if (!written) return fail(prefixed(kCannotWriteOutput, written.error().message()));
   times.lap("file");
   times.print();

@@ -177,7 +177,7 @@ Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixRes
   // the text and fresh pages; the pages are touched only as the text reaches them.
   out.reserve(static_cast<std::size_t>(
       std::min<std::uint64_t>(estimated_output_size(doc), limit != nullptr ? limit->bytes : UINT64_MAX)));
-  platform::expect_heap_growth(least_output_heap(doc));
+  if (!getenv("NOWHINT")) platform::expect_heap_growth(least_output_heap(doc));
   io::dxf::writer::DxfTextWriter w(out, fixes.output_encoding);
   if (limit != nullptr) w.set_size_limit(limit->bytes);
   w.track_references();
@@ -200,8 +200,11 @@ Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixRes
   w.clear_dangling_references();
   if (platform::env_present("PERF")) std::fprintf(stderr, "[perf] dxf-write mend=%.1fms\n", platform::millis_since(mend_start));
   if (report != nullptr) report->left_out_records = w.left_out_records();
+  if (w.lost_text())
+    return Unexpected(DxfError::custom("Text written ahead to the output could not be read back from it"));
   const std::uint64_t sent = w.sent_and_unchanged();
-  return DxfText{w.take_text(), sent};
+  const std::uint64_t released = w.released_size();
+  return DxfText{w.take_text(), sent, released};
 }
 
 Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes,

@@ -77,11 +77,13 @@ struct OutputLimit {
 // The same text in pieces, in order: long lists formatted on the pool stay the parts they were
 // formatted in, so the text is never copied into one buffer the size of the file.
 struct DxfText {
+  // The text from byte `released` on: the bytes before it only the sink holds.
   std::vector<std::string> pieces;
   // How much of the text, from its start, the sink given to write_drawing_text holds as it is.
   std::uint64_t sent_and_unchanged = 0;
+  std::uint64_t released = 0;
   std::uint64_t size() const {
-    std::uint64_t n = 0;
+    std::uint64_t n = released;
     for (const std::string& piece : pieces) n += piece.size();
     return n;
   }

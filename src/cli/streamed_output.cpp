@@ -48,36 +48,50 @@ void StreamedOutput::run() {
     batch.swap(queue_);
     busy_ = true;
     lock.unlock();
-    bool ok = true;
+    std::error_code error;
     if (!file_) {
       auto created = platform::ReplacementFile::create(path_);
       if (created) file_.emplace(std::move(*created));
-      ok = created.has_value();
+      else error = created.error();
     }
-    if (ok) ok = file_->append(batch).has_value();
+    if (!error) {
+      if (auto r = file_->append(batch); r) written_.store(file_->size(), std::memory_order_release);
+      else error = r.error();
+    }
     batch.clear();
     lock.lock();
     busy_ = false;
-    if (!ok) {
+    if (error) {
       // Writing ahead is given up; the pieces are written again, whole, at the end.
       failed_ = true;
+      error_ = error;
       queue_.clear();
     }
     changed_.notify_all();
   }
 }
 
-std::expected<void, std::error_code> StreamedOutput::finish(std::span<const std::string> text, std::uint64_t unchanged) {
+bool StreamedOutput::read_back(std::uint64_t at, std::span<char> into) {
+  settle();
+  std::lock_guard lock(mutex_);
+  return file_ && file_->read_at(at, into).has_value();
+}
+
+std::expected<void, std::error_code> StreamedOutput::finish(std::span<const std::string> text, std::uint64_t unchanged,
+                                                            std::uint64_t from) {
   settle();
   std::vector<std::string_view> rest;
   rest.reserve(text.size());
   if (failed_ || !file_) {
+    if (from != 0) return std::unexpected(error_ ? error_ : std::make_error_code(std::errc::io_error));
     file_.reset();
     for (const std::string& piece : text) rest.emplace_back(piece);
     return platform::replace_file(path_, rest);
   }
   unchanged = std::min(unchanged, file_->size());
-  std::uint64_t at = 0;
+  // The text freed ahead stands in the file as it was sent.
+  if (from > unchanged) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  std::uint64_t at = from;
   for (const std::string& piece : text) {
     const std::uint64_t end = at + piece.size();
     if (end > unchanged) rest.push_back(std::string_view(piece).substr(at < unchanged ? unchanged - at : 0));

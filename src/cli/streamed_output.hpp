@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <expected>
@@ -30,12 +31,17 @@ class StreamedOutput final : public io::dxf::writer::PieceSink {
 
   void take(std::string_view piece) override;
   void settle() override;
+  std::uint64_t held_for_good() const override { return written_.load(std::memory_order_acquire); }
+  bool read_back(std::uint64_t at, std::span<char> into) override;
 
   // Makes the file the whole text, of which the first `unchanged` bytes are those sent so far
-  // (the rest of what was written goes), and renames it over the path. When writing ahead
-  // failed or never began, the whole text is written the ordinary way, so any error is that of
-  // writing the file now.
-  [[nodiscard]] std::expected<void, std::error_code> finish(std::span<const std::string> text, std::uint64_t unchanged);
+  // (the rest of what was written goes), and renames it over the path. `text` is the text from
+  // byte `from` on: what comes before it, the writer freed once it was written here, and it
+  // must lie within `unchanged`. When writing ahead failed or never began, the whole text is
+  // written the ordinary way, so any error is that of writing the file now; text freed before
+  // such a failure is lost, and the error is the failure's.
+  [[nodiscard]] std::expected<void, std::error_code> finish(std::span<const std::string> text, std::uint64_t unchanged,
+                                                            std::uint64_t from = 0);
 
  private:
   void run();
@@ -47,6 +53,9 @@ class StreamedOutput final : public io::dxf::writer::PieceSink {
   bool busy_ = false;
   bool stopping_ = false;
   bool failed_ = false;
+  std::error_code error_;  // why writing ahead failed
+  // Bytes of the file written for good, so far.
+  std::atomic<std::uint64_t> written_{0};
   std::optional<platform::ReplacementFile> file_;
   std::thread thread_;
 };

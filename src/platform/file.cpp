@@ -140,7 +140,8 @@ std::expected<ReplacementFile, std::error_code> ReplacementFile::create(const st
     file.temp_ = folder + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
                  std::to_string(g_temp_serial.fetch_add(1, std::memory_order_relaxed));
     // 0666 under the umask, as a plain create would give.
-    file.fd_ = open_retrying(file.temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Read as well: a writer that freed text it sent ahead reads it back from here.
+    file.fd_ = open_retrying(file.temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (file.fd_ < 0 && errno != EEXIST) return std::unexpected(last_error());
   }
   if (file.fd_ < 0) return std::unexpected(std::make_error_code(std::errc::file_exists));
@@ -220,6 +221,22 @@ std::expected<void, std::error_code> ReplacementFile::append(std::span<const std
       ++next;
     }
     written += left;
+  }
+  return {};
+}
+
+std::expected<void, std::error_code> ReplacementFile::read_at(std::uint64_t at, std::span<char> into) const {
+  if (fd_ < 0) return std::unexpected(std::make_error_code(std::errc::bad_file_descriptor));
+  if (at > size_ || into.size() > size_ - at) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const ssize_t n = ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(at + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_error());
+    }
+    if (n == 0) return std::unexpected(std::make_error_code(std::errc::io_error));
+    done += static_cast<std::size_t>(n);
   }
   return {};
 }

@@ -48,6 +48,8 @@ class ReplacementFile {
   // Drops the bytes written from `size` on (none when fewer were written); appends go on there.
   [[nodiscard]] std::expected<void, std::error_code> truncate(std::uint64_t size);
   std::uint64_t size() const { return size_; }
+  // The bytes written from `at` on, into `into`; an error when fewer were written.
+  [[nodiscard]] std::expected<void, std::error_code> read_at(std::uint64_t at, std::span<char> into) const;
   // Renames the file over the path. On failure the path is left as it was and the file removed.
   [[nodiscard]] std::expected<void, std::error_code> commit();
 

@@ -52,6 +52,23 @@ TEST_F(StreamedOutputTest, FinishedFileIsTheFinalText) {
   }
 }
 
+// A writer frees what the file holds for good and may read it back; the text it finishes with
+// then starts after what it freed.
+TEST_F(StreamedOutputTest, TextFreedAheadIsReadBackAndLeftOutAtTheEnd) {
+  const std::vector<std::string> sent{std::string(300'000, 'a'), std::string(200'000, 'b')};
+  StreamedOutput out(path("out.dxf"));
+  for (const std::string& piece : sent) out.take(piece);
+  out.settle();
+  ASSERT_EQ(out.held_for_good(), 500'000u);
+  std::string back(10, '\0');
+  ASSERT_TRUE(out.read_back(299'995, back));
+  EXPECT_EQ(back, "aaaaabbbbb");
+  EXPECT_FALSE(out.read_back(499'995, back));  // past what was written
+  const std::vector<std::string> rest{std::string(100'000, 'b'), "tail"};
+  ASSERT_TRUE(out.finish(rest, 400'000, 300'000));
+  EXPECT_TRUE(scratch_.read("out.dxf") == std::string(300'000, 'a') + std::string(100'000, 'b') + "tail");
+}
+
 TEST_F(StreamedOutputTest, NothingSentIsWrittenAtTheEnd) {
   StreamedOutput out(path("out.dxf"));
   const std::vector<std::string> text{"  0\r\n", "EOF\r\n"};
@@ -83,6 +100,21 @@ TEST_F(StreamedOutputTest, FolderThatCannotHoldTheFileFailsAtTheEnd) {
   out.settle();
   const std::vector<std::string> text{piece};
   const auto written = out.finish(text, piece.size());
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(scratch_.entries(), 0u);
+}
+
+// Text freed after it was written ahead cannot be written again: when writing ahead failed, the
+// run fails with that error and leaves the path as it was.
+TEST_F(StreamedOutputTest, FailureAfterTextWasFreedIsThatFailure) {
+  StreamedOutput out(path("missing/out.dxf"));
+  const std::string piece(10'000, 'x');
+  out.take(piece);
+  out.settle();
+  EXPECT_EQ(out.held_for_good(), 0u);
+  const std::vector<std::string> text{"tail"};
+  const auto written = out.finish(text, piece.size(), piece.size());
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), std::errc::no_such_file_or_directory);
   EXPECT_EQ(scratch_.entries(), 0u);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -833,6 +834,91 @@ TEST(DxfTextWriterReferences, PiecesSentAheadStartTheTextUpToItsFirstChange) {
         break;
     }
   }
+}
+
+// A sink that holds what it was given for good lets the writer free those pieces: the text is
+// then what the sink holds up to released_size() and take_text after it, the same bytes as
+// without a sink, whether an edit or a rewind reaches the freed pieces (they are read back) or
+// not. A piece that cannot be read back leaves the text marked as not whole.
+TEST(DxfTextWriterReferences, PiecesTheSinkHoldsAreFreedAndReadBackWhenReached) {
+  struct HoldingSink final : PieceSink {
+    std::string held;
+    bool readable = true;
+    void take(std::string_view piece) override { held.append(piece); }
+    void settle() override {}
+    std::uint64_t held_for_good() const override { return held.size(); }
+    bool read_back(std::uint64_t at, std::span<char> into) override {
+      if (!readable || at + into.size() > held.size()) return false;
+      std::memcpy(into.data(), held.data() + at, into.size());
+      return true;
+    }
+  };
+  constexpr int kParts = 4;
+  constexpr int kRecords = 10000;  // per part: the parts pass the floor of a megabyte together
+  enum class Change { None, DanglingAfterTheParts, DanglingInAPart, Rewind, Unreadable };
+  struct Result {
+    std::string text;
+    std::size_t released = 0;
+    std::size_t mended = 0;
+    bool lost = false;
+  };
+  // Two joins of parts, so that pieces of the first are freed by the second.
+  const auto write = [&](Change change, HoldingSink* sink) {
+    std::string out;
+    DxfTextWriter w(out);
+    w.track_references();
+    w.keep_parts_apart();
+    if (sink != nullptr) w.send_pieces_to(sink);
+    head(w, "DICTIONARY", 0x20, {}, 0);
+    DxfTextWriter::Mark first_part_at;
+    for (int join = 0; join < 2; ++join) {
+      std::vector<std::string> texts(kParts);
+      std::vector<std::unique_ptr<DxfTextWriter>> parts;
+      std::vector<DxfTextWriter*> pointers;
+      for (int p = 0; p < kParts; ++p) {
+        parts.push_back(std::make_unique<DxfTextWriter>(texts[static_cast<std::size_t>(p)]));
+        DxfTextWriter& part = *parts.back();
+        part.track_references();
+        for (int i = 0; i < kRecords; ++i) {
+          const bool dangling = change == Change::DanglingInAPart && join == 0 && p == 2 && i == 10;
+          head(part, "LINE", 0x1000 + static_cast<Handle>((join * kParts + p) * kRecords + i), {}, dangling ? 0xABCDEF : 0x20);
+          EXPECT_TRUE(part.write_string(8, "0"));
+        }
+        pointers.push_back(&part);
+      }
+      if (join == 0) first_part_at = w.mark();
+      w.append_parts(pointers);
+    }
+    if (change == Change::Rewind) w.rewind(first_part_at);
+    if (sink != nullptr && change == Change::Unreadable) sink->readable = false;
+    head(w, "LINE", 0x30, {}, change == Change::DanglingAfterTheParts || change == Change::Unreadable ? 0xABCDEF : 0x20);
+    if (change == Change::Unreadable) w.rewind(first_part_at);
+    Result r;
+    r.mended = w.clear_dangling_references();
+    r.lost = w.lost_text();
+    r.released = w.released_size();
+    if (sink != nullptr) r.text = sink->held.substr(0, r.released);
+    for (const std::string& piece : w.take_text()) r.text += piece;
+    return r;
+  };
+  for (const Change change : {Change::None, Change::DanglingAfterTheParts, Change::DanglingInAPart, Change::Rewind}) {
+    SCOPED_TRACE(static_cast<int>(change));
+    const Result plain = write(change, nullptr);
+    HoldingSink sink;
+    const Result held = write(change, &sink);
+    EXPECT_FALSE(held.lost);
+    EXPECT_EQ(held.mended, plain.mended);
+    EXPECT_EQ(held.text.size(), plain.text.size());
+    EXPECT_TRUE(held.text == plain.text);
+    if (change == Change::None || change == Change::DanglingAfterTheParts) {
+      // The first join's parts, at least, were freed and stay so.
+      EXPECT_GT(held.released, std::size_t{1} << 20);
+    } else {
+      EXPECT_EQ(held.released, 0u);
+    }
+  }
+  HoldingSink sink;
+  EXPECT_TRUE(write(Change::Unreadable, &sink).lost);
 }
 
 TEST(DxfTextWriterReferences, LeftOutRecordsNameTheirKindAndOwner) {

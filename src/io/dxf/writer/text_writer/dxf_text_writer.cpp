@@ -459,15 +459,50 @@ void DxfTextWriter::keep_apart(std::string&& text) {
     out_.clear();
   }
   keep(std::move(text));
+  release_held();
+}
+
+void DxfTextWriter::release_held() {
+  if (sink_ == nullptr) return;
+  // Only text that stands as sent: what changed after it was sent is written again from here.
+  const std::uint64_t held = std::min<std::uint64_t>(sink_->held_for_good(), sent_and_unchanged());
+  while (released_sizes_.size() < kept_.size()) {
+    std::string& piece = kept_[released_sizes_.size()];
+    if (released_size_ + piece.size() > held) break;
+    released_size_ += piece.size();
+    released_sizes_.push_back(piece.size());
+    // Its pages go back to the heap for the parts still to be formatted.
+    std::string().swap(piece);
+  }
+}
+
+void DxfTextWriter::restore_released() {
+  if (released_sizes_.empty()) return;
+  settle_sink();
+  std::uint64_t at = 0;
+  for (std::size_t i = 0; i < released_sizes_.size(); ++i) {
+    const std::size_t n = released_sizes_[i];
+    bool read = false;
+    kept_[i].resize_and_overwrite(n, [&](char* data, std::size_t) {
+      read = sink_->read_back(at, std::span<char>(data, n));
+      return n;
+    });
+    if (!read) lost_ = true;
+    at += n;
+  }
+  released_sizes_.clear();
+  released_size_ = 0;
 }
 
 std::vector<std::string> DxfTextWriter::take_text() {
   settle_sink();
   std::vector<std::string> text;
-  text.reserve(kept_.size() + 1);
-  for (std::string& piece : kept_) text.push_back(std::move(piece));
+  text.reserve(kept_.size() - released_sizes_.size() + 1);
+  for (std::size_t i = released_sizes_.size(); i < kept_.size(); ++i) text.push_back(std::move(kept_[i]));
   kept_.clear();
   kept_size_ = 0;
+  released_sizes_.clear();
+  released_size_ = 0;
   text.push_back(std::move(out_));
   out_.clear();
   return text;
@@ -475,6 +510,7 @@ std::vector<std::string> DxfTextWriter::take_text() {
 
 void DxfTextWriter::gather() {
   if (kept_.empty()) return;
+  restore_released();
   settle_sink();
   std::string whole;
   whole.reserve(size());
@@ -550,6 +586,9 @@ void DxfTextWriter::take_part_notes(DxfTextWriter& part, std::size_t at) {
 void DxfTextWriter::rewind(const Mark& m) {
   note_change(m.size);
   if (m.size < kept_size_) {
+    // The pieces go by their sizes, and the one the mark falls in is read: a freed one first
+    // comes back.
+    if (m.size <= released_size_) restore_released();
     settle_sink();
     // Back into the pieces kept apart: those that begin at the mark or after it go, with the
     // buffer, and the one the mark falls in becomes the buffer again, cut there.
@@ -720,6 +759,9 @@ std::size_t DxfTextWriter::clear_dangling_references() {
   drop_records_before(size());
   if (!edits.empty()) {
     note_change(edits.front().from);
+    // Edits and the records left out lie from the first edit on; the text from there is
+    // written again, so it must all be here.
+    if (edits.front().from < released_size_) restore_released();
     settle_sink();
   }
 
@@ -733,9 +775,9 @@ std::size_t DxfTextWriter::clear_dangling_references() {
   const auto index_pieces = [&] {
     starts.clear();
     std::size_t at = 0;
-    for (const std::string& piece : kept_) {
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
       starts.push_back(at);
-      at += piece.size();
+      at += i < released_sizes_.size() ? released_sizes_[i] : kept_[i].size();
     }
     starts.push_back(at);
   };

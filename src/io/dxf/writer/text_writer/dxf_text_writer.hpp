@@ -24,6 +24,15 @@ class PieceSink {
   virtual ~PieceSink() = default;
   virtual void take(std::string_view piece) = 0;
   virtual void settle() = 0;
+  // How much of what it was given, from the start, the sink holds for good: the writer frees
+  // those pieces and reads them back should it need them again. None unless a sink says so.
+  virtual std::uint64_t held_for_good() const { return 0; }
+  // The bytes it was given from `at` on, into `into`; false when they cannot be read.
+  virtual bool read_back(std::uint64_t at, std::span<char> into) {
+    (void)at;
+    (void)into;
+    return false;
+  }
 };
 
 // Writes DXF group-code/value lines, each ending in CR LF, at the end of one in-memory buffer.
@@ -61,6 +70,10 @@ class DxfTextWriter {
   // How much of the text, from its start, the sink was given and still stands as given: a
   // rewind or a mending edit inside what was sent makes the rest differ.
   std::size_t sent_and_unchanged() const { return std::min(sent_size_, changed_from_); }
+  // How much of the text, from its start, only the sink holds: take_text leaves it out.
+  std::size_t released_size() const { return released_size_; }
+  // A piece that only the sink held could not be read back: the text is not whole.
+  bool lost_text() const { return lost_; }
 
   // Text with carets followed by a space and line breaks as "\P".
   [[nodiscard]] WriteResult write_string(std::int32_t code, std::string_view text);
@@ -181,6 +194,10 @@ class DxfTextWriter {
   void keep_apart(std::string&& text);
   // The whole text as one string, when the mending pass cannot work piece by piece.
   void gather();
+  // Frees the first pieces kept apart that the sink holds for good and that stand as sent.
+  void release_held();
+  // Reads the freed pieces back from the sink, for a rewind or an edit that reaches them.
+  void restore_released();
 
   // The sink is done with the pieces before any of them is changed, moved or freed.
   void settle_sink() {
@@ -196,6 +213,10 @@ class DxfTextWriter {
   std::deque<std::string> kept_;
   std::size_t kept_size_ = 0;
   PieceSink* sink_ = nullptr;
+  // The sizes of the first pieces of kept_, whose text was freed (they are empty), and their sum.
+  std::vector<std::size_t> released_sizes_;
+  std::size_t released_size_ = 0;
+  bool lost_ = false;
   std::size_t sent_size_ = 0;
   std::size_t changed_from_ = SIZE_MAX;
   bool keep_parts_apart_ = false;
