@@ -177,7 +177,7 @@ Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixRes
   // the text and fresh pages; the pages are touched only as the text reaches them.
   out.reserve(static_cast<std::size_t>(
       std::min<std::uint64_t>(estimated_output_size(doc), limit != nullptr ? limit->bytes : UINT64_MAX)));
-  if (!getenv("NOWHINT")) platform::expect_heap_growth(least_output_heap(doc));
+  platform::expect_heap_growth(least_output_heap(doc));
   io::dxf::writer::DxfTextWriter w(out, fixes.output_encoding);
   if (limit != nullptr) w.set_size_limit(limit->bytes);
   w.track_references();
