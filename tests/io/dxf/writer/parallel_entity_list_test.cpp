@@ -21,13 +21,16 @@ struct Written {
   bool ok = false;
   std::string error;
   DocumentWriteReport report;
+  std::vector<std::string> pieces;  // kept apart: the text in the pieces it was kept in
 };
 
-Written write(const document::CadDocument& doc, bool parallel, std::size_t limit) {
+// With `apart`, the parts are kept apart as the program keeps them, and `text` is their join.
+Written write(const document::CadDocument& doc, bool parallel, std::size_t limit, bool apart = false) {
   Written out;
   DxfTextWriter w(out.text);
   w.track_references();
   w.set_size_limit(limit);
+  if (apart) w.keep_parts_apart();
   DxfSectionWriter s = build_section_writer(w, doc, DxfVersion::AC1032);
   s.parallel_lists = parallel;
   WriteResult r = write_blocks_section(s, doc);
@@ -38,6 +41,10 @@ Written write(const document::CadDocument& doc, bool parallel, std::size_t limit
   for (const auto& [kind, n] : s.unwritten_entities) out.report.unwritten_entities.emplace_back(static_cast<entities::EntityType>(kind), n);
   std::sort(out.report.unwritten_entities.begin(), out.report.unwritten_entities.end());
   for (const auto& left : s.left_out_entities) out.report.left_out_entities.push_back({left.handle, static_cast<entities::EntityType>(left.kind), left.reason});
+  if (apart) {
+    out.pieces = w.take_text();
+    for (const std::string& piece : out.pieces) out.text += piece;
+  }
   return out;
 }
 
@@ -158,25 +165,16 @@ TEST(ParallelEntityList, PartsKeptApartHoldLittleUnusedRoom) {
   const Written one = write(doc, false, SIZE_MAX);
   ASSERT_TRUE(one.ok) << one.error;
 
-  std::string rest;
-  DxfTextWriter w(rest);
-  w.track_references();
-  w.keep_parts_apart();
-  DxfSectionWriter s = build_section_writer(w, doc, DxfVersion::AC1032);
-  ASSERT_TRUE(write_blocks_section(s, doc).has_value());
-  ASSERT_TRUE(write_entities_section(s, doc).has_value());
-  w.clear_dangling_references();
-  std::vector<std::string> pieces = w.take_text();
-  ASSERT_GT(pieces.size(), 4u);
-  std::string joined;
-  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
-    const std::string& piece = pieces[i];
+  const Written apart = write(doc, true, SIZE_MAX, true);
+  ASSERT_TRUE(apart.ok) << apart.error;
+  ASSERT_GT(apart.pieces.size(), 4u);
+  // The last piece is the writer's own buffer, sized for the whole text.
+  for (std::size_t i = 0; i + 1 < apart.pieces.size(); ++i) {
+    const std::string& piece = apart.pieces[i];
     EXPECT_LE(piece.capacity() - piece.size(), std::max<std::size_t>(piece.size() / 8, 16 * 1024))
         << "piece " << i << " of " << piece.size() << " bytes";
-    joined += piece;
   }
-  joined += pieces.back();
-  EXPECT_TRUE(joined == one.text);
+  EXPECT_TRUE(apart.text == one.text);
 }
 
 }  // namespace
