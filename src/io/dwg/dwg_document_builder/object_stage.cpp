@@ -11,12 +11,8 @@ Result<ObjectStageReport> build_document_objects(const ObjectStageInput& input, 
   map.reserve(input.handles->size());
   for (const auto& [h, offset] : *input.handles)
     if (offset >= 0) map.emplace_back(h, static_cast<std::uint64_t>(offset));
-  // The section's own buffer when `objects` is all of it; a copy only for a view of other bytes.
-  const bool owned = input.objects_owner != nullptr && input.objects_owner->data() == input.objects.data() &&
-                     input.objects_owner->size() == input.objects.size();
-  SharedBytes bytes = owned ? input.objects_owner
-                            : make_shared_bytes(std::vector<std::uint8_t>(input.objects.begin(), input.objects.end()));
-  DwgObjectReader reader(std::move(bytes), std::move(map), input.version, input.encoding);
+  // The bytes are borrowed, never copied: the build ends before this call returns.
+  DwgObjectReader reader(input.objects, std::move(map), input.version, input.encoding);
   DwgDocumentBuilder builder(std::move(reader), *input.handles, input.failsafe);
   builder.set_thread_hint(thread_hint);
   builder.set_keep_entity_records(input.keep_entity_records);

@@ -201,7 +201,7 @@ Result<read_result::ReadOutcome> DwgReader::read() {
   std::uint64_t skipped_records = 0;
   bool objects_built = false;
   if (!handles.empty()) {
-    auto bytes = get_section_buffer(source, "AcDb:AcDbObjects", header);
+    auto bytes = get_section_bytes(source, "AcDb:AcDbObjects", header);
     if (!bytes) {
       report_read_error(diagnostics, "objects-extract-failed", ReadStage::ObjectsSection, "AcDb:AcDbObjects",
                         with_error("Failed to extract objects section: ", bytes.error()));
@@ -212,12 +212,12 @@ Result<read_result::ReadOutcome> DwgReader::read() {
                           with_error("Failed to init object reader: ", DxfError::unsupported_version("Unknown")));
       } else {
         // The document builder, unless a test installed a stage of its own.
-        const SharedBytes owned = make_shared_bytes(std::move(*bytes));
+        const std::span<const std::uint8_t> objects = bytes->view();
         // Building and writing a drawing take well over this much heap per byte of object data
         // (from 14 times on the drawings we have): as much again, faulted in on every thread now,
         // spares the passes that run on one thread their page faults.
-        platform::expect_heap_growth(owned->size() * kHeapPerObjectByte);
-        const ObjectStageInput in{*owned, version, &handles, encoding, failsafe, progress_callback, owned,
+        platform::expect_heap_growth(objects.size() * kHeapPerObjectByte);
+        const ObjectStageInput in{objects, version, &handles, encoding, failsafe, progress_callback,
                                   keep_entity_records};
         auto report = object_stage ? object_stage(in, doc) : build_document_objects(in, doc);
         if (!report) {

@@ -29,8 +29,6 @@ struct ObjectStageInput {
   TextEncoding encoding;
   bool failsafe = false;
   std::shared_ptr<ProgressCallback> progress;
-  // The buffer `objects` views, when the reader owns one: the stage shares it instead of copying.
-  std::shared_ptr<const std::vector<std::uint8_t>> objects_owner;
   bool keep_entity_records = true;  // see DwgReader::keep_entity_records
 };
 struct ObjectStageReport {

@@ -65,8 +65,8 @@ void perf_section(std::string_view name, std::string_view format, const PerfTime
   write_perf_line(line);
 }
 
-Result<std::vector<std::uint8_t>> read_ac15_section(const SectionSource& src, std::string_view name,
-                                                    const DwgFileHeader& h) {
+Result<std::span<const std::uint8_t>> ac15_section_in_file(const SectionSource& src, std::string_view name,
+                                                           const DwgFileHeader& h) {
   const auto it = h.locators.find(std::string(name));
   if (it == h.locators.end())
     return Unexpected(DxfError::parse(quoted_section("Section '", name, "' not found in AC15 locator records")));
@@ -75,8 +75,7 @@ Result<std::vector<std::uint8_t>> read_ac15_section(const SectionSource& src, st
   if (loc.offset < 0 ||
       !range_fits(static_cast<std::uint64_t>(loc.offset), static_cast<std::uint64_t>(loc.size), src.file.size()))
     return Unexpected(truncated_error());
-  const auto s = src.file.subspan(static_cast<std::size_t>(loc.offset), static_cast<std::size_t>(loc.size));
-  return std::vector<std::uint8_t>(s.begin(), s.end());
+  return src.file.subspan(static_cast<std::size_t>(loc.offset), static_cast<std::size_t>(loc.size));
 }
 
 // ---- release 2004 layout ----
@@ -344,14 +343,29 @@ Result<std::vector<std::uint8_t>> read_ac21_section(const SectionSource& src, st
 
 }  // namespace
 
+Result<SectionBytes> get_section_bytes(const SectionSource& source, std::string_view name,
+                                       const DwgFileHeader& header) {
+  if (header.locators.empty()) {
+    auto assembled = get_section_buffer(source, name, header);
+    if (!assembled) return Unexpected(std::move(assembled).error());
+    return SectionBytes{std::move(*assembled), {}, false};
+  }
+  const PerfTimer timer;
+  auto r = ac15_section_in_file(source, name, header);
+  if (!r) return Unexpected(std::move(r).error());
+  if (perf_enabled()) perf_section(name, "ac15", timer, r->size(), std::nullopt);
+  return SectionBytes{{}, *r, true};
+}
+
 Result<std::vector<std::uint8_t>> get_section_buffer(const SectionSource& source, std::string_view name,
                                                      const DwgFileHeader& header) {
   const PerfTimer timer;
   const bool perf = perf_enabled();
   if (!header.locators.empty()) {
-    auto r = read_ac15_section(source, name, header);
-    if (r && perf) perf_section(name, "ac15", timer, r->size(), std::nullopt);
-    return r;
+    auto r = ac15_section_in_file(source, name, header);
+    if (!r) return Unexpected(std::move(r).error());
+    if (perf) perf_section(name, "ac15", timer, r->size(), std::nullopt);
+    return std::vector<std::uint8_t>(r->begin(), r->end());
   }
   if (header.is_ac18) {
     auto r = read_ac18_section(source, name, header);

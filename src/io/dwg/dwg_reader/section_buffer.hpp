@@ -26,4 +26,16 @@ struct SectionSource {
 [[nodiscard]] Result<std::vector<std::uint8_t>> get_section_buffer(const SectionSource& source, std::string_view name,
                                                                    const DwgFileHeader& header);
 
+// The same without the copy of a section that lies whole in the file: the view then points into
+// `source.file` and lives as long as it does.
+struct SectionBytes {
+  std::vector<std::uint8_t> assembled;
+  std::span<const std::uint8_t> in_file;
+  bool from_file = false;
+
+  std::span<const std::uint8_t> view() const { return from_file ? in_file : std::span<const std::uint8_t>(assembled); }
+};
+[[nodiscard]] Result<SectionBytes> get_section_bytes(const SectionSource& source, std::string_view name,
+                                                     const DwgFileHeader& header);
+
 }  // namespace drevanto::io::dwg

@@ -244,6 +244,35 @@ TEST(DwgDocumentBuilderFixtures, OneThreadAndEightThreadsBuildTheSameDocument) {
   EXPECT_GT(compared, 0u);
 }
 
+// A section that lies whole in the file (releases 13 to 2000) reaches the builder as a view of the
+// file, not a copy; a paged one (2004 on) must be assembled first.
+TEST(DwgDocumentBuilderFixtures, ObjectDataOfAnUnpagedFileIsBuiltInPlace) {
+  DREVANTO_REQUIRE_FIXTURES();
+  std::size_t seen_in_place = 0, seen_assembled = 0;
+  for (const auto& path : drevanto::testing::r13_to_2018_drawings()) {
+    const std::string release = path.parent_path().filename().string();
+    const bool unpaged = release == "r13" || release == "r14" || release == "r2000";
+    if ((unpaged ? seen_in_place : seen_assembled) > 0) continue;
+    SCOPED_TRACE(path.string());
+    const Bytes bytes = drevanto::testing::file_bytes(path);
+    DwgReader reader(bytes);
+    reader.failsafe = true;
+    bool in_file = false, built = false;
+    reader.object_stage = [&](const ObjectStageInput& in, document::CadDocument& doc) {
+      const auto* file = bytes.data();
+      in_file = in.objects.data() >= file && in.objects.data() + in.objects.size() <= file + bytes.size();
+      auto report = build_document_objects(in, doc);
+      built = report.has_value() && report->records_built > 0;
+      return report;
+    };
+    ASSERT_TRUE(reader.read().has_value());
+    EXPECT_TRUE(built);
+    EXPECT_EQ(in_file, unpaged);
+    ++(unpaged ? seen_in_place : seen_assembled);
+  }
+  EXPECT_GT(seen_in_place + seen_assembled, 0u);
+}
+
 TEST(DwgDocumentBuilderFixtures, DamagedObjectDataStillBuildsAPartialDocument) {
   DREVANTO_REQUIRE_FIXTURES();
   std::filesystem::path pick;

@@ -111,7 +111,15 @@ Result<ModularValue> read_modular_char(std::span<const std::uint8_t> bytes, std:
 
 DwgObjectReader::DwgObjectReader(SharedBytes object_bytes, std::vector<std::pair<Handle, std::uint64_t>> handle_map,
                                  DxfVersion dxf_version, TextEncoding encoding)
-    : bytes_(object_bytes ? std::move(object_bytes) : make_shared_bytes({})),
+    : DwgObjectReader(object_bytes ? std::span<const std::uint8_t>(*object_bytes) : std::span<const std::uint8_t>(),
+                      std::move(handle_map), dxf_version, std::move(encoding)) {
+  bytes_ = std::move(object_bytes);
+}
+
+DwgObjectReader::DwgObjectReader(std::span<const std::uint8_t> borrowed,
+                                 std::vector<std::pair<Handle, std::uint64_t>> handle_map, DxfVersion dxf_version,
+                                 TextEncoding encoding)
+    : view_(borrowed),
       handle_map_(std::move(handle_map)),
       dwg_version_(family_or(dxf_version, DwgVersion::AC15)),
       dxf_version_(dxf_version),
@@ -125,7 +133,7 @@ DwgObjectReader::DwgObjectReader(SharedBytes object_bytes, std::vector<std::pair
                    [&](std::size_t a, std::size_t b) { return handle_map_[a].first < handle_map_[b].first; });
 }
 
-std::span<const std::uint8_t> DwgObjectReader::object_bytes() const { return {bytes_->data(), bytes_->size()}; }
+std::span<const std::uint8_t> DwgObjectReader::object_bytes() const { return view_; }
 
 std::vector<Handle> DwgObjectReader::handles() const {
   std::vector<Handle> out;

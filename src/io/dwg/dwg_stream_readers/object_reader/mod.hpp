@@ -100,6 +100,9 @@ class DwgObjectReader {
   // `handle_map` pairs each handle with the byte offset of its record in `object_bytes`.
   DwgObjectReader(SharedBytes object_bytes, std::vector<std::pair<Handle, std::uint64_t>> handle_map,
                   DxfVersion dxf_version, TextEncoding encoding = TextEncoding::windows_1252());
+  // The same over bytes it does not own, which must outlive it (a section lying whole in the file).
+  DwgObjectReader(std::span<const std::uint8_t> borrowed, std::vector<std::pair<Handle, std::uint64_t>> handle_map,
+                  DxfVersion dxf_version, TextEncoding encoding = TextEncoding::windows_1252());
 
   DwgVersion dwg_version() const { return dwg_version_; }
   DxfVersion dxf_version() const { return dxf_version_; }
@@ -132,7 +135,8 @@ class DwgObjectReader {
   DwgObjectCommonData read_common_non_entity_data(DwgMergedReader& reader, std::uint16_t type_code) const;
 
  private:
-  SharedBytes bytes_;
+  SharedBytes bytes_;  // none when the bytes are borrowed
+  std::span<const std::uint8_t> view_;
   std::vector<std::pair<Handle, std::uint64_t>> handle_map_;
   // Indices of handle_map_ by ascending handle; empty when handle_map_ is in that order already.
   std::vector<std::size_t> sorted_index_;
