@@ -62,9 +62,9 @@ void unregister_change_recorder(const CadDocument& doc) { registry().erase(&doc)
 
 bool apply_color_book_match(const std::vector<ColorBookEntry>& entries, entities::EntityCommon& target) {
   const ColorBookEntry* found = nullptr;
-  if (target.color_book_handle) {
+  if (const auto book_handle = target.style_refs().color_book_handle) {
     for (const auto& e : entries)
-      if (e.handle == *target.color_book_handle) {
+      if (e.handle == *book_handle) {
         found = &e;
         break;
       }
@@ -80,7 +80,7 @@ bool apply_color_book_match(const std::vector<ColorBookEntry>& entries, entities
       }
     if (found == nullptr) return false;
   }
-  target.color_book_handle = found->handle;
+  target.style_refs_mut().color_book_handle = found->handle;
   target.color = found->color;
   target.color_name = objects::join_color_book_name(found->book_name, found->color_name);
   return true;

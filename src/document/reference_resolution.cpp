@@ -200,7 +200,7 @@ void resolve_references(CadDocument& doc) {
     for (auto& slot : doc.entities_mut()) {
       if (!slot) continue;
       auto& c = entities::make_writable(slot).common_mut();
-      remap_opt(c.color_book_handle);
+      if (c.style_references) remap_opt(c.style_references->color_book_handle);
       remap_opt(c.xdictionary_handle);
     }
   }

@@ -33,8 +33,14 @@ std::optional<EntityType> entity_type_from_tag(std::uint8_t tag) {
   return static_cast<EntityType>(tag);
 }
 
+const EntityStyleRefs& EntityCommon::style_refs() const {
+  static const EntityStyleRefs kNone;
+  return style_references ? *style_references : kNone;
+}
+
 bool EntityCommon::push_visual_style_handle(Handle h) {
-  for (auto* slot : {&full_visual_style_handle, &face_visual_style_handle, &edge_visual_style_handle}) {
+  EntityStyleRefs& r = style_refs_mut();
+  for (auto* slot : {&r.full_visual_style_handle, &r.face_visual_style_handle, &r.edge_visual_style_handle}) {
     if (!slot->has_value()) {
       *slot = h;
       return true;

@@ -13,6 +13,7 @@
 #include "types/dxf_version.hpp"
 #include "types/geometry.hpp"
 #include "types/handle.hpp"
+#include "types/heap_optional.hpp"
 #include "types/line_weight.hpp"
 #include "types/transparency.hpp"
 #include "xdata/extended_data.hpp"
@@ -46,11 +47,8 @@ inline constexpr std::uint8_t kSpaceBlock = 0;
 inline constexpr std::uint8_t kSpacePaper = 1;
 inline constexpr std::uint8_t kSpaceModel = 2;
 
-// The data every entity carries, in the order the readers fill it.
-struct EntityCommon {
-  std::optional<Handle> layer_handle;
-  std::optional<Handle> linetype_handle;
-  std::optional<Handle> xdictionary_handle;
+// References of an entity to styles that most entities leave unset.
+struct EntityStyleRefs {
   std::optional<Handle> color_book_handle;
   // The three group-348 handles fill in this order.
   std::optional<Handle> full_visual_style_handle;
@@ -58,13 +56,28 @@ struct EntityCommon {
   std::optional<Handle> edge_visual_style_handle;
   std::optional<Handle> material_handle;
   std::optional<Handle> plot_style_handle;
+
+  bool empty() const {
+    return !color_book_handle && !full_visual_style_handle && !face_visual_style_handle &&
+           !edge_visual_style_handle && !material_handle && !plot_style_handle;
+  }
+};
+
+// The data every entity carries, in the order the readers fill it.
+struct EntityCommon {
+  std::optional<Handle> layer_handle;
+  std::optional<Handle> linetype_handle;
+  std::optional<Handle> xdictionary_handle;
+  // Held on the heap, and only when one is set: see `style_refs`.
+  HeapOptional<EntityStyleRefs> style_references;
   std::string layer = "0";
   // Empty means none given (by layer).
   std::string linetype;
   xdata::ExtendedData extended_data;
   std::vector<Handle> reactors;
-  std::optional<std::string> color_name;
-  std::optional<std::vector<std::uint8_t>> proxy_graphics;
+  // Both rare: held on the heap, so that the records without them do not pay their room.
+  HeapOptional<std::string> color_name;
+  HeapOptional<std::vector<std::uint8_t>> proxy_graphics;
   Handle handle = 0;
   double linetype_scale = 1.0;
   Handle owner = 0;
@@ -80,6 +93,11 @@ struct EntityCommon {
   std::uint8_t material_flags = 0;
   std::uint8_t shadow_flags = 0;
   std::uint8_t plot_style_flags = 0;
+
+  // The style references, all unset when none was given.
+  const EntityStyleRefs& style_refs() const;
+  // The same to be changed; made on first use.
+  EntityStyleRefs& style_refs_mut() { return style_references ? *style_references : style_references.emplace(); }
 
   // Stores a group-348 handle in the first empty visual-style slot; a fourth one is dropped.
   // Returns false when it was dropped.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "entities/entity.hpp"
+#include "types/heap_optional.hpp"
 #include "types/geometry.hpp"
 
 namespace drevanto::entities {
@@ -67,7 +68,8 @@ struct CellStyleOverride {
 };
 
 struct TableCell {
-  std::optional<CellStyleOverride> style_override;
+  // Most cells have none: held on the heap, so that those do not pay its room.
+  HeapOptional<CellStyleOverride> style_override;
   // The writer uses the first one.
   std::vector<CellContent> contents;
   // As the source gives it; no unit conversion.

@@ -202,7 +202,7 @@ TEST(ColorBookMatchTest, ByHandleThenByName) {
   {
     SCOPED_TRACE("handle wins over the name");
     entities::EntityCommon c;
-    c.color_book_handle = 0x61;
+    c.style_refs_mut().color_book_handle = 0x61;
     c.color_name = "PANTONE$Red 032";
     EXPECT_TRUE(apply_color_book_match(books, c));
     EXPECT_EQ(c.color, Color::true_color(4, 5, 6));
@@ -213,7 +213,7 @@ TEST(ColorBookMatchTest, ByHandleThenByName) {
     entities::EntityCommon c;
     c.color_name = "pantone$RED 032";
     EXPECT_TRUE(apply_color_book_match(books, c));
-    EXPECT_EQ(c.color_book_handle, Handle{0x60});
+    EXPECT_EQ(c.style_refs().color_book_handle, Handle{0x60});
     EXPECT_EQ(c.color_name, "PANTONE$Red 032");
   }
   {

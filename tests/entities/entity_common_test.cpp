@@ -25,9 +25,9 @@ TEST(EntityCommon, VisualStyleHandlesFillInOrderAndAFourthIsDropped) {
   EXPECT_TRUE(c.push_visual_style_handle(0x11));
   EXPECT_TRUE(c.push_visual_style_handle(0x12));
   EXPECT_FALSE(c.push_visual_style_handle(0x13));
-  EXPECT_EQ(c.full_visual_style_handle, 0x10u);
-  EXPECT_EQ(c.face_visual_style_handle, 0x11u);
-  EXPECT_EQ(c.edge_visual_style_handle, 0x12u);
+  EXPECT_EQ(c.style_refs().full_visual_style_handle, 0x10u);
+  EXPECT_EQ(c.style_refs().face_visual_style_handle, 0x11u);
+  EXPECT_EQ(c.style_refs().edge_visual_style_handle, 0x12u);
 }
 
 TEST(EntityCommon, PaperSpaceGroupSetsSpaceOnlyForOne) {

@@ -295,8 +295,9 @@ void expect_default_common(const EntityCommon& c) {
   EXPECT_EQ(c.transparency, Transparency::by_layer());
   EXPECT_FALSE(c.color_name.has_value());
   EXPECT_FALSE(c.proxy_graphics.has_value());
-  EXPECT_FALSE(c.full_visual_style_handle || c.face_visual_style_handle || c.edge_visual_style_handle);
-  EXPECT_FALSE(c.material_handle || c.plot_style_handle || c.layer_handle || c.linetype_handle);
+  EXPECT_FALSE(c.style_references.has_value());
+  EXPECT_TRUE(c.style_refs().empty());
+  EXPECT_FALSE(c.layer_handle || c.linetype_handle);
   EXPECT_FALSE(c.xdictionary_handle.has_value());
   EXPECT_EQ(c.space_given, 0);
   EXPECT_FALSE(c.invisible);

@@ -57,7 +57,6 @@ entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCom
     default: break;
   }
   c.color = data.color;
-  c.color_book_handle = data.book_color_handle;
   c.transparency = data.transparency;
   c.linetype_scale = data.linetype_scale;
   c.invisible = data.invisible;
@@ -69,14 +68,13 @@ entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCom
   c.extended_data.raw_chunks.reserve(data.common.extended_data.size());
   for (const EedChunk& chunk_data : data.common.extended_data)
     c.extended_data.raw_chunks.push_back({chunk_data.application_handle, chunk_data.data});
-  c.material_handle = data.material_handle;
   c.material_flags = data.material_flags;
-  c.plot_style_handle = data.plot_style_handle;
   c.plot_style_flags = data.plot_style_flags;
   c.shadow_flags = data.shadow_flags;
-  c.full_visual_style_handle = data.full_visual_style_handle;
-  c.face_visual_style_handle = data.face_visual_style_handle;
-  c.edge_visual_style_handle = data.edge_visual_style_handle;
+  const entities::EntityStyleRefs refs{data.book_color_handle,        data.full_visual_style_handle,
+                                       data.face_visual_style_handle, data.edge_visual_style_handle,
+                                       data.material_handle,          data.plot_style_handle};
+  if (!refs.empty()) c.style_references = refs;
   c.proxy_graphics = data.graphics;
   c.space_given = 1;
   c.space = data.entity_mode;

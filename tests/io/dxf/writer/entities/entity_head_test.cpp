@@ -37,8 +37,8 @@ TEST(EntityHead, FullHeadInOrderFrom2010) {
   c.line_weight = LineWeight::value(35);
   c.invisible = true;
   c.transparency = Transparency::value(0);
-  c.full_visual_style_handle = 0x50;
-  c.edge_visual_style_handle = 0;
+  c.style_refs_mut().full_visual_style_handle = 0x50;
+  c.style_refs_mut().edge_visual_style_handle = 0;
   h.s.paper_space = 1;
   ASSERT_TRUE(write_entity_head(h.s, c, 0x1F));
   const Pairs want = {{"5", "2A"},
@@ -74,7 +74,7 @@ TEST(EntityHead, ReleaseGatesDropColourExtrasBefore2004) {
   c.color = Color::true_color(255, 0, 0);
   c.color_name = "";
   c.transparency = Transparency::by_block();
-  c.full_visual_style_handle = 0x50;
+  c.style_refs_mut().full_visual_style_handle = 0x50;
   struct Case {
     DxfVersion v;
     bool extras;

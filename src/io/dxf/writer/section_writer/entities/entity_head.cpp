@@ -107,7 +107,8 @@ WriteResult write_entity_head(DxfSectionWriter& s, const entities::EntityCommon&
       DXF_TRY(w.write_i32(440, static_cast<std::int32_t>(c.transparency.raw_value())));
     }
     if (s.at_least(DxfVersion::AC1024)) {
-      for (const auto& h : {c.full_visual_style_handle, c.face_visual_style_handle, c.edge_visual_style_handle}) {
+      const entities::EntityStyleRefs& refs = c.style_refs();
+      for (const auto& h : {refs.full_visual_style_handle, refs.face_visual_style_handle, refs.edge_visual_style_handle}) {
         if (h && *h != 0 && s.admits(*h)) DXF_TRY(w.write_handle(348, *h));
       }
     }
