@@ -33,6 +33,11 @@ std::optional<EntityType> entity_type_from_tag(std::uint8_t tag) {
   return static_cast<EntityType>(tag);
 }
 
+const xdata::ExtendedData& EntityCommon::xdata() const {
+  static const xdata::ExtendedData kNone;
+  return extended_data ? *extended_data : kNone;
+}
+
 const EntityStyleRefs& EntityCommon::style_refs() const {
   static const EntityStyleRefs kNone;
   return style_references ? *style_references : kNone;

@@ -73,7 +73,8 @@ struct EntityCommon {
   std::string layer = "0";
   // Empty means none given (by layer).
   std::string linetype;
-  xdata::ExtendedData extended_data;
+  // Few entities carry extended data: held on the heap, only when given (see `xdata`).
+  HeapOptional<xdata::ExtendedData> extended_data;
   std::vector<Handle> reactors;
   // Both rare: held on the heap, so that the records without them do not pay their room.
   HeapOptional<std::string> color_name;
@@ -93,6 +94,11 @@ struct EntityCommon {
   std::uint8_t material_flags = 0;
   std::uint8_t shadow_flags = 0;
   std::uint8_t plot_style_flags = 0;
+
+  // The extended data, empty when none was given.
+  const xdata::ExtendedData& xdata() const;
+  // The same to be changed; made on first use.
+  xdata::ExtendedData& xdata_mut() { return extended_data ? *extended_data : extended_data.emplace(); }
 
   // The style references, all unset when none was given.
   const EntityStyleRefs& style_refs() const;

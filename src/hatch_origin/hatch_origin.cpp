@@ -41,7 +41,7 @@ std::ptrdiff_t first_depth0_point(const std::vector<xdata::XDataValue>& values) 
 }  // namespace
 
 std::optional<Vector2> hatch_stored_pattern_origin(const Hatch& hatch) {
-  const auto* record = first_acad_record(hatch.common.extended_data.records);
+  const auto* record = first_acad_record(hatch.common.xdata().records);
   if (record == nullptr) return std::nullopt;
   const auto i = first_depth0_point(record->values);
   if (i < 0) return std::nullopt;
@@ -52,7 +52,7 @@ std::optional<Vector2> hatch_stored_pattern_origin(const Hatch& hatch) {
 
 bool hatch_record_pattern_origin(Hatch& hatch, double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
-  auto& records = hatch.common.extended_data.records;
+  auto& records = hatch.common.xdata_mut().records;
   auto* record = first_acad_record(records);
   if (record == nullptr) {
     records.push_back({std::string(kAcadApp), {}});

@@ -45,7 +45,7 @@ TEST(EntityCommon, PaperSpaceGroupSetsSpaceOnlyForOne) {
 TEST(CopyOnWrite, SharedRecordIsCopiedOnceAndTheOtherHolderKeepsTheOldValue) {
   auto line = std::make_shared<Line>();
   line->end = {1, 2, 3};
-  line->common.extended_data.add_record({"APP", {xdata::XDataValue::int16(5)}});
+  line->common.xdata_mut().add_record({"APP", {xdata::XDataValue::int16(5)}});
   std::shared_ptr<Entity> slot = line;
   const std::shared_ptr<const Entity> other = slot;  // a second holder, e.g. a copied document
 
@@ -54,12 +54,12 @@ TEST(CopyOnWrite, SharedRecordIsCopiedOnceAndTheOtherHolderKeepsTheOldValue) {
   w.set_layer("WALLS");
   auto& copy = static_cast<Line&>(w);
   copy.end.x = 9;
-  copy.common.extended_data.records[0].values.clear();
+  copy.common.xdata_mut().records[0].values.clear();
 
   EXPECT_EQ(other->layer(), "0");
   EXPECT_EQ(static_cast<const Line&>(*other).end.x, 1);
-  ASSERT_EQ(other->common().extended_data.records.size(), 1u);
-  EXPECT_EQ(other->common().extended_data.records[0].values.size(), 1u);
+  ASSERT_EQ(other->common().xdata().records.size(), 1u);
+  EXPECT_EQ(other->common().xdata().records[0].values.size(), 1u);
 
   // Now the slot is the sole holder of its copy: changed in place.
   Entity* before = slot.get();

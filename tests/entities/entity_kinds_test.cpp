@@ -301,7 +301,7 @@ void expect_default_common(const EntityCommon& c) {
   EXPECT_FALSE(c.xdictionary_handle.has_value());
   EXPECT_EQ(c.space_given, 0);
   EXPECT_FALSE(c.invisible);
-  EXPECT_TRUE(c.extended_data.empty());
+  EXPECT_TRUE(c.xdata().empty());
   EXPECT_TRUE(c.reactors.empty());
   EXPECT_EQ(c.raw_record, nullptr);
 }

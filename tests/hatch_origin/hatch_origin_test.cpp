@@ -17,7 +17,7 @@ XDataValue brace(const char* b) { return XDataValue::control(b); }
 
 Hatch with_acad(std::vector<XDataValue> values) {
   Hatch h;
-  h.common.extended_data.add_record({"ACAD", std::move(values)});
+  h.common.xdata_mut().add_record({"ACAD", std::move(values)});
   return h;
 }
 
@@ -25,8 +25,8 @@ TEST(HatchOrigin, NoExtendedDataThenRecordingAppendsAnAcadRecord) {
   Hatch h;
   EXPECT_FALSE(h.stored_pattern_origin().has_value());
   EXPECT_TRUE(h.record_pattern_origin(1, 2));
-  ASSERT_EQ(h.common.extended_data.records.size(), 1u);
-  const auto& r = h.common.extended_data.records[0];
+  ASSERT_EQ(h.common.xdata().records.size(), 1u);
+  const auto& r = h.common.xdata().records[0];
   EXPECT_EQ(r.application_name, "ACAD");
   ASSERT_EQ(r.values.size(), 1u);
   EXPECT_EQ(r.values[0], XDataValue::point({1, 2, 0}));
@@ -37,7 +37,7 @@ TEST(HatchOrigin, PointsInsideBracesAreSkipped) {
   auto h = with_acad({brace("{"), pt(7, 7), brace("}"), pt(3, 4)});
   EXPECT_EQ(h.stored_pattern_origin(), (Vector2{3, 4}));
   EXPECT_TRUE(h.record_pattern_origin(5, 6));
-  const auto& v = h.common.extended_data.records[0].values;
+  const auto& v = h.common.xdata().records[0].values;
   ASSERT_EQ(v.size(), 4u);
   EXPECT_EQ(v[1], pt(7, 7));
   EXPECT_EQ(v[3], pt(5, 6));
@@ -47,7 +47,7 @@ TEST(HatchOrigin, RecordingAppendsAfterTheClosingBrace) {
   auto h = with_acad({brace("{"), pt(7, 7), brace("}")});
   EXPECT_FALSE(h.stored_pattern_origin().has_value());
   EXPECT_TRUE(h.record_pattern_origin(1, 1));
-  const auto& v = h.common.extended_data.records[0].values;
+  const auto& v = h.common.xdata().records[0].values;
   ASSERT_EQ(v.size(), 4u);
   EXPECT_EQ(v[2], brace("}"));
   EXPECT_EQ(v[3], pt(1, 1));
@@ -65,22 +65,22 @@ TEST(HatchOrigin, NonFiniteFirstPointReadsAsAbsent) {
 
 TEST(HatchOrigin, OtherApplicationNamesAreNotTheAcadRecord) {
   Hatch h;
-  h.common.extended_data.add_record({"acad", {pt(9, 9)}});
+  h.common.xdata_mut().add_record({"acad", {pt(9, 9)}});
   EXPECT_FALSE(h.stored_pattern_origin().has_value());
   EXPECT_TRUE(h.record_pattern_origin(1, 2));
-  ASSERT_EQ(h.common.extended_data.records.size(), 2u);
-  EXPECT_EQ(h.common.extended_data.records[0].values[0], pt(9, 9));
-  EXPECT_EQ(h.common.extended_data.records[1].application_name, "ACAD");
+  ASSERT_EQ(h.common.xdata().records.size(), 2u);
+  EXPECT_EQ(h.common.xdata().records[0].values[0], pt(9, 9));
+  EXPECT_EQ(h.common.xdata().records[1].application_name, "ACAD");
 }
 
 TEST(HatchOrigin, OnlyTheFirstAcadRecordCounts) {
   Hatch h;
-  h.common.extended_data.add_record({"ACAD", {}});
-  h.common.extended_data.add_record({"ACAD", {pt(4, 4)}});
+  h.common.xdata_mut().add_record({"ACAD", {}});
+  h.common.xdata_mut().add_record({"ACAD", {pt(4, 4)}});
   EXPECT_FALSE(h.stored_pattern_origin().has_value());
   EXPECT_TRUE(h.record_pattern_origin(1, 1));
-  EXPECT_EQ(h.common.extended_data.records[0].values.size(), 1u);
-  EXPECT_EQ(h.common.extended_data.records[1].values[0], pt(4, 4));
+  EXPECT_EQ(h.common.xdata().records[0].values.size(), 1u);
+  EXPECT_EQ(h.common.xdata().records[1].values[0], pt(4, 4));
 }
 
 TEST(HatchOrigin, SetMovesPatternLinesByTheDifference) {
@@ -93,7 +93,7 @@ TEST(HatchOrigin, SetMovesPatternLinesByTheDifference) {
   EXPECT_EQ(h.stored_pattern_origin(), (Vector2{3, 4}));
   EXPECT_TRUE(h.set_pattern_origin(3, 4));
   EXPECT_EQ(h.pattern_lines[0].base_point, (Vector2{12, 23}));
-  EXPECT_EQ(h.common.extended_data.records[0].values.size(), 1u);
+  EXPECT_EQ(h.common.xdata().records[0].values.size(), 1u);
 }
 
 TEST(HatchOrigin, OverflowingPatternLineLeavesTheHatchUnchanged) {
@@ -112,7 +112,7 @@ TEST(HatchOrigin, NonFiniteInputIsRefused) {
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_FALSE(h.record_pattern_origin(NAN, 0));
   EXPECT_FALSE(h.set_pattern_origin(0, inf));
-  EXPECT_TRUE(h.common.extended_data.empty());
+  EXPECT_TRUE(h.common.xdata().empty());
   // A finite target whose difference from a huge stored origin overflows.
   auto g = with_acad({pt(-1.7e308, 0)});
   EXPECT_FALSE(g.set_pattern_origin(1.7e308, 0));

@@ -309,7 +309,7 @@ void apply_mview_group(entities::Viewport& vp, std::span<const XDataValue> value
 
 void apply_legacy_viewport_settings(entities::Viewport& vp, const VxMap& vx,
                                     const tables::SymbolTable<tables::Layer>& layers) {
-  for (const auto& record : vp.common.extended_data.records) {
+  for (const auto& record : vp.common.xdata().records) {
     if (record.application_name.size() != 4 || !eq_ignore_ascii_case(record.application_name, "ACAD")) continue;
     const std::vector<XDataValue>& values = record.values;
     if (const auto group = find_mview_group(values)) apply_mview_group(vp, values, group->first, group->second, layers);

@@ -65,9 +65,12 @@ entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCom
                                                                : line_weight_from_index(data.line_weight);
   c.xdictionary_handle = data.xdictionary_handle;
   c.reactors = data.reactors;
-  c.extended_data.raw_chunks.reserve(data.common.extended_data.size());
-  for (const EedChunk& chunk_data : data.common.extended_data)
-    c.extended_data.raw_chunks.push_back({chunk_data.application_handle, chunk_data.data});
+  if (!data.common.extended_data.empty()) {
+    auto& chunks = c.xdata_mut().raw_chunks;
+    chunks.reserve(data.common.extended_data.size());
+    for (const EedChunk& chunk_data : data.common.extended_data)
+      chunks.push_back({chunk_data.application_handle, chunk_data.data});
+  }
   c.material_flags = data.material_flags;
   c.plot_style_flags = data.plot_style_flags;
   c.shadow_flags = data.shadow_flags;

@@ -28,10 +28,10 @@ void decode_extended_data(document::CadDocument& doc, DwgVersion version, std::s
   auto one_entity = [&](document::EntityPtr& slot) {
     if (!slot) return;
     const auto& common = slot->common();
-    if (!common.extended_data.raw_chunks.empty()) {
-      auto records = decode_record_chunks(common.extended_data.raw_chunks, names, &common.extended_data);
+    if (!common.xdata().raw_chunks.empty()) {
+      auto records = decode_record_chunks(common.xdata().raw_chunks, names, &common.xdata());
       if (!records.empty()) {
-        auto& target = writable(slot).common_mut().extended_data.records;
+        auto& target = writable(slot).common_mut().xdata_mut().records;
         for (auto& r : records) target.push_back(std::move(r));
       }
     }

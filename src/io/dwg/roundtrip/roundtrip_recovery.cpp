@@ -30,7 +30,7 @@ T* recovery_target_mut(entities::Entity* e) {
 }
 
 const xdata::ExtendedDataRecord* first_record_of(const entities::EntityCommon& c, std::string_view app) {
-  for (const auto& r : c.extended_data.records)
+  for (const auto& r : c.xdata().records)
     if (eq_ignore_ascii_case(r.application_name, app)) return &r;
   return nullptr;
 }
@@ -137,7 +137,7 @@ struct RecoveredGradient {
 };
 
 std::optional<RecoveredGradient> gradient_of(const document::CadDocument& doc, const entities::Hatch& h) {
-  if (h.gradient_enabled || !h.solid_fill || h.common.extended_data.records.empty()) return std::nullopt;
+  if (h.gradient_enabled || !h.solid_fill || h.common.xdata().records.empty()) return std::nullopt;
   const auto first = gradient_index(h.common, "GradientColor1ACI");
   const auto second = gradient_index(h.common, "GradientColor2ACI");
   if (!first || !second || !h.common.xdictionary_handle) return std::nullopt;

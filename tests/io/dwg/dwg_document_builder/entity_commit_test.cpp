@@ -169,7 +169,7 @@ TEST(DwgRecordCommit, FailedRecordsLeaveNoPendingItemsAndOrderIsKept) {
   EXPECT_EQ(p.doc.entities[1]->handle(), 0x2006u);
   EXPECT_EQ(p.doc.entity_index.at(0x2006), 1u);
   EXPECT_EQ(run.committed_records, 2u);
-  const auto& chunks = p.doc.entities[0]->common().extended_data.raw_chunks;
+  const auto& chunks = p.doc.entities[0]->common().xdata().raw_chunks;
   ASSERT_EQ(chunks.size(), 1u);
   EXPECT_EQ(chunks[0].application, 0x12u);
   EXPECT_EQ(chunks[0].bytes, (std::vector<std::uint8_t>{1, 2, 3}));
@@ -236,7 +236,7 @@ TEST(DwgRecordCommit, RecordsDecodedAheadKeepTheirPlace) {
   const auto summary = [](const PassRun& p) {
     std::vector<std::string> out;
     for (const auto& e : p.doc.entities)
-      out.push_back(std::to_string(e->handle()) + ":" + std::to_string(e->common().extended_data.raw_chunks.size()));
+      out.push_back(std::to_string(e->handle()) + ":" + std::to_string(e->common().xdata().raw_chunks.size()));
     for (const PendingVertex& v : p.run->entity_state.pending_vertices.at(0x100))
       out.push_back(std::to_string(std::get<PendingVertex3D>(v).handle));
     for (const auto& d : p.run->diagnostics) out.push_back(d.message);
@@ -248,7 +248,7 @@ TEST(DwgRecordCommit, RecordsDecodedAheadKeepTheirPlace) {
   ASSERT_EQ(one.doc.entities.size(), 4u);
   EXPECT_EQ(one.doc.entities[0]->handle(), 0x0F0u);
   EXPECT_EQ(one.doc.entities[3]->handle(), 0x100003u);
-  EXPECT_EQ(one.doc.entities[3]->common().extended_data.raw_chunks.size(), 5u);
+  EXPECT_EQ(one.doc.entities[3]->common().xdata().raw_chunks.size(), 5u);
   EXPECT_EQ(eight.run->skipped_entity_records, 2u);
 }
 

@@ -80,8 +80,8 @@ std::optional<std::vector<std::string>> document_applications(const document::Ca
   };
   if (const auto* e = doc.get_entity(h)) {
     // An entity built without its common data keeps no raw chunks to compare.
-    if (e->common().extended_data.raw_chunks.empty()) return std::nullopt;
-    add(e->common().extended_data);
+    if (e->common().xdata().raw_chunks.empty()) return std::nullopt;
+    add(e->common().xdata());
     return names;
   }
   bool known = doc.get_object(h) != nullptr;

@@ -138,7 +138,7 @@ document::CadDocument xdata_document() {
 entities::Line line_with(Handle h, std::vector<xdata::RawXDataChunk> chunks) {
   entities::Line line;
   line.common.handle = h;
-  line.common.extended_data.raw_chunks = std::move(chunks);
+  line.common.xdata_mut().raw_chunks = std::move(chunks);
   return line;
 }
 
@@ -154,7 +154,7 @@ TEST(ExtendedDataPass, EntitiesAndObjectsGetTypedRecords) {
                                               {0x13, cat({layer(0x20), i16(5)})}}));
     // Entity 0x101 already holds an ACAD record: its raw ACAD chunk is passed over.
     auto held = line_with(0x101, {{0x12, str("raw")}, {0x13, i16(2)}});
-    held.common.extended_data.records.push_back({"ACAD", {XDataValue::string("kept")}});
+    held.common.xdata_mut().records.push_back({"ACAD", {XDataValue::string("kept")}});
     doc.add_entity_unlinked(held);
     // Entity 0x102 has nothing that decodes and stays shared.
     doc.add_entity_unlinked(line_with(0x102, {{0x77, str("x")}}));
@@ -169,20 +169,20 @@ TEST(ExtendedDataPass, EntitiesAndObjectsGetTypedRecords) {
 
     decode_extended_data(doc, DwgVersion::AC18, threads);
 
-    const auto& first = doc.get_entity(0x100)->common().extended_data;
+    const auto& first = doc.get_entity(0x100)->common().xdata();
     ASSERT_EQ(first.records.size(), 2u);
     EXPECT_EQ(first.records[0], (xdata::ExtendedDataRecord{"ACAD", {XDataValue::string("first")}}));
     EXPECT_EQ(first.records[1],
               (xdata::ExtendedDataRecord{"MYAPP", {XDataValue::layer_name("WALLS"), XDataValue::int16(5)}}));
     EXPECT_EQ(first.raw_chunks.size(), 4u);  // the raw chunks stay
 
-    const auto& second = doc.get_entity(0x101)->common().extended_data;
+    const auto& second = doc.get_entity(0x101)->common().xdata();
     ASSERT_EQ(second.records.size(), 2u);
     EXPECT_EQ(second.records[0].values[0].text(), "kept");
     EXPECT_EQ(second.records[1].application_name, "MYAPP");
 
     EXPECT_EQ(doc.entities[2], untouched);
-    EXPECT_TRUE(doc.entities[2]->common().extended_data.records.empty());
+    EXPECT_TRUE(doc.entities[2]->common().xdata().records.empty());
 
     // Objects: two ACAD chunks give two records; entities, fields and undecodable records get none,
     // and what the map held before is gone.
@@ -201,8 +201,8 @@ TEST(ExtendedDataPass, SharedEntityIsCopiedBeforeItChanges) {
   const document::EntityPtr other_holder = doc.entities[0];
   decode_extended_data(doc, DwgVersion::AC15, 1);
   EXPECT_NE(doc.entities[0], other_holder);
-  EXPECT_TRUE(other_holder->common().extended_data.records.empty());
-  EXPECT_EQ(doc.entities[0]->common().extended_data.records.size(), 1u);
+  EXPECT_TRUE(other_holder->common().xdata().records.empty());
+  EXPECT_EQ(doc.entities[0]->common().xdata().records.size(), 1u);
 }
 
 TEST(ExtendedDataPass, WithoutApplicationsNothingIsDecoded) {
@@ -212,7 +212,7 @@ TEST(ExtendedDataPass, WithoutApplicationsNothingIsDecoded) {
   doc.raw_xdata_chunks.insert_or_assign(0x200, document::RawXDataChunks{{0x12, str("a")}});
   doc.extended_data.insert_or_assign(0x999, xdata::ExtendedData{});
   decode_extended_data(doc, DwgVersion::AC18, 1);
-  EXPECT_TRUE(doc.entities[0]->common().extended_data.records.empty());
+  EXPECT_TRUE(doc.entities[0]->common().xdata().records.empty());
   ASSERT_EQ(doc.extended_data.size(), 1u);
   EXPECT_TRUE(doc.extended_data.contains(0x999));
 }
@@ -221,7 +221,7 @@ TEST(ExtendedDataPass, ReleaseFlagSelectsTheStringLayout) {
   auto doc = xdata_document();
   doc.add_entity_unlinked(line_with(0x100, {{0x12, wstr("wide")}}));
   decode_extended_data(doc, DwgVersion::AC21, 1);
-  const auto& records = doc.entities[0]->common().extended_data.records;
+  const auto& records = doc.entities[0]->common().xdata().records;
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].values, std::vector{XDataValue::string("wide")});
 }
@@ -239,7 +239,7 @@ Bytes mview_chunk(std::int16_t version, const std::vector<Handle>& frozen) {
 entities::Viewport viewport_with(Handle h, Bytes chunk) {
   entities::Viewport vp;
   vp.common.handle = h;
-  vp.common.extended_data.raw_chunks = {{0x12, std::move(chunk)}};
+  vp.common.xdata_mut().raw_chunks = {{0x12, std::move(chunk)}};
   return vp;
 }
 
@@ -289,7 +289,7 @@ TEST(ExtendedDataPass, LegacyViewportTakesItsMviewSettings) {
   EXPECT_EQ(other.view_height, defaults.view_height);
   EXPECT_EQ(other.status, defaults.status);
   EXPECT_TRUE(other.frozen_layers.empty());
-  EXPECT_EQ(other.common.extended_data.records.size(), 1u);
+  EXPECT_EQ(other.common.xdata().records.size(), 1u);
 }
 
 TEST(ExtendedDataPass, LegacyViewportNumberAndOnFlagComeFromTheVxTable) {

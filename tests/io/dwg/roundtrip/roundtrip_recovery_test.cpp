@@ -28,7 +28,7 @@ const entities::MText& mtext_after(const Values& acad, std::uint32_t flags_befor
   entities::MText m;
   m.common.handle = 0x50;
   m.background_fill_flags = flags_before;
-  m.common.extended_data.add_record({app, acad});
+  m.common.xdata_mut().add_record({app, acad});
   doc.add_entity_unlinked(std::make_shared<entities::MText>(std::move(m)));
   recover_mtext_bg_roundtrip(doc);
   return static_cast<const entities::MText&>(*doc.get_entity(0x50));
@@ -121,8 +121,8 @@ const entities::Hatch& hatch_after(const GradientSetup& g) {
   h.common.handle = 0x60;
   h.solid_fill = g.solid;
   h.gradient_enabled = g.gradient;
-  if (g.first) h.common.extended_data.add_record({"GradientColor1ACI", {i16(*g.first)}});
-  if (g.second) h.common.extended_data.add_record({"gradientcolor2aci", {str("x"), i16(*g.second)}});
+  if (g.first) h.common.xdata_mut().add_record({"GradientColor1ACI", {i16(*g.first)}});
+  if (g.second) h.common.xdata_mut().add_record({"gradientcolor2aci", {str("x"), i16(*g.second)}});
   h.common.xdictionary_handle = 0x61;
   auto dict = objects::Dictionary::make(0x61, 0x60);
   dict.entries.push_back({"OTHER", 0x63});

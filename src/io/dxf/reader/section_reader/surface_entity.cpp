@@ -383,7 +383,7 @@ struct SurfaceReading {
   }
 
   void apply_loft_references(surface_ents::LoftedSurfaceParameters& l) const {
-    for (const auto& rec : s.common.extended_data.records) {
+    for (const auto& rec : s.common.xdata().records) {
       if (rec.application_name != "TALVERIN_LOFT_REFERENCES") continue;
       const auto& v = rec.values;
       const std::size_t n = v.size();

@@ -307,7 +307,7 @@ xdata::ExtendedDataRecord loft_references_app_record() {
 }
 
 std::vector<xdata::ExtendedDataRecord> surface_output_xdata(const entities::Surface& surface) {
-  std::vector<xdata::ExtendedDataRecord> records = surface.common.extended_data.records;
+  std::vector<xdata::ExtendedDataRecord> records = surface.common.xdata().records;
   const auto* loft = std::get_if<entities::LoftedSurfaceParameters>(&surface.parameters);
   if (surface.surface_kind != entities::SurfaceKind::Lofted || loft == nullptr) return records;
 
@@ -340,7 +340,7 @@ WriteResult write_entity_record(DxfSectionWriter& s, const entities::Entity& e, 
     const auto& surface = static_cast<const entities::Surface&>(e);
     if (surface.surface_kind == entities::SurfaceKind::Lofted) return write_xdata(s.w, surface_output_xdata(surface));
   }
-  return write_xdata(s.w, e.common().extended_data.records);
+  return write_xdata(s.w, e.common().xdata().records);
 }
 
 void assign_viewport_ids(DxfSectionWriter& s, std::span<const Handle> entity_handles,

@@ -113,7 +113,7 @@ TEST(EntityReaders, CommonGroups) {
       {"reactors and xdata", {{102, "{ACAD_REACTORS"}, {330, "1F"}, {102, "}"}, {1001, "APP"}, {1000, "x"}},
        [](const entities::EntityCommon& c) {
          EXPECT_EQ(c.reactors, std::vector<Handle>{0x1F});
-         EXPECT_EQ(c.extended_data.records.size(), 1u);
+         EXPECT_EQ(c.xdata().records.size(), 1u);
        }},
   };
   for (const Case& c : cases) {

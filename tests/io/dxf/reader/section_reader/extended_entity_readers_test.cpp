@@ -565,7 +565,7 @@ TEST(ExtendedEntityReaders, AttributeEmbeddedTextKeepsToItself) {
   EXPECT_EQ(a->value, "A\\PB");
   EXPECT_EQ(a->line_count, 2);
   EXPECT_EQ(a->multiline, 1);
-  EXPECT_FALSE(a->common.extended_data.empty());
+  EXPECT_FALSE(a->common.xdata().empty());
   ASSERT_TRUE(a->multiline_text);
   const entities::MText& m = *a->multiline_text;
   expect_coordinates(m.insertion_point, 7, 8, 0);

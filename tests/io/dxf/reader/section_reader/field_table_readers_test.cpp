@@ -123,7 +123,7 @@ TEST(FieldTableReaders, MTextTextDirectionAndColumns) {
     EXPECT_DOUBLE_EQ(m.column_width, 0.0);
     EXPECT_EQ(m.column_type, 0);
     // The extended data after the block is still the entity's.
-    EXPECT_FALSE(m.common.extended_data.empty());
+    EXPECT_FALSE(m.common.xdata().empty());
   }
 }
 

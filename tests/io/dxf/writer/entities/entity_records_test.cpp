@@ -150,7 +150,7 @@ TEST(EntityRecords, InsertWritesItsOwnExtendedData) {
   ins.x_scale = 2.0;
   ins.rotation = std::numbers::pi;
   ins.column_count = 3;
-  ins.common.extended_data.add_record({"APP", {xdata::XDataValue::int16(5)}});
+  ins.common.xdata_mut().add_record({"APP", {xdata::XDataValue::int16(5)}});
   WriterHarness h;
   ASSERT_TRUE(write_entity_record(h.s, ins, 0x1F, document::CadDocument::bare()));
   const Pairs p = trim_all(h.pairs());
@@ -167,7 +167,7 @@ TEST(EntityRecords, InsertWritesItsOwnExtendedData) {
 
 TEST(EntityRecords, RecordAddsExtendedDataAfterTheBody) {
   entities::Line line;
-  line.common.extended_data.add_record({"APP", {xdata::XDataValue::string("v")}});
+  line.common.xdata_mut().add_record({"APP", {xdata::XDataValue::string("v")}});
   WriterHarness h;
   ASSERT_TRUE(write_entity_record(h.s, line, 0x1F, document::CadDocument::bare()));
   const Pairs p = trim_all(h.pairs());

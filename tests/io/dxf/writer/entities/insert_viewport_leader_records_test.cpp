@@ -67,7 +67,7 @@ entities::Insert insert_with_attributes() {
   auto ins = entities::Insert::make("TITLE", {10, 20, 0});
   ins.common.handle = 0x40;
   ins.common.layer = "FRAME";
-  ins.common.extended_data.add_record({"APP", {xdata::XDataValue::int16(7)}});
+  ins.common.xdata_mut().add_record({"APP", {xdata::XDataValue::int16(7)}});
   auto a = entities::AttributeEntity::make("NAME", "Drevanto");
   a.common.handle = 0x41;
   ins.attributes.push_back(a);
@@ -361,8 +361,8 @@ TEST(LeaderRecords, ColourGroupByKind) {
 
 TEST(LoftReferences, RecordListsCountsAndHandlesLast) {
   auto surface = entities::Surface::make(entities::SurfaceKind::Lofted);
-  surface.common.extended_data.add_record({"TALVERIN_LOFT_REFERENCES", {xdata::XDataValue::int16(9)}});
-  surface.common.extended_data.add_record({"OTHER", {xdata::XDataValue::string("kept")}});
+  surface.common.xdata_mut().add_record({"TALVERIN_LOFT_REFERENCES", {xdata::XDataValue::int16(9)}});
+  surface.common.xdata_mut().add_record({"OTHER", {xdata::XDataValue::string("kept")}});
   auto& loft = std::get<entities::LoftedSurfaceParameters>(surface.parameters);
   loft.cross_section_handles = {0xA1, 0xA2};
   loft.path_handle = 0xB1;
@@ -375,7 +375,7 @@ TEST(LoftReferences, RecordListsCountsAndHandlesLast) {
                             {XDataValue::int16(1), XDataValue::int32(2), XDataValue::int32(0), XDataValue::int32(1),
                              XDataValue::handle(0xA1), XDataValue::handle(0xA2), XDataValue::handle(0xB1)}}));
   // The stored data is untouched.
-  EXPECT_EQ(surface.common.extended_data.records.size(), 2u);
+  EXPECT_EQ(surface.common.xdata().records.size(), 2u);
 
   loft.cross_section_handles.clear();
   loft.path_handle.reset();
@@ -385,7 +385,7 @@ TEST(LoftReferences, RecordListsCountsAndHandlesLast) {
 
   // Other surface kinds keep their records as stored.
   auto plain = entities::Surface::make(entities::SurfaceKind::Extruded);
-  plain.common.extended_data.add_record({"TALVERIN_LOFT_REFERENCES", {}});
+  plain.common.xdata_mut().add_record({"TALVERIN_LOFT_REFERENCES", {}});
   EXPECT_EQ(surface_output_xdata(plain).size(), 1u);
 }
 

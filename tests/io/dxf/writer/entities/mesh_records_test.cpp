@@ -40,7 +40,7 @@ TEST(MeshRecords, PolyfaceWritesVerticesThenFacesThenSeqend) {
   m.common.handle = 0x40;
   m.common.layer = "L";
   m.common.color = Color::index(5);  // the mesh's own colour stays on the POLYLINE record
-  m.common.extended_data.add_record({"APP", {xdata::XDataValue::int16(7)}});
+  m.common.xdata_mut().add_record({"APP", {xdata::XDataValue::int16(7)}});
   m.elevation = 2.5;
   m.vertices = {polyface_vertex(0x60, 1), polyface_vertex(0, 2)};
   entities::PolyfaceFace f;

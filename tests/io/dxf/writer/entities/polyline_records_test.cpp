@@ -44,7 +44,7 @@ TEST(PolylineRecords, PolylineFormInventsVertexAndSeqendHandles) {
   p.common.handle = 0x40;
   p.common.layer = "L";
   p.common.color = Color::index(3);
-  p.common.extended_data.add_record({"APP", {xdata::XDataValue::int16(1)}});
+  p.common.xdata_mut().add_record({"APP", {xdata::XDataValue::int16(1)}});
   p.vertices.resize(2);
   p.vertices[0].bulge = 0.5;
   WriterHarness h(DxfVersion::AC1014);

@@ -276,7 +276,7 @@ TEST(AttributeRecords, AttribGroupsPerRelease) {
 
 TEST(AttributeRecords, AttribWritesItsExtendedDataLast) {
   auto a = sample_attrib();
-  a.common.extended_data.add_record({"APP", {xdata::XDataValue::int16(4)}});
+  a.common.xdata_mut().add_record({"APP", {xdata::XDataValue::int16(4)}});
   WriterHarness h(DxfVersion::AC1015);
   ASSERT_TRUE(write_entity_record(h.s, a, 0x1F, document::CadDocument::bare()));
   const Pairs p = trimmed(h.pairs());
@@ -298,7 +298,7 @@ TEST(AttributeRecords, MultilineAttribUsesEmbeddedMText) {
   m.rotation = std::numbers::pi / 4;
   m.direction = Vector3{1, 1, 0};  // atan2 = pi/4 exactly
   a.multiline_text = m;
-  a.common.extended_data.add_record({"APP", {xdata::XDataValue::string("x")}});
+  a.common.xdata_mut().add_record({"APP", {xdata::XDataValue::string("x")}});
 
   // Below AC1032 the attribute is single-line: its own value, no embedded block.
   const Pairs old = body(a, DxfVersion::AC1027);

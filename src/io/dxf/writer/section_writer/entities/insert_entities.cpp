@@ -29,7 +29,7 @@ WriteResult write_insert(DxfSectionWriter& s, const entities::Insert& e, Handle 
     DXF_TRY(w.write_string(100, "AcDbViewRepBlockReference"));
     DXF_TRY(w.write_handle(330, *e.view_rep_handle));
   }
-  DXF_TRY(write_xdata(w, e.common.extended_data.records));
+  DXF_TRY(write_xdata(w, e.common.xdata().records));
   if (e.attributes.empty()) return {};
 
   const Handle self = e.common.handle;

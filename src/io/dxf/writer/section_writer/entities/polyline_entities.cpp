@@ -77,7 +77,7 @@ WriteResult write_polyline_2d_as_lw(DxfSectionWriter& s, const entities::Polylin
     if (v.id != 0) DXF_TRY(w.write_i32(91, v.id));
   }
   DXF_TRY(write_extrusion(w, e.normal));
-  return write_xdata(w, e.common.extended_data.records);
+  return write_xdata(w, e.common.xdata().records);
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ WriteResult write_polyline_2d(DxfSectionWriter& s, const entities::Polyline2D& e
   if (e.start_width != 0.0) DXF_TRY(w.write_double(40, e.start_width));
   if (e.end_width != 0.0) DXF_TRY(w.write_double(41, e.end_width));
   DXF_TRY(write_extrusion(w, e.normal));
-  DXF_TRY(write_xdata(w, e.common.extended_data.records));
+  DXF_TRY(write_xdata(w, e.common.xdata().records));
   for (const entities::Vertex2D& v : e.vertices) {
     DXF_TRY(write_vertex_head(s, s.take_invented_handle(), e.common, e.common.layer, "AcDb2dVertex"));
     DXF_TRY(w.write_point3(10, v.location));
@@ -118,7 +118,7 @@ WriteResult write_polyline_3d(DxfSectionWriter& s, const entities::Polyline3D& e
                                                (e.polyface ? 64 : 0) | (e.linetype_generation ? 128 : 0));
   DXF_TRY(write_polyline_head(s, e.common, owner, "AcDb3dPolyline", e.elevation, flags));
   if (e.smooth_type != 0) DXF_TRY(w.write_i16(75, e.smooth_type));
-  DXF_TRY(write_xdata(w, e.common.extended_data.records));
+  DXF_TRY(write_xdata(w, e.common.xdata().records));
   for (const entities::Vertex3D& v : e.vertices) {
     const Handle h = v.handle != 0 ? v.handle : s.take_invented_handle();
     DXF_TRY(write_vertex_head(s, h, e.common, v.layer, "AcDb3dPolylineVertex"));
@@ -152,7 +152,7 @@ WriteResult write_lw_polyline(DxfSectionWriter& s, const entities::LwPolyline& e
 WriteResult write_polyline(DxfSectionWriter& s, const entities::Polyline& e, Handle owner) {
   DxfTextWriter& w = s.w;
   DXF_TRY(write_polyline_head(s, e.common, owner, "AcDb3dPolyline", 0.0, static_cast<std::int16_t>((e.closed ? 1 : 0) | 8)));
-  DXF_TRY(write_xdata(w, e.common.extended_data.records));
+  DXF_TRY(write_xdata(w, e.common.xdata().records));
   for (const entities::PolylineVertex& v : e.vertices) {
     DXF_TRY(write_vertex_head(s, s.take_invented_handle(), e.common, e.common.layer, "AcDb3dPolylineVertex"));
     DXF_TRY(w.write_point3(10, v.location));
@@ -175,7 +175,7 @@ WriteResult write_polyface_mesh(DxfSectionWriter& s, const entities::PolyfaceMes
   DXF_TRY(write_polyline_head(s, e.common, owner, "AcDbPolyFaceMesh", e.elevation, static_cast<std::int16_t>(e.flags)));
   DXF_TRY(write_count16(w, 71, e.vertices.size(), "mesh vertices"));
   DXF_TRY(write_count16(w, 72, e.faces.size(), "mesh faces"));
-  DXF_TRY(write_xdata(w, e.common.extended_data.records));
+  DXF_TRY(write_xdata(w, e.common.xdata().records));
   for (const entities::PolyfaceVertex& v : e.vertices) {
     const Handle h = own_or_invented(s, v.common.handle);
     DXF_TRY(write_vertex_head(s, h, e.common.handle, v.common.layer, nullptr, "AcDbPolyFaceMeshVertex"));
@@ -215,7 +215,7 @@ WriteResult write_polygon_mesh(DxfSectionWriter& s, const entities::PolygonMesh&
   DXF_TRY(w.write_i16(74, e.n_density));
   DXF_TRY(w.write_i16(75, static_cast<std::int16_t>(e.smooth_type)));
   DXF_TRY(write_extrusion(w, e.normal));
-  DXF_TRY(write_xdata(w, e.common.extended_data.records));
+  DXF_TRY(write_xdata(w, e.common.xdata().records));
   for (const entities::PolygonMeshVertex& v : e.vertices) {
     DXF_TRY(write_vertex_head(s, own_or_invented(s, v.common.handle), e.common, v.common.layer, "AcDbPolygonMeshVertex"));
     DXF_TRY(w.write_point3(10, v.location));

@@ -276,7 +276,7 @@ WriteResult write_attrib(DxfSectionWriter& s, const entities::AttributeEntity& e
     DXF_TRY(write_embedded_mtext(w, 2, e.alignment_point, e.multiline_text, e.value, e.insertion_point,
                                  e.rotation, e.height, e.normal, e.style));
   }
-  return write_xdata(w, e.common.extended_data.records);
+  return write_xdata(w, e.common.xdata().records);
 }
 
 }  // namespace drevanto::io::dxf::writer
