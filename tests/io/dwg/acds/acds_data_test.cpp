@@ -26,6 +26,7 @@ void acds_append(AcdsBytes& b, std::string_view s) { b.insert(b.end(), s.begin()
 // A SAB blob: header text, some record bytes, the ASM terminator.
 AcdsBytes acds_blob(char fill) {
   AcdsBytes b;
+  b.reserve(64);  // g++ 12 takes the inserts into an empty vector for overflows
   acds_append(b, "ASM BinaryFile4");
   b.insert(b.end(), 12, static_cast<std::uint8_t>(fill));
   const std::uint8_t end[] = {0x0E, 3, 'E', 'n', 'd', 0x0E, 2, 'o', 'f', 0x0E, 3, 'A', 'S', 'M', 0x0D, 4, 'd', 'a', 't', 'a'};

@@ -1,5 +1,6 @@
 #pragma once
 // Builders of raw DWG extended-data items for the builder's tests.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
@@ -20,8 +21,12 @@ inline Bytes cat(std::initializer_list<Bytes> parts) {
 
 // A string item of a release before 2007, code-page bytes as stored.
 inline Bytes str(std::string_view text, std::uint8_t cp0 = 0x00, std::uint8_t cp1 = 0x1E) {
-  Bytes out{0, static_cast<std::uint8_t>(text.size()), cp0, cp1};
-  out.insert(out.end(), text.begin(), text.end());
+  // Sized at once: g++ 12 takes an insert after a four-byte list for an overflow.
+  Bytes out(4 + text.size());
+  out[1] = static_cast<std::uint8_t>(text.size());
+  out[2] = cp0;
+  out[3] = cp1;
+  std::copy(text.begin(), text.end(), out.begin() + 4);
   return out;
 }
 

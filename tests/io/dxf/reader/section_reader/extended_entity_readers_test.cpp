@@ -2,6 +2,7 @@
 // hand-written records: what each keeps, and that our writer gives the kind's own groups back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -443,8 +444,8 @@ std::vector<ProxyCase> proxy_cases() {
                          {310, repeated_hex(4, 40)}}),
                  [](const ExtendedEntity& e) {
                    ASSERT_TRUE(e.proxy);
-                   std::vector<std::uint8_t> graphics(40, 1);
-                   graphics.insert(graphics.end(), 20, 2);
+                   std::vector<std::uint8_t> graphics(60, 1);
+                   std::fill(graphics.begin() + 40, graphics.end(), std::uint8_t{2});
                    EXPECT_EQ(e.proxy->graphics_payload.data(), graphics);
                    EXPECT_FALSE(e.common.proxy_graphics);
                  }});
