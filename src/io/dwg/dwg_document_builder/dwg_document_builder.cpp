@@ -51,6 +51,9 @@ std::string CatalogFailure::text(Handle h) const {
 DwgDocumentBuilder::DwgDocumentBuilder(DwgObjectReader reader, HandleMap offsets, bool fail_safe)
     : reader_(std::move(reader)), offsets_(std::move(offsets)), fail_safe_(fail_safe) {}
 
+DwgDocumentBuilder::DwgDocumentBuilder(DwgObjectReader reader, BorrowedOffsets offsets, bool fail_safe)
+    : reader_(std::move(reader)), borrowed_offsets_(&offsets.offsets), fail_safe_(fail_safe) {}
+
 void BuildRun::progress(std::uint16_t value) const {
   if (builder.progress_callback_ && *builder.progress_callback_) (*builder.progress_callback_)(value);
 }
@@ -124,7 +127,7 @@ void BuildRun::run_catalogue() {
   classes = build_class_maps(doc.classes);
   const auto start = std::chrono::steady_clock::now();
   const DwgObjectReader& reader = builder.reader_;
-  const HandleMap& offsets = builder.offsets_;
+  const HandleMap& offsets = builder.offsets();
   // A record's scan takes a few hundred nanoseconds: pieces of thousands keep the pool's cost
   // per piece small, and a small drawing is scanned on this thread. Each piece keeps its own
   // lists, so that the entries are written once on the pool and copied once into the catalogue.
@@ -234,10 +237,10 @@ DwgBuildReport DwgDocumentBuilder::build_with_optional_visitor(DwgDocumentBuilde
   doc.vx_table_records.handle = doc.header.vx_control_handle;
   doc.vx_control_entries.clear();
 
-  run.handles.reserve(builder.offsets_.size());
+  run.handles.reserve(builder.offsets().size());
   // The map holds each handle once, in ascending order: so does the list (the later passes search
   // it, and take its last as the largest).
-  for (const auto& [h, offset] : builder.offsets_) run.handles.push_back(h);
+  for (const auto& [h, offset] : builder.offsets()) run.handles.push_back(h);
   run.total_handles = run.handles.size();
   run.progress(55);
 

@@ -37,6 +37,12 @@ class DwgDocumentBuilder {
   // `offsets` is the handle map as decoded (signed offsets into the object data); the reader is
   // built over the same map's non-negative entries.
   DwgDocumentBuilder(DwgObjectReader reader, HandleMap offsets, bool fail_safe = false);
+  // The same over a map it does not own, which must outlive the builder: the object stage's map,
+  // not copied for a build that ends before the stage returns.
+  struct BorrowedOffsets {
+    const HandleMap& offsets;
+  };
+  DwgDocumentBuilder(DwgObjectReader reader, BorrowedOffsets offsets, bool fail_safe = false);
 
   void set_progress_callback(std::shared_ptr<DwgProgressCallback> callback) { progress_callback_ = std::move(callback); }
   bool fail_safe() const { return fail_safe_; }
@@ -67,8 +73,11 @@ class DwgDocumentBuilder {
 
  private:
   friend struct BuildRun;
+  const HandleMap& offsets() const { return borrowed_offsets_ != nullptr ? *borrowed_offsets_ : offsets_; }
+
   DwgObjectReader reader_;
   HandleMap offsets_;
+  const HandleMap* borrowed_offsets_ = nullptr;
   NotificationCollection notifications_;
   std::shared_ptr<DwgProgressCallback> progress_callback_;
   bool fail_safe_ = false;

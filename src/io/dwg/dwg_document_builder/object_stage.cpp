@@ -7,13 +7,10 @@ namespace drevanto::io::dwg {
 Result<ObjectStageReport> build_document_objects(const ObjectStageInput& input, document::CadDocument& doc,
                                                  std::size_t thread_hint) {
   if (input.handles == nullptr) return Unexpected(DxfError::custom("No handle map for the object data"));
-  std::vector<std::pair<Handle, std::uint64_t>> map;
-  map.reserve(input.handles->size());
-  for (const auto& [h, offset] : *input.handles)
-    if (offset >= 0) map.emplace_back(h, static_cast<std::uint64_t>(offset));
-  // The bytes are borrowed, never copied: the build ends before this call returns.
-  DwgObjectReader reader(input.objects, std::move(map), input.version, input.encoding);
-  DwgDocumentBuilder builder(std::move(reader), *input.handles, input.failsafe);
+  // The bytes and the handle map are borrowed, never copied: the build ends before this call
+  // returns. The builder finds records through the map itself, so the reader needs none of its own.
+  DwgObjectReader reader(input.objects, {}, input.version, input.encoding);
+  DwgDocumentBuilder builder(std::move(reader), DwgDocumentBuilder::BorrowedOffsets{*input.handles}, input.failsafe);
   builder.set_thread_hint(thread_hint);
   builder.set_keep_entity_records(input.keep_entity_records);
   if (input.progress) builder.set_progress_callback(input.progress);

@@ -242,8 +242,8 @@ void BuildRun::run_table_pass() {
   for (ParsedEntry& pe : parsed_entries) {
     auto* block = std::get_if<Parsed<BlockHeaderBody>>(&pe);
     if (block == nullptr || block->body.name.empty() || block->body.name[0] != '*') continue;
-    const auto it = builder.offsets_.find(block->body.block_entity_handle);
-    if (it == builder.offsets_.end() || it->second < 0) continue;
+    const auto it = builder.offsets().find(block->body.block_entity_handle);
+    if (it == builder.offsets().end() || it->second < 0) continue;
     try {
       const auto offset = static_cast<std::uint64_t>(it->second);
       auto code = reader.type_code_at(offset);
