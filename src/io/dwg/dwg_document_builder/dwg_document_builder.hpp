@@ -34,8 +34,8 @@ using DwgProgressCallback = std::function<void(std::uint16_t)>;
 // document. One builder serves one build; every failure is contained per handle or per record.
 class DwgDocumentBuilder {
  public:
-  // `offsets` is the handle map as decoded (signed offsets into the object data); the reader is
-  // built over the same map's non-negative entries.
+  // `offsets` is the handle map as decoded (signed offsets into the object data): the builder
+  // finds every record through it, never through the reader's own map.
   DwgDocumentBuilder(DwgObjectReader reader, HandleMap offsets, bool fail_safe = false);
   // The same over a map it does not own, which must outlive the builder: the object stage's map,
   // not copied for a build that ends before the stage returns.

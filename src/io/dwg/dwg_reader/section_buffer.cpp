@@ -341,32 +341,11 @@ Result<std::vector<std::uint8_t>> read_ac21_section(const SectionSource& src, st
   return out;
 }
 
-}  // namespace
-
-Result<SectionBytes> get_section_bytes(const SectionSource& source, std::string_view name,
-                                       const DwgFileHeader& header) {
-  if (header.locators.empty()) {
-    auto assembled = get_section_buffer(source, name, header);
-    if (!assembled) return Unexpected(std::move(assembled).error());
-    return SectionBytes{std::move(*assembled), {}, false};
-  }
-  const PerfTimer timer;
-  auto r = ac15_section_in_file(source, name, header);
-  if (!r) return Unexpected(std::move(r).error());
-  if (perf_enabled()) perf_section(name, "ac15", timer, r->size(), std::nullopt);
-  return SectionBytes{{}, *r, true};
-}
-
-Result<std::vector<std::uint8_t>> get_section_buffer(const SectionSource& source, std::string_view name,
-                                                     const DwgFileHeader& header) {
+// A section of the paged layouts, its pages assembled.
+Result<std::vector<std::uint8_t>> assembled_section(const SectionSource& source, std::string_view name,
+                                                    const DwgFileHeader& header) {
   const PerfTimer timer;
   const bool perf = perf_enabled();
-  if (!header.locators.empty()) {
-    auto r = ac15_section_in_file(source, name, header);
-    if (!r) return Unexpected(std::move(r).error());
-    if (perf) perf_section(name, "ac15", timer, r->size(), std::nullopt);
-    return std::vector<std::uint8_t>(r->begin(), r->end());
-  }
   if (header.is_ac18) {
     auto r = read_ac18_section(source, name, header);
     if (perf) perf_section(name, "ac18", timer, r ? r->size() : 0, std::nullopt);
@@ -379,6 +358,30 @@ Result<std::vector<std::uint8_t>> get_section_buffer(const SectionSource& source
     perf_section(name, "ac21", timer, r->size(), sec == header.sections.end() ? 0 : sec->pages.size());
   }
   return r;
+}
+
+}  // namespace
+
+Result<SectionBytes> get_section_bytes(const SectionSource& source, std::string_view name,
+                                       const DwgFileHeader& header) {
+  if (header.locators.empty()) {
+    auto assembled = assembled_section(source, name, header);
+    if (!assembled) return Unexpected(std::move(assembled).error());
+    return SectionBytes{std::move(*assembled), {}, false};
+  }
+  const PerfTimer timer;
+  auto r = ac15_section_in_file(source, name, header);
+  if (!r) return Unexpected(std::move(r).error());
+  if (perf_enabled()) perf_section(name, "ac15", timer, r->size(), std::nullopt);
+  return SectionBytes{{}, *r, true};
+}
+
+Result<std::vector<std::uint8_t>> get_section_buffer(const SectionSource& source, std::string_view name,
+                                                     const DwgFileHeader& header) {
+  auto bytes = get_section_bytes(source, name, header);
+  if (!bytes) return Unexpected(std::move(bytes).error());
+  if (!bytes->from_file) return std::move(bytes->assembled);
+  return std::vector<std::uint8_t>(bytes->in_file.begin(), bytes->in_file.end());
 }
 
 }  // namespace drevanto::io::dwg
