@@ -51,6 +51,13 @@ class HeapOptional {
     assign_from(value ? &*value : nullptr);
     return *this;
   }
+  HeapOptional& operator=(std::optional<T>&& value) {
+    if (!value)
+      value_.reset();
+    else
+      *this = std::move(*value);
+    return *this;
+  }
 
   bool has_value() const noexcept { return value_ != nullptr; }
   explicit operator bool() const noexcept { return has_value(); }
