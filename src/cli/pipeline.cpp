@@ -143,18 +143,6 @@ PreparedDrawing prepare_drawing_in_place(document::CadDocument& doc) {
   return prepared;
 }
 
-std::uint64_t estimated_output_size(const document::CadDocument& doc) {
-  // Generous on purpose: pages of the reserve that the text never reaches are never touched,
-  // while a short estimate copies the whole text once more (a drawing of tables and block
-  // definitions writes several KB per entity).
-  constexpr std::uint64_t kPerEntity = 1024;
-  constexpr std::uint64_t kPerObject = 2048;
-  constexpr std::uint64_t kFixed = 256 * 1024;  // header, tables and classes of a small drawing
-  constexpr std::uint64_t kCeiling = 1ull << 30;
-  const std::uint64_t n = kFixed + kPerEntity * doc.entities.size() + kPerObject * doc.objects.size();
-  return std::min(n, kCeiling);
-}
-
 namespace {
 
 // Fresh heap the text of a drawing takes at least: its text and the notes of its references,
@@ -172,11 +160,9 @@ Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixRes
                                    io::dxf::writer::DocumentWriteReport* report, OutputLimit* limit,
                                    io::dxf::writer::PieceSink* sink) {
   const document::CadDocument& doc = prepared.get();
+  // The text is kept in pieces of about a megabyte, which go to the output file as they are
+  // written: the buffer is never the size of the file.
   std::string out;
-  // One allocation of about the final size instead of a run of doublings, each a fresh copy of
-  // the text and fresh pages; the pages are touched only as the text reaches them.
-  out.reserve(static_cast<std::size_t>(
-      std::min<std::uint64_t>(estimated_output_size(doc), limit != nullptr ? limit->bytes : UINT64_MAX)));
   platform::expect_heap_growth(least_output_heap(doc));
   io::dxf::writer::DxfTextWriter w(out, fixes.output_encoding);
   if (limit != nullptr) w.set_size_limit(limit->bytes);

@@ -38,6 +38,13 @@ void StreamedOutput::settle() {
   changed_.wait(lock, [&] { return queue_.empty() && !busy_; });
 }
 
+void StreamedOutput::wait_until_held(std::uint64_t bytes) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] {
+    return written_.load(std::memory_order_relaxed) >= bytes || failed_ || (queue_.empty() && !busy_);
+  });
+}
+
 void StreamedOutput::run() {
   std::vector<std::string_view> batch;
   std::unique_lock lock(mutex_);

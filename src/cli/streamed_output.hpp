@@ -32,6 +32,7 @@ class StreamedOutput final : public io::dxf::writer::PieceSink {
   void take(std::string_view piece) override;
   void settle() override;
   std::uint64_t held_for_good() const override { return written_.load(std::memory_order_acquire); }
+  void wait_until_held(std::uint64_t bytes) override;
   bool read_back(std::uint64_t at, std::span<char> into) override;
 
   // Makes the file the whole text, of which the first `unchanged` bytes are those sent so far

@@ -69,6 +69,24 @@ TEST_F(StreamedOutputTest, TextFreedAheadIsReadBackAndLeftOutAtTheEnd) {
   EXPECT_TRUE(scratch_.read("out.dxf") == std::string(300'000, 'a') + std::string(100'000, 'b') + "tail");
 }
 
+// A writer ahead of the file waits until the file holds what it asks for; where writing ahead
+// failed, or nothing more is coming, the wait ends anyway.
+TEST_F(StreamedOutputTest, WaitForTheFileEndsOnceItHoldsTheTextOrNeverWill) {
+  const std::vector<std::string> sent{std::string(3'000'000, 'a'), std::string(2'000'000, 'b')};
+  {
+    StreamedOutput out(path("out.dxf"));
+    for (const std::string& piece : sent) out.take(piece);
+    out.wait_until_held(5'000'000);
+    EXPECT_EQ(out.held_for_good(), 5'000'000u);
+    out.wait_until_held(6'000'000);  // more than it was given
+    EXPECT_EQ(out.held_for_good(), 5'000'000u);
+  }
+  StreamedOutput failing(path("missing/out.dxf"));
+  failing.take(sent[0]);
+  failing.wait_until_held(sent[0].size());
+  EXPECT_EQ(failing.held_for_good(), 0u);
+}
+
 TEST_F(StreamedOutputTest, NothingSentIsWrittenAtTheEnd) {
   StreamedOutput out(path("out.dxf"));
   const std::vector<std::string> text{"  0\r\n", "EOF\r\n"};

@@ -1,5 +1,6 @@
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -919,6 +920,140 @@ TEST(DxfTextWriterReferences, PiecesTheSinkHoldsAreFreedAndReadBackWhenReached) 
   }
   HoldingSink sink;
   EXPECT_TRUE(write(Change::Unreadable, &sink).lost);
+}
+
+// A writer that keeps parts apart cuts its own buffer too, at the first record begun past a
+// megabyte, and hands each piece to the sink at once: the sink has most of a long text written
+// in place before it ends, and the text is that of a writer that keeps one buffer, whether
+// nothing changes, a reference early in the text is mended, a record is left out or the writer
+// goes back into a piece already cut.
+TEST(DxfTextWriterReferences, BufferKeptApartIsCutAtRecordsAndSentAsWritten) {
+  struct RecordingSink final : PieceSink {
+    std::vector<std::string> pieces;
+    void take(std::string_view piece) override { pieces.emplace_back(piece); }
+    void settle() override {}
+  };
+  constexpr int kRecords = 40000;  // about 3.5 MB of text
+  enum class Change { None, DanglingEarly, LeftOut, RewindIntoAPiece };
+  struct Written {
+    std::string text;
+    std::size_t mended = 0;
+    std::vector<Handle> left_out;
+  };
+  const auto write = [&](Change change, bool apart, RecordingSink* sink) {
+    std::string out;
+    DxfTextWriter w(out);
+    w.track_references();
+    if (apart) w.keep_parts_apart();
+    if (sink != nullptr) w.send_pieces_to(sink);
+    head(w, "DICTIONARY", 0x20, {}, 0);
+    DxfTextWriter::Mark back_to;
+    for (int i = 0; i < kRecords; ++i) {
+      const Handle h = 0x1000 + static_cast<Handle>(i);
+      if (i == kRecords / 2) back_to = w.mark();
+      const auto at = w.mark();
+      const bool dangling = (change == Change::DanglingEarly && i == 10) || (change == Change::LeftOut && i == 20000);
+      head(w, "LINE", h, i % 3 == 0 ? std::vector<Handle>{0x20, 0x1000} : std::vector<Handle>{}, dangling ? 0xABCDEF : 0x20);
+      if (change == Change::LeftOut && i == 20000) w.set_owner_rule(at, Owner::Drop);
+      EXPECT_TRUE(w.write_string(8, "Layer " + std::to_string(i % 50)));
+      EXPECT_TRUE(w.write_point3(10, 1.5 * i, 2.25, 0.0));
+    }
+    if (change == Change::RewindIntoAPiece) {
+      w.rewind(back_to);
+      head(w, "LINE", 0x30, {}, 0x20);
+    }
+    Written r;
+    r.mended = w.clear_dangling_references();
+    for (const auto& left : w.left_out_records()) r.left_out.push_back(left.handle);
+    for (const std::string& piece : w.take_text()) r.text += piece;
+    return r;
+  };
+  for (const Change change : {Change::None, Change::DanglingEarly, Change::LeftOut, Change::RewindIntoAPiece}) {
+    SCOPED_TRACE(static_cast<int>(change));
+    const Written plain = write(change, false, nullptr);
+    RecordingSink sink;
+    const Written apart = write(change, true, &sink);
+    EXPECT_EQ(apart.mended, plain.mended);
+    EXPECT_EQ(apart.left_out, plain.left_out);
+    EXPECT_EQ(apart.text.size(), plain.text.size());
+    EXPECT_TRUE(apart.text == plain.text);
+    ASSERT_GE(sink.pieces.size(), 3u);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < sink.pieces.size(); ++i) {
+      const std::string& piece = sink.pieces[i];
+      // Whole records: each piece after the first begins with a record's 0 line, and none runs
+      // far past the cut.
+      if (i > 0) {
+        EXPECT_EQ(piece.substr(0, 5), "  0\r\n") << i;
+      }
+      EXPECT_LT(piece.size(), DxfTextWriter::kPieceBytes + 256) << i;
+      // What was sent stands in the text up to its first change.
+      if (change == Change::None) {
+        EXPECT_TRUE(plain.text.compare(at, piece.size(), piece) == 0) << i;
+      }
+      at += piece.size();
+    }
+    if (change == Change::None) {
+      EXPECT_GT(at, plain.text.size() - DxfTextWriter::kPieceBytes);
+    }
+  }
+}
+
+// A writer whose sink falls behind waits for it once more than kMostUnheld of what it sent is
+// not yet held, instead of keeping the whole text: what it keeps stays bounded, and the text is
+// whole at the end.
+TEST(DxfTextWriterReferences, WriterWaitsForASinkThatFallsBehind) {
+  // Holds what it was given only when the writer waits for it, and then no more than asked.
+  struct LaggingSink final : PieceSink {
+    std::string given;
+    std::uint64_t held = 0;
+    std::size_t waits = 0;
+    void take(std::string_view piece) override { given.append(piece); }
+    void settle() override {}
+    std::uint64_t held_for_good() const override { return held; }
+    void wait_until_held(std::uint64_t bytes) override {
+      ++waits;
+      held = std::max<std::uint64_t>(held, std::min<std::uint64_t>(bytes, given.size()));
+    }
+    bool read_back(std::uint64_t at, std::span<char> into) override {
+      if (at + into.size() > held) return false;
+      std::memcpy(into.data(), given.data() + at, into.size());
+      return true;
+    }
+  };
+  // The last record names one that is not in the text: the mend reaches back into no freed piece.
+  // About 80 bytes a record: three times the most the writer keeps unheld.
+  constexpr int kRecords = static_cast<int>(3 * DxfTextWriter::kMostUnheld / 80);
+  const auto write = [](DxfTextWriter& w, const std::function<void()>& after_each) {
+    w.track_references();
+    for (int i = 0; i < kRecords; ++i) {
+      head(w, "LINE", 0x1000 + static_cast<Handle>(i), {}, 0x20);
+      EXPECT_TRUE(w.write_point3(10, 1.5 * i, 2.25, 0.0));
+      after_each();
+    }
+    head(w, "DICTIONARY", 0x20, {}, 0xABCDEF);
+    return w.clear_dangling_references();
+  };
+  std::string plain_text;
+  DxfTextWriter plain(plain_text);
+  const std::size_t plain_mended = write(plain, [] {});
+
+  LaggingSink sink;
+  std::string out;
+  DxfTextWriter w(out);
+  w.keep_parts_apart();
+  w.send_pieces_to(&sink);
+  std::size_t most_kept = 0;
+  const std::size_t mended = write(w, [&] { most_kept = std::max(most_kept, w.size() - w.released_size()); });
+  ASSERT_GT(w.size(), 2 * DxfTextWriter::kMostUnheld);
+  EXPECT_GT(sink.waits, 0u);
+  EXPECT_LE(most_kept, DxfTextWriter::kMostUnheld + 2 * DxfTextWriter::kPieceRoom);
+  EXPECT_EQ(mended, plain_mended);
+  EXPECT_FALSE(w.lost_text());
+  std::string text = sink.given.substr(0, w.released_size());
+  for (const std::string& piece : w.take_text()) text += piece;
+  EXPECT_EQ(text.size(), plain_text.size());
+  EXPECT_TRUE(text == plain_text);
 }
 
 TEST(DxfTextWriterReferences, LeftOutRecordsNameTheirKindAndOwner) {

@@ -226,6 +226,8 @@ WriteResult DxfTextWriter::write_string_caret(std::int32_t code, std::string_vie
 }
 
 WriteResult DxfTextWriter::write_text(std::int32_t code, std::string_view text, bool caret_form) {
+  if (code == 0 && keep_parts_apart_ && out_.size() >= kPieceBytes) [[unlikely]]
+    cut_piece();
   if (tracking_) note_string(code, text);
   if (is_plain_ascii(text) && (!encoding_ || encoding_->keeps_ascii())) {
     put_plain_pair(code, text);
@@ -440,30 +442,44 @@ void DxfTextWriter::append_part(DxfTextWriter& part) {
   take_part_notes(part, at);
 }
 
+void DxfTextWriter::keep_piece(std::string piece) {
+  // Only a piece that follows all text sent so far goes to the sink: after a rewind into
+  // what was sent, the rest is no longer what the sink holds.
+  const bool in_order = sent_size_ == kept_size_ && changed_from_ == SIZE_MAX;
+  kept_size_ += piece.size();
+  kept_.push_back(std::move(piece));
+  if (sink_ != nullptr && in_order) {
+    sink_->take(kept_.back());
+    sent_size_ = kept_size_;
+  }
+}
+
 void DxfTextWriter::keep_apart(std::string&& text) {
-  const auto keep = [&](auto&& piece) {
-    // Only a piece that follows all text sent so far goes to the sink: after a rewind into
-    // what was sent, the rest is no longer what the sink holds.
-    const bool in_order = sent_size_ == kept_size_ && changed_from_ == SIZE_MAX;
-    kept_size_ += piece.size();
-    kept_.emplace_back(std::forward<decltype(piece)>(piece));
-    if (sink_ != nullptr && in_order) {
-      sink_->take(kept_.back());
-      sent_size_ = kept_size_;
-    }
-  };
   if (!out_.empty()) {
     // The text written since the last part, copied: the buffer keeps its room (and its pages)
     // for what follows.
-    keep(std::as_const(out_));
+    keep_piece(out_);
     out_.clear();
   }
-  keep(std::move(text));
+  keep_piece(std::move(text));
+  release_held();
+}
+
+void DxfTextWriter::cut_piece() {
+  // Moved, not copied: the pieces the sink has written are freed, and their room serves the
+  // buffers that follow.
+  keep_piece(std::move(out_));
+  out_.clear();
+  // Room for a whole piece from the start: the first buffer grew by doubling, which a small
+  // drawing's text never takes far.
+  out_.reserve(kPieceRoom);
   release_held();
 }
 
 void DxfTextWriter::release_held() {
   if (sink_ == nullptr) return;
+  // A sink that falls behind holds the writer up, rather than the text piling up here.
+  if (sent_size_ > released_size_ + kMostUnheld) sink_->wait_until_held(sent_size_ - kMostUnheld);
   // Only text that stands as sent: what changed after it was sent is written again from here.
   const std::uint64_t held = std::min<std::uint64_t>(sink_->held_for_good(), sent_and_unchanged());
   while (released_sizes_.size() < kept_.size()) {

@@ -27,6 +27,9 @@ class PieceSink {
   // How much of what it was given, from the start, the sink holds for good: the writer frees
   // those pieces and reads them back should it need them again. None unless a sink says so.
   virtual std::uint64_t held_for_good() const { return 0; }
+  // Returns once the sink holds at least `bytes` for good, or once it never will (it holds none
+  // for good, or holding failed): a writer ahead of its sink waits rather than piling up text.
+  virtual void wait_until_held(std::uint64_t bytes) { (void)bytes; }
   // The bytes it was given from `at` on, into `into`; false when they cannot be read.
   virtual bool read_back(std::uint64_t at, std::span<char> into) {
     (void)at;
@@ -37,11 +40,20 @@ class PieceSink {
 
 // Writes DXF group-code/value lines, each ending in CR LF, at the end of one in-memory buffer.
 // The buffer belongs to the caller; the writer only appends. A writer told to keep parts apart
-// keeps large joined parts as pieces of their own instead (take_text hands them over). Strings go out as UTF-8, or in the
+// keeps large joined parts, and its buffer every megabyte or so, as pieces of their own instead
+// (take_text hands them over). Strings go out as UTF-8, or in the
 // legacy code page when one is given, with "\U+XXXX" for characters the page cannot hold. Primitives never fail on their own
 // (they return the writer result so that every caller handles failures the same way).
 class DxfTextWriter {
  public:
+  // The size past which the buffer of a writer that keeps parts apart is cut, and the room it
+  // is given after a cut (a record seldom runs past the slack).
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kPieceRoom = kPieceBytes + (std::size_t{64} << 10);
+  // The most text sent to a sink that holds text for good that the writer keeps while the sink
+  // has yet to hold it.
+  static constexpr std::size_t kMostUnheld = std::size_t{16} << 20;
+
   explicit DxfTextWriter(std::string& out, std::optional<LegacyEncoding> encoding = std::nullopt)
       : out_(out), encoding_(encoding) {}
 
@@ -61,6 +73,9 @@ class DxfTextWriter {
   // were written into, behind the text before them, instead of being copied into the buffer:
   // the copy, and the fresh pages of a buffer as large as the file, are saved. The buffer then
   // holds only the text after the last such part until take_text.
+  // The buffer itself is then cut into pieces too, at the first record begun past
+  // kPieceBytes: the text goes to the sink as it is written, and the buffer never holds the
+  // whole file.
   void keep_parts_apart() { keep_parts_apart_ = true; }
   bool keeps_parts_apart() const { return keep_parts_apart_; }
   // The whole text in order, in pieces (the caller's buffer, emptied, holds none of it after).
@@ -192,6 +207,10 @@ class DxfTextWriter {
 
   // The text of parts kept apart, in order, then what each was written behind; all before out_.
   void keep_apart(std::string&& text);
+  // One piece more behind the others, given to the sink when it follows all that was sent.
+  void keep_piece(std::string piece);
+  // The buffer becomes a piece of its own and starts again empty, at a record's start.
+  [[gnu::noinline]] void cut_piece();
   // The whole text as one string, when the mending pass cannot work piece by piece.
   void gather();
   // Frees the first pieces kept apart that the sink holds for good and that stand as sent.
