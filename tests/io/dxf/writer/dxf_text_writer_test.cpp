@@ -840,7 +840,8 @@ TEST(DxfTextWriterReferences, PiecesSentAheadStartTheTextUpToItsFirstChange) {
 // A sink that holds what it was given for good lets the writer free those pieces: the text is
 // then what the sink holds up to released_size() and take_text after it, the same bytes as
 // without a sink, whether an edit or a rewind reaches the freed pieces (they are read back) or
-// not. A piece that cannot be read back leaves the text marked as not whole.
+// not; only the freed pieces that end after the first change come back. A piece that cannot be
+// read back leaves the text marked as not whole.
 TEST(DxfTextWriterReferences, PiecesTheSinkHoldsAreFreedAndReadBackWhenReached) {
   struct HoldingSink final : PieceSink {
     std::string held;
@@ -862,6 +863,7 @@ TEST(DxfTextWriterReferences, PiecesTheSinkHoldsAreFreedAndReadBackWhenReached) 
     std::size_t released = 0;
     std::size_t mended = 0;
     bool lost = false;
+    std::size_t first_part_at = 0;
   };
   // Two joins of parts, so that pieces of the first are freed by the second.
   const auto write = [&](Change change, HoldingSink* sink) {
@@ -872,7 +874,7 @@ TEST(DxfTextWriterReferences, PiecesTheSinkHoldsAreFreedAndReadBackWhenReached) 
     if (sink != nullptr) w.send_pieces_to(sink);
     head(w, "DICTIONARY", 0x20, {}, 0);
     DxfTextWriter::Mark first_part_at;
-    for (int join = 0; join < 2; ++join) {
+    const auto join_parts = [&](int join) {
       std::vector<std::string> texts(kParts);
       std::vector<std::unique_ptr<DxfTextWriter>> parts;
       std::vector<DxfTextWriter*> pointers;
@@ -889,8 +891,14 @@ TEST(DxfTextWriterReferences, PiecesTheSinkHoldsAreFreedAndReadBackWhenReached) 
       }
       if (join == 0) first_part_at = w.mark();
       w.append_parts(pointers);
+    };
+    join_parts(0);
+    join_parts(1);
+    if (change == Change::Rewind) {
+      // Back to where the parts began, then parts again: pieces follow the one still freed.
+      w.rewind(first_part_at);
+      join_parts(2);
     }
-    if (change == Change::Rewind) w.rewind(first_part_at);
     if (sink != nullptr && change == Change::Unreadable) sink->readable = false;
     head(w, "LINE", 0x30, {}, change == Change::DanglingAfterTheParts || change == Change::Unreadable ? 0xABCDEF : 0x20);
     if (change == Change::Unreadable) w.rewind(first_part_at);
@@ -898,6 +906,7 @@ TEST(DxfTextWriterReferences, PiecesTheSinkHoldsAreFreedAndReadBackWhenReached) 
     r.mended = w.clear_dangling_references();
     r.lost = w.lost_text();
     r.released = w.released_size();
+    r.first_part_at = first_part_at.size;
     if (sink != nullptr) r.text = sink->held.substr(0, r.released);
     for (const std::string& piece : w.take_text()) r.text += piece;
     return r;
@@ -911,11 +920,23 @@ TEST(DxfTextWriterReferences, PiecesTheSinkHoldsAreFreedAndReadBackWhenReached) 
     EXPECT_EQ(held.mended, plain.mended);
     EXPECT_EQ(held.text.size(), plain.text.size());
     EXPECT_TRUE(held.text == plain.text);
-    if (change == Change::None || change == Change::DanglingAfterTheParts) {
-      // The first join's parts, at least, were freed and stay so.
-      EXPECT_GT(held.released, std::size_t{1} << 20);
-    } else {
-      EXPECT_EQ(held.released, 0u);
+    switch (change) {
+      case Change::None:
+      case Change::DanglingAfterTheParts:
+        // The first join's parts, at least, were freed and stay so.
+        EXPECT_GT(held.released, std::size_t{1} << 20);
+        break;
+      case Change::DanglingInAPart:
+        // Only the pieces from the edited part on were read back: the first two parts stay freed.
+        EXPECT_GT(held.released, std::size_t{500} << 10);
+        EXPECT_LT(held.released, held.text.size() / 4);
+        break;
+      case Change::Rewind:
+        // Back to the end of the first piece, which stays freed.
+        EXPECT_EQ(held.released, held.first_part_at);
+        break;
+      default:
+        break;
     }
   }
   HoldingSink sink;

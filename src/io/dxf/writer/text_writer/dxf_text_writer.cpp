@@ -492,11 +492,15 @@ void DxfTextWriter::release_held() {
   }
 }
 
-void DxfTextWriter::restore_released() {
-  if (released_sizes_.empty()) return;
+void DxfTextWriter::restore_released(std::size_t from) {
+  if (released_sizes_.empty() || (from != 0 && released_size_ <= from)) return;
   settle_sink();
+  // The freed pieces stay a run from the start: those that end at `from` or before stay freed
+  // (none when `from` is 0, so that an empty first piece comes back too).
+  std::size_t first = 0;
   std::uint64_t at = 0;
-  for (std::size_t i = 0; i < released_sizes_.size(); ++i) {
+  while (from != 0 && first < released_sizes_.size() && at + released_sizes_[first] <= from) at += released_sizes_[first++];
+  for (std::size_t i = first; i < released_sizes_.size(); ++i) {
     const std::size_t n = released_sizes_[i];
     bool read = false;
     kept_[i].resize_and_overwrite(n, [&](char* data, std::size_t) {
@@ -506,8 +510,9 @@ void DxfTextWriter::restore_released() {
     if (!read) lost_ = true;
     at += n;
   }
-  released_sizes_.clear();
+  released_sizes_.resize(first);
   released_size_ = 0;
+  for (const std::size_t n : released_sizes_) released_size_ += n;
 }
 
 std::vector<std::string> DxfTextWriter::take_text() {
@@ -602,13 +607,14 @@ void DxfTextWriter::take_part_notes(DxfTextWriter& part, std::size_t at) {
 void DxfTextWriter::rewind(const Mark& m) {
   note_change(m.size);
   if (m.size < kept_size_) {
-    // The pieces go by their sizes, and the one the mark falls in is read: a freed one first
-    // comes back.
-    if (m.size <= released_size_) restore_released();
+    // The pieces go by their sizes, and the one the mark falls in is read: the freed ones that
+    // end after the mark first come back.
+    if (m.size < released_size_) restore_released(m.size);
     settle_sink();
     // Back into the pieces kept apart: those that begin at the mark or after it go, with the
-    // buffer, and the one the mark falls in becomes the buffer again, cut there.
-    while (!kept_.empty() && kept_size_ - kept_.back().size() >= m.size) {
+    // buffer, and the one the mark falls in becomes the buffer again, cut there. The pieces
+    // still freed all end at the mark or before it, and stay.
+    while (kept_.size() > released_sizes_.size() && kept_size_ - kept_.back().size() >= m.size) {
       kept_size_ -= kept_.back().size();
       kept_.pop_back();
     }
@@ -777,7 +783,7 @@ std::size_t DxfTextWriter::clear_dangling_references() {
     note_change(edits.front().from);
     // Edits and the records left out lie from the first edit on; the text from there is
     // written again, so it must all be here.
-    if (edits.front().from < released_size_) restore_released();
+    if (edits.front().from < released_size_) restore_released(edits.front().from);
     settle_sink();
   }
 
