@@ -403,7 +403,7 @@ void DxfTextWriter::note_handle(std::int32_t code, Handle value, std::size_t pai
   if (grouped) {
     r.group = open_group_;
     r.droppable = true;
-    r.drop_from = pair_start;
+    r.drop_back = static_cast<std::uint32_t>(r.offset - pair_start);  // the pair's code line
     ++groups_[open_group_].references;
   }
   if (owner) record->owner_reference = static_cast<std::uint32_t>(references_.size());
@@ -419,9 +419,10 @@ void DxfTextWriter::set_owner_rule(const Mark& at, OwnerRule rule, Handle replac
 void DxfTextWriter::drop_with_last_reference(std::size_t start) {
   if (references_.empty()) return;
   ReferenceMark& r = references_.back();
-  if (r.offset < start || r.group != kNone) return;
+  // What goes with it lies right before it; past 4 GB it stays, written as 0 when it names nothing.
+  if (r.offset < start || r.offset - start > UINT32_MAX || r.group != kNone) return;
   r.droppable = true;
-  r.drop_from = start;
+  r.drop_back = static_cast<std::uint32_t>(r.offset - start);
 }
 
 namespace {
@@ -578,7 +579,6 @@ void DxfTextWriter::take_part_notes(DxfTextWriter& part, std::size_t at) {
   grow_for(references_, part.references_.size());
   for (ReferenceMark r : part.references_) {
     r.offset += at;
-    r.drop_from += at;
     if (r.group != kNone) r.group += groups;
     references_.push_back(r);
   }
@@ -764,7 +764,7 @@ std::size_t DxfTextWriter::clear_dangling_references() {
     if (r.group != kNone && group_gone[r.group]) {
       cut(groups_[r.group].begin, groups_[r.group].end, {});
     } else if (r.droppable) {
-      cut(r.drop_from, value_end + 2, {});
+      cut(r.offset - r.drop_back, value_end + 2, {});
     } else {
       // The owner of a record with a replacement rule, else a plain 0.
       const RecordMark* owner_of_record = nullptr;

@@ -245,14 +245,17 @@ class DxfTextWriter {
   std::string escape_scratch_;
 
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  // 32 bytes: a drawing notes about one per record.
   struct ReferenceMark {
     std::size_t offset = 0;  // of the value text in the buffer
-    std::size_t drop_from = 0;  // start of what goes with it, when `droppable`
     Handle value = 0;
     std::uint32_t length = 0;
     std::uint32_t group = kNone;  // the 102 group holding it
+    // How far before `offset` what goes with it starts, when `droppable`.
+    std::uint32_t drop_back = 0;
     bool droppable = false;
   };
+  static_assert(sizeof(ReferenceMark) == 32);
   // One 0 line and what follows it up to the next one.
   struct RecordMark {
     std::size_t offset = 0;
