@@ -143,6 +143,18 @@ PreparedDrawing prepare_drawing_in_place(document::CadDocument& doc) {
   return prepared;
 }
 
+std::uint64_t estimated_output_size(const document::CadDocument& doc) {
+  // Generous on purpose: pages of the reserve that the text never reaches are never touched,
+  // while a short estimate copies the text once more (a drawing of tables and block
+  // definitions writes several KB per entity).
+  constexpr std::uint64_t kPerEntity = 1024;
+  constexpr std::uint64_t kPerObject = 2048;
+  constexpr std::uint64_t kFixed = 256 * 1024;  // header, tables and classes of a small drawing
+  constexpr std::uint64_t kCeiling = 1ull << 30;
+  const std::uint64_t n = kFixed + kPerEntity * doc.entities.size() + kPerObject * doc.objects.size();
+  return std::min(n, kCeiling);
+}
+
 namespace {
 
 // Fresh heap the text of a drawing takes at least: its text and the notes of its references,
@@ -161,8 +173,11 @@ Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixRes
                                    io::dxf::writer::PieceSink* sink) {
   const document::CadDocument& doc = prepared.get();
   // The text is kept in pieces of about a megabyte, which go to the output file as they are
-  // written: the buffer is never the size of the file.
+  // written: the buffer is given room for the first piece at once (or the whole text of a small
+  // drawing), and is never the size of a large file.
   std::string out;
+  out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+      {estimated_output_size(doc), io::dxf::writer::DxfTextWriter::kPieceRoom, limit != nullptr ? limit->bytes : UINT64_MAX})));
   platform::expect_heap_growth(least_output_heap(doc));
   io::dxf::writer::DxfTextWriter w(out, fixes.output_encoding);
   if (limit != nullptr) w.set_size_limit(limit->bytes);
@@ -172,7 +187,7 @@ Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixRes
   const std::size_t records = doc.entities.size() + doc.objects.size() + 512;
   w.reserve_notes(2 * records, records, records / 8);
   w.keep_parts_apart();
-  w.send_pieces_to(sink);
+  w.send_pieces_to(sink, io::dxf::writer::DxfTextWriter::kSendFloor);
   if (auto r = io::dxf::writer::write_dxf_document(w, doc, doc.version, report); !r) {
     if (limit != nullptr && w.over_size_limit()) {
       limit->exceeded = true;

@@ -66,6 +66,9 @@ struct OutputLimit {
   std::uint64_t written = 0;  // the text's length when writing stopped
 };
 
+// A guess of the DXF text's length, from the record counts, to size its buffer once.
+[[nodiscard]] std::uint64_t estimated_output_size(const document::CadDocument& doc);
+
 // The whole DXF text of the prepared document in its release.
 [[nodiscard]] Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes,
                                                 io::dxf::writer::DocumentWriteReport* report = nullptr,

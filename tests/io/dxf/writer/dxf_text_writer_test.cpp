@@ -1020,6 +1020,46 @@ TEST(DxfTextWriterReferences, BufferKeptApartIsCutAtRecordsAndSentAsWritten) {
   }
 }
 
+// A sink given a floor receives nothing until the pieces kept reach it, then everything kept so
+// far at once and each piece after, in order; a text that stays below it sends nothing.
+TEST(DxfTextWriterReferences, PiecesGoToTheSinkOncePastItsFloor) {
+  struct RecordingSink final : PieceSink {
+    std::string sent;
+    void take(std::string_view piece) override { sent.append(piece); }
+    void settle() override {}
+  };
+  constexpr std::size_t kFloor = 3u << 20;
+  for (const std::size_t records : {20000, 60000}) {  // about 1.7 and 5 MB
+    SCOPED_TRACE(records);
+    RecordingSink sink;
+    std::string out;
+    DxfTextWriter w(out);
+    w.track_references();
+    w.keep_parts_apart();
+    w.send_pieces_to(&sink, kFloor);
+    bool sent_early = false;
+    for (std::size_t i = 0; i < records; ++i) {
+      if (w.size() < kFloor && !sink.sent.empty()) sent_early = true;
+      head(w, "LINE", 0x1000 + static_cast<Handle>(i), {}, 0x1000);
+      EXPECT_TRUE(w.write_point3(10, 1.5 * static_cast<double>(i), 2.25, 0.0));
+    }
+    EXPECT_FALSE(sent_early);
+    EXPECT_EQ(w.clear_dangling_references(), 0u);
+    const std::size_t size = w.size();
+    EXPECT_EQ(w.sent_and_unchanged(), sink.sent.size());
+    std::string text;
+    for (const std::string& piece : w.take_text()) text += piece;
+    EXPECT_EQ(text.size(), size);
+    if (size < kFloor) {
+      EXPECT_TRUE(sink.sent.empty());
+    } else {
+      EXPECT_GE(sink.sent.size(), kFloor);
+      EXPECT_GT(sink.sent.size(), size - DxfTextWriter::kPieceRoom);
+      EXPECT_TRUE(text.starts_with(sink.sent));
+    }
+  }
+}
+
 // A writer whose sink falls behind waits for it once more than kMostUnheld of what it sent is
 // not yet held, instead of keeping the whole text: what it keeps stays bounded, and the text is
 // whole at the end.

@@ -444,14 +444,18 @@ void DxfTextWriter::append_part(DxfTextWriter& part) {
 }
 
 void DxfTextWriter::keep_piece(std::string piece) {
-  // Only a piece that follows all text sent so far goes to the sink: after a rewind into
-  // what was sent, the rest is no longer what the sink holds.
-  const bool in_order = sent_size_ == kept_size_ && changed_from_ == SIZE_MAX;
   kept_size_ += piece.size();
   kept_.push_back(std::move(piece));
-  if (sink_ != nullptr && in_order) {
-    sink_->take(kept_.back());
-    sent_size_ = kept_size_;
+  send_kept();
+}
+
+void DxfTextWriter::send_kept() {
+  // Only text that follows all text sent so far goes to the sink: after a change in what was
+  // sent, the rest is no longer what the sink holds.
+  if (sink_ == nullptr || changed_from_ != SIZE_MAX || kept_size_ < send_floor_) return;
+  for (; sent_pieces_ < kept_.size(); ++sent_pieces_) {
+    sink_->take(kept_[sent_pieces_]);
+    sent_size_ += kept_[sent_pieces_].size();
   }
 }
 
@@ -523,6 +527,7 @@ std::vector<std::string> DxfTextWriter::take_text() {
   for (std::size_t i = released_sizes_.size(); i < kept_.size(); ++i) text.push_back(std::move(kept_[i]));
   kept_.clear();
   kept_size_ = 0;
+  sent_pieces_ = 0;
   released_sizes_.clear();
   released_size_ = 0;
   text.push_back(std::move(out_));
@@ -541,6 +546,7 @@ void DxfTextWriter::gather() {
   out_ = std::move(whole);
   kept_.clear();
   kept_size_ = 0;
+  sent_pieces_ = 0;
 }
 
 void DxfTextWriter::append_parts(std::span<DxfTextWriter* const> parts) {
@@ -624,6 +630,8 @@ void DxfTextWriter::rewind(const Mark& m) {
       out_.assign(kept_.back(), 0, m.size - kept_size_);
       kept_.pop_back();
     }
+    // Pieces taken back were sent only when the mark lies in what was sent: nothing more is then.
+    sent_pieces_ = std::min(sent_pieces_, kept_.size());
   }
   if (m.size < size()) out_.resize(m.size - kept_size_);
   if (m.references < references_.size()) references_.resize(m.references);

@@ -53,6 +53,10 @@ class DxfTextWriter {
   // The most text sent to a sink that holds text for good that the writer keeps while the sink
   // has yet to hold it.
   static constexpr std::size_t kMostUnheld = std::size_t{16} << 20;
+  // The text the program keeps before it sends any: a small drawing's text is written whole at
+  // the end, as its first mending edit often lies early (in the tables), and writing it twice
+  // on a thread of its own costs more than writing ahead saves.
+  static constexpr std::size_t kSendFloor = std::size_t{2} << 20;
 
   explicit DxfTextWriter(std::string& out, std::optional<LegacyEncoding> encoding = std::nullopt)
       : out_(out), encoding_(encoding) {}
@@ -80,8 +84,12 @@ class DxfTextWriter {
   bool keeps_parts_apart() const { return keep_parts_apart_; }
   // The whole text in order, in pieces (the caller's buffer, emptied, holds none of it after).
   std::vector<std::string> take_text();
-  // Each piece kept apart from now on goes to the sink too; the sink must outlive the writer.
-  void send_pieces_to(PieceSink* sink) { sink_ = sink; }
+  // Each piece kept apart from now on goes to the sink too, in order, once the pieces kept hold
+  // `from_size` bytes (all that came before then goes at once); the sink must outlive the writer.
+  void send_pieces_to(PieceSink* sink, std::size_t from_size = 0) {
+    sink_ = sink;
+    send_floor_ = from_size;
+  }
   // How much of the text, from its start, the sink was given and still stands as given: a
   // rewind or a mending edit inside what was sent makes the rest differ.
   std::size_t sent_and_unchanged() const { return std::min(sent_size_, changed_from_); }
@@ -209,6 +217,8 @@ class DxfTextWriter {
   void keep_apart(std::string&& text);
   // One piece more behind the others, given to the sink when it follows all that was sent.
   void keep_piece(std::string piece);
+  // Hands the pieces not yet sent to the sink, in order, once the text is past the floor.
+  void send_kept();
   // The buffer becomes a piece of its own and starts again empty, at a record's start.
   [[gnu::noinline]] void cut_piece();
   // The whole text as one string, when the mending pass cannot work piece by piece.
@@ -238,6 +248,8 @@ class DxfTextWriter {
   std::size_t released_size_ = 0;
   bool lost_ = false;
   std::size_t sent_size_ = 0;
+  std::size_t sent_pieces_ = 0;
+  std::size_t send_floor_ = 0;
   std::size_t changed_from_ = SIZE_MAX;
   bool keep_parts_apart_ = false;
   std::size_t size_limit_ = SIZE_MAX;
