@@ -21,7 +21,7 @@ namespace drevanto::cli {
 // apart go to the file on a thread of their own, in order, so that writing a large file costs
 // little after the last piece. The file is a replacement that only `finish` renames over the
 // path, once the whole text is known; dropped before, it is removed and the path left as it was.
-// A drawing whose text stays in one piece never starts the thread.
+// A drawing whose text stays below the writer's floor for sending never starts the thread.
 class StreamedOutput final : public io::dxf::writer::PieceSink {
  public:
   explicit StreamedOutput(std::string path) : path_(std::move(path)) {}
