@@ -498,13 +498,14 @@ void DxfTextWriter::release_held() {
 }
 
 void DxfTextWriter::restore_released(std::size_t from) {
-  if (released_sizes_.empty() || (from != 0 && released_size_ <= from)) return;
+  if (released_size_ <= from) return;
   settle_sink();
-  // The freed pieces stay a run from the start: those that end at `from` or before stay freed
-  // (none when `from` is 0, so that an empty first piece comes back too).
+  // The freed pieces stay a run from the start: those that end at `from` or before stay freed.
+  // Some piece ends past `from`, so the run stops within the list.
   std::size_t first = 0;
   std::uint64_t at = 0;
-  while (from != 0 && first < released_sizes_.size() && at + released_sizes_[first] <= from) at += released_sizes_[first++];
+  while (at + released_sizes_[first] <= from) at += released_sizes_[first++];
+  const std::size_t still_freed = at;
   for (std::size_t i = first; i < released_sizes_.size(); ++i) {
     const std::size_t n = released_sizes_[i];
     bool read = false;
@@ -516,8 +517,7 @@ void DxfTextWriter::restore_released(std::size_t from) {
     at += n;
   }
   released_sizes_.resize(first);
-  released_size_ = 0;
-  for (const std::size_t n : released_sizes_) released_size_ += n;
+  released_size_ = still_freed;
 }
 
 std::vector<std::string> DxfTextWriter::take_text() {
@@ -547,6 +547,8 @@ void DxfTextWriter::gather() {
   kept_.clear();
   kept_size_ = 0;
   sent_pieces_ = 0;
+  // Only empty pieces can have stayed freed.
+  released_sizes_.clear();
 }
 
 void DxfTextWriter::append_parts(std::span<DxfTextWriter* const> parts) {

@@ -226,7 +226,7 @@ class DxfTextWriter {
   // Frees the first pieces kept apart that the sink holds for good and that stand as sent.
   void release_held();
   // Reads the freed pieces back from the sink, for a rewind or an edit that reaches them: those
-  // that end after `from`, the first byte to be changed (all of them by default).
+  // that end after `from`, the first byte to be changed (all but empty first ones by default).
   void restore_released(std::size_t from = 0);
 
   // The sink is done with the pieces before any of them is changed, moved or freed.
