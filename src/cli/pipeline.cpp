@@ -157,12 +157,12 @@ std::uint64_t estimated_output_size(const document::CadDocument& doc) {
 
 namespace {
 
-// Fresh heap the text of a drawing takes at least: its text and the notes of its references,
-// less what the read freed. Low on purpose: what the heap faults in ahead and the text never
-// reaches stays resident for nothing.
+// Fresh heap the writing of a drawing takes at least past what the read freed: the notes of its
+// references and the parts in flight (the text itself goes to the file as it is written). Low on
+// purpose: what the heap faults in ahead and the writer never reaches stays resident for nothing.
 std::size_t least_output_heap(const document::CadDocument& doc) {
-  constexpr std::size_t kPerEntity = 256;
-  constexpr std::size_t kPerObject = 512;
+  constexpr std::size_t kPerEntity = 64;
+  constexpr std::size_t kPerObject = 128;
   return kPerEntity * doc.entities.size() + kPerObject * doc.objects.size();
 }
 

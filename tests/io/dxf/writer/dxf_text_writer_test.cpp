@@ -667,37 +667,12 @@ TEST(DxfTextWriterReferences, AppendedPartsAreMendedAsOneText) {
   EXPECT_EQ(one.left_out_records().size(), 1u);
 }
 
-// Parts joined in one copy give the bytes joined one by one, also when the output has to grow
-// (the library may hand the copy more room than asked for) and is over the size copied on the pool.
-TEST(DxfTextWriterReferences, PartsJoinedInOneCopyGiveTheSameBytes) {
-  std::string expected = "  0\nSECTION\n";
-  std::vector<std::string> texts(6);
-  std::vector<std::unique_ptr<DxfTextWriter>> parts;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    parts.push_back(std::make_unique<DxfTextWriter>(texts[i]));
-    for (int n = 0; n < 20000; ++n) ASSERT_TRUE(parts.back()->write_string(0, "LINE"));
-    // Uneven parts, so that each offset counts.
-    for (std::size_t n = 0; n < i * 7; ++n) ASSERT_TRUE(parts.back()->write_string(8, "L"));
-    expected += texts[i];
-  }
-  ASSERT_GT(expected.size(), std::size_t{1} << 20);
-  std::string joined = "  0\nSECTION\n";
-  joined.shrink_to_fit();
-  DxfTextWriter w(joined);
-  std::vector<DxfTextWriter*> pointers;
-  for (auto& p : parts) pointers.push_back(p.get());
-  w.append_parts(pointers);
-  EXPECT_EQ(joined.size(), expected.size());
-  EXPECT_TRUE(joined == expected);
-  for (const auto& t : texts) EXPECT_TRUE(t.empty());
-}
-
-// Parts kept apart (beyond the copy floor) give the text, the mending and the records left out
-// that copying them into the buffer gives, with edits in the pieces and in the buffer; a rewind
+// Parts kept apart give the text, the mending and the records left out that copying them into
+// the buffer gives, with edits in the pieces and in the buffer; a rewind
 // to a mark before them takes them back.
 TEST(DxfTextWriterReferences, PartsKeptApartGiveTheTextOfPartsCopiedIn) {
   constexpr int kParts = 5;
-  constexpr int kRecords = 4000;  // per part: the parts pass the floor of a megabyte together
+  constexpr int kRecords = 4000;  // per part: together over a megabyte
   const auto part = [](DxfTextWriter& w, int p) {
     for (int i = 0; i < kRecords; ++i) {
       const Handle h = 0x1000 + static_cast<Handle>(p * kRecords + i);
@@ -739,7 +714,7 @@ TEST(DxfTextWriterReferences, PartsKeptApartGiveTheTextOfPartsCopiedIn) {
       part(*parts.back(), p);
       pointers.push_back(parts.back().get());
     }
-    w.append_parts(pointers);
+    for (DxfTextWriter* part : pointers) w.join_part(*part);
     EXPECT_GT(w.size(), std::size_t{1} << 20);
     if (rewind) w.rewind(before);
     suffix(w);
@@ -778,7 +753,7 @@ TEST(DxfTextWriterReferences, PiecesSentAheadStartTheTextUpToItsFirstChange) {
     void settle() override {}
   };
   constexpr int kParts = 4;
-  constexpr int kRecords = 10000;  // per part: the parts pass the floor of a megabyte together
+  constexpr int kRecords = 10000;  // per part: together over a megabyte
   enum class Change { None, DanglingInAPart, Rewind };
   for (const Change change : {Change::None, Change::DanglingInAPart, Change::Rewind}) {
     SCOPED_TRACE(static_cast<int>(change));
@@ -805,7 +780,7 @@ TEST(DxfTextWriterReferences, PiecesSentAheadStartTheTextUpToItsFirstChange) {
       pointers.push_back(&part);
     }
     const auto first_part_at = w.mark();
-    w.append_parts(pointers);
+    for (DxfTextWriter* part : pointers) w.join_part(*part);
     ASSERT_GT(sink.pieces, 2u);
     if (change == Change::DanglingInAPart) {
       // The owner value of the eleventh record of the third part.
@@ -856,7 +831,7 @@ TEST(DxfTextWriterReferences, PiecesTheSinkHoldsAreFreedAndReadBackWhenReached) 
     }
   };
   constexpr int kParts = 4;
-  constexpr int kRecords = 10000;  // per part: the parts pass the floor of a megabyte together
+  constexpr int kRecords = 10000;  // per part: together over a megabyte
   enum class Change { None, DanglingAfterTheParts, DanglingInAPart, Rewind, Unreadable };
   struct Result {
     std::string text;
@@ -890,7 +865,7 @@ TEST(DxfTextWriterReferences, PiecesTheSinkHoldsAreFreedAndReadBackWhenReached) 
         pointers.push_back(&part);
       }
       if (join == 0) first_part_at = w.mark();
-      w.append_parts(pointers);
+      for (DxfTextWriter* part : pointers) w.join_part(*part);
     };
     join_parts(0);
     join_parts(1);

@@ -1,8 +1,11 @@
 // Long entity lists are formatted in parts on the pool and joined: the text, the report and the
 // errors must be those of writing one record after another, whatever happens inside a part.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,7 +28,8 @@ struct Written {
 };
 
 // With `apart`, the parts are kept apart as the program keeps them, and `text` is their join.
-Written write(const document::CadDocument& doc, bool parallel, std::size_t limit, bool apart = false) {
+// Without `mend`, the text is as formatted, before the references are mended.
+Written write(const document::CadDocument& doc, bool parallel, std::size_t limit, bool apart = false, bool mend = true) {
   Written out;
   DxfTextWriter w(out.text);
   w.track_references();
@@ -37,7 +41,7 @@ Written write(const document::CadDocument& doc, bool parallel, std::size_t limit
   if (r) r = write_entities_section(s, doc);
   out.ok = r.has_value();
   if (!r) out.error = r.error().message();
-  if (r) w.clear_dangling_references();
+  if (r && mend) w.clear_dangling_references();
   for (const auto& [kind, n] : s.unwritten_entities) out.report.unwritten_entities.emplace_back(static_cast<entities::EntityType>(kind), n);
   std::sort(out.report.unwritten_entities.begin(), out.report.unwritten_entities.end());
   for (const auto& left : s.left_out_entities) out.report.left_out_entities.push_back({left.handle, static_cast<entities::EntityType>(left.kind), left.reason});
@@ -114,9 +118,9 @@ TEST(ParallelEntityList, PartsGiveTheBytesOfTheSequentialWriter) {
       {"the size limit passed in the middle of the list", [](document::CadDocument& doc, Handle model) {
          for (int i = 0; i < 5000; ++i) doc.add_entity(line_at(model, i));
        }, 200'000},
-      // Waves of parts past the first, on up to eight threads: a wave joins while the next one
-      // is formatted, and the one after a part that cannot join is thrown away.
-      {"a record taking other handles than counted, several waves in", [](document::CadDocument& doc, Handle model) {
+      // Far past the parts formatted ahead of the next one to join: later parts join while
+      // others are formatted, and those after a part that cannot join are thrown away.
+      {"a record taking other handles than counted, many parts in", [](document::CadDocument& doc, Handle model) {
          for (int i = 0; i < 20000; ++i) {
            if (i == 15000) {
              doc.add_entity(overlong_polyface(model));
@@ -127,7 +131,7 @@ TEST(ParallelEntityList, PartsGiveTheBytesOfTheSequentialWriter) {
            }
          }
        }},
-      {"the size limit passed several waves in", [](document::CadDocument& doc, Handle model) {
+      {"the size limit passed many parts in", [](document::CadDocument& doc, Handle model) {
          for (int i = 0; i < 20000; ++i) doc.add_entity(line_at(model, i));
        }, 1'500'000},
   };
@@ -162,19 +166,64 @@ TEST(ParallelEntityList, PartsKeptApartHoldLittleUnusedRoom) {
   // the room the earlier ones suggest.
   for (int i = 0; i < 12000; ++i) doc.add_entity(line_at(model, i));
   for (int i = 0; i < 4000; ++i) doc.add_entity(heavy_polyline(model, 6));
-  const Written one = write(doc, false, SIZE_MAX);
+  // As formatted: the mending later edits pieces in place, and may shorten one by a few bytes.
+  const Written one = write(doc, false, SIZE_MAX, false, false);
   ASSERT_TRUE(one.ok) << one.error;
 
-  const Written apart = write(doc, true, SIZE_MAX, true);
+  const Written apart = write(doc, true, SIZE_MAX, true, false);
   ASSERT_TRUE(apart.ok) << apart.error;
   ASSERT_GT(apart.pieces.size(), 4u);
   // The last piece is the writer's own buffer, sized for the whole text.
   for (std::size_t i = 0; i + 1 < apart.pieces.size(); ++i) {
     const std::string& piece = apart.pieces[i];
     EXPECT_LE(piece.capacity() - piece.size(), std::max<std::size_t>(piece.size() / 8, 16 * 1024))
-        << "piece " << i << " of " << piece.size() << " bytes";
+        << "piece " << i << " of " << piece.size() << " bytes, room " << piece.capacity();
   }
   EXPECT_TRUE(apart.text == one.text);
+}
+
+// A part that takes long holds up the joins, not the formatting of the whole list: the parts
+// formatted ahead of it stay a few per thread, and the text is still that of one writer.
+TEST(ParallelEntityList, PartsFormattedAheadOfASlowOneStayFew) {
+  if (parallel::thread_count() < 2) GTEST_SKIP() << "one thread: lists are written in place";
+  const std::size_t threads = parallel::thread_count();
+  const std::size_t part_count = 32 * threads;
+  document::CadDocument doc;
+  const auto write_items = [](DxfSectionWriter& s, std::size_t first, std::size_t last) -> WriteResult {
+    for (std::size_t i = first; i < last; ++i) {
+      DXF_TRY(s.w.write_string(0, "LINE"));
+      DXF_TRY(s.w.write_handle(5, 0x100 + static_cast<Handle>(i)));
+    }
+    return {};
+  };
+  std::atomic<std::size_t> started{0};
+  std::atomic<std::size_t> started_while_held{0};
+  const auto write_range = [&](DxfSectionWriter& s, std::size_t first, std::size_t last) -> WriteResult {
+    started.fetch_add(1);
+    if (first == 0) {
+      // Long enough for every other thread to format all it is allowed to.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      started_while_held.store(started.load());
+    }
+    return write_items(s, first, last);
+  };
+  const auto none = [](std::size_t, std::size_t) { return std::size_t{0}; };
+
+  std::string parted_text;
+  DxfTextWriter parted(parted_text);
+  parted.keep_parts_apart();
+  DxfSectionWriter s = build_section_writer(parted, doc, DxfVersion::AC1032);
+  ASSERT_TRUE(write_in_parts(s, {part_count * 4, 4, 256, none, write_range}));
+  EXPECT_EQ(started.load(), part_count);
+  EXPECT_LE(started_while_held.load(), 4 * threads);
+
+  std::string one_text;
+  DxfTextWriter one(one_text);
+  DxfSectionWriter s1 = build_section_writer(one, doc, DxfVersion::AC1032);
+  ASSERT_TRUE(write_items(s1, 0, part_count * 4));
+  std::string joined;
+  for (const std::string& piece : parted.take_text()) joined += piece;
+  EXPECT_TRUE(joined == one_text);
 }
 
 }  // namespace

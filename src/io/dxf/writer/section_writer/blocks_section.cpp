@@ -1,7 +1,9 @@
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -116,7 +118,7 @@ const entities::Viewport* viewport_at(const document::CadDocument& doc, Handle h
 
 namespace {
 
-// Parts formatted before they are joined, per thread: bounds the text held twice.
+// Parts formatted ahead of the next one to join, per thread: bounds the text held twice.
 constexpr std::size_t kPartsPerThread = 4;
 // A part's text is cut to its size when more than this, and more than an eighth of it, is unused.
 constexpr std::size_t kLeastSlackToTrim = 16 * 1024;
@@ -126,7 +128,6 @@ struct WritePart {
   std::optional<DxfTextWriter> w;
   std::optional<DxfSectionWriter> s;
   WriteResult result;
-  Handle first_invented = 0;
 };
 
 // The lists and counts of the state that the parts fill: each copy of the state starts them
@@ -181,118 +182,109 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
   const std::size_t part_items = std::max<std::size_t>(job.part_items, 1);
   const bool bounded = job.bounds.size() >= 2;
   const std::size_t part_count = bounded ? job.bounds.size() - 1 : (job.count + part_items - 1) / part_items;
-  const std::size_t wave = std::max<std::size_t>(parallel::thread_count(), 1) * kPartsPerThread;
+  const std::size_t window = std::max<std::size_t>(parallel::thread_count(), 1) * kPartsPerThread;
   const auto first_of = [&](std::size_t part) { return bounded ? job.bounds[part] : part * part_items; };
   const auto last_of = [&](std::size_t part) {
     return bounded ? job.bounds[part + 1] : std::min(job.count, (part + 1) * part_items);
   };
   // The handles each part invents, counted on the pool: a count looks up every item's record,
-  // which on the calling thread alone took as long as formatting a wave.
+  // which on the calling thread alone took as long as formatting the parts.
   std::vector<std::size_t> invented(part_count);
   parallel::parallel_for(0, part_count, 1, [&](std::size_t first, std::size_t last) {
     for (std::size_t part = first; part < last; ++part) invented[part] = job.invented_handles(first_of(part), last_of(part));
   });
+  // The handle each part starts from.
+  std::vector<Handle> first_invented(part_count);
+  Handle expected = s.next_invented_handle;
+  for (std::size_t i = 0; i < part_count; ++i) {
+    first_invented[i] = expected;
+    expected += invented[i];
+  }
   PartLists joined = PartLists::take(s);
-  // What every part starts from. The state itself changes as parts join, which they do while the
-  // next wave is formatted.
+  // What every part starts from. The state itself changes as parts join, which they do while
+  // later ones are formatted.
   const SectionState base = s;
-  std::vector<DxfTextWriter*> writers;
-  writers.reserve(wave);
+  const bool tracking = s.w.tracking();
+  const std::size_t size_limit = s.w.size_limit();
+  const bool keep_apart = s.w.keeps_parts_apart();
+
+  // Under `lock`: the parts formatted and not joined yet, the next one to join, and the part from
+  // which the rest is written in place, once one does not join as it is.
+  std::mutex lock;
+  std::condition_variable joined_some;
+  std::unique_ptr<bool[]> formatted(new bool[part_count]());
+  // Part i is formatted in slot i % window, which the part `window` before it has left by then.
+  std::unique_ptr<WritePart[]> slots(new WritePart[std::min(window, part_count)]);
+  const auto slot = [&](std::size_t part) -> WritePart& { return slots[part % window]; };
+  std::size_t next_join = 0;
+  std::optional<std::size_t> in_place_from;
   // Each part's room is what the parts joined so far took on average, and an eighth more (the
   // parts hold about as many records each): a part that outgrows its room is copied as it
   // doubles, and once more when it is cut to size to be kept apart.
   std::size_t joined_bytes = 0;
-  std::size_t joined_parts = 0;
   // A few huge records do not make every later part reserve as much: past four times the fixed
   // reserve, a part grows as it needs.
   const auto room = [&] {
-    if (joined_parts == 0) return job.part_reserve;
-    const std::size_t average = joined_bytes / joined_parts;
+    if (next_join == 0) return job.part_reserve;
+    const std::size_t average = joined_bytes / next_join;
     return std::min(average + average / 8 + 256, 4 * job.part_reserve);
   };
-
-  // The wave formatted last, waiting to join, and the first of its parts.
-  std::unique_ptr<WritePart[]> pending;
-  std::size_t pending_count = 0;
-  std::size_t pending_first = 0;
-  // The part from which the rest is written in place, once one does not join as it is.
-  std::optional<std::size_t> in_place_from;
-  // Joins the pending wave, in order, as far as its parts join as they are: each began from the
-  // handle the ones before it leave, and the text stays within the size limit.
-  const auto join_pending = [&] {
-    std::size_t clean = 0;
-    std::size_t size = s.w.size();
-    Handle next = s.next_invented_handle;
-    writers.clear();
-    for (; clean < pending_count; ++clean) {
-      WritePart& p = pending[clean];
-      if (!p.result.has_value() || p.first_invented != next ||
-          p.text.size() > s.w.size_limit() - std::min(s.w.size_limit(), size))
+  // Joins the formatted parts from the next one on, in order, as far as they join as they are:
+  // each began from the handle the ones before it leave, and the text stays within the size limit.
+  const auto join_formatted = [&] {
+    for (; !in_place_from && next_join < part_count && formatted[next_join]; ++next_join) {
+      WritePart& p = slot(next_join);
+      if (!p.result.has_value() || first_invented[next_join] != s.next_invented_handle ||
+          p.text.size() > s.w.size_limit() - std::min(s.w.size_limit(), s.w.size())) {
+        in_place_from = next_join;
         break;
-      size += p.text.size();
+      }
       joined_bytes += p.text.size();
-      ++joined_parts;
-      next = p.s->next_invented_handle;
-      writers.push_back(&*p.w);
-    }
-    s.w.append_parts(writers);
-    for (std::size_t i = 0; i < clean; ++i) {
-      WritePart& p = pending[i];
+      s.w.join_part(*p.w);
       s.next_invented_handle = p.s->next_invented_handle;
       joined.add(*p.s);
       p.s.reset();
       p.w.reset();
       std::string().swap(p.text);
     }
-    if (clean < pending_count) in_place_from = pending_first + clean;
-    pending.reset();
-    pending_count = 0;
   };
 
-  Handle expected = s.next_invented_handle;
-  for (std::size_t done = 0; done < part_count;) {
-    const std::size_t count = std::min(wave, part_count - done);
-    std::unique_ptr<WritePart[]> parts(new WritePart[count]);
-    for (std::size_t i = 0; i < count; ++i) {
-      parts[i].first_invented = expected;
-      expected += invented[done + i];
-    }
-    const std::size_t reserve = room();
-    const bool tracking = s.w.tracking();
-    const std::size_t size_limit = s.w.size_limit();
-    const bool keep_apart = s.w.keeps_parts_apart();
-    // The wave before joins as the first piece of this one's loop (pieces are claimed in order):
-    // the thread that joins it goes on to format.
-    const std::size_t lead = pending ? 1 : 0;
-    parallel::parallel_for(0, lead + count, 1, [&](std::size_t first, std::size_t last) {
-      for (std::size_t piece = first; piece < last; ++piece) {
-        if (piece < lead) {
-          join_pending();
-          continue;
-        }
-        WritePart& p = parts[piece - lead];
-        p.text.reserve(reserve);
-        p.w.emplace(p.text, s.w.encoding());
-        if (tracking) p.w->track_references();
-        p.w->set_size_limit(size_limit);
-        p.s.emplace(*p.w, base);
-        p.s->next_invented_handle = p.first_invented;
-        p.result = job.write_range(*p.s, first_of(done + piece - lead), last_of(done + piece - lead));
-        // A text kept apart stays the string it was formatted into until the run ends: room it
-        // left empty (a first wave's fixed reserve, or the doubling of one that outgrew its
-        // room) would stay taken. Copied to size here, on the pool, the freed room serves the
-        // parts that follow.
-        if (keep_apart && p.text.capacity() - p.text.size() > std::max(p.text.size() / 8, kLeastSlackToTrim))
-          p.text.shrink_to_fit();
+  // Parts are claimed in order, and a part is joined as soon as those before it are: at most
+  // `window` parts are formatted ahead of the next one to join, which bounds the text held twice
+  // without a thread waiting for a whole wave's slowest part.
+  parallel::parallel_for(0, part_count, 1, [&](std::size_t first, std::size_t last) {
+    for (std::size_t part = first; part < last; ++part) {
+      std::size_t reserve = 0;
+      {
+        std::unique_lock held(lock);
+        joined_some.wait(held, [&] { return in_place_from || part < next_join + window; });
+        if (in_place_from) continue;  // written in place, from a part before this one
+        reserve = room();
       }
-    });
-    if (in_place_from) break;  // this wave was formatted for nothing
-    pending = std::move(parts);
-    pending_count = count;
-    pending_first = done;
-    done += count;
-  }
-  if (!in_place_from) join_pending();
+      WritePart& p = slot(part);
+      p.text.reserve(reserve);
+      p.w.emplace(p.text, s.w.encoding());
+      if (tracking) p.w->track_references();
+      p.w->set_size_limit(size_limit);
+      p.s.emplace(*p.w, base);
+      p.s->next_invented_handle = first_invented[part];
+      p.result = job.write_range(*p.s, first_of(part), last_of(part));
+      // A text kept apart stays the string it was formatted into until the sink holds it: room
+      // it left empty (a fixed first reserve, or the doubling of one that outgrew its room) would
+      // stay taken. Copied to size here, on the pool, the freed room serves the parts that follow.
+      if (keep_apart && p.text.capacity() - p.text.size() > std::max(p.text.size() / 8, kLeastSlackToTrim))
+        p.text.shrink_to_fit();
+      bool joined_any = false;
+      {
+        const std::lock_guard held(lock);
+        formatted[part] = true;
+        const std::size_t before = next_join;
+        join_formatted();
+        joined_any = next_join != before || in_place_from.has_value();
+      }
+      if (joined_any) joined_some.notify_all();
+    }
+  });
   if (in_place_from) {
     const WriteResult r = job.write_range(s, first_of(*in_place_from), job.count);
     joined.restore(s);

@@ -10,7 +10,6 @@
 
 #include "io/dxf/code_page/text_escapes.hpp"
 #include "io/dxf/writer/text_writer/number_format.hpp"
-#include "parallel/pool.hpp"
 #include "types/handle_table.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -551,34 +550,14 @@ void DxfTextWriter::gather() {
   released_sizes_.clear();
 }
 
-void DxfTextWriter::append_parts(std::span<DxfTextWriter* const> parts) {
-  // Below this the pool costs more than the copy saves.
-  constexpr std::size_t kPoolCopyFloor = 1u << 20;
-  std::vector<std::size_t> offsets(parts.size() + 1, size());
-  for (std::size_t i = 0; i < parts.size(); ++i) offsets[i + 1] = offsets[i] + parts[i]->out_.size();
-  if (parts.size() < 2 || offsets.back() - offsets.front() < kPoolCopyFloor) {
-    for (DxfTextWriter* part : parts) append_part(*part);
+void DxfTextWriter::join_part(DxfTextWriter& part) {
+  if (!keep_parts_apart_ || part.out_.empty()) {
+    append_part(part);
     return;
   }
-  if (keep_parts_apart_) {
-    for (DxfTextWriter* part : parts) {
-      const std::size_t at = size();
-      keep_apart(std::move(part->out_));
-      take_part_notes(*part, at);
-    }
-    return;
-  }
-  // Offsets in the buffer itself: nothing is kept apart here.
-  for (std::size_t& at : offsets) at -= kept_size_;
-  // The new length is returned as computed, not as the size handed in: GCC 12's library hands
-  // in the grown capacity when the string has to reallocate.
-  out_.resize_and_overwrite(offsets.back(), [&](char* data, std::size_t) {
-    parallel::parallel_for(0, parts.size(), 1, [&](std::size_t first, std::size_t last) {
-      for (std::size_t i = first; i < last; ++i) std::memcpy(data + offsets[i], parts[i]->out_.data(), parts[i]->out_.size());
-    });
-    return offsets.back();
-  });
-  for (std::size_t i = 0; i < parts.size(); ++i) take_part_notes(*parts[i], kept_size_ + offsets[i]);
+  const std::size_t at = size();
+  keep_apart(std::move(part.out_));
+  take_part_notes(part, at);
 }
 
 void DxfTextWriter::take_part_notes(DxfTextWriter& part, std::size_t at) {

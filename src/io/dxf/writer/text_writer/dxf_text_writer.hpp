@@ -73,10 +73,10 @@ class DxfTextWriter {
   void set_size_limit(std::size_t bytes) { size_limit_ = bytes; }
   bool over_size_limit() const { return size() > size_limit_; }
 
-  // From now on, parts joined by append_parts beyond the pool's copy floor stay the strings they
-  // were written into, behind the text before them, instead of being copied into the buffer:
-  // the copy, and the fresh pages of a buffer as large as the file, are saved. The buffer then
-  // holds only the text after the last such part until take_text.
+  // From now on, parts joined by join_part stay the strings they were written into, behind the
+  // text before them, instead of being copied into the buffer: the copy, and the fresh pages of
+  // a buffer as large as the file, are saved. The buffer then holds only the text after the last
+  // such part until take_text.
   // The buffer itself is then cut into pieces too, at the first record begun past
   // kPieceBytes: the text goes to the sink as it is written, and the buffer never holds the
   // whole file.
@@ -131,9 +131,9 @@ class DxfTextWriter {
   // Appends what `part` wrote (a writer of the same encoding, empty when it began) with all it
   // noted, as if it had been written here; `part` is left empty. The size limit is not checked.
   void append_part(DxfTextWriter& part);
-  // append_part of each in turn; a large text is copied on the pool, so that the copy and the
-  // fresh pages of the buffer are not all on this thread.
-  void append_parts(std::span<DxfTextWriter* const> parts);
+  // append_part, but a writer that keeps parts apart keeps the part's text apart as it is, a
+  // piece of its own: parts joined one at a time are not copied at all.
+  void join_part(DxfTextWriter& part);
 
   // From now on, note each record's own handle and where every handle reference stands, so
   // that references to records the file does not hold can be mended once it is complete.
