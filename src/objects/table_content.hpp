@@ -3,6 +3,7 @@
 // records store it: typed values, table and content formats, cells, rows and columns.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,6 +66,10 @@ struct TableFormat {
   bool from_cell_override = false;
 };
 
+// Whether two formats hold the same values, numbers bit for bit (so -0.0 and 0.0 differ, as in
+// the text written from them).
+bool same_table_format(const TableFormat& a, const TableFormat& b);
+
 struct TableCustomData {
   std::string key;
   FieldValue value;
@@ -109,7 +114,9 @@ struct TableCellData {
   std::uint32_t linked_column_count = 0;
   std::uint32_t linked_extra = 0;
   std::vector<CellContentData> contents;
-  std::optional<TableFormat> format;
+  // None when the cell has no format. Read-only once made: the cells of a table that have the
+  // same format hold one copy of it (most share a few), so a change takes a new one.
+  std::shared_ptr<const TableFormat> format;
   std::uint32_t style_id = 0;
   std::uint32_t geometry_flags = 0;
   double width = 0.0;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "io/dwg/dwg_stream_readers/object_reader/entities/table_bodies.hpp"
@@ -160,8 +162,10 @@ TEST(TableValues, EncodingFollowsTypeAndRelease) {
   }
 }
 
-// One cell of linked data holding a string value, with or without linked data.
-void linked_cell(Streams& s, std::int32_t linked_word, const std::string& text) {
+// One cell of linked data holding a string value, with or without linked data, and the format
+// `format` writes (none without it).
+void linked_cell(Streams& s, std::int32_t linked_word, const std::string& text,
+                 const std::function<void(Streams&)>& format = {}) {
   s.main.bl(0);  // flags
   s.texts().t("tip");
   s.main.bl(0);  // custom data
@@ -189,9 +193,27 @@ void linked_cell(Streams& s, std::int32_t linked_word, const std::string& text) 
   s.texts().t(text);
   s.main.bl(0);  // no attributes
   s.main.bs(0);  // no content format
-  absent_format(s.main);
+  if (format) format(s);
+  else absent_format(s.main);
   s.main.bl(7);  // style id
   s.main.bl(0);  // no geometry
+}
+
+// A cell format with its margins given, the first of them `first_margin`.
+void margins_format(Streams& s, double first_margin) {
+  s.main.bl(1);  // style word
+  s.main.bs(1);  // present
+  s.main.bl(0);  // property override flags
+  s.main.bl(0);  // merge flags
+  s.main.cmc_index(0);
+  s.main.bl(0);  // content layout flags
+  content_format(s, 2, 0x30);
+  s.main.bs(1);  // margins given
+  // In full: the short form of 0.0 would stand for -0.0 too.
+  s.main.bb(0);
+  s.main.rd(first_margin);
+  for (int i = 1; i < 6; ++i) s.main.bd(0.25);
+  s.main.bl(0);  // no border entries
 }
 
 TEST(TableContent, ColumnsRowsCellsRangesAndStyle) {
@@ -250,6 +272,48 @@ TEST(TableContent, ColumnsRowsCellsRangesAndStyle) {
   ASSERT_EQ(d.merged_ranges.size(), 1u);
   EXPECT_EQ(d.merged_ranges[0], (CellRange{0, 0, 0, 1}));
   EXPECT_EQ(d.table_style, Handle{0x55});
+}
+
+// Cells whose formats are the same hold one copy; a format that differs in the sign of a zero
+// (which the text written from it shows) is its own.
+TEST(TableContent, CellsWithTheSameFormatShareOneCopy) {
+  Streams s(DxfVersion::AC1024);
+  s.texts().t("name");
+  s.texts().t("desc");
+  s.main.bl(0);  // no columns
+  s.main.bl(1);
+  s.main.bl(5);  // cells
+  const auto same = [](Streams& st) { margins_format(st, 0.0); };
+  linked_cell(s, 2, "a", same);
+  linked_cell(s, 2, "b", same);
+  linked_cell(s, 2, "c", [](Streams& st) { margins_format(st, -0.0); });
+  linked_cell(s, 2, "d");
+  linked_cell(s, 2, "e", same);
+  s.main.bl(0);
+  s.main.bl(0);
+  absent_format(s.main);
+  s.main.bl(0);
+  s.main.bd(0.75);
+  s.main.bl(0);  // no owned handles
+  absent_format(s.main);
+  s.main.bl(0);  // no merged ranges
+  s.handles.h(0x55);
+  auto r = s.reader();
+  const TableContentData d = read_table_content_data(r, DwgVersion::AC24);
+  EXPECT_EQ(test::error_of(r), "");
+  ASSERT_EQ(d.rows.size(), 1u);
+  const auto& cells = d.rows[0].cells;
+  ASSERT_EQ(cells.size(), 5u);
+  ASSERT_NE(cells[0].format, nullptr);
+  EXPECT_EQ(cells[0].format->margins[1], 0.25);
+  EXPECT_EQ(cells[0].format->content_format.text_style, Handle{0x30});
+  EXPECT_EQ(cells[1].format, cells[0].format);
+  EXPECT_EQ(cells[4].format, cells[0].format);
+  ASSERT_NE(cells[2].format, nullptr);
+  EXPECT_NE(cells[2].format, cells[0].format);
+  EXPECT_TRUE(std::signbit(cells[2].format->margins[0]));
+  EXPECT_EQ(cells[3].format, nullptr);
+  EXPECT_EQ(cells[4].contents[0].value.text, "e");
 }
 
 TEST(TableContent, HostileCountsCostOnlyTheRecord) {
@@ -410,7 +474,7 @@ TEST(TableEntity, OlderLayoutCellsAndOverrides) {
     const auto& text = t.content.rows[0].cells[0];
     ASSERT_EQ(text.contents.size(), 1u);
     EXPECT_EQ(text.contents[0].value.text, r2007 ? "hi" : "hello");
-    ASSERT_TRUE(text.format.has_value());
+    ASSERT_TRUE(text.format != nullptr);
     EXPECT_EQ(text.format->merge_flags, 0xF0u);
     EXPECT_EQ(text.virtual_edge, 3);
     EXPECT_EQ(text.format->content_format.text_style, Handle{0x11});

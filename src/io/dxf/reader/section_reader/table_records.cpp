@@ -201,7 +201,7 @@ Result<objects::TableCellData> read_table_cell(DxfStreamReader& s) {
     } else if (p.is(1, "TABLEFORMAT_BEGIN")) {
       auto f = read_table_format(s);
       if (!f) return Unexpected(f.error());
-      c.format = std::move(*f);
+      c.format = *f ? std::make_shared<const objects::TableFormat>(std::move(**f)) : nullptr;
     } else if (p.is(1, "LINKEDTABLEDATACELL_BEGIN")) {
       linked = true;
     } else if (p.is(309, "LINKEDTABLEDATACELL_END")) {

@@ -121,7 +121,7 @@ WriteResult write_custom_data(DxfTextWriter& w, DxfVersion v, std::span<const ob
   return w.write_string(309, "DATAMAP_END");
 }
 
-WriteResult write_table_format(DxfTextWriter& w, const std::optional<objects::TableFormat>& format, std::int32_t kind) {
+WriteResult write_table_format(DxfTextWriter& w, const objects::TableFormat* format, std::int32_t kind) {
   DXF_TRY(w.write_string(1, "TABLEFORMAT_BEGIN"));
   if (!format) {
     DXF_TRY(w.write_i32(90, kind));
@@ -173,7 +173,7 @@ WriteResult write_linked_table_cell(DxfTextWriter& w, DxfVersion v, const object
   DXF_TRY(w.write_string(309, "LINKEDTABLEDATACELL_END"));
   DXF_TRY(w.write_string(1, "FORMATTEDTABLEDATACELL_BEGIN"));
   DXF_TRY(w.write_string(300, "CELLTABLEFORMAT"));
-  DXF_TRY(write_table_format(w, c.format, 1));
+  DXF_TRY(write_table_format(w, c.format.get(), 1));
   DXF_TRY(w.write_string(309, "FORMATTEDTABLEDATACELL_END"));
   DXF_TRY(w.write_string(1, "TABLECELL_BEGIN"));
   DXF_TRY(w.write_i32(90, table_word(c.style_id)));

@@ -19,8 +19,12 @@ namespace drevanto::io::dxf::writer {
 
 // The blocks of the table data, also usable on their own.
 [[nodiscard]] WriteResult write_linked_table_cell(DxfTextWriter& w, DxfVersion v, const objects::TableCellData& cell);
-[[nodiscard]] WriteResult write_table_format(DxfTextWriter& w, const std::optional<objects::TableFormat>& f,
-                                             std::int32_t kind);
+// A null format is written as none.
+[[nodiscard]] WriteResult write_table_format(DxfTextWriter& w, const objects::TableFormat* f, std::int32_t kind);
+[[nodiscard]] inline WriteResult write_table_format(DxfTextWriter& w, const std::optional<objects::TableFormat>& f,
+                                                    std::int32_t kind) {
+  return write_table_format(w, f ? &*f : nullptr, kind);
+}
 [[nodiscard]] WriteResult write_custom_data(DxfTextWriter& w, DxfVersion v,
                                             std::span<const objects::TableCustomData> items);
 // A field value block: the AcValue groups, then from release 2007 304 ACVALUE_END.

@@ -105,7 +105,7 @@ void read_old_cell(DwgMergedReader& r, DwgVersion family, DxfVersion release, Ta
     }
     cell.contents.push_back(std::move(block));
   }
-  if (b(r)) cell.format = read_cell_override(r, cell);
+  if (b(r)) cell.format = std::make_shared<const TableFormat>(read_cell_override(r, cell));
   if (family == DwgVersion::AC21) {
     cell.value_word = static_cast<std::uint32_t>(bl(r));
     cell.contents.push_back(value_content(read_field_value(r, DwgVersion::AC21, true)));

@@ -61,7 +61,26 @@ CellContentGeometry read_geometry(DwgMergedReader& r) {
   return g;
 }
 
-TableCellData read_cell(DwgMergedReader& r, DwgVersion family) {
+// The formats of one table's cells, each held once: a cell takes the copy of a recent cell
+// whose format is the same.
+class CellFormats {
+ public:
+  std::shared_ptr<const TableFormat> share(std::optional<TableFormat> format) {
+    if (!format) return nullptr;
+    for (const auto& held : recent_)
+      if (same_table_format(*held, *format)) return held;
+    auto made = std::make_shared<const TableFormat>(std::move(*format));
+    if (recent_.size() == kRecent) recent_.erase(recent_.begin());
+    recent_.push_back(made);
+    return made;
+  }
+
+ private:
+  static constexpr std::size_t kRecent = 8;
+  std::vector<std::shared_ptr<const TableFormat>> recent_;
+};
+
+TableCellData read_cell(DwgMergedReader& r, DwgVersion family, CellFormats& formats) {
   TableCellData c;
   c.flags = static_cast<std::uint32_t>(bl(r));
   c.tooltip = t(r);
@@ -105,7 +124,7 @@ TableCellData read_cell(DwgMergedReader& r, DwgVersion family) {
     if (bs(r) != 0) apply_content_format(content, read_content_format(r));
     c.contents.push_back(std::move(content));
   }
-  c.format = read_table_format(r);
+  c.format = formats.share(read_table_format(r));
   c.style_id = static_cast<std::uint32_t>(bl(r));
   if (bl(r) != 0) {
     c.geometry_flags = static_cast<std::uint32_t>(bl(r));
@@ -146,11 +165,12 @@ TableContentData read_table_content_data(DwgMergedReader& r, DwgVersion family) 
 
   const std::int64_t rows = list_count(r, bl(r), kRowLeast);
   out.rows.reserve(static_cast<std::size_t>(rows));
+  CellFormats formats;
   for (std::int64_t i = 0; i < rows && !r.any_error(); ++i) {
     TableRowData row;
     const std::int64_t cells = list_count(r, bl(r), kCellLeast);
     row.cells.reserve(static_cast<std::size_t>(cells));
-    for (std::int64_t k = 0; k < cells && !r.any_error(); ++k) row.cells.push_back(read_cell(r, family));
+    for (std::int64_t k = 0; k < cells && !r.any_error(); ++k) row.cells.push_back(read_cell(r, family, formats));
     row.custom_data = static_cast<std::uint32_t>(bl(r));
     row.custom_data_items = read_custom_items(r, family);
     row.format = read_table_format(r);
