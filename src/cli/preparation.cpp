@@ -71,7 +71,7 @@ void collect_hatch(const CadDocument& doc, const entities::Hatch& hatch, Referen
     return;
   }
   for (const Handle h : boundary)
-    if (!lists(doc.get_entity(h)->common().reactors, hatch.handle())) out.boundary_reactors.emplace_back(h, hatch.handle());
+    if (!lists(doc.get_entity(h)->common().reactors(), hatch.handle())) out.boundary_reactors.emplace_back(h, hatch.handle());
 }
 
 // The first multiline style of each name (in any case), in the objects' order: built when the
@@ -250,7 +250,7 @@ void apply_reference_repairs(CadDocument& doc, const ReferenceRepairs& r) {
     }
   }
   for (const auto& [boundary, hatch] : r.boundary_reactors)
-    if (entities::Entity* e = doc.get_entity_mut(boundary)) append_once(e->common_mut().reactors, hatch);
+    if (entities::Entity* e = doc.get_entity_mut(boundary)) append_once(e->common_mut().reactors_mut(), hatch);
   for (const Handle hatch : r.dissociate)
     if (auto* h = entity_as_mut<entities::Hatch>(doc, hatch)) {
       h->associative = false;

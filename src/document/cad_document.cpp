@@ -342,7 +342,7 @@ CadDocument::OwnedDictionaryIndex CadDocument::owned_dictionary_index() const {
 
 std::optional<Handle> CadDocument::extension_dictionary_handle(Handle h, const OwnedDictionaryIndex* owned) const {
   if (const auto* e = get_entity(h)) {
-    if (const auto& x = e->common().xdictionary_handle) {
+    if (const auto x = e->common().xdictionary_handle()) {
       if (*x == kNoHandle) return std::nullopt;
       return *x;
     }

@@ -85,7 +85,7 @@ void restore_loft_curves(CadDocument& doc) {
   for (const auto& slot : doc.entities) {
     if (slot == nullptr) continue;
     const auto* p = lofted_of(*slot);
-    const auto& xdict = slot->common().xdictionary_handle;
+    const auto xdict = slot->common().xdictionary_handle();
     if (p == nullptr || !p->cross_sections.empty() || !p->guides.empty() || p->path || !xdict) continue;
     const auto* dict = doc.get_object_as<objects::Dictionary>(*xdict);
     const auto entry = dict != nullptr ? dict->get(lp::kLoftCurvesKey) : std::nullopt;

@@ -201,7 +201,7 @@ void resolve_references(CadDocument& doc) {
       if (!slot) continue;
       auto& c = entities::make_writable(slot).common_mut();
       if (c.style_references) remap_opt(c.style_references->color_book_handle);
-      remap_opt(c.xdictionary_handle);
+      if (c.links) remap_opt(c.links->xdictionary_handle);
     }
   }
 

@@ -38,6 +38,21 @@ const xdata::ExtendedData& EntityCommon::xdata() const {
   return extended_data ? *extended_data : kNone;
 }
 
+const std::vector<Handle>& EntityCommon::reactors() const {
+  static const std::vector<Handle> kNone;
+  return links ? links->reactors : kNone;
+}
+
+void EntityCommon::set_reactors(std::vector<Handle> handles) {
+  if (handles.empty() && !links) return;
+  links_mut().reactors = std::move(handles);
+}
+
+void EntityCommon::set_xdictionary_handle(std::optional<Handle> handle) {
+  if (!handle && !links) return;
+  links_mut().xdictionary_handle = handle;
+}
+
 const EntityStyleRefs& EntityCommon::style_refs() const {
   static const EntityStyleRefs kNone;
   return style_references ? *style_references : kNone;

@@ -63,11 +63,18 @@ struct EntityStyleRefs {
   }
 };
 
+// References of an entity to records that few entities have.
+struct EntityLinks {
+  std::vector<Handle> reactors;
+  std::optional<Handle> xdictionary_handle;
+};
+
 // The data every entity carries, in the order the readers fill it.
 struct EntityCommon {
   std::optional<Handle> layer_handle;
   std::optional<Handle> linetype_handle;
-  std::optional<Handle> xdictionary_handle;
+  // Held on the heap, and only when one is set: see `reactors` and `xdictionary_handle`.
+  HeapOptional<EntityLinks> links;
   // Held on the heap, and only when one is set: see `style_refs`.
   HeapOptional<EntityStyleRefs> style_references;
   std::string layer = "0";
@@ -75,7 +82,6 @@ struct EntityCommon {
   std::string linetype;
   // Few entities carry extended data: held on the heap, only when given (see `xdata`).
   HeapOptional<xdata::ExtendedData> extended_data;
-  std::vector<Handle> reactors;
   // Both rare: held on the heap, so that the records without them do not pay their room.
   HeapOptional<std::string> color_name;
   HeapOptional<std::vector<std::uint8_t>> proxy_graphics;
@@ -99,6 +105,19 @@ struct EntityCommon {
   const xdata::ExtendedData& xdata() const;
   // The same to be changed; made on first use.
   xdata::ExtendedData& xdata_mut() { return extended_data ? *extended_data : extended_data.emplace(); }
+
+  // The reactors, empty when none was given.
+  const std::vector<Handle>& reactors() const;
+  // The same to be changed; made on first use.
+  std::vector<Handle>& reactors_mut() { return links_mut().reactors; }
+  // An empty list takes no room when there is none.
+  void set_reactors(std::vector<Handle> handles);
+  std::optional<Handle> xdictionary_handle() const {
+    return links ? links->xdictionary_handle : std::nullopt;
+  }
+  // None takes no room when there is none.
+  void set_xdictionary_handle(std::optional<Handle> handle);
+  EntityLinks& links_mut() { return links ? *links : links.emplace(); }
 
   // The style references, all unset when none was given.
   const EntityStyleRefs& style_refs() const;

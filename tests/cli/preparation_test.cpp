@@ -61,10 +61,10 @@ TEST(PreparationTest, HatchReferencesAreRepairedOnACopy) {
   const auto& kept = static_cast<const entities::Hatch&>(*out.get_entity(linked_h));
   EXPECT_TRUE(kept.associative);
   // The line lists only the hatch that still points at it, as its last reactor.
-  EXPECT_EQ(out.get_entity(line)->common().reactors, std::vector<Handle>{linked_h});
+  EXPECT_EQ(out.get_entity(line)->common().reactors(), std::vector<Handle>{linked_h});
   // The fixed document is left as it was.
   EXPECT_TRUE(static_cast<const entities::Hatch&>(*doc.get_entity(orphan_h)).associative);
-  EXPECT_TRUE(doc.get_entity(line)->common().reactors.empty());
+  EXPECT_TRUE(doc.get_entity(line)->common().reactors().empty());
 }
 
 TEST(PreparationTest, MultilinesTakeTheirStyle) {

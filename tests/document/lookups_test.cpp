@@ -68,7 +68,7 @@ TEST(ExtensionDictionaryTest, Lookups) {
   }
   {
     SCOPED_TRACE("entity with a zero handle has none");
-    doc.get_entity_mut(e)->common_mut().xdictionary_handle = 0;
+    doc.get_entity_mut(e)->common_mut().set_xdictionary_handle(0);
     EXPECT_EQ(doc.extension_dictionary_handle(e), std::nullopt);
   }
   {

@@ -67,7 +67,7 @@ bool has_other_loft_work(const CadDocument& doc, const std::vector<const entitie
     const auto* p = lofted(*s);
     if (p == nullptr) continue;
     if (has_loft_references(*p) || has_loft_curves(*p)) return true;
-    const auto own = s->common.xdictionary_handle;
+    const auto own = s->common.xdictionary_handle();
     if (dictionary_has_entry(doc, own, kLoftCurvesKey) || dictionary_has_entry(doc, own, kLoftReferencesKey))
       return true;
   }
@@ -208,7 +208,7 @@ void store_loft_curves(CadDocument& doc, PrivateDictionaries& dictionaries, Hand
   const entities::Entity* e = doc.get_entity(surface);
   const auto* p = e != nullptr ? lofted(*e) : nullptr;
   if (p == nullptr) return;
-  const auto own = e->common().xdictionary_handle;
+  const auto own = e->common().xdictionary_handle();
   if (has_loft_curves(*p)) {
     LoftCurves curves{p->cross_sections, p->guides, p->path};
     dictionaries.store_keyed_xrecord(surface, own, kLoftCurvesKey, loft_curves_xrecord_entries(curves).entries);

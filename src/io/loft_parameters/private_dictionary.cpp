@@ -186,7 +186,7 @@ PrivateDictionaries::PrivateDictionaries(CadDocument& doc) : doc_(doc) {
     if (slot == nullptr) continue;
     const auto kind = slot->kind();
     if (kind == entities::EntityType::Block || kind == entities::EntityType::BlockEnd) continue;
-    if (const auto x = present_handle(slot->common().xdictionary_handle)) add_user(*x, slot->common().handle);
+    if (const auto x = present_handle(slot->common().xdictionary_handle())) add_user(*x, slot->common().handle);
   }
   const CadDocument::OwnedDictionaryIndex owned = doc.owned_dictionary_index();
   for (const auto& [h, box] : doc.objects) {
@@ -253,7 +253,7 @@ Dictionary PrivateDictionaries::attach(Handle owner, std::optional<Handle> curre
   Dictionary d = private_extension_dictionary(owner, current);
   if (d.handle == kNoHandle) return d;
   if (doc_.get_entity(owner) != nullptr) {
-    if (entities::Entity* e = doc_.get_entity_mut(owner)) e->common_mut().xdictionary_handle = d.handle;
+    if (entities::Entity* e = doc_.get_entity_mut(owner)) e->common_mut().set_xdictionary_handle(d.handle);
   } else if (objects::Object* o = doc_.get_object_mut(owner)) {
     o->xdictionary_handle = d.handle;
   }

@@ -90,7 +90,7 @@ XRecord keyed_xrecord(Handle h, Handle owner, std::string_view key) {
 }
 
 const Dictionary* xdictionary_of(const CadDocument& doc, Handle entity) {
-  const auto& x = doc.get_entity(entity)->common().xdictionary_handle;
+  const auto x = doc.get_entity(entity)->common().xdictionary_handle();
   return x ? doc.get_object_as<Dictionary>(*x) : nullptr;
 }
 
@@ -116,7 +116,7 @@ TEST(LoftPreparation, NewDictionaryTakesTheLargerCounter) {
   EXPECT_EQ(d->handle, before);
   EXPECT_EQ(d->owner, kSurface);
   EXPECT_EQ(d->merge_style, 1);
-  EXPECT_FALSE(doc.get_entity(kSurface)->common().xdictionary_handle) << "the pass changed the document it was given";
+  EXPECT_FALSE(doc.get_entity(kSurface)->common().xdictionary_handle()) << "the pass changed the document it was given";
   // References, then the curves filled from them: two xrecords after the dictionary.
   EXPECT_EQ(out->next_handle, before + 3);
   EXPECT_EQ(out->header.handseed, before + 3);
@@ -132,7 +132,7 @@ TEST(LoftPreparation, SharedDictionaryIsCopiedForTheFirstOwner) {
   constexpr Handle kShared = 0x300, kOwned = 0x301, kForeign = 0x302;
   for (const Handle h : {kSurface, kSecondSurface}) {
     auto s = lofted_surface(h);
-    s.common.xdictionary_handle = kShared;
+    s.common.set_xdictionary_handle(kShared);
     std::get<entities::LoftedSurfaceParameters>(s.parameters).guides.push_back(entities::EmbeddedEntity(line(0)));
     doc.add_entity_unlinked(s);
   }
@@ -181,7 +181,7 @@ TEST(PrivateDictionaries, StoringTwiceReusesTheRecordAndDropsCaseVariants) {
   doc.add_entity_unlinked(lofted_surface(kSurface));
   PrivateDictionaries dictionaries(doc);
   dictionaries.store_keyed_xrecord(kSurface, std::nullopt, kLoftCurvesKey, {});
-  const Handle dict = *doc.get_entity(kSurface)->common().xdictionary_handle;
+  const Handle dict = *doc.get_entity(kSurface)->common().xdictionary_handle();
   auto* d = doc.get_object_as_mut<Dictionary>(dict);
   const Handle first = *d->get(kLoftCurvesKey);
   d->add_entry("OTHER", 0x390);
@@ -332,7 +332,7 @@ TEST(LoftPreparation, StaleRecordsAreRemoved) {
     SCOPED_TRACE(c.name);
     CadDocument doc = bare_document();
     auto s = lofted_surface(kSurface);
-    s.common.xdictionary_handle = kDict;
+    s.common.set_xdictionary_handle(kDict);
     if (c.history_owned_elsewhere) s.history_handle = kHistory;
     doc.add_entity_unlinked(s);
     Dictionary d = Dictionary::make(kDict, kSurface);

@@ -63,8 +63,8 @@ entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCom
   // Releases 13 and 14 store no line weight: the entity follows its layer.
   c.line_weight = stream.main().dwg_version() <= DwgVersion::AC12 ? LineWeight::by_layer()
                                                                : line_weight_from_index(data.line_weight);
-  c.xdictionary_handle = data.xdictionary_handle;
-  c.reactors = data.reactors;
+  c.set_xdictionary_handle(data.xdictionary_handle);
+  c.set_reactors(data.reactors);
   if (!data.common.extended_data.empty()) {
     auto& chunks = c.xdata_mut().raw_chunks;
     chunks.reserve(data.common.extended_data.size());

@@ -140,8 +140,8 @@ std::optional<RecoveredGradient> gradient_of(const document::CadDocument& doc, c
   if (h.gradient_enabled || !h.solid_fill || h.common.xdata().records.empty()) return std::nullopt;
   const auto first = gradient_index(h.common, "GradientColor1ACI");
   const auto second = gradient_index(h.common, "GradientColor2ACI");
-  if (!first || !second || !h.common.xdictionary_handle) return std::nullopt;
-  const auto* dict = doc.get_object_as<objects::Dictionary>(*h.common.xdictionary_handle);
+  if (!first || !second || !h.common.xdictionary_handle()) return std::nullopt;
+  const auto* dict = doc.get_object_as<objects::Dictionary>(*h.common.xdictionary_handle());
   if (dict == nullptr) return std::nullopt;
   constexpr std::string_view kPrefix = "ACAD_XREC_ROUNDTRIP";
   for (const auto& e : dict->entries) {

@@ -123,7 +123,7 @@ const entities::Hatch& hatch_after(const GradientSetup& g) {
   h.gradient_enabled = g.gradient;
   if (g.first) h.common.xdata_mut().add_record({"GradientColor1ACI", {i16(*g.first)}});
   if (g.second) h.common.xdata_mut().add_record({"gradientcolor2aci", {str("x"), i16(*g.second)}});
-  h.common.xdictionary_handle = 0x61;
+  h.common.set_xdictionary_handle(0x61);
   auto dict = objects::Dictionary::make(0x61, 0x60);
   dict.entries.push_back({"OTHER", 0x63});
   dict.entries.push_back({g.entry, 0x62});

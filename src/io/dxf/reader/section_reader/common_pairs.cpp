@@ -51,11 +51,11 @@ Result<bool> read_common_entity_pair(SectionReader& sr, DxfCodePair& p, entities
       if (t == "{ACAD_REACTORS") {
         auto r = sr.read_reactors_group();
         if (!r) return Unexpected(r.error());
-        c.reactors = std::move(*r);
+        c.set_reactors(std::move(*r));
       } else if (t == "{ACAD_XDICTIONARY") {
         auto r = sr.read_xdictionary_group();
         if (!r) return Unexpected(r.error());
-        c.xdictionary_handle = *r;
+        c.set_xdictionary_handle(*r);
       } else if (!t.empty() && t.front() == '{') {
         if (auto r = sr.skip_brace_group(); !r) return Unexpected(r.error());
       }

@@ -112,7 +112,7 @@ TEST(EntityReaders, CommonGroups) {
        [](const entities::EntityCommon& c) { EXPECT_EQ(c.color, Color::true_color(0, 0, 255)); }},
       {"reactors and xdata", {{102, "{ACAD_REACTORS"}, {330, "1F"}, {102, "}"}, {1001, "APP"}, {1000, "x"}},
        [](const entities::EntityCommon& c) {
-         EXPECT_EQ(c.reactors, std::vector<Handle>{0x1F});
+         EXPECT_EQ(c.reactors(), std::vector<Handle>{0x1F});
          EXPECT_EQ(c.xdata().records.size(), 1u);
        }},
   };

@@ -27,8 +27,8 @@ TEST(EntityHead, FullHeadInOrderFrom2010) {
   WriterHarness h(DxfVersion::AC1024);
   entities::EntityCommon c;
   c.handle = 0x2A;
-  c.xdictionary_handle = 0x40;
-  c.reactors = {0x41};
+  c.set_xdictionary_handle(0x40);
+  c.set_reactors({0x41});
   c.layer = "Walls";
   c.linetype = "DASHED";
   c.color = Color::true_color(1, 2, 3);
@@ -97,8 +97,8 @@ TEST(EntityHead, ReleaseGatesDropColourExtrasBefore2004) {
 TEST(EntityHead, OwnerAndReferencesFollowTheWrittenHandleSet) {
   entities::EntityCommon c;
   c.handle = 0x30;
-  c.reactors = {0, 0xA};
-  c.xdictionary_handle = 0x77;
+  c.set_reactors({0, 0xA});
+  c.set_xdictionary_handle(0x77);
   {
     WriterHarness h;  // empty set: everything as stored
     h.s.model_space_record = 0x1F;
@@ -128,7 +128,7 @@ TEST(EntityHead, OwnerAndReferencesFollowTheWrittenHandleSet) {
   {
     WriterHarness h;
     entities::EntityCommon z;
-    z.xdictionary_handle = 0;
+    z.set_xdictionary_handle(0);
     ASSERT_TRUE(write_entity_head(h.s, z, 1));
     EXPECT_FALSE(has_code(h.pairs(), "102"));
   }

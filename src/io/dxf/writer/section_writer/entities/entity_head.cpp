@@ -56,16 +56,16 @@ WriteResult write_entity_head(DxfSectionWriter& s, const entities::EntityCommon&
   DXF_TRY(w.write_handle(5, c.handle));
   DXF_TRY(w.write_handle(330, owner));
 
-  if (c.xdictionary_handle && *c.xdictionary_handle != 0 && s.admits(*c.xdictionary_handle)) {
+  if (const auto x = c.xdictionary_handle(); x && *x != 0 && s.admits(*x)) {
     DXF_TRY(w.write_string(102, "{ACAD_XDICTIONARY"));
-    DXF_TRY(w.write_handle(360, *c.xdictionary_handle));
+    DXF_TRY(w.write_handle(360, *x));
     DXF_TRY(w.write_string(102, "}"));
   }
 
-  const bool any_reactor = std::ranges::any_of(c.reactors, [&](Handle h) { return !filtered || s.admits(h); });
+  const bool any_reactor = std::ranges::any_of(c.reactors(), [&](Handle h) { return !filtered || s.admits(h); });
   if (any_reactor) {
     DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
-    for (const Handle h : c.reactors) {
+    for (const Handle h : c.reactors()) {
       if (filtered && !s.admits(h)) continue;
       DXF_TRY(w.write_handle(330, h));
     }
