@@ -199,6 +199,15 @@ void linked_cell(Streams& s, std::int32_t linked_word, const std::string& text,
   s.main.bl(0);  // no geometry
 }
 
+// What follows a row's cells: no custom data, no format, style 0, a height of 0.75.
+void row_end(Streams& s) {
+  s.main.bl(0);
+  s.main.bl(0);
+  absent_format(s.main);
+  s.main.bl(0);
+  s.main.bd(0.75);
+}
+
 // A cell format with its margins given, the first of them `first_margin`.
 void margins_format(Streams& s, double first_margin) {
   s.main.bl(1);  // style word
@@ -233,11 +242,7 @@ TEST(TableContent, ColumnsRowsCellsRangesAndStyle) {
   s.main.bl(2);  // cells
   linked_cell(s, 2, "x");
   linked_cell(s, 1, "yz");
-  s.main.bl(0);
-  s.main.bl(0);
-  absent_format(s.main);
-  s.main.bl(0);
-  s.main.bd(0.75);
+  row_end(s);
   s.main.bl(1);  // one owned handle
   s.handles.h(0);
   absent_format(s.main);
@@ -289,11 +294,7 @@ TEST(TableContent, CellsWithTheSameFormatShareOneCopy) {
   linked_cell(s, 2, "c", [](Streams& st) { margins_format(st, -0.0); });
   linked_cell(s, 2, "d");
   linked_cell(s, 2, "e", same);
-  s.main.bl(0);
-  s.main.bl(0);
-  absent_format(s.main);
-  s.main.bl(0);
-  s.main.bd(0.75);
+  row_end(s);
   s.main.bl(0);  // no owned handles
   absent_format(s.main);
   s.main.bl(0);  // no merged ranges
