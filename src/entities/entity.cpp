@@ -33,16 +33,6 @@ std::optional<EntityType> entity_type_from_tag(std::uint8_t tag) {
   return static_cast<EntityType>(tag);
 }
 
-const xdata::ExtendedData& EntityCommon::xdata() const {
-  static const xdata::ExtendedData kNone;
-  return extended_data ? *extended_data : kNone;
-}
-
-const std::vector<Handle>& EntityCommon::reactors() const {
-  static const std::vector<Handle> kNone;
-  return links ? links->reactors : kNone;
-}
-
 void EntityCommon::set_reactors(std::vector<Handle> handles) {
   if (handles.empty() && !links) return;
   links_mut().reactors = std::move(handles);
@@ -51,11 +41,6 @@ void EntityCommon::set_reactors(std::vector<Handle> handles) {
 void EntityCommon::set_xdictionary_handle(std::optional<Handle> handle) {
   if (!handle && !links) return;
   links_mut().xdictionary_handle = handle;
-}
-
-const EntityStyleRefs& EntityCommon::style_refs() const {
-  static const EntityStyleRefs kNone;
-  return style_references ? *style_references : kNone;
 }
 
 bool EntityCommon::push_visual_style_handle(Handle h) {

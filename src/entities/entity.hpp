@@ -102,27 +102,25 @@ struct EntityCommon {
   std::uint8_t plot_style_flags = 0;
 
   // The extended data, empty when none was given.
-  const xdata::ExtendedData& xdata() const;
+  const xdata::ExtendedData& xdata() const { return extended_data.value_or_empty(); }
   // The same to be changed; made on first use.
-  xdata::ExtendedData& xdata_mut() { return extended_data ? *extended_data : extended_data.emplace(); }
+  xdata::ExtendedData& xdata_mut() { return extended_data.value_or_emplace(); }
 
   // The reactors, empty when none was given.
-  const std::vector<Handle>& reactors() const;
+  const std::vector<Handle>& reactors() const { return links.value_or_empty().reactors; }
   // The same to be changed; made on first use.
   std::vector<Handle>& reactors_mut() { return links_mut().reactors; }
   // An empty list takes no room when there is none.
   void set_reactors(std::vector<Handle> handles);
-  std::optional<Handle> xdictionary_handle() const {
-    return links ? links->xdictionary_handle : std::nullopt;
-  }
+  std::optional<Handle> xdictionary_handle() const { return links.value_or_empty().xdictionary_handle; }
   // None takes no room when there is none.
   void set_xdictionary_handle(std::optional<Handle> handle);
-  EntityLinks& links_mut() { return links ? *links : links.emplace(); }
+  EntityLinks& links_mut() { return links.value_or_emplace(); }
 
   // The style references, all unset when none was given.
-  const EntityStyleRefs& style_refs() const;
+  const EntityStyleRefs& style_refs() const { return style_references.value_or_empty(); }
   // The same to be changed; made on first use.
-  EntityStyleRefs& style_refs_mut() { return style_references ? *style_references : style_references.emplace(); }
+  EntityStyleRefs& style_refs_mut() { return style_references.value_or_emplace(); }
 
   // Stores a group-348 handle in the first empty visual-style slot; a fourth one is dropped.
   // Returns false when it was dropped.

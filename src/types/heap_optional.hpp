@@ -77,6 +77,16 @@ class HeapOptional {
   T value_or(U&& fallback) const {
     return value_ ? *value_ : static_cast<T>(std::forward<U>(fallback));
   }
+  // The value, or one default value shared by every empty optional of the type: for readers of
+  // a member whose absence means "empty".
+  const T& value_or_empty() const
+    requires std::is_default_constructible_v<T>
+  {
+    static const T kEmpty{};
+    return value_ ? *value_ : kEmpty;
+  }
+  // The value to be changed, made default on first use.
+  T& value_or_emplace() { return value_ ? *value_ : emplace(); }
   template <typename... Args>
   T& emplace(Args&&... args) {
     value_ = std::make_unique<T>(std::forward<Args>(args)...);

@@ -46,6 +46,19 @@ TEST(HeapOptionalTest, CopiesOwnTheirValueAndCompareByValue) {
   EXPECT_EQ(moved.emplace(3, 'x'), "xxx");
 }
 
+// Readers of an empty member see an empty value without one being made; a writer makes it once
+// and then changes the same value.
+TEST(HeapOptionalTest, EmptyReadsAsEmptyAndIsMadeOnFirstChange) {
+  Text none;
+  EXPECT_EQ(none.value_or_empty(), "");
+  EXPECT_FALSE(none.has_value());
+  none.value_or_emplace().append("ab");
+  none.value_or_emplace().append("c");
+  EXPECT_EQ(*none, "abc");
+  EXPECT_EQ(none.value_or_empty(), "abc");
+  EXPECT_EQ(Text{}.value_or_empty(), "");  // the shared empty value was not changed
+}
+
 // The point of the type: the records that leave these members empty do not pay their room.
 TEST(HeapOptionalTest, RareMembersOfARecordTakeOnePointer) {
   static_assert(sizeof(HeapOptional<std::vector<std::uint8_t>>) == sizeof(void*));
