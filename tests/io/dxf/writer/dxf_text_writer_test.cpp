@@ -470,8 +470,8 @@ struct MendCase {
   std::vector<Handle> left_out;
 };
 
-TEST(DxfTextWriterReferences, RecordsReferencesAndOwnersToRecordsTheFileLacks) {
-  const std::vector<MendCase> cases = {
+std::vector<MendCase> mend_cases() {
+  return {
       {"a stale reactor goes, a held one keeps the group",
        [](DxfTextWriter& w) { head(w, "LINE", 0x10, {0xAB, 0x10, 0}, 0x10); },
        {{0, "LINE"}, {5, "10"}, {102, "{ACAD_REACTORS"}, {330, "10"}, {102, "}"}, {330, "10"}},
@@ -597,7 +597,10 @@ TEST(DxfTextWriterReferences, RecordsReferencesAndOwnersToRecordsTheFileLacks) {
        1,
        {}},
   };
-  for (const MendCase& c : cases) {
+}
+
+TEST(DxfTextWriterReferences, RecordsReferencesAndOwnersToRecordsTheFileLacks) {
+  for (const MendCase& c : mend_cases()) {
     SCOPED_TRACE(c.name);
     std::string out;
     DxfTextWriter w(out);
@@ -609,6 +612,84 @@ TEST(DxfTextWriterReferences, RecordsReferencesAndOwnersToRecordsTheFileLacks) {
     for (const auto& r : w.left_out_records()) left.push_back(r.handle);
     EXPECT_EQ(left, c.left_out);
   }
+}
+
+// Pieces cut within records, so that a group, a dictionary entry or a record left out spans
+// several of them, are mended as one text, written in place or in a part joined as it is.
+TEST(DxfTextWriterReferences, PiecesCutWithinRecordsAreMendedAsOneText) {
+  struct Size {
+    std::size_t bytes;
+    std::size_t room;
+  };
+  for (const Size size : {Size{1, 15}, Size{20, 31}, Size{40, 63}}) {
+    for (const bool in_part : {false, true}) {
+      for (const MendCase& c : mend_cases()) {
+        SCOPED_TRACE(std::string(c.name) + (in_part ? ", in a part" : "") + ", room " + std::to_string(size.room));
+        std::string out;
+        DxfTextWriter w(out);
+        w.track_references();
+        w.keep_parts_apart(size.bytes, size.room);
+        std::string part_text;
+        DxfTextWriter part(part_text);
+        if (in_part) {
+          part.track_references();
+          part.keep_parts_apart(size.bytes, size.room);
+          c.write(part);
+          w.join_part(part);
+        } else {
+          c.write(w);
+        }
+        EXPECT_EQ(w.clear_dangling_references(), c.mended);
+        std::string text;
+        const std::vector<std::string> pieces = w.take_text();
+        for (const std::string& piece : pieces) text += piece;
+        // The smallest room holds one pair, or two short ones behind a long one.
+        if (size.room == 15) {
+          EXPECT_GT(pieces.size(), c.expected.size() / 2);
+        }
+        EXPECT_EQ(text, text_of(c.expected));
+        std::vector<Handle> left;
+        for (const auto& r : w.left_out_records()) left.push_back(r.handle);
+        EXPECT_EQ(left, c.left_out);
+      }
+    }
+  }
+}
+
+// A writer given a room for its pieces cuts them in blocks of that room: the pieces the file has
+// written are freed and serve the ones that follow whatever the records' sizes. Only a pair the
+// room cannot hold, and the last piece, take other sizes.
+TEST(DxfTextWriterReferences, PiecesKeptApartTakeOneRoom) {
+  constexpr std::size_t kRoom = 4096 - 1;
+  std::string out;
+  out.reserve(kRoom);
+  DxfTextWriter w(out);
+  w.keep_parts_apart(kRoom - 128, kRoom);
+  std::string text;
+  std::string big(3 * kRoom, 'x');
+  for (int i = 0; i < 2000; ++i) {
+    EXPECT_TRUE(w.write_string(0, i % 7 == 0 ? "MTEXT" : "LINE"));
+    EXPECT_TRUE(w.write_handle(5, 0x100 + static_cast<Handle>(i)));
+    // Records from a few bytes to several hundred: many span two pieces.
+    for (int k = 0; k < i % 23; ++k) EXPECT_TRUE(w.write_point3(10, i * 0.5, k * 0.25, 1.0 / (k + 1)));
+    if (i == 1000) {
+      EXPECT_TRUE(w.write_string(1, big));
+    }
+  }
+  const std::size_t size = w.size();
+  const std::vector<std::string> pieces = w.take_text();
+  ASSERT_GT(pieces.size(), 100u);
+  std::size_t other_rooms = 0;
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    total += pieces[i].size();
+    if (i + 1 == pieces.size()) continue;
+    if (pieces[i].capacity() != kRoom) ++other_rooms;
+    // Full but for the room the next pair might have asked (a point's is 384 bytes).
+    EXPECT_GT(pieces[i].size(), kRoom - 384) << i;
+  }
+  EXPECT_EQ(other_rooms, 1u);  // the piece that holds the long text
+  EXPECT_EQ(total, size);
 }
 
 // Text written in a separate part and appended is mended as if written in one writer: the

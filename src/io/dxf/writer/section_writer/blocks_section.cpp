@@ -120,8 +120,12 @@ namespace {
 
 // Parts formatted ahead of the next one to join, per thread: bounds the text held twice.
 constexpr std::size_t kPartsPerThread = 4;
-// A part's text is cut to its size when more than this, and more than an eighth of it, is unused.
-constexpr std::size_t kLeastSlackToTrim = 16 * 1024;
+// A part kept apart is written in pieces of one size, cut when the next pair does not fit (or at
+// a record begun within the last few hundred bytes). The pieces the file holds are freed and
+// serve the parts that follow, whatever their sizes: texts of each part's own size, cut to size,
+// left blocks and runs of every size that later parts did not fit, and the heap grew by them.
+constexpr std::size_t kPartPieceRoom = 16384 - 1;  // the string's terminator takes the last byte
+constexpr std::size_t kPartPieceBytes = kPartPieceRoom - 512;
 
 struct WritePart {
   std::string text;
@@ -218,9 +222,9 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
   const auto slot = [&](std::size_t part) -> WritePart& { return slots[part % window]; };
   std::size_t next_join = 0;
   std::optional<std::size_t> in_place_from;
-  // Each part's room is what the parts joined so far took on average, and an eighth more (the
-  // parts hold about as many records each): a part that outgrows its room is copied as it
-  // doubles, and once more when it is cut to size to be kept apart.
+  // A part joined by copying has for room what the parts joined so far took on average, and an
+  // eighth more (the parts hold about as many records each): one that outgrows it is copied as
+  // it doubles. A part kept apart takes pieces instead.
   std::size_t joined_bytes = 0;
   // A few huge records do not make every later part reserve as much: past four times the fixed
   // reserve, a part grows as it needs.
@@ -235,11 +239,11 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
     for (; !in_place_from && next_join < part_count && formatted[next_join]; ++next_join) {
       WritePart& p = slot(next_join);
       if (!p.result.has_value() || first_invented[next_join] != s.next_invented_handle ||
-          p.text.size() > s.w.size_limit() - std::min(s.w.size_limit(), s.w.size())) {
+          p.w->size() > s.w.size_limit() - std::min(s.w.size_limit(), s.w.size())) {
         in_place_from = next_join;
         break;
       }
-      joined_bytes += p.text.size();
+      joined_bytes += p.w->size();
       s.w.join_part(*p.w);
       s.next_invented_handle = p.s->next_invented_handle;
       joined.add(*p.s);
@@ -262,18 +266,14 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
         reserve = room();
       }
       WritePart& p = slot(part);
-      p.text.reserve(reserve);
+      p.text.reserve(keep_apart ? kPartPieceRoom : reserve);
       p.w.emplace(p.text, s.w.encoding());
+      if (keep_apart) p.w->keep_parts_apart(kPartPieceBytes, kPartPieceRoom);
       if (tracking) p.w->track_references();
       p.w->set_size_limit(size_limit);
       p.s.emplace(*p.w, base);
       p.s->next_invented_handle = first_invented[part];
       p.result = job.write_range(*p.s, first_of(part), last_of(part));
-      // A text kept apart stays the string it was formatted into until the sink holds it: room
-      // it left empty (a fixed first reserve, or the doubling of one that outgrew its room) would
-      // stay taken. Copied to size here, on the pool, the freed room serves the parts that follow.
-      if (keep_apart && p.text.capacity() - p.text.size() > std::max(p.text.size() / 8, kLeastSlackToTrim))
-        p.text.shrink_to_fit();
       bool joined_any = false;
       {
         const std::lock_guard held(lock);

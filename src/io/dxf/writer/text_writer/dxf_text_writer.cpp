@@ -225,8 +225,11 @@ WriteResult DxfTextWriter::write_string_caret(std::int32_t code, std::string_vie
 }
 
 WriteResult DxfTextWriter::write_text(std::int32_t code, std::string_view text, bool caret_form) {
-  if (code == 0 && keep_parts_apart_ && out_.size() >= kPieceBytes) [[unlikely]]
+  if (code == 0 && out_.size() >= piece_bytes_) [[unlikely]] {
     cut_piece();
+  } else if (const std::size_t most = kNumberScratch + text.size() + 2; out_.size() + most > out_.capacity()) [[unlikely]] {
+    make_room(most);
+  }
   if (tracking_) note_string(code, text);
   if (is_plain_ascii(text) && (!encoding_ || encoding_->keeps_ascii())) {
     put_plain_pair(code, text);
@@ -438,6 +441,7 @@ void grow_for(std::vector<T>& v, std::size_t more) {
 
 void DxfTextWriter::append_part(DxfTextWriter& part) {
   const std::size_t at = size();
+  for (const std::string& piece : part.kept_) out_.append(piece);
   out_.append(part.out_);
   take_part_notes(part, at);
 }
@@ -458,14 +462,15 @@ void DxfTextWriter::send_kept() {
   }
 }
 
-void DxfTextWriter::keep_apart(std::string&& text) {
+void DxfTextWriter::keep_apart(DxfTextWriter& part) {
   if (!out_.empty()) {
     // The text written since the last part, copied: the buffer keeps its room (and its pages)
     // for what follows.
     keep_piece(out_);
     out_.clear();
   }
-  keep_piece(std::move(text));
+  for (std::string& piece : part.kept_) keep_piece(std::move(piece));
+  if (!part.out_.empty()) keep_piece(std::move(part.out_));
   release_held();
 }
 
@@ -476,8 +481,22 @@ void DxfTextWriter::cut_piece() {
   out_.clear();
   // Room for a whole piece from the start: the first buffer grew by doubling, which a small
   // drawing's text never takes far.
-  out_.reserve(kPieceRoom);
+  out_.reserve(piece_room_);
   release_held();
+}
+
+void DxfTextWriter::make_room(std::size_t most) {
+  if (!keep_parts_apart_) return;
+  const std::size_t size = out_.size();
+  if (size >= piece_bytes_ || (size != 0 && most <= piece_room_ && size + most > piece_room_)) {
+    cut_piece();
+  } else if (size + most <= piece_room_) {
+    // A fresh string, not reserve: that doubles a room it grows, past the piece's.
+    std::string room;
+    room.reserve(piece_room_);
+    room.append(out_);
+    out_.swap(room);
+  }
 }
 
 void DxfTextWriter::release_held() {
@@ -551,12 +570,12 @@ void DxfTextWriter::gather() {
 }
 
 void DxfTextWriter::join_part(DxfTextWriter& part) {
-  if (!keep_parts_apart_ || part.out_.empty()) {
+  if (!keep_parts_apart_ || part.size() == 0) {
     append_part(part);
     return;
   }
   const std::size_t at = size();
-  keep_apart(std::move(part.out_));
+  keep_apart(part);
   take_part_notes(part, at);
 }
 
@@ -586,6 +605,8 @@ void DxfTextWriter::take_part_notes(DxfTextWriter& part, std::size_t at) {
   closing_group_ = part.closing_group_;
   open_group_ = part.open_group_ == kNone ? kNone : part.open_group_ + groups;
   part.out_.clear();
+  part.kept_.clear();
+  part.kept_size_ = 0;
   part.references_.clear();
   part.records_.clear();
   part.groups_.clear();
@@ -776,8 +797,9 @@ std::size_t DxfTextWriter::clear_dangling_references() {
     settle_sink();
   }
 
-  // An edit lies within one piece of the text (parts hold whole records); one that would not is
-  // applied to the text gathered into one string.
+  // A cut may span pieces (a record or a group the buffer was cut in) and is cut piece by piece;
+  // a value is rewritten within its pair, which one piece holds. One that would not be is applied
+  // to the text gathered into one string.
   std::vector<std::size_t> starts;  // of the pieces kept apart, then of the buffer
   const auto piece_of = [&](std::size_t at) {
     return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
@@ -795,7 +817,7 @@ std::size_t DxfTextWriter::clear_dangling_references() {
   index_pieces();
   for (const Edit& e : edits) {
     const std::size_t i = piece_of(e.from);
-    if (e.to > starts[i] + piece_text(i).size()) {
+    if (e.with_size != 0 && e.to > starts[i] + piece_text(i).size()) {
       gather();
       index_pieces();
       break;
@@ -818,22 +840,36 @@ std::size_t DxfTextWriter::clear_dangling_references() {
   references_.clear();
   records_.clear();
   groups_.clear();
-  // Each piece takes its own edits; the sizes of the pieces kept apart change with them.
-  for (std::size_t first = 0; first < edits.size();) {
-    const std::size_t piece = piece_of(edits[first].from);
-    std::size_t last = first;
-    while (last < edits.size() && piece_of(edits[last].from) == piece) ++last;
-    std::vector<Edit> local(edits.begin() + static_cast<std::ptrdiff_t>(first), edits.begin() + static_cast<std::ptrdiff_t>(last));
-    for (Edit& e : local) {
-      e.from -= starts[piece];
-      e.to -= starts[piece];
-    }
+  // Each piece takes its own edits, and its share of a cut that spans it; the sizes of the pieces
+  // kept apart change with them. A piece's edits are applied once all of them are known, so the
+  // sizes read before then are those the starts were taken from.
+  std::vector<Edit> local;
+  std::size_t piece = 0;
+  const auto apply_local = [&] {
+    if (local.empty()) return;
     std::string& text = piece_text(piece);
     const std::size_t before = text.size();
     apply_edits(text, local);
     if (piece < kept_.size()) kept_size_ = kept_size_ - before + text.size();
-    first = last;
+    local.clear();
+  };
+  for (Edit e : edits) {
+    for (;;) {
+      const std::size_t i = piece_of(e.from);
+      if (i != piece) {
+        apply_local();
+        piece = i;
+      }
+      const std::size_t end = starts[i] + piece_text(i).size();
+      Edit share = e;
+      share.from -= starts[i];
+      share.to = std::min(e.to, end) - starts[i];
+      local.push_back(share);
+      if (e.to <= end || i == kept_.size()) break;
+      e.from = end;
+    }
   }
+  apply_local();
   return mended_count;
 }
 

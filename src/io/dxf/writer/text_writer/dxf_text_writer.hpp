@@ -47,7 +47,9 @@ class PieceSink {
 class DxfTextWriter {
  public:
   // The size past which the buffer of a writer that keeps parts apart is cut, and the room it
-  // is given after a cut (a record seldom runs past the slack).
+  // is given after a cut. The cut comes at the first record begun past the size, or at the
+  // first pair past it that the room cannot hold: a record larger than the room spans pieces,
+  // rather than being copied as the buffer doubles.
   static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
   static constexpr std::size_t kPieceRoom = kPieceBytes + (std::size_t{64} << 10);
   // The most text sent to a sink that holds text for good that the writer keeps while the sink
@@ -77,10 +79,14 @@ class DxfTextWriter {
   // text before them, instead of being copied into the buffer: the copy, and the fresh pages of
   // a buffer as large as the file, are saved. The buffer then holds only the text after the last
   // such part until take_text.
-  // The buffer itself is then cut into pieces too, at the first record begun past
-  // kPieceBytes: the text goes to the sink as it is written, and the buffer never holds the
-  // whole file.
-  void keep_parts_apart() { keep_parts_apart_ = true; }
+  // The buffer itself is then cut into pieces too, past kPieceBytes: the text goes to the sink
+  // as it is written, and the buffer never holds the whole file.
+  // `piece_bytes` and `piece_room` set where the buffer is cut and the room it is given after a cut.
+  void keep_parts_apart(std::size_t piece_bytes = kPieceBytes, std::size_t piece_room = kPieceRoom) {
+    keep_parts_apart_ = true;
+    piece_bytes_ = piece_bytes;
+    piece_room_ = piece_room;
+  }
   bool keeps_parts_apart() const { return keep_parts_apart_; }
   // The whole text in order, in pieces (the caller's buffer, emptied, holds none of it after).
   std::vector<std::string> take_text();
@@ -128,11 +134,12 @@ class DxfTextWriter {
   bool tracking() const { return tracking_; }
   std::size_t size_limit() const { return size_limit_; }
 
-  // Appends what `part` wrote (a writer of the same encoding, empty when it began) with all it
-  // noted, as if it had been written here; `part` is left empty. The size limit is not checked.
+  // Appends what `part` wrote (a writer of the same encoding, empty when it began, with no sink)
+  // with all it noted, as if it had been written here; `part` is left empty. The size limit is
+  // not checked.
   void append_part(DxfTextWriter& part);
-  // append_part, but a writer that keeps parts apart keeps the part's text apart as it is, a
-  // piece of its own: parts joined one at a time are not copied at all.
+  // append_part, but a writer that keeps parts apart keeps the part's text apart as it is, its
+  // pieces and its buffer each a piece of their own: parts joined one at a time are not copied.
   void join_part(DxfTextWriter& part);
 
   // From now on, note each record's own handle and where every handle reference stands, so
@@ -192,7 +199,11 @@ class DxfTextWriter {
   // their end: straight into the buffer's storage, with no staging copy.
   template <class Fill>
   void put_in_place(std::size_t most, Fill&& fill) {
-    const std::size_t at = out_.size();
+    std::size_t at = out_.size();
+    if (at + most > out_.capacity()) [[unlikely]] {
+      make_room(most);
+      at = out_.size();
+    }
     // The size the callback is given goes unused: g++ 12's library passes the grown capacity.
     out_.resize_and_overwrite(at + most,
                               [&](char* p, std::size_t) { return static_cast<std::size_t>(fill(p + at) - p); });
@@ -213,14 +224,20 @@ class DxfTextWriter {
   // A string pair, in the plain form or the caret form.
   WriteResult write_text(std::int32_t code, std::string_view text, bool caret_form);
 
-  // The text of parts kept apart, in order, then what each was written behind; all before out_.
-  void keep_apart(std::string&& text);
+  // The text written since the last part, then the pieces and the buffer of `part`, each kept
+  // apart, in order; `part` keeps its notes.
+  void keep_apart(DxfTextWriter& part);
   // One piece more behind the others, given to the sink when it follows all that was sent.
   void keep_piece(std::string piece);
   // Hands the pieces not yet sent to the sink, in order, once the text is past the floor.
   void send_kept();
-  // The buffer becomes a piece of its own and starts again empty, at a record's start.
+  // The buffer becomes a piece of its own and starts again empty, at a pair's start.
   [[gnu::noinline]] void cut_piece();
+  // Before a pair of at most `most` bytes that the buffer's room cannot hold: a writer that keeps
+  // parts apart cuts the buffer once it is past the piece size, and below that gives it a whole
+  // piece's room at once. Its pieces then take blocks of one size, where rooms grown by doubling
+  // left blocks of every size that later buffers did not fit.
+  [[gnu::cold]] void make_room(std::size_t most);
   // The whole text as one string, when the mending pass cannot work piece by piece.
   void gather();
   // Frees the first pieces kept apart that the sink holds for good and that stand as sent.
@@ -252,6 +269,9 @@ class DxfTextWriter {
   std::size_t send_floor_ = 0;
   std::size_t changed_from_ = SIZE_MAX;
   bool keep_parts_apart_ = false;
+  // None unless parts are kept apart.
+  std::size_t piece_bytes_ = SIZE_MAX;
+  std::size_t piece_room_ = kPieceRoom;
   std::size_t size_limit_ = SIZE_MAX;
   std::optional<LegacyEncoding> encoding_;
   std::string escape_scratch_;
