@@ -27,7 +27,11 @@
 namespace drevanto::io::dwg {
 namespace {
 
+// What building and writing a drawing take at least, from the heap's front when the objects
+// section is in memory: 6 to 19 times the object data on the drawings we have, and 610 to 15,000
+// bytes per record. Pages faulted in past what the run takes stay resident for nothing.
 constexpr std::size_t kHeapPerObjectByte = 8;
+constexpr std::size_t kHeapPerRecord = 900;
 
 using read_result::ReadDiagnostic;
 using read_result::ReadStage;
@@ -213,10 +217,9 @@ Result<read_result::ReadOutcome> DwgReader::read() {
       } else {
         // The document builder, unless a test installed a stage of its own.
         const std::span<const std::uint8_t> objects = bytes->view();
-        // Building and writing a drawing take well over this much heap per byte of object data
-        // (from 14 times on the drawings we have): as much again, faulted in on every thread now,
-        // spares the passes that run on one thread their page faults.
-        platform::expect_heap_growth(objects.size() * kHeapPerObjectByte);
+        // Faulted in on every thread now, it spares the passes that run on one thread their page
+        // faults.
+        platform::expect_heap_growth(std::min(objects.size() * kHeapPerObjectByte, handles.size() * kHeapPerRecord));
         const ObjectStageInput in{objects, version, &handles, encoding, failsafe, progress_callback,
                                   keep_entity_records};
         auto report = object_stage ? object_stage(in, doc) : build_document_objects(in, doc);
