@@ -42,17 +42,27 @@ bool heap_ready() noexcept {
   return g_heap.reserve(drevanto::platform::kMemoryCap);
 }
 
-// Fresh memory past the front, faulted in on the pool before the run reaches it.
+// Fresh memory past the front, faulted in on the pool before the run reaches it: as much as the
+// free runs below the front cannot hold, which are taken first (pages faulted in that the run
+// never reaches stay resident for nothing).
 void fault_in_ahead(std::size_t bytes) noexcept {
   if (!g_heap.reserved()) return;
+  const std::size_t free = g_heap.free_run_bytes();
+  if (bytes <= free) return;
   try {
-    drevanto::parallel::prefault_in_background(g_heap.untouched(), std::min(bytes, g_heap.untouched_size()));
+    drevanto::parallel::prefault_in_background(g_heap.untouched(), std::min(bytes - free, g_heap.untouched_size()));
   } catch (...) {
     // Only a hint: a pool that cannot start leaves the pages to be faulted as they are reached.
   }
 }
 
 [[maybe_unused]] const bool g_growth_hook_set = (drevanto::platform::set_heap_growth_hook(fault_in_ahead), true);
+
+void hand_on_spare() noexcept {
+  if (g_heap.reserved()) g_heap.release_thread_spare();
+}
+
+[[maybe_unused]] const bool g_idle_hook_set = (drevanto::platform::set_thread_idle_hook(hand_on_spare), true);
 #endif
 
 // The standard's loop: ask, and while the system refuses, let the new-handler free memory.

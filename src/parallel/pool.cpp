@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/heap_hint.hpp"
+
 namespace drevanto::parallel {
 
 namespace detail {
@@ -217,10 +219,17 @@ class WorkerPool {
 
   void work() {
     std::unique_lock lock(mutex_);
+    bool worked = false;
     for (;;) {
-      work_ready_.wait(lock, [&] {
-        return !open_.empty() || !ahead_.empty() || background_.next < background_.size;
-      });
+      const auto has_work = [&] { return !open_.empty() || !ahead_.empty() || background_.next < background_.size; };
+      if (worked && !has_work()) {
+        // Before sleeping: what this thread's heap kept ready serves the threads still at work.
+        worked = false;
+        lock.unlock();
+        platform::thread_going_idle();
+        lock.lock();
+      }
+      work_ready_.wait(lock, has_work);
       if (!ahead_.empty()) {
         AheadState& state = *ahead_.front();
         while (state.next < state.steps.size() && state.steps[state.next] != AheadState::Offered) ++state.next;
@@ -228,6 +237,7 @@ class WorkerPool {
           ahead_.erase(ahead_.begin());
           continue;
         }
+        worked = true;
         run_ahead_task(state, state.next++, lock);
         continue;
       }
@@ -245,6 +255,7 @@ class WorkerPool {
       PoolJob& job = *open_.back();
       ++job.unfinished;  // held: the caller waits for this worker to let go
       lock.unlock();
+      worked = true;
       PiecesRun run = run_pieces(job);
       lock.lock();
       finish(job, run.done + 1, run.error);

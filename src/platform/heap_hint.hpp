@@ -12,4 +12,10 @@ using HeapGrowthHook = void (*)(std::size_t bytes) noexcept;
 void set_heap_growth_hook(HeapGrowthHook hook) noexcept;
 void expect_heap_growth(std::size_t bytes) noexcept;
 
+// A thread with no more work for now says so: the program's heap then hands on what it kept
+// ready for that thread (nothing happens without a hook).
+using ThreadIdleHook = void (*)() noexcept;
+void set_thread_idle_hook(ThreadIdleHook hook) noexcept;
+void thread_going_idle() noexcept;
+
 }  // namespace drevanto::platform

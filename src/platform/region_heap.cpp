@@ -73,6 +73,7 @@ struct ClassCache {
   void* free = nullptr;
   std::byte* bump = nullptr;
   std::byte* end = nullptr;
+  std::byte* span_end = nullptr;  // past the last page of the span bump carves from
   std::uint32_t count = 0;
   std::uint32_t spans = 0;  // spans this thread took, up to kSpanDoublings
 };
@@ -129,6 +130,7 @@ bool RegionHeap::reserve(std::size_t capacity) noexcept {
   prev_ = next_ + pages;
   bin_heads_.fill(kNoPage);
   bin_mask_ = 0;
+  free_run_pages_.store(0, std::memory_order_relaxed);
   front_ = 0;
   carved_high_.store(0, std::memory_order_relaxed);
   for (Central& c : central_) {
@@ -223,7 +225,29 @@ void* RegionHeap::refill(unsigned cls) noexcept {
   std::byte* start = page_address(first);
   c.bump = start + size;
   c.end = start + (pages * kPageSize / size) * size;
+  c.span_end = start + static_cast<std::size_t>(pages) * kPageSize;
   return start;
+}
+
+void RegionHeap::release_thread_spare() noexcept {
+  ThreadCache& t = t_cache;
+  if (t.heap_id != id_ || base_ == nullptr) return;
+  for (unsigned cls = 1; cls <= kClasses; ++cls) {
+    ClassCache& c = t.classes[cls];
+    while (c.count >= kBatch[cls]) flush(cls);
+    if (c.span_end == nullptr) continue;
+    // The pages of the span that no block has reached yet.
+    const std::size_t reached = static_cast<std::size_t>(c.bump - base_);
+    std::byte* const first = base_ + ((reached + kPageSize - 1) & ~(kPageSize - 1));
+    if (first >= c.span_end) continue;
+    const auto pages = static_cast<std::uint32_t>(static_cast<std::size_t>(c.span_end - first) / kPageSize);
+    {
+      std::lock_guard lock(pages_lock_);
+      give_back(page_of(first), pages);
+    }
+    c.end = std::min(c.end, first);
+    c.span_end = first;
+  }
 }
 
 void RegionHeap::release(void* block) noexcept {
@@ -355,6 +379,7 @@ void RegionHeap::add_free(std::uint32_t first, std::uint32_t pages) noexcept {
   if (head != kNoPage) prev_[head] = first;
   bin_heads_[bin] = first;
   bin_mask_ |= 1u << bin;
+  free_run_pages_.store(free_run_pages_.load(std::memory_order_relaxed) + pages, std::memory_order_relaxed);
 }
 
 void RegionHeap::unlink_free(std::uint32_t first) noexcept {
@@ -368,6 +393,7 @@ void RegionHeap::unlink_free(std::uint32_t first) noexcept {
     if (after == kNoPage) bin_mask_ &= ~(1u << bin);
   }
   if (after != kNoPage) prev_[after] = before;
+  free_run_pages_.store(free_run_pages_.load(std::memory_order_relaxed) - lengths_[first], std::memory_order_relaxed);
   // Not free any more, whatever the caller makes of it.
   kinds_[first] = kRunInside;
   kinds_[first + lengths_[first] - 1] = kRunInside;

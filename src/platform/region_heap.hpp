@@ -51,6 +51,11 @@ class RegionHeap {
   [[nodiscard]] void* allocate(std::size_t size, std::size_t alignment = 16) noexcept;
   // Takes back a block that allocate returned; null is ignored.
   void release(void* block) noexcept;
+  // Hands what the calling thread keeps ready for blocks to come to all threads: full batches of
+  // its freed blocks to the shared lists, and the pages of its spans that no block has reached to
+  // the free runs. For a thread that goes idle: what it kept would otherwise wait for it, and the
+  // threads still at work would carve fresh pages instead.
+  void release_thread_spare() noexcept;
 
   [[nodiscard]] bool owns(const void* block) const noexcept {
     const auto at = reinterpret_cast<std::uintptr_t>(block);
@@ -65,6 +70,10 @@ class RegionHeap {
   // The region past the highest the front has reached: bytes the heap has never touched.
   [[nodiscard]] std::byte* untouched() const noexcept { return base_ + carved_bytes(); }
   [[nodiscard]] std::size_t untouched_size() const noexcept { return capacity_ - carved_bytes(); }
+  // The bytes of the free runs below the front: touched before, and taken again before fresh ones.
+  [[nodiscard]] std::size_t free_run_bytes() const noexcept {
+    return static_cast<std::size_t>(free_run_pages_.load(std::memory_order_relaxed)) * kPageSize;
+  }
 
   // The size classes: 16-byte steps to 1 KiB, then four per doubling to kLargestSmall.
   static constexpr std::size_t kClassCount = 88;
@@ -122,6 +131,8 @@ class RegionHeap {
   std::uint32_t bin_mask_ = 0;
   std::array<std::uint32_t, kBins> bin_heads_{};
   std::atomic<std::size_t> carved_high_{0};
+  // Written under pages_lock_, read without it.
+  std::atomic<std::uint64_t> free_run_pages_{0};
 
   std::array<Central, kClassCount + 1> central_{};
 };

@@ -182,6 +182,65 @@ TEST(RegionHeapTest, BlocksFreedOnOneThreadServeAnother) {
   EXPECT_LT(heap.carved_bytes() - carved, kBlocks * kSize / 4);
 }
 
+// A thread that goes idle hands on its spans' pages that no block reached, and its freed blocks:
+// another thread takes both before it carves fresh pages. The free runs are counted as they
+// come and go.
+TEST(RegionHeapTest, AThreadGoingIdleHandsOnWhatItKeptReady) {
+  ScopedHeap scoped(256 * kMiB);
+  ASSERT_TRUE(scoped.reserved);
+  RegionHeap& heap = scoped.heap;
+  EXPECT_EQ(heap.free_run_bytes(), 0u);
+  constexpr std::size_t kSize = 40000;  // a class whose spans are several pages
+  std::vector<void*> kept;
+  std::vector<void*> freed;
+  std::thread([&] {
+    // Spans grow as a thread takes more, so the last one is mostly unreached.
+    for (int i = 0; i < 5; ++i) kept.push_back(heap.allocate(kSize));
+    for (int i = 0; i < 40; ++i) freed.push_back(heap.allocate(8192));
+    for (void* b : freed) heap.release(b);
+    kept.push_back(heap.allocate(RegionHeap::kLargestSmall + 1));  // keeps the spans off the front
+    heap.release_thread_spare();
+  }).join();
+  const std::size_t carved = heap.carved_bytes();
+  const std::size_t handed_on = heap.free_run_bytes();
+  EXPECT_GE(handed_on, RegionHeap::kPageSize);
+  std::thread([&] {
+    // The freed blocks come from the shared lists, and this thread's first span of the larger
+    // class (one block's pages) from the pages handed on.
+    for (std::size_t i = 0; i < freed.size() / 2; ++i) EXPECT_NE(heap.allocate(8192), nullptr);
+    EXPECT_NE(heap.allocate(kSize), nullptr);
+  }).join();
+  EXPECT_EQ(heap.carved_bytes(), carved);
+  // Blocks of the trimmed span are still whole and freed as before.
+  for (void* b : kept) {
+    std::memset(b, 0x5A, std::min(kSize, heap.usable_size(b)));
+    heap.release(b);
+  }
+  // Without anything kept, nothing is handed on.
+  std::thread([&] { heap.release_thread_spare(); }).join();
+}
+
+TEST(RegionHeapTest, FreeRunsAreCountedUntilTheyAreTakenOrJoinTheFront) {
+  ScopedHeap scoped(64 * kMiB);
+  ASSERT_TRUE(scoped.reserved);
+  RegionHeap& heap = scoped.heap;
+  constexpr std::size_t kRun = 50 * RegionHeap::kPageSize;
+  void* a = heap.allocate(kRun);
+  void* b = heap.allocate(kRun);
+  void* c = heap.allocate(kRun);
+  heap.release(a);
+  EXPECT_EQ(heap.free_run_bytes(), kRun);
+  heap.release(b);  // joins a
+  EXPECT_EQ(heap.free_run_bytes(), 2 * kRun);
+  void* part = heap.allocate(kRun / 2);
+  EXPECT_EQ(part, a);
+  EXPECT_EQ(heap.free_run_bytes(), 2 * kRun - kRun / 2);
+  heap.release(part);
+  heap.release(c);  // the last before the front: all of it is front again, none a free run
+  EXPECT_EQ(heap.free_run_bytes(), 0u);
+  EXPECT_EQ(heap.allocate(3 * kRun), a);
+}
+
 TEST(RegionHeapTest, ThreadsAllocatingAndFreeingEachOthersBlocksKeepThemIntact) {
   ScopedHeap scoped(1024 * kMiB);
   ASSERT_TRUE(scoped.reserved);
