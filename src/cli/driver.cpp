@@ -92,14 +92,16 @@ int run_and_keep(std::span<const std::string> args) {
   platform::PhaseTimes times("run");
   times.lap("load");
 
-  auto outcome = read_drawing(*input);
-  if (!outcome) return fail(prefixed(kReadFailed, outcome.error().message()));
-  // The document holds copies of what it needs: the file's pages go back to the heap for the
-  // output text, all but the signature the result line may quote.
+  // The document holds copies of what it needs: the file's pages go back to the heap as soon as
+  // the reader is done with them (for a paged file, before the objects are built), all but the
+  // signature the result line may quote.
   std::array<std::uint8_t, 6> signature{};
   const std::size_t signature_size = std::min(signature.size(), input->size());
   std::copy_n(input->begin(), signature_size, signature.begin());
-  std::vector<std::uint8_t>().swap(*input);
+  const auto free_input = [&] { std::vector<std::uint8_t>().swap(*input); };
+  auto outcome = read_drawing(*input, free_input);
+  if (!outcome) return fail(prefixed(kReadFailed, outcome.error().message()));
+  free_input();
   times.lap("read");
 
   document::CadDocument& doc = outcome->document;

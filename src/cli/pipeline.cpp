@@ -25,9 +25,10 @@
 
 namespace drevanto::cli {
 
-Result<read_result::ReadOutcome> read_drawing(std::span<const std::uint8_t> bytes) {
+Result<read_result::ReadOutcome> read_drawing(std::span<const std::uint8_t> bytes, std::function<void()> release_input) {
   io::dwg::DwgReader reader(bytes);
   reader.failsafe = true;
+  reader.release_input = std::move(release_input);
   // The post-read fixes make every entity writable, which drops these copies.
   reader.keep_entity_records = false;
   return reader.read();

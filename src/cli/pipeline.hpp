@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,7 +47,10 @@ struct PreparedDrawing {
 };
 
 // Reads the document from the whole file, fail-safe mode on, no progress callback.
-[[nodiscard]] Result<read_result::ReadOutcome> read_drawing(std::span<const std::uint8_t> bytes);
+// `release_input`, when given, is called once the read no longer looks at `bytes` (see
+// `DwgReader::release_input`).
+[[nodiscard]] Result<read_result::ReadOutcome> read_drawing(std::span<const std::uint8_t> bytes,
+                                                            std::function<void()> release_input = {});
 
 // The release override, the entity fixes, the code-page renames, the stray removal and the
 // output-encoding choice, in that order, on the document in place.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -234,6 +235,52 @@ TEST(DwgReaderFixtures, EntityRecordCopiesOnlyWhenKept) {
     }
     EXPECT_GT(with_copy, 0u);
     EXPECT_EQ(kept->stats.skipped_records, dropped->stats.skipped_records);
+  }
+}
+
+// A paged file is handed back before its objects are built, once the sections read after them
+// are taken: a reader that looked at it again would see the garbage it is overwritten with. A
+// file whose object section is a slice of it is never handed back by the reader.
+TEST(DwgReaderFixtures, PagedInputIsHandedBackBeforeTheObjectsAreBuilt) {
+  DREVANTO_REQUIRE_FIXTURES();
+  struct Case {
+    const char* name;
+    bool handed_back;
+  };
+  for (const Case c : {Case{"r2018/Dynblocks.dwg", true}, Case{"r2013/tika_testDWG2017.dwg", true},
+                       Case{"r2004/material.dwg", true}, Case{"r2000/tika_testDWGmech6.dwg", false}}) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = read_file(testing::fixtures_dir() / c.name);
+    if (file.empty()) GTEST_SKIP() << "no " << c.name << " among the shared drawings";
+    const auto plain = read(file);
+    Bytes scratch = file;
+    DwgReader reader(scratch);
+    reader.failsafe = true;
+    int handed_back = 0;
+    reader.release_input = [&] {
+      ++handed_back;
+      std::fill(scratch.begin(), scratch.end(), std::uint8_t{0xCD});
+    };
+    const auto released = reader.read();
+    ASSERT_TRUE(plain.has_value() && released.has_value());
+    EXPECT_EQ(handed_back, c.handed_back ? 1 : 0);
+    const document::CadDocument& a = plain->document;
+    const document::CadDocument& b = released->document;
+    ASSERT_EQ(a.entities.size(), b.entities.size());
+    for (std::size_t i = 0; i < a.entities.size(); ++i) {
+      ASSERT_EQ(a.entities[i] == nullptr, b.entities[i] == nullptr);
+      if (a.entities[i] == nullptr) continue;
+      EXPECT_EQ(a.entities[i]->handle(), b.entities[i]->handle());
+      EXPECT_EQ(a.entities[i]->kind(), b.entities[i]->kind());
+    }
+    EXPECT_EQ(a.objects.size(), b.objects.size());
+    ASSERT_EQ(a.preview.has_value(), b.preview.has_value());
+    if (a.preview) {
+      EXPECT_EQ(a.preview->data, b.preview->data);
+    }
+    EXPECT_EQ(a.summary_info.last_saved_by, b.summary_info.last_saved_by);
+    EXPECT_EQ(a.summary_info.custom_properties, b.summary_info.custom_properties);
+    EXPECT_EQ(plain->stats.skipped_records, released->stats.skipped_records);
   }
 }
 

@@ -94,6 +94,15 @@ void DwgReader::read_preview(document::CadDocument& doc, const DwgFileHeader& he
     doc.preview = std::move(*image);
 }
 
+DwgReader::LateSections DwgReader::read_late_sections(document::CadDocument& doc, const DwgFileHeader& header,
+                                                      const SectionSource& source) const {
+  read_preview(doc, header);
+  LateSections late;
+  late.data_storage = get_section_buffer(source, "AcDb:AcDsPrototype_1b", header);
+  late.summary_info = get_section_buffer(source, "AcDb:SummaryInfo", header);
+  return late;
+}
+
 Result<read_result::ReadOutcome> DwgReader::read() {
   const bool perf = perf_enabled();
   const PerfTimer total_timer;
@@ -188,6 +197,7 @@ Result<read_result::ReadOutcome> DwgReader::read() {
   progress(40);
 
   std::uint64_t sections_read = 0;
+  std::optional<LateSections> late;
   HandleMap handles;
   if (auto bytes = get_section_buffer(source, "AcDb:Handles", header); !bytes) {
     report_read_error(diagnostics, "handles-extract-failed", ReadStage::HandleMap, "AcDb:Handles",
@@ -217,6 +227,13 @@ Result<read_result::ReadOutcome> DwgReader::read() {
       } else {
         // The document builder, unless a test installed a stage of its own.
         const std::span<const std::uint8_t> objects = bytes->view();
+        if (!bytes->from_file) {
+          // What the rest of the read takes from the file is taken now: the file's pages then
+          // serve the document instead of staying beside it while it is built.
+          late = read_late_sections(doc, header, source);
+          if (release_input) release_input();
+          input_ = {};
+        }
         // Faulted in on every thread now, it spares the passes that run on one thread their page
         // faults.
         platform::expect_heap_growth(std::min(objects.size() * kHeapPerObjectByte, handles.size() * kHeapPerRecord));
@@ -253,8 +270,9 @@ Result<read_result::ReadOutcome> DwgReader::read() {
     append_decimal(line, static_cast<std::uint64_t>(doc.objects.size()));
     write_perf_line(line);
   }
+  if (!late) late = read_late_sections(doc, header, source);
   // R2013+ solids may keep their modeler data in the data-storage section instead of their records.
-  if (auto bytes = get_section_buffer(source, "AcDb:AcDsPrototype_1b", header)) {
+  if (auto& bytes = late->data_storage) {
     const std::vector<Handle> modeler = modeler_entities_with_ds_data(doc);
     const std::unordered_set<Handle> waiting(modeler.begin(), modeler.end());
     std::size_t attached = 0;
@@ -269,12 +287,11 @@ Result<read_result::ReadOutcome> DwgReader::read() {
   }
   progress(970);
 
-  read_preview(doc, header);
   decode_field_xdata(doc);
   decode_block_units_xdata(doc);
   document::restore_visual_style_roundtrip(doc);
   document::restore_table_style_roundtrip(doc);
-  if (auto bytes = get_section_buffer(source, "AcDb:SummaryInfo", header)) {
+  if (auto& bytes = late->summary_info) {
     const auto family = from_dxf_version(version);
     const bool wide = !family || *family >= DwgVersion::AC21;
     doc.summary_info = parse_summary_info(*bytes, wide, encoding);

@@ -8,6 +8,7 @@
 #include "document/cad_document.hpp"
 #include "error/error.hpp"
 #include "io/dwg/dwg_reader/file_header.hpp"
+#include "io/dwg/dwg_reader/section_buffer.hpp"
 #include "io/dwg/dwg_stream_readers/text_decoding.hpp"
 #include "io/dwg/sections/handle_map.hpp"
 #include "notification/notification.hpp"
@@ -62,6 +63,10 @@ class DwgReader {
   // still extracted and counted).
   Release12Reader release12_reader;
   ObjectStage object_stage;
+  // Called at most once, when the read no longer looks at the input: before the objects are
+  // built when their section was assembled from the file's pages (a copy of its own). The caller
+  // may then free the input; the reader never reads it again.
+  std::function<void()> release_input;
 
   [[nodiscard]] Result<read_result::ReadOutcome> read();
 
@@ -73,6 +78,14 @@ class DwgReader {
                          read_result::ReadStage stage, std::optional<std::string_view> section, std::string message);
   [[nodiscard]] Result<void> read_file_header(DwgFileHeader& header);
   void read_preview(document::CadDocument& doc, const DwgFileHeader& header) const;
+  // What the read takes from the file after the objects: the preview, into the document, and
+  // the sections the built document is completed from.
+  struct LateSections {
+    Result<std::vector<std::uint8_t>> data_storage;
+    Result<std::vector<std::uint8_t>> summary_info;
+  };
+  [[nodiscard]] LateSections read_late_sections(document::CadDocument& doc, const DwgFileHeader& header,
+                                                const SectionSource& source) const;
 
   std::span<const std::uint8_t> input_;
 };
