@@ -19,6 +19,7 @@
 #include "types/dxf_version.hpp"
 #include "types/geometry.hpp"
 #include "types/handle.hpp"
+#include "types/heap_optional.hpp"
 
 namespace drevanto::objects {
 
@@ -144,6 +145,17 @@ enum class ConstraintNodeKind : std::uint8_t {
 // other name.
 ConstraintNodeKind constraint_node_kind(std::string_view class_name);
 
+// What only a spline node holds: BL, BD, then three groups each with two stored BL and a list.
+struct ConstraintSplineData {
+  std::uint32_t spline_long = 0;
+  double spline_real = 0.0;
+  std::array<std::array<std::uint32_t, 2>, 3> spline_group_longs{};
+  std::vector<double> spline_reals_1;
+  std::vector<double> spline_reals_2;
+  std::vector<Vector3> spline_points;
+  friend bool operator==(const ConstraintSplineData&, const ConstraintSplineData&) = default;
+};
+
 // One flat record for every kind: each kind fills the fields its layout names, in the order below.
 struct ConstraintNodeData {
   ConstraintNodeKind kind = ConstraintNodeKind::Unmatched;
@@ -164,13 +176,11 @@ struct ConstraintNodeData {
   std::vector<Vector3> points;           // lines, circles, arcs, ellipses, in read order
   std::vector<double> reals;             // circles, arcs, ellipses, rigid set transform
   std::vector<std::uint32_t> longs;      // G2 smooth, rigid set, spline trailing list
-  // Spline: BL, BD, then three groups each with two stored BL.
-  std::uint32_t spline_long = 0;
-  double spline_real = 0.0;
-  std::array<std::array<std::uint32_t, 2>, 3> spline_group_longs{};
-  std::vector<double> spline_reals_1;
-  std::vector<double> spline_reals_2;
-  std::vector<Vector3> spline_points;
+  // Spline nodes only, on the heap: a drawing of constraint groups holds thousands of nodes,
+  // few of them splines (see `spline_data` and `spline_data_mut`).
+  HeapOptional<ConstraintSplineData> spline;
+  const ConstraintSplineData& spline_data() const { return spline.value_or_empty(); }
+  ConstraintSplineData& spline_data_mut() { return spline.value_or_emplace(); }
   friend bool operator==(const ConstraintNodeData&, const ConstraintNodeData&) = default;
 };
 

@@ -1,5 +1,6 @@
 // The OBJECTS layouts of the associative framework: the head, actions, dependencies, constraint
 // groups, DIMASSOC and the subentity managers.
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,33 @@ TEST(AssociativeObjectsWriter, ConstraintNodesWriteWhatTheReaderTakesBack) {
   const Pairs expected = groups("290=0 10=2.0 20=0.0 30=0.0 11=3.0 21=0.0 31=0.0 90=2 90=0 70=0 90=0 290=0 290=0 90=0");
   ASSERT_GE(p.size(), expected.size());
   EXPECT_EQ(Pairs(p.end() - static_cast<std::ptrdiff_t>(expected.size()), p.end()), expected);
+}
+
+// A spline node writes its lists and stored longs; a node of the kind whose spline data was
+// never set writes the empty lists and zeros.
+TEST(AssociativeObjectsWriter, SplineNodesWriteTheirOwnData) {
+  objects::AssocConstraintNode with_data;
+  with_data.class_name = "AcConstrainedSpline";
+  with_data.node_id = 1;
+  with_data.payload.kind = objects::ConstraintNodeKind::ConstrainedSpline;
+  objects::ConstraintSplineData& spline = with_data.payload.spline_data_mut();
+  spline.spline_long = 7;
+  spline.spline_real = 0.5;
+  spline.spline_group_longs = {{{1, 2}, {3, 4}, {5, 6}}};
+  spline.spline_reals_1 = {1.5};
+  spline.spline_points = {{1, 2, 3}};
+  objects::AssocConstraintNode without = with_data;
+  without.node_id = 2;
+  without.payload.spline.reset();
+  EXPECT_FALSE(objects::AssocConstraintNode{}.payload.spline.has_value());
+  const auto contains = [](const Pairs& p, const Pairs& run) {
+    return std::search(p.begin(), p.end(), run.begin(), run.end()) != p.end();
+  };
+  objects::AssocConstraintGroupData g;
+  g.nodes = {with_data, without};
+  const Pairs p = written(object_of("ACDBASSOC2DCONSTRAINTGROUP", g), DxfVersion::AC1032);
+  EXPECT_TRUE(contains(p, groups("90=7 40=0.5 90=1 90=1 90=2 40=1.5 90=0 90=3 90=4 90=1 90=5 90=6 10=1.0 20=2.0 30=3.0")));
+  EXPECT_TRUE(contains(p, groups("90=0 40=0.0 90=0 90=0 90=0 90=0 90=0 90=0 90=0 90=0 90=0")));
 }
 
 TEST(AssociativeObjectsWriter, ParameterBasedPartEndsAtAValueParameterCountOfZero) {

@@ -126,16 +126,17 @@ obj::ConstraintNodeData read_constraint_data(PairCursor& c, std::string_view cla
       constraint_geometry(c, d, false);
       d.geometry_flag = c.next_i32(70) != 0;
       d.geometry_flag_2 = c.next_i32(70) != 0;
-      d.spline_long = node_u32(c.next_i32(90));
-      d.spline_real = c.next_f64(40);
+      obj::ConstraintSplineData& spline = d.spline_data_mut();
+      spline.spline_long = node_u32(c.next_i32(90));
+      spline.spline_real = c.next_f64(40);
       for (std::size_t g = 0; g < 3; ++g) {
         const std::int32_t count = c.next_i32(90);
-        d.spline_group_longs[g][0] = node_u32(c.next_i32(90));
-        d.spline_group_longs[g][1] = node_u32(c.next_i32(90));
+        spline.spline_group_longs[g][0] = node_u32(c.next_i32(90));
+        spline.spline_group_longs[g][1] = node_u32(c.next_i32(90));
         const std::size_t n = c.bounded_count(count);
-        if (g < 2) constraint_reals(c, g == 0 ? d.spline_reals_1 : d.spline_reals_2, n);
+        if (g < 2) constraint_reals(c, g == 0 ? spline.spline_reals_1 : spline.spline_reals_2, n);
         else
-          for (std::size_t i = 0; i < n; ++i) d.spline_points.push_back(c.next_point3(10));
+          for (std::size_t i = 0; i < n; ++i) spline.spline_points.push_back(c.next_point3(10));
       }
       d.longs = constraint_longs(c);
       break;

@@ -278,19 +278,20 @@ WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::ConstraintNo
       DXF_TRY(geometry());
       DXF_TRY(w.write_bool(70, d.geometry_flag));
       DXF_TRY(w.write_bool(70, d.geometry_flag_2));
-      DXF_TRY(w.write_i32(90, wrapping_i32(d.spline_long)));
-      DXF_TRY(w.write_double(40, d.spline_real));
-      const std::array<const std::vector<double>*, 2> lists = {&d.spline_reals_1, &d.spline_reals_2};
+      const obj::ConstraintSplineData& spline = d.spline_data();
+      DXF_TRY(w.write_i32(90, wrapping_i32(spline.spline_long)));
+      DXF_TRY(w.write_double(40, spline.spline_real));
+      const std::array<const std::vector<double>*, 2> lists = {&spline.spline_reals_1, &spline.spline_reals_2};
       for (std::size_t g = 0; g < 2; ++g) {
         DXF_TRY(w.write_i32(90, wrapping_i32(lists[g]->size())));
-        DXF_TRY(w.write_i32(90, wrapping_i32(d.spline_group_longs[g][0])));
-        DXF_TRY(w.write_i32(90, wrapping_i32(d.spline_group_longs[g][1])));
+        DXF_TRY(w.write_i32(90, wrapping_i32(spline.spline_group_longs[g][0])));
+        DXF_TRY(w.write_i32(90, wrapping_i32(spline.spline_group_longs[g][1])));
         for (const double v : *lists[g]) DXF_TRY(w.write_double(40, v));
       }
-      DXF_TRY(w.write_i32(90, wrapping_i32(d.spline_points.size())));
-      DXF_TRY(w.write_i32(90, wrapping_i32(d.spline_group_longs[2][0])));
-      DXF_TRY(w.write_i32(90, wrapping_i32(d.spline_group_longs[2][1])));
-      for (const Vector3& p : d.spline_points) DXF_TRY(w.write_point3(10, p));
+      DXF_TRY(w.write_i32(90, wrapping_i32(spline.spline_points.size())));
+      DXF_TRY(w.write_i32(90, wrapping_i32(spline.spline_group_longs[2][0])));
+      DXF_TRY(w.write_i32(90, wrapping_i32(spline.spline_group_longs[2][1])));
+      for (const Vector3& p : spline.spline_points) DXF_TRY(w.write_point3(10, p));
       return write_longs(w, d.longs);
     }
   }

@@ -709,18 +709,19 @@ void read_constraint_node_data_into(DwgMergedReader& r, std::string_view class_n
       geometry_head(r, d);
       d.geometry_flag = b_if_left(r);
       d.geometry_flag_2 = b_if_left(r);
-      d.spline_long = ubl(r);
-      d.spline_real = bd(r);
+      obj::ConstraintSplineData& spline = d.spline_data_mut();
+      spline.spline_long = ubl(r);
+      spline.spline_real = bd(r);
       for (int g = 0; g < 3; ++g) {
         const std::int32_t count = bl(r);
-        auto& stored = d.spline_group_longs[static_cast<std::size_t>(g)];
+        auto& stored = spline.spline_group_longs[static_cast<std::size_t>(g)];
         stored[0] = ubl(r);
         stored[1] = ubl(r);
         const std::int64_t n = main_list(r, count, g < 2 ? least::kBD : least::kBD3);
         for (std::int64_t i = 0; i < n; ++i) {
-          if (g == 0) d.spline_reals_1.push_back(bd(r));
-          else if (g == 1) d.spline_reals_2.push_back(bd(r));
-          else d.spline_points.push_back(bd3(r));
+          if (g == 0) spline.spline_reals_1.push_back(bd(r));
+          else if (g == 1) spline.spline_reals_2.push_back(bd(r));
+          else spline.spline_points.push_back(bd3(r));
         }
       }
       d.longs = long_list(r);
