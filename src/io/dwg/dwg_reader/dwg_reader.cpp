@@ -27,11 +27,12 @@
 namespace drevanto::io::dwg {
 namespace {
 
-// What building and writing a drawing take at least, from the heap's front when the objects
-// section is in memory: 6 to 19 times the object data on the drawings we have, and 610 to 15,000
-// bytes per record. Pages faulted in past what the run takes stay resident for nothing.
+// What building a drawing takes at least, from the heap's front when the objects section is in
+// memory: 6 to 19 times the object data on the drawings we have, and 610 to 15,000 bytes per
+// record. Pages faulted in past what the run takes stay resident for nothing: on two to four
+// threads, which carve least, 900 bytes a record kept tika_testDWG2017 8 MB over its need.
 constexpr std::size_t kHeapPerObjectByte = 8;
-constexpr std::size_t kHeapPerRecord = 900;
+constexpr std::size_t kHeapPerRecord = 700;
 
 using read_result::ReadDiagnostic;
 using read_result::ReadStage;
