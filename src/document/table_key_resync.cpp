@@ -113,16 +113,24 @@ std::size_t CadDocument::resync_table_keys() {
   follow(line_type_map, header.celtype);
   follow(text_style_map, header.textstyle);
 
-  if (!layer_map.empty() || !line_type_map.empty())
+  if (!layer_map.empty() || !line_type_map.empty()) {
+    // One text for each new name, shared by the entities renamed to it.
+    std::unordered_map<const std::string*, SharedName> new_names;
+    const auto shared = [&](const std::string* name) -> const SharedName& {
+      auto [it, fresh] = new_names.try_emplace(name);
+      if (fresh) it->second = *name;
+      return it->second;
+    };
     for (EntityPtr& slot : entities) {
       if (slot == nullptr) continue;
       const std::string* layer = renamed(layer_map, slot->common().layer);
       const std::string* line_type = renamed(line_type_map, slot->common().linetype);
       if (layer == nullptr && line_type == nullptr) continue;
       entities::EntityCommon& c = entities::make_writable(slot).common_mut();
-      if (layer != nullptr) c.layer = *layer;
-      if (line_type != nullptr) c.linetype = *line_type;
+      if (layer != nullptr) c.layer = shared(layer);
+      if (line_type != nullptr) c.linetype = shared(line_type);
     }
+  }
 
   if (!line_type_map.empty())
     for (auto& [key, layer] : layers) follow(line_type_map, layer.line_type);

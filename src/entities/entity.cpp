@@ -33,6 +33,11 @@ std::optional<EntityType> entity_type_from_tag(std::uint8_t tag) {
   return static_cast<EntityType>(tag);
 }
 
+const SharedName& layer_zero() {
+  static const SharedName kZero = SharedName::lasting("0");
+  return kZero;
+}
+
 void EntityCommon::set_reactors(std::vector<Handle> handles) {
   if (handles.empty() && !links) return;
   links_mut().reactors = std::move(handles);

@@ -14,6 +14,7 @@
 #include "types/geometry.hpp"
 #include "types/handle.hpp"
 #include "types/heap_optional.hpp"
+#include "types/shared_name.hpp"
 #include "types/line_weight.hpp"
 #include "types/transparency.hpp"
 #include "xdata/extended_data.hpp"
@@ -69,6 +70,9 @@ struct EntityLinks {
   std::optional<Handle> xdictionary_handle;
 };
 
+// The layer "0", which every record starts on; its copies are not counted.
+const SharedName& layer_zero();
+
 // The data every entity carries, in the order the readers fill it.
 struct EntityCommon {
   std::optional<Handle> layer_handle;
@@ -77,9 +81,10 @@ struct EntityCommon {
   HeapOptional<EntityLinks> links;
   // Held on the heap, and only when one is set: see `style_refs`.
   HeapOptional<EntityStyleRefs> style_references;
-  std::string layer = "0";
+  // Shared with every record that took it from the same table name.
+  SharedName layer = layer_zero();
   // Empty means none given (by layer).
-  std::string linetype;
+  SharedName linetype;
   // Few entities carry extended data: held on the heap, only when given (see `xdata`).
   HeapOptional<xdata::ExtendedData> extended_data;
   // Both rare: held on the heap, so that the records without them do not pay their room.
@@ -146,7 +151,7 @@ class Entity {
   Handle handle() const { return common().handle; }
   void set_handle(Handle h) { common_mut().handle = h; }
   std::string_view layer() const { return common().layer; }
-  void set_layer(std::string name) { common_mut().layer = std::move(name); }
+  void set_layer(SharedName name) { common_mut().layer = std::move(name); }
   Color color() const { return common().color; }
   void set_color(Color c) { common_mut().color = c; }
   LineWeight line_weight() const { return common().line_weight; }

@@ -56,6 +56,8 @@ TEST(TableKeyResyncTest, RenamedLayerFollowsToEntitiesAndHeader) {
   EXPECT_EQ(doc.header.clayer, "Walls");
   EXPECT_EQ(doc.get_entity(lower)->common().layer, "Walls");
   EXPECT_EQ(doc.get_entity(upper)->common().layer, "Walls");
+  EXPECT_EQ(doc.get_entity(lower)->common().layer.data(), doc.get_entity(upper)->common().layer.data())
+      << "entities renamed to one name hold one text";
   // Untouched entities stay shared.
   EXPECT_EQ(doc.entities[doc.entity_index.at(other)], other_record);
   EXPECT_FALSE(doc.has_stale_table_keys());

@@ -284,6 +284,33 @@ TEST(DwgReaderFixtures, PagedInputIsHandedBackBeforeTheObjectsAreBuilt) {
   }
 }
 
+// The entities of one layer, built on many threads, hold one copy of its name between them; so do
+// those of one named linetype.
+TEST(DwgReaderFixtures, EntitiesOfOneLayerHoldOneCopyOfItsName) {
+  DREVANTO_REQUIRE_FIXTURES();
+  for (const char* name : {"r2013/tika_testDWG2017.dwg", "r2018/Dynblocks.dwg"}) {
+    SCOPED_TRACE(name);
+    const Bytes file = read_file(testing::fixtures_dir() / name);
+    if (file.empty()) GTEST_SKIP() << "no " << name << " among the shared drawings";
+    const auto r = read(file);
+    ASSERT_TRUE(r.has_value());
+    std::map<std::string, const char*, std::less<>> layers, linetypes;
+    std::size_t named = 0;
+    for (const auto& e : r->document.entities) {
+      if (e == nullptr) continue;
+      const auto& c = e->common();
+      const auto [it, first] = layers.try_emplace(c.layer.str(), c.layer.data());
+      EXPECT_EQ(it->second, c.layer.data()) << "layer " << c.layer;
+      if (c.linetype.empty()) continue;
+      ++named;
+      const auto [lt, first_lt] = linetypes.try_emplace(c.linetype.str(), c.linetype.data());
+      EXPECT_EQ(lt->second, c.linetype.data()) << "linetype " << c.linetype;
+    }
+    EXPECT_GT(layers.size(), 1u);
+    EXPECT_GT(named, 0u);
+  }
+}
+
 TEST(DwgReaderFixtures, EveryDrawingReadsCleanlyAndMatchesItsReference) {
   DREVANTO_REQUIRE_FIXTURES();
   int drawings = 0, compared = 0;

@@ -18,6 +18,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/common.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/tables/table_records.hpp"
 #include "types/handle_table.hpp"
+#include "types/shared_name.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -71,10 +72,11 @@ using ParsedEntry = std::variant<Parsed<LayerBody>, Parsed<BlockHeaderBody>, Par
                                  Parsed<VPortBody>, Parsed<AppIdBody>, Parsed<VxTableRecordBody>>;
 
 struct TableNames {
-  std::unordered_map<Handle, std::string> layer_names;
+  // Layer and linetype names are held once for all the entities that name them.
+  std::unordered_map<Handle, SharedName> layer_names;
   std::unordered_map<Handle, std::string> block_names;
   std::unordered_map<Handle, std::string> text_style_names;
-  std::unordered_map<Handle, std::string> linetype_names;
+  std::unordered_map<Handle, SharedName> linetype_names;
   std::unordered_map<Handle, std::string> dimstyle_names;
   std::unordered_map<Handle, std::string> view_names;
   std::vector<std::string> custom_linetype_names;

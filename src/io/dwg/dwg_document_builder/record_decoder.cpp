@@ -29,10 +29,19 @@ LineWeight line_weight_from_index(std::uint8_t index) {
   return LineWeight::default_weight();
 }
 
-std::string name_or(const std::unordered_map<Handle, std::string>* map, Handle h, std::string_view fallback) {
+const SharedName& name_or(const std::unordered_map<Handle, SharedName>* map, Handle h, const SharedName& fallback) {
   if (map != nullptr)
     if (auto it = map->find(h); it != map->end()) return it->second;
-  return std::string(fallback);
+  return fallback;
+}
+
+const SharedName& by_block_linetype() {
+  static const SharedName kName = SharedName::lasting("ByBlock");
+  return kName;
+}
+const SharedName& continuous_linetype() {
+  static const SharedName kName = SharedName::lasting("Continuous");
+  return kName;
 }
 
 }  // namespace
@@ -48,12 +57,12 @@ entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCom
     default: c.owner = data.owner_handle; break;
   }
   c.layer_handle = handle_if_set(data.layer_handle);
-  c.layer = name_or(names ? &names->layer_names : nullptr, data.layer_handle, "0");
+  c.layer = name_or(names ? &names->layer_names : nullptr, data.layer_handle, entities::layer_zero());
   c.linetype_handle = handle_if_set(data.linetype_handle);
   switch (data.linetype_flags) {
-    case 1: c.linetype = "ByBlock"; break;
-    case 2: c.linetype = "Continuous"; break;
-    case 3: c.linetype = name_or(names ? &names->linetype_names : nullptr, data.linetype_handle, ""); break;
+    case 1: c.linetype = by_block_linetype(); break;
+    case 2: c.linetype = continuous_linetype(); break;
+    case 3: c.linetype = name_or(names ? &names->linetype_names : nullptr, data.linetype_handle, {}); break;
     default: break;
   }
   c.color = data.color;

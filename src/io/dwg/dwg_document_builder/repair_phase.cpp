@@ -59,9 +59,9 @@ void renumber(document::CadDocument& doc, tables::SymbolTable<T>& table, const s
 // record of another kind moves with its header fields. A default record that shares its handle
 // with one of the drawing's own records of the same table (another name under the decoded handle)
 // moves alone: the header fields name the drawing's record.
-template <typename T, typename NameKey>
+template <typename T, typename Names, typename NameKey>
 void move_default_records(document::CadDocument& doc, tables::SymbolTable<T>& table, const CataloguedHandles& catalogued,
-                          const DecodedNames& decoded, std::initializer_list<Handle*> header_fields,
+                          const Names& decoded, std::initializer_list<Handle*> header_fields,
                           NameKey name_key) {
   if (catalogued.empty()) return;
   std::vector<Handle> taken;

@@ -61,7 +61,8 @@ T with_common(T object, const StandardObjectContext& ctx) {
   return object;
 }
 
-const std::string* find_name(const std::unordered_map<Handle, std::string>* names, Handle h) {
+template <typename Name>
+const Name* find_name(const std::unordered_map<Handle, Name>* names, Handle h) {
   if (names == nullptr || h == kNoHandle) return nullptr;
   const auto it = names->find(h);
   return it == names->end() ? nullptr : &it->second;
@@ -160,7 +161,7 @@ objects::Layout build_layout(LayoutRecord r, const StandardObjectContext& ctx) {
 
 std::string element_linetype_name(const MLineStyleElementData& e, const StandardObjectContext& ctx) {
   if (ctx.release >= DxfVersion::AC1032) {
-    if (const std::string* name = find_name(ctx.linetype_names, e.linetype_handle)) return *name;
+    if (const SharedName* name = find_name(ctx.linetype_names, e.linetype_handle)) return name->str();
     return "BYLAYER";
   }
   if (e.linetype_index == 0x7FFF) return "ByLayer";

@@ -64,7 +64,7 @@ struct StandardObjectContext {
   DxfVersion release = DxfVersion::AC1015;
   // The table pass's names; null maps count as empty.
   const std::unordered_map<Handle, std::string>* view_names = nullptr;
-  const std::unordered_map<Handle, std::string>* linetype_names = nullptr;
+  const std::unordered_map<Handle, SharedName>* linetype_names = nullptr;
   const std::unordered_map<Handle, std::string>* text_style_names = nullptr;
   std::span<const std::string> custom_linetype_names;
 };

@@ -122,7 +122,7 @@ void BuildRun::convert_tables() {
             layer.xref_dependent = s.xref_dependent;
             layer.line_weight = LineWeight::from_dxf_value(s.line_weight);
             const auto lt = names.linetype_names.find(s.linetype_handle);
-            layer.line_type = lt != names.linetype_names.end() ? lt->second : std::string("Continuous");
+            layer.line_type = lt != names.linetype_names.end() ? lt->second.str() : std::string("Continuous");
             layer.line_type_handle = s.linetype_handle;
             layer.material_handle = s.material_handle.value_or(0);
             layer.plot_style_handle = s.plot_style_handle.value_or(0);

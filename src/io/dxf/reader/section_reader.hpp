@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "document/cad_document.hpp"
 #include "error/error.hpp"
 #include "io/dxf/reader/stream_reader.hpp"
+#include "types/shared_name.hpp"
 #include "xdata/extended_data.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -31,6 +33,10 @@ struct SectionReader {
     if (records_read != UINT64_MAX) ++records_read;
   }
 
+  // The name as a shared one: the same text as one of the last few names read is that name's
+  // copy, so the records on one layer hold one text between them.
+  SharedName shared_name(std::string_view text);
+
   // --- shared record helpers -----------------------------------------------------------------
 
   // The caller has given the first 1001 pair back.
@@ -49,6 +55,10 @@ struct SectionReader {
   [[nodiscard]] Result<void> read_tables(document::CadDocument& doc);
   [[nodiscard]] Result<void> read_vport_table(document::CadDocument& doc);
   [[nodiscard]] Result<void> read_style_table(document::CadDocument& doc);
+
+ private:
+  std::array<SharedName, 4> recent_names_;
+  std::uint8_t next_name_ = 0;
 };
 
 // Trimmed decimal in -2^31..2^32-1, returned as its low 32 bits.

@@ -249,8 +249,8 @@ TEST(DwgEntityArmFixtures, EntitiesDoNotDependOnTheThreadCount) {
       std::string s;
       for (const auto& e : out.document.entities) {
         const auto& c = e->common();
-        s += std::to_string(c.handle) + " " + std::string(e->type_name()) + " " + c.layer + " " +
-             std::to_string(c.owner) + " " + c.linetype;
+        s += std::to_string(c.handle) + " " + std::string(e->type_name()) + " " + c.layer.str() + " " +
+             std::to_string(c.owner) + " " + c.linetype.str();
         if (e->kind() == entities::EntityType::Text) s += " " + static_cast<const entities::Text&>(*e).value;
         s += "\n";
       }

@@ -36,8 +36,8 @@ Result<bool> read_common_entity_pair(SectionReader& sr, DxfCodePair& p, entities
     case 5:
       if (const auto h = common_handle_text(p.value)) c.handle = *h;
       return true;
-    case 6: c.linetype = std::move(p.value); return true;
-    case 8: c.layer = std::move(p.value); return true;
+    case 6: c.linetype = sr.shared_name(p.value); return true;
+    case 8: c.layer = sr.shared_name(p.value); return true;
     case 48: take_real(p, c.linetype_scale); return true;
     case 60:
       if (const auto v = p.as_int16()) c.invisible = *v != 0;

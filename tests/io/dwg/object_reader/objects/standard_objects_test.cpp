@@ -18,7 +18,7 @@ namespace codes = standard_object_codes;
 
 struct Fixture {
   std::unordered_map<Handle, std::string> views{{0x61, "Front"}};
-  std::unordered_map<Handle, std::string> linetypes{{0x16, "DASHED"}};
+  std::unordered_map<Handle, SharedName> linetypes{{0x16, "DASHED"}};
   std::unordered_map<Handle, std::string> text_styles{{0x30, "Notes"}};
   std::vector<std::string> custom{"CENTER", "HIDDEN"};
   std::vector<Handle> reactors{0x0C, 0x0D};

@@ -134,6 +134,21 @@ TEST(EntityReaders, CommonGroups) {
   }
 }
 
+// A drawing's records name a few layers many times over: those read one after another on the
+// same layer hold one text between them.
+TEST(EntityReaders, RecordsOnOneLayerShareItsName) {
+  const auto doc = read_ok(file({{0, "LINE"}, {8, "Walls"}, {6, "DASHED"}, {0, "LINE"}, {8, "Doors"},
+                                 {0, "LINE"}, {8, "Walls"}, {6, "DASHED"}, {0, "LINE"}}));
+  const auto lines = model_entities(doc);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0]->common().layer, "Walls");
+  EXPECT_EQ(lines[1]->common().layer, "Doors");
+  EXPECT_EQ(lines[0]->common().layer.data(), lines[2]->common().layer.data());
+  EXPECT_EQ(lines[0]->common().linetype.data(), lines[2]->common().linetype.data());
+  EXPECT_EQ(lines[3]->common().layer, "0");
+  EXPECT_TRUE(lines[1]->common().linetype.empty());
+}
+
 TEST(EntityReaders, UnknownAndStrayRecords) {
   const auto doc = read_ok(file({{0, "line"}, {8, "L1"}, {1, "kept"},
                                  {0, "SEQEND"}, {8, "X"},
