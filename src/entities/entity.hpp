@@ -75,8 +75,10 @@ const SharedName& layer_zero();
 
 // The data every entity carries, in the order the readers fill it.
 struct EntityCommon {
-  std::optional<Handle> layer_handle;
-  std::optional<Handle> linetype_handle;
+  // The layer and linetype records by handle, when the source gives them: read through
+  // `layer_handle()` and `linetype_handle()`, set through their setters.
+  Handle layer_handle_value = 0;
+  Handle linetype_handle_value = 0;
   // Held on the heap, and only when one is set: see `reactors` and `xdictionary_handle`.
   HeapOptional<EntityLinks> links;
   // Held on the heap, and only when one is set: see `style_refs`.
@@ -105,6 +107,19 @@ struct EntityCommon {
   std::uint8_t material_flags = 0;
   std::uint8_t shadow_flags = 0;
   std::uint8_t plot_style_flags = 0;
+  // Which of the two handles above are given: kLayerHandleGiven, kLinetypeHandleGiven.
+  std::uint8_t handles_given = 0;
+  static constexpr std::uint8_t kLayerHandleGiven = 1;
+  static constexpr std::uint8_t kLinetypeHandleGiven = 2;
+
+  std::optional<Handle> layer_handle() const { return given_handle(kLayerHandleGiven, layer_handle_value); }
+  void set_layer_handle(std::optional<Handle> h) { set_given_handle(kLayerHandleGiven, layer_handle_value, h); }
+  std::optional<Handle> linetype_handle() const {
+    return given_handle(kLinetypeHandleGiven, linetype_handle_value);
+  }
+  void set_linetype_handle(std::optional<Handle> h) {
+    set_given_handle(kLinetypeHandleGiven, linetype_handle_value, h);
+  }
 
   // The extended data, empty when none was given.
   const xdata::ExtendedData& xdata() const { return extended_data.value_or_empty(); }
@@ -132,6 +147,15 @@ struct EntityCommon {
   bool push_visual_style_handle(Handle h);
   // DXF group 67: the value 1 marks paper space; any other value leaves the space unchanged.
   void apply_paper_space_group(std::int16_t value);
+
+ private:
+  std::optional<Handle> given_handle(std::uint8_t bit, Handle value) const {
+    return (handles_given & bit) != 0 ? std::optional<Handle>(value) : std::nullopt;
+  }
+  void set_given_handle(std::uint8_t bit, Handle& value, std::optional<Handle> h) {
+    value = h.value_or(0);
+    handles_given = static_cast<std::uint8_t>(h ? handles_given | bit : handles_given & ~bit);
+  }
 };
 
 // The interface of every entity kind. Each kind is a final struct with plain public members;

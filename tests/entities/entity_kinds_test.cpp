@@ -297,7 +297,7 @@ void expect_default_common(const EntityCommon& c) {
   EXPECT_FALSE(c.proxy_graphics.has_value());
   EXPECT_FALSE(c.style_references.has_value());
   EXPECT_TRUE(c.style_refs().empty());
-  EXPECT_FALSE(c.layer_handle || c.linetype_handle);
+  EXPECT_FALSE(c.layer_handle() || c.linetype_handle());
   EXPECT_FALSE(c.xdictionary_handle().has_value());
   EXPECT_EQ(c.space_given, 0);
   EXPECT_FALSE(c.invisible);

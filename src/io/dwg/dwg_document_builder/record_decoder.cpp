@@ -56,9 +56,9 @@ entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCom
     case entities::kSpaceModel: c.owner = chunk.model_space_block; break;
     default: c.owner = data.owner_handle; break;
   }
-  c.layer_handle = handle_if_set(data.layer_handle);
+  c.set_layer_handle(handle_if_set(data.layer_handle));
   c.layer = name_or(names ? &names->layer_names : nullptr, data.layer_handle, entities::layer_zero());
-  c.linetype_handle = handle_if_set(data.linetype_handle);
+  c.set_linetype_handle(handle_if_set(data.linetype_handle));
   switch (data.linetype_flags) {
     case 1: c.linetype = by_block_linetype(); break;
     case 2: c.linetype = continuous_linetype(); break;

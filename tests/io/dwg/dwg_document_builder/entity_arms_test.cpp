@@ -89,7 +89,7 @@ TEST(DwgEntityArms, CommonDataOfEveryRelease) {
     EXPECT_EQ(c.handle, 0x100u);
     EXPECT_EQ(c.owner, h.model_space);
     EXPECT_EQ(c.layer, "Walls");
-    EXPECT_EQ(c.layer_handle, std::optional<Handle>(0x10));
+    EXPECT_EQ(c.layer_handle(), std::optional<Handle>(0x10));
     EXPECT_EQ(c.color, Color::from_index(3));
     EXPECT_DOUBLE_EQ(c.linetype_scale, 1.0);
     EXPECT_EQ(c.space_given, 1);
@@ -153,9 +153,9 @@ TEST(DwgEntityArms, CommonDataOwnerLinetypeAndLineWeight) {
     EXPECT_EQ(line->common.owner, c.owner);
     EXPECT_EQ(line->common.space, c.common.mode);
     EXPECT_EQ(line->common.layer, c.layer);
-    EXPECT_EQ(line->common.layer_handle, std::optional<Handle>(c.common.layer));
+    EXPECT_EQ(line->common.layer_handle(), std::optional<Handle>(c.common.layer));
     EXPECT_EQ(line->common.linetype, c.linetype);
-    EXPECT_EQ(line->common.linetype_handle, c.linetype_handle);
+    EXPECT_EQ(line->common.linetype_handle(), c.linetype_handle);
     EXPECT_EQ(line->common.line_weight, c.weight);
   }
 }
