@@ -12,20 +12,33 @@
 namespace drevanto::entities {
 
 // A typed value of a cell content (also of fields and custom data); all zero or empty by default.
-struct FieldValue {
-  std::uint32_t format_flags = 0;
-  std::uint32_t raw_data_type = 0;
-  std::uint32_t value_type = 0;
-  double number = 0.0;
-  std::string text;
+// The parts of a value that few values have: binary data, a point, a handle, a format string.
+struct FieldValueExtras {
   std::int32_t data_size = 0;
   std::vector<std::uint8_t> data;
   Vector3 point;
   std::optional<Handle> handle;
+  std::string format_string;
+
+  friend bool operator==(const FieldValueExtras&, const FieldValueExtras&) = default;
+};
+
+struct FieldValue {
+  std::uint32_t format_flags = 0;
+  std::uint32_t raw_data_type = 0;
+  std::uint32_t value_type = 0;
   std::uint32_t raw_unit_type = 0;
   std::uint32_t unit_type = 0;
-  std::string format_string;
+  double number = 0.0;
+  std::string text;
   std::string value_string;
+  // Held on the heap, only when one of them is set: a table holds thousands of values.
+  HeapOptional<FieldValueExtras> extras;
+
+  // The rare parts, all empty when none was given.
+  const FieldValueExtras& rare() const { return extras.value_or_empty(); }
+  // The same to be changed; made on first use.
+  FieldValueExtras& rare_mut() { return extras.value_or_emplace(); }
 };
 
 struct TableAttribute {

@@ -125,7 +125,7 @@ TEST(TableValues, EncodingFollowsTypeAndRelease) {
     EXPECT_EQ(v.number, 0.0);
     EXPECT_EQ(v.raw_unit_type, 12u);
     EXPECT_EQ(v.unit_type, 0u);
-    EXPECT_EQ(v.format_string, "fmt");
+    EXPECT_EQ(v.rare().format_string, "fmt");
     EXPECT_TRUE(v.value_string.empty());
     EXPECT_EQ(r.main().read_bit_long(), 99);
   }
@@ -145,6 +145,7 @@ TEST(TableValues, EncodingFollowsTypeAndRelease) {
     EXPECT_EQ(v.value_type, 4u);
     EXPECT_EQ(v.unit_type, 2u);
     EXPECT_EQ(v.value_string, "ab");
+    EXPECT_FALSE(v.extras.has_value()) << "a string value takes no room for data, point or handle";
     EXPECT_EQ(test::error_of(r), "");
   }
   {
@@ -155,9 +156,11 @@ TEST(TableValues, EncodingFollowsTypeAndRelease) {
     s.main.bl(64);
     s.handles.h(0);
     auto r = s.reader();
-    EXPECT_EQ(read_field_value(r, DwgVersion::AC18, true).point, Vector3{});
+    const auto empty_point = read_field_value(r, DwgVersion::AC18, true);
+    EXPECT_EQ(empty_point.rare().point, Vector3{});
+    EXPECT_FALSE(empty_point.extras.has_value());
     const auto v = read_field_value(r, DwgVersion::AC18, true);
-    EXPECT_EQ(v.handle, Handle{0});
+    EXPECT_EQ(v.rare().handle, Handle{0});
     EXPECT_EQ(test::error_of(r), "");
   }
 }
@@ -355,7 +358,7 @@ TEST(TableContent, HostileCountsCostOnlyTheRecord) {
     s.main.bl(0x7FFFFFFF);
     auto r = s.reader();
     const auto v = read_field_value(r, DwgVersion::AC18, true);
-    EXPECT_TRUE(v.data.empty());
+    EXPECT_TRUE(v.rare().data.empty());
     EXPECT_NE(test::error_of(r), "");
   }
   {

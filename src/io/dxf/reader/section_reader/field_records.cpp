@@ -120,19 +120,19 @@ entities::FieldValue read_cell_value_from_pairs(std::span<const ListedPair> pair
         break;
       case 8:
         if (c.scan(92)) {
-          v.data_size = listed_i32(c.take());
-          while (c.at_code(310)) append_hex_bytes(v.data, c.take());
+          v.rare_mut().data_size = listed_i32(c.take());
+          while (c.at_code(310)) append_hex_bytes(v.rare_mut().data, c.take());
         }
         break;
       case 16:
       case 32:
-        if (c.at_code(92)) v.data_size = listed_i32(trim_unicode(c.take()));
-        if (c.at_code(11)) v.point.x = listed_real(c.take());
-        if (c.at_code(21)) v.point.y = listed_real(c.take());
-        if (v.raw_data_type == 32 && c.at_code(31)) v.point.z = listed_real(c.take());
+        if (c.at_code(92)) v.rare_mut().data_size = listed_i32(trim_unicode(c.take()));
+        if (c.at_code(11)) v.rare_mut().point.x = listed_real(c.take());
+        if (c.at_code(21)) v.rare_mut().point.y = listed_real(c.take());
+        if (v.raw_data_type == 32 && c.at_code(31)) v.rare_mut().point.z = listed_real(c.take());
         break;
       case 64:
-        if (c.scan(330)) v.handle = parse_handle(c.take());
+        if (c.scan(330)) v.rare_mut().handle = parse_handle(c.take());
         break;
       default: break;
     }
@@ -142,7 +142,7 @@ entities::FieldValue read_cell_value_from_pairs(std::span<const ListedPair> pair
     v.raw_unit_type = static_cast<std::uint32_t>(listed_i32(c.take()));
     v.unit_type = listed_single_bit(v.raw_unit_type, 32);
   }
-  if (c.at_code(300)) v.format_string = c.take();
+  if (c.at_code(300)) v.rare_mut().format_string = c.take();
   if (v.raw_unit_type != 12 && c.at_code(302)) v.value_string = c.take();
   return v;
 }

@@ -266,7 +266,7 @@ struct TableReading {
         if (!value_open) {
           direction.take(p);
         } else if (p.is_real() && !value_locked()) {
-          Vector3& pt = content().value.point;
+          Vector3& pt = content().value.rare_mut().point;
           (p.code == 11 ? pt.x : p.code == 21 ? pt.y : pt.z) = p.real;
         }
         return PairTaken::Yes;
@@ -307,7 +307,7 @@ struct TableReading {
       case 92:
         if (const auto v = table_int(p)) {
           if (!value_open) cell->edge_flags = *v;
-          else content().value.data_size = *v;
+          else content().value.rare_mut().data_size = *v;
         }
         return PairTaken::Yes;
       case 144: take_real(p, cell->block_scale); return PairTaken::Yes;
@@ -340,7 +340,7 @@ struct TableReading {
           if (attribute_at) {
             if (*attribute_at < c.attributes.size()) c.attributes[*attribute_at].text = p.value;
           } else {
-            c.value.format_string = p.value;
+            c.value.rare_mut().format_string = p.value;
           }
         }
         attribute_at.reset();
@@ -351,11 +351,11 @@ struct TableReading {
         return PairTaken::Yes;
       case 304: value_open = false; return PairTaken::Yes;
       case 310:
-        if (value_open && !value_locked()) append_hex_bytes(content().value.data, p.value);
+        if (value_open && !value_locked()) append_hex_bytes(content().value.rare_mut().data, p.value);
         return PairTaken::Yes;
       case 330:
         if (value_open)
-          if (const auto h = common_handle_text(p.value)) content().value.handle = *h;
+          if (const auto h = common_handle_text(p.value)) content().value.rare_mut().handle = *h;
         return PairTaken::Yes;
       case 331:
         if (const auto h = common_handle_text(p.value)) {

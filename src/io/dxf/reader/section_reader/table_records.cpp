@@ -390,7 +390,7 @@ Result<entities::FieldValue> read_cell_value(DxfStreamReader& s) {
     const std::int32_t c = p.code;
     if (c == 304) return v;
     if (c >= 310 && c <= 319) {
-      append_hex_bytes(v.data, p.value);
+      append_hex_bytes(v.rare_mut().data, p.value);
       continue;
     }
     switch (c) {
@@ -398,10 +398,10 @@ Result<entities::FieldValue> read_cell_value(DxfStreamReader& s) {
       case 2: v.text += p.value; break;
       case 91: v.number = static_cast<double>(table_i32(p)); break;
       case 140: v.number = table_real(p); break;
-      case 11: v.point.x = table_real(p); break;
-      case 21: v.point.y = table_real(p); break;
-      case 31: v.point.z = table_real(p); break;
-      case 330: v.handle = parse_handle(p.value); break;
+      case 11: v.rare_mut().point.x = table_real(p); break;
+      case 21: v.rare_mut().point.y = table_real(p); break;
+      case 31: v.rare_mut().point.z = table_real(p); break;
+      case 330: v.rare_mut().handle = parse_handle(p.value); break;
       case 90:
         v.raw_data_type = table_u32(p);
         v.value_type = single_bit_below(v.raw_data_type, 512);
@@ -411,8 +411,8 @@ Result<entities::FieldValue> read_cell_value(DxfStreamReader& s) {
         v.unit_type = single_bit_below(v.raw_unit_type, 32);
         break;
       case 93: v.format_flags = table_u32(p); break;
-      case 92: v.data_size = table_i32(p); break;
-      case 300: v.format_string = p.value; break;
+      case 92: v.rare_mut().data_size = table_i32(p); break;
+      case 300: v.rare_mut().format_string = p.value; break;
       case 302:
         if (v.raw_unit_type != 12) v.value_string = p.value;
         break;

@@ -272,7 +272,7 @@ WriteResult write_field(DxfSectionWriter& s, const objects::Field& f) {
   for (const Handle h : f.child_fields) DXF_TRY(w.write_handle(360, h));
   DXF_TRY(w.write_i32(97, table_list_count(f.object_handles.size())));
   for (const Handle h : f.object_handles) DXF_TRY(w.write_handle(331, h));
-  if (v < DxfVersion::AC1021) DXF_TRY(w.write_string(4, !f.format.empty() ? f.format : f.value.format_string));
+  if (v < DxfVersion::AC1021) DXF_TRY(w.write_string(4, !f.format.empty() ? f.format : f.value.rare().format_string));
   DXF_TRY(w.write_i32(91, f.evaluation_option_flags));
   DXF_TRY(w.write_i32(92, f.filing_option_flags));
   DXF_TRY(w.write_i32(94, f.field_state_flags));

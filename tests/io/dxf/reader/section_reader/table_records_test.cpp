@@ -80,7 +80,7 @@ TEST(DxfTableBlocks, CellValuesFollowTheirPairRules) {
     EXPECT_DOUBLE_EQ(v->number, c.number);
     EXPECT_EQ(v->text, c.text);
     EXPECT_EQ(v->value_string, c.value_text);
-    EXPECT_EQ(v->data, c.bytes);
+    EXPECT_EQ(v->rare().data, c.bytes);
   }
 }
 
@@ -417,7 +417,7 @@ TEST(DxfFields, WrittenFieldsReadBackToTheSameBytes) {
   f.data_set[0].value.number = 3;
   f.value.raw_data_type = 4;
   f.value.text = "cached";
-  f.value.format_string = "%tc1";
+  f.value.rare_mut().format_string = "%tc1";
   f.value_string = "cached";
   f.value_string_length = 6;
   f.xdata.records.push_back({"ACAD", {xdata::XDataValue::string("x")}});

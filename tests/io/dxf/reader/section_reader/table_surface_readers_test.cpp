@@ -139,7 +139,7 @@ TEST(TableEntityReader, CellContentsValuesAndAttributes) {
   ASSERT_EQ(v.attributes.size(), 1u);
   EXPECT_EQ(v.attributes[0].handle, 0x1Fu);
   EXPECT_EQ(v.attributes[0].text, "attr");
-  EXPECT_EQ(v.value.format_string, "fmt");
+  EXPECT_EQ(v.value.rare().format_string, "fmt");
 
   const auto& block = t.rows[0].cells[2];
   EXPECT_EQ(block.cell_type, 2);
@@ -161,8 +161,8 @@ TEST(TableEntityReader, LockedValueBlockAndStyleOverrides) {
   const auto& v = cell.contents.at(0).value;
   EXPECT_EQ(v.text, "");
   EXPECT_DOUBLE_EQ(v.number, 0.0);
-  EXPECT_DOUBLE_EQ(v.point.x, 0.0);
-  EXPECT_TRUE(v.data.empty());
+  EXPECT_DOUBLE_EQ(v.rare().point.x, 0.0);
+  EXPECT_TRUE(v.rare().data.empty());
   ASSERT_TRUE(cell.style_override.has_value());
   const auto& o = *cell.style_override;
   EXPECT_EQ(o.flags, 0x800 | 0x4 | 0x20 | 0x10);

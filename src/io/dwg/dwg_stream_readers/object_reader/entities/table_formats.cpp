@@ -82,36 +82,34 @@ FieldValue read_field_value(DwgMergedReader& r, DwgVersion family, bool keep_gen
       case 4:
       case 512: v.text = read_value_string(r, family); break;
       case 8: {
-        v.data_size = bl(r);
-        if (v.data_size >= 1) {
-          const std::int64_t n = list_count(r, v.data_size, ItemBits{8, 0, 0});
-          v.data = bytes(r, static_cast<std::uint64_t>(n));
+        const std::int32_t size = bl(r);
+        if (size != 0) v.rare_mut().data_size = size;
+        if (size >= 1) {
+          const std::int64_t n = list_count(r, size, ItemBits{8, 0, 0});
+          v.rare_mut().data = bytes(r, static_cast<std::uint64_t>(n));
         }
         break;
       }
       case 16:
-        v.data_size = bl(r);
-        if (v.data_size >= 1) {
-          v.point.x = rd(r);
-          v.point.y = rd(r);
+      case 32: {
+        const std::int32_t size = bl(r);
+        if (size != 0) v.rare_mut().data_size = size;
+        if (size >= 1) {
+          Vector3& p = v.rare_mut().point;
+          p.x = rd(r);
+          p.y = rd(r);
+          if (effective == 32) p.z = rd(r);
         }
         break;
-      case 32:
-        v.data_size = bl(r);
-        if (v.data_size >= 1) {
-          v.point.x = rd(r);
-          v.point.y = rd(r);
-          v.point.z = rd(r);
-        }
-        break;
-      case 64: v.handle = h(r); break;
+      }
+      case 64: v.rare_mut().handle = h(r); break;
       default: break;
     }
   }
   if (!r2007) return v;
   v.raw_unit_type = static_cast<std::uint32_t>(bl(r));
   v.unit_type = single_bit_or_zero(v.raw_unit_type, 0x3F);
-  v.format_string = t(r);
+  if (std::string format = t(r); !format.empty()) v.rare_mut().format_string = std::move(format);
   if (v.raw_unit_type != 12) v.value_string = t(r);
   return v;
 }

@@ -180,8 +180,8 @@ WriteResult write_ac_value(DxfTextWriter& w, DxfVersion v, const entities::Field
       case 4:
       case 512: DXF_TRY(w.write_string(1, value.text)); break;
       case 8: {
-        DXF_TRY(w.write_i32(92, wrapping_i32(value.data.size())));
-        std::span<const std::uint8_t> rest(value.data);
+        DXF_TRY(w.write_i32(92, wrapping_i32(value.rare().data.size())));
+        std::span<const std::uint8_t> rest(value.rare().data);
         while (!rest.empty()) {
           const std::size_t n = std::min(rest.size(), kBinaryPiece);
           DXF_TRY(w.write_binary(310, rest.first(n)));
@@ -190,21 +190,21 @@ WriteResult write_ac_value(DxfTextWriter& w, DxfVersion v, const entities::Field
         break;
       }
       case 16:
-        if (with_point_size) DXF_TRY(w.write_i32(92, value.data_size != 0 ? value.data_size : 16));
-        DXF_TRY(w.write_double(11, value.point.x));
-        DXF_TRY(w.write_double(21, value.point.y));
+        if (with_point_size) DXF_TRY(w.write_i32(92, value.rare().data_size != 0 ? value.rare().data_size : 16));
+        DXF_TRY(w.write_double(11, value.rare().point.x));
+        DXF_TRY(w.write_double(21, value.rare().point.y));
         break;
       case 32:
-        if (with_point_size) DXF_TRY(w.write_i32(92, value.data_size != 0 ? value.data_size : 24));
-        DXF_TRY(w.write_point3(11, value.point));
+        if (with_point_size) DXF_TRY(w.write_i32(92, value.rare().data_size != 0 ? value.rare().data_size : 24));
+        DXF_TRY(w.write_point3(11, value.rare().point));
         break;
-      case 64: DXF_TRY(w.write_handle(330, value.handle.value_or(0))); break;
+      case 64: DXF_TRY(w.write_handle(330, value.rare().handle.value_or(0))); break;
       default: break;
     }
   }
   if (!r2007) return {};
   DXF_TRY(w.write_i32(94, static_cast<std::int32_t>(value.raw_unit_type)));
-  DXF_TRY(w.write_string(300, value.format_string));
+  DXF_TRY(w.write_string(300, value.rare().format_string));
   if (value.raw_unit_type != 12) DXF_TRY(w.write_string(302, value.value_string));
   return {};
 }
