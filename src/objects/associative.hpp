@@ -20,6 +20,7 @@
 #include "types/geometry.hpp"
 #include "types/handle.hpp"
 #include "types/heap_optional.hpp"
+#include "types/shared_name.hpp"
 
 namespace drevanto::objects {
 
@@ -186,7 +187,8 @@ struct ConstraintNodeData {
 
 struct AssocConstraintNode {
   std::vector<std::uint32_t> connections;
-  std::string class_name;
+  // Shared by the nodes of one class: a group holds thousands of nodes of a handful of classes.
+  SharedName class_name;
   ConstraintNodeData payload;
   std::uint32_t node_id = 0;
   bool entry_flag = false;

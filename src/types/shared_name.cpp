@@ -30,6 +30,15 @@ SharedName SharedName::lasting(std::string_view text) {
   return name;
 }
 
+SharedName RecentNames::get(std::string_view text) {
+  for (const SharedName& name : names_)
+    if (name == text) return name;
+  SharedName& slot = names_[next_];
+  next_ = static_cast<std::uint8_t>((next_ + 1) % names_.size());
+  slot = SharedName(text);
+  return slot;
+}
+
 std::ostream& operator<<(std::ostream& out, const SharedName& name) { return out << name.view(); }
 
 }  // namespace drevanto

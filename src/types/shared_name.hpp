@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <compare>
 #include <cstdint>
@@ -85,6 +86,17 @@ class SharedName {
   static void free(Text* t) noexcept;
 
   Text* text_ = nullptr;
+};
+
+// The last few names made, for a reader whose records repeat a handful of names: a text read
+// again is a copy of the name made for it before, not a text of its own.
+class RecentNames {
+ public:
+  SharedName get(std::string_view text);
+
+ private:
+  std::array<SharedName, 8> names_;
+  std::uint8_t next_ = 0;
 };
 
 }  // namespace drevanto

@@ -82,5 +82,20 @@ TEST(SharedNameTest, CopiesMadeAndDroppedOnManyThreadsKeepTheTextAlive) {
   EXPECT_EQ(last, "E-LIGHTING");
 }
 
+// A reader hands each record the name it read: a text met among the last few is their copy.
+TEST(SharedNameTest, RecentNamesGiveATextReadAgainTheCopyMadeBefore) {
+  RecentNames names;
+  const SharedName walls = names.get("Walls");
+  const SharedName doors = names.get("Doors");
+  EXPECT_EQ(names.get("Walls").data(), walls.data());
+  EXPECT_EQ(names.get("Doors").data(), doors.data());
+  EXPECT_TRUE(names.get("").empty());
+  // Past its few slots the oldest goes: the text is then made again, and reads the same.
+  for (int i = 0; i < 16; ++i) (void)names.get("L" + std::to_string(i));
+  const SharedName again = names.get("Walls");
+  EXPECT_NE(again.data(), walls.data());
+  EXPECT_EQ(again, walls);
+}
+
 }  // namespace
 }  // namespace drevanto::DREVANTO_TEST_FILE_ID

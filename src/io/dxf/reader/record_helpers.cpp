@@ -42,15 +42,6 @@ void append_hex_bytes(std::vector<std::uint8_t>& out, std::string_view text) {
   }
 }
 
-SharedName SectionReader::shared_name(std::string_view text) {
-  for (const SharedName& name : recent_names_)
-    if (name == text) return name;
-  SharedName& slot = recent_names_[next_name_];
-  next_name_ = static_cast<std::uint8_t>((next_name_ + 1) % recent_names_.size());
-  slot = SharedName(text);
-  return slot;
-}
-
 Result<XDataRead> SectionReader::read_xdata() {
   XDataRead out;
   std::optional<xdata::ExtendedDataRecord> open;

@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -35,7 +34,7 @@ struct SectionReader {
 
   // The name as a shared one: the same text as one of the last few names read is that name's
   // copy, so the records on one layer hold one text between them.
-  SharedName shared_name(std::string_view text);
+  SharedName shared_name(std::string_view text) { return recent_names_.get(text); }
 
   // --- shared record helpers -----------------------------------------------------------------
 
@@ -57,8 +56,7 @@ struct SectionReader {
   [[nodiscard]] Result<void> read_style_table(document::CadDocument& doc);
 
  private:
-  std::array<SharedName, 4> recent_names_;
-  std::uint8_t next_name_ = 0;
+  RecentNames recent_names_;
 };
 
 // Trimmed decimal in -2^31..2^32-1, returned as its low 32 bits.

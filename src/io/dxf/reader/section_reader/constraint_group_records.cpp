@@ -168,12 +168,13 @@ obj::AssocConstraintNode read_constraint_node(PairCursor& c, std::uint8_t versio
 void read_constraint_nodes_early(PairCursor& c, obj::AssocConstraintGroupData& g, const AssocKindInput& in) {
   const std::size_t count = c.bounded_count(c.next_i32(90));
   const AssocEntryList& list = c.entries();
+  RecentNames names;  // a group's nodes name a handful of classes
   for (std::size_t i = 0; i < count && c.at_code(1); ++i) {
     std::size_t end = c.position() + 1;
     while (end < c.end() && list[end].code != 1) ++end;
     PairCursor node_cursor = c.window_until(end);
     obj::AssocConstraintNode n;
-    n.class_name = node_cursor.next_string();
+    n.class_name = names.get(node_cursor.next_string());
     (void)node_cursor.next_handle(330);
     n.node_id = node_u32(node_cursor.next_i32(90));
     n.node_flags = static_cast<std::uint8_t>(node_cursor.next_i32(70));
@@ -229,11 +230,12 @@ obj::AssocObjectData read_assoc_constraint_group_kind(const AssocKindInput& in) 
           std::string name = c.next_string();
           table.push_back(Entry{std::move(name), node_u32(c.next_i32(90))});
         }
+        RecentNames names;  // a group's nodes name a handful of classes
         for (Entry& e : table) {
           obj::AssocConstraintNode n = read_constraint_node(c, in.dxf_version);
           if (n.node_id == 0) n.node_id = e.id;
           n.payload = read_constraint_data(c, e.name);
-          n.class_name = std::move(e.name);
+          n.class_name = names.get(e.name);
           g.nodes.push_back(std::move(n));
         }
       } else {

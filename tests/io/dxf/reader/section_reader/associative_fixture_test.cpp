@@ -168,6 +168,15 @@ std::vector<AssocWalkedGroup> walk_constraint_groups(std::string_view text) {
   return out;
 }
 
+// A group's thousands of nodes name a handful of classes: the nodes of one class hold one text.
+void expect_one_text_per_class(const objects::AssocConstraintGroupData& g) {
+  std::map<std::string, const char*, std::less<>> texts;
+  for (const auto& n : g.nodes) {
+    const auto [text, first] = texts.try_emplace(n.class_name.str(), n.class_name.data());
+    EXPECT_EQ(text->second, n.class_name.data()) << "the nodes of " << n.class_name << " share its name";
+  }
+}
+
 void expect_groups_match(const std::vector<AssocWalkedGroup>& walked, const document::CadDocument& doc) {
   for (const auto& w : walked) {
     SCOPED_TRACE(w.handle);
@@ -177,6 +186,7 @@ void expect_groups_match(const std::vector<AssocWalkedGroup>& walked, const docu
     ASSERT_NE(g, nullptr);
     std::vector<std::pair<std::string, std::uint32_t>> named;
     std::size_t unnamed = 0;
+    expect_one_text_per_class(*g);
     for (const auto& n : g->nodes) {
       if (n.class_name.empty()) ++unnamed;
       else named.emplace_back(n.class_name, n.node_id);
@@ -228,6 +238,9 @@ TEST(AssociativeReaderFixtures, WrittenConstraintGroupsReadToTheNodesTheirPairsH
     for (const auto target : {DxfVersion::AC1024, DxfVersion::AC1027}) {
       auto outcome = cli::read_drawing(file_bytes(dwg));
       ASSERT_TRUE(outcome.has_value());
+      for (const auto& [handle, box] : outcome->document.objects)
+        if (const auto* o = box ? box.as<objects::AssociativeObject>() : nullptr)
+          if (const auto* g = std::get_if<objects::AssocConstraintGroupData>(&o->data)) expect_one_text_per_class(*g);
       const cli::FixResult fixes = cli::fix_drawing(outcome->document, target);
       auto text = cli::write_drawing(cli::prepare_drawing(outcome->document), fixes);
       ASSERT_TRUE(text.has_value());

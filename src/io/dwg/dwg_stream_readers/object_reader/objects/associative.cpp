@@ -301,26 +301,27 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
   (void)bl(r);
   g.nodes.reserve(static_cast<std::size_t>(n));
   // A group names a handful of node classes thousands of times: each name's kind is looked up
-  // once (the kind follows from the name alone).
+  // once (the kind follows from the name alone), and the nodes of one name share its text.
   struct Seen {
-    std::string name;
+    SharedName name;
     obj::ConstraintNodeKind kind = obj::ConstraintNodeKind::Unmatched;
   };
   std::array<Seen, 8> seen;
   std::size_t seen_count = 0;
-  const auto kind_of = [&](const std::string& name) {
+  const auto name_and_kind = [&](const std::string& text) -> Seen {
     for (std::size_t k = 0; k < seen_count; ++k)
-      if (seen[k].name == name) return seen[k].kind;
-    const obj::ConstraintNodeKind kind = obj::constraint_node_kind(name);
-    if (seen_count < seen.size()) seen[seen_count++] = {name, kind};
-    return kind;
+      if (seen[k].name == text) return seen[k];
+    Seen fresh{SharedName(text), obj::constraint_node_kind(text)};
+    if (seen_count < seen.size()) seen[seen_count++] = fresh;
+    return fresh;
   };
   // Each node is read where it is kept: a node is a few hundred bytes.
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
     obj::AssocConstraintNode& node = g.nodes.emplace_back();
-    node.class_name = t(r);
+    Seen name = name_and_kind(t(r));
+    node.class_name = std::move(name.name);
     read_constraint_node_into(r, kEarly, node);
-    read_constraint_node_data_into(r, node.class_name, kind_of(node.class_name), kEarly, node.payload);
+    read_constraint_node_data_into(r, node.class_name, name.kind, kEarly, node.payload);
   }
 }
 
@@ -838,7 +839,8 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
       head.node_flags = b(r) ? 1 : 0;
       g.nodes.push_back(std::move(head));
       const std::int64_t classes = list_count(r, bl(r), ItemBits{0, least::kT, 0});
-      std::vector<std::string> table;
+      // The nodes of one class share its name's text.
+      std::vector<SharedName> table;
       std::vector<obj::ConstraintNodeKind> table_kinds;  // each name's kind, looked up once
       table.reserve(static_cast<std::size_t>(classes));
       table_kinds.reserve(static_cast<std::size_t>(classes));
@@ -870,10 +872,10 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
         read_constraint_node_into(r, dxf, node);
         if (node.node_id == 0) node.node_id = e.value;
         const bool listed = e.index >= 1 && e.index <= table.size();
-        const std::string_view name = listed ? std::string_view(table[e.index - 1]) : std::string_view();
-        const obj::ConstraintNodeKind kind = listed ? table_kinds[e.index - 1] : obj::constraint_node_kind(name);
-        read_constraint_node_data_into(r, name, kind, dxf, node.payload);
-        node.class_name = std::string(name);
+        if (listed) node.class_name = table[e.index - 1];
+        const obj::ConstraintNodeKind kind =
+            listed ? table_kinds[e.index - 1] : obj::constraint_node_kind(node.class_name);
+        read_constraint_node_data_into(r, node.class_name, kind, dxf, node.payload);
         node.entry_flag = e.flag;
       }
       return g;
