@@ -183,10 +183,6 @@ Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixRes
   io::dxf::writer::DxfTextWriter w(out, fixes.output_encoding);
   if (limit != nullptr) w.set_size_limit(limit->bytes);
   w.track_references();
-  // A record is noted per entity, object and table entry, and about one reference more per
-  // record (its owner; a drawing of constraint groups has several).
-  const std::size_t records = doc.entities.size() + doc.objects.size() + 512;
-  w.reserve_notes(2 * records, records, records / 8);
   w.keep_parts_apart();
   w.send_pieces_to(sink, io::dxf::writer::DxfTextWriter::kSendFloor);
   if (auto r = io::dxf::writer::write_dxf_document(w, doc, doc.version, report); !r) {

@@ -427,18 +427,6 @@ void DxfTextWriter::drop_with_last_reference(std::size_t start) {
   r.drop_back = static_cast<std::uint32_t>(r.offset - start);
 }
 
-namespace {
-
-// Room for `more` items, growing by doubling: a list joined part after part must not be copied
-// whole at every part, as reserving exactly the new size would.
-template <typename T>
-void grow_for(std::vector<T>& v, std::size_t more) {
-  const std::size_t needed = v.size() + more;
-  if (needed > v.capacity()) v.reserve(std::max(needed, 2 * v.capacity()));
-}
-
-}  // namespace
-
 void DxfTextWriter::append_part(DxfTextWriter& part) {
   const std::size_t at = size();
   for (const std::string& piece : part.kept_) out_.append(piece);
@@ -582,25 +570,22 @@ void DxfTextWriter::join_part(DxfTextWriter& part) {
 void DxfTextWriter::take_part_notes(DxfTextWriter& part, std::size_t at) {
   const auto refs = static_cast<std::uint32_t>(references_.size());
   const auto groups = static_cast<std::uint32_t>(groups_.size());
-  grow_for(references_, part.references_.size());
-  for (ReferenceMark r : part.references_) {
+  part.references_.for_each([&](ReferenceMark r) {
     r.offset += at;
     if (r.group != kNone) r.group += groups;
     references_.push_back(r);
-  }
-  grow_for(records_, part.records_.size());
-  for (RecordMark m : part.records_) {
+  });
+  part.records_.for_each([&](RecordMark m) {
     m.offset += at;
     if (m.owner_reference != kNone) m.owner_reference += refs;
     records_.push_back(m);
-  }
-  grow_for(groups_, part.groups_.size());
-  for (GroupMark g : part.groups_) {
+  });
+  part.groups_.for_each([&](GroupMark g) {
     g.begin += at;
     g.end += at;
     g.first_reference += refs;
     groups_.push_back(g);
-  }
+  });
   awaiting_definition_ = part.awaiting_definition_;
   closing_group_ = part.closing_group_;
   open_group_ = part.open_group_ == kNone ? kNone : part.open_group_ + groups;
@@ -636,9 +621,9 @@ void DxfTextWriter::rewind(const Mark& m) {
     sent_pieces_ = std::min(sent_pieces_, kept_.size());
   }
   if (m.size < size()) out_.resize(m.size - kept_size_);
-  if (m.references < references_.size()) references_.resize(m.references);
-  if (m.records < records_.size()) records_.resize(m.records);
-  if (m.groups < groups_.size()) groups_.resize(m.groups);
+  references_.shrink_to(m.references);
+  records_.shrink_to(m.records);
+  groups_.shrink_to(m.groups);
   awaiting_definition_ = false;
   closing_group_ = false;
   open_group_ = kNone;
@@ -650,17 +635,17 @@ namespace {
 // records left out, which few drawings have: that index is built when first asked.
 class DefinedHandles {
  public:
-  template <typename Record>
-  explicit DefinedHandles(std::span<const Record> records) {
+  template <typename Records>
+  explicit DefinedHandles(const Records& records) {
     set_.keep_dense_for(records.size());
-    for (const Record& r : records)
-      if (r.defines && r.handle != 0) set_.insert(r.handle);
+    for (std::size_t i = 0; i < records.size(); ++i)
+      if (records[i].defines && records[i].handle != 0) set_.insert(records[i].handle);
   }
   bool contains(Handle h) const { return set_.contains(h); }
   void erase(Handle h) { set_.erase(h); }
   // The first record that defines `h`, none when no record does.
-  template <typename Record>
-  std::optional<std::uint32_t> first_record(std::span<const Record> records, Handle h) {
+  template <typename Records>
+  std::optional<std::uint32_t> first_record(const Records& records, Handle h) {
     if (!first_.has_value()) {
       first_.emplace();
       first_->reserve(records.size());
@@ -680,7 +665,7 @@ class DefinedHandles {
 }  // namespace
 
 std::size_t DxfTextWriter::clear_dangling_references() {
-  const std::span<const RecordMark> records(records_);
+  const ChunkedList<RecordMark>& records = records_;
   DefinedHandles defined(records);
   const auto owner_of = [&](const RecordMark& m) {
     return m.owner_reference == kNone ? Handle{0} : references_[m.owner_reference].value;

@@ -12,6 +12,7 @@
 #include "io/dxf/writer/write_result.hpp"
 #include "types/color.hpp"
 #include "types/geometry.hpp"
+#include "types/chunked_list.hpp"
 #include "types/handle.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -145,13 +146,6 @@ class DxfTextWriter {
   // From now on, note each record's own handle and where every handle reference stands, so
   // that references to records the file does not hold can be mended once it is complete.
   void track_references() { tracking_ = true; }
-  // Room for about this many notes, so that the lists of a large text are not regrown (and
-  // copied) part after part.
-  void reserve_notes(std::size_t references, std::size_t records, std::size_t groups) {
-    references_.reserve(references);
-    records_.reserve(records);
-    groups_.reserve(groups);
-  }
 
   // Mends every noted reference to a handle that no record of the buffer defines (an object
   // kind the output lacks, or a stale handle of the source): a reactor or extension-dictionary
@@ -312,9 +306,10 @@ class DxfTextWriter {
   bool awaiting_definition_ = false;
   bool closing_group_ = false;
   std::uint32_t open_group_ = kNone;
-  std::vector<ReferenceMark> references_;
-  std::vector<RecordMark> records_;
-  std::vector<GroupMark> groups_;
+  // In chunks: a large text's lists are neither regrown nor reserved ahead.
+  ChunkedList<ReferenceMark> references_;
+  ChunkedList<RecordMark> records_;
+  ChunkedList<GroupMark> groups_;
   std::vector<LeftOutRecord> left_out_;
 };
 

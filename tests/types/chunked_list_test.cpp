@@ -1,0 +1,55 @@
+#include <cstddef>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "types/chunked_list.hpp"
+
+namespace drevanto::DREVANTO_TEST_FILE_ID {
+namespace {
+
+// The writer's notes are pushed, read by index, cut back to a mark and joined part after part:
+// the list must read as the vector it stands for across its chunk boundaries.
+TEST(ChunkedListTest, ReadsAsTheVectorItStandsFor) {
+  ChunkedList<int, 8> list;
+  std::vector<int> expected;
+  for (int i = 0; i < 37; ++i) {
+    list.push_back(i * 3);
+    expected.push_back(i * 3);
+  }
+  ASSERT_EQ(list.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(list[i], expected[i]) << i;
+  EXPECT_EQ(list.back(), 108);
+  list[9] = -1;
+  expected[9] = -1;
+
+  // Cut inside a chunk, on a chunk's end, and to nothing; each time it grows on as before.
+  for (const std::size_t mark : {std::size_t{21}, std::size_t{16}, std::size_t{0}}) {
+    SCOPED_TRACE(mark);
+    list.shrink_to(mark);
+    expected.resize(mark);
+    list.shrink_to(mark + 5);  // a longer size leaves it as it is
+    for (int i = 0; i < 11; ++i) {
+      list.push_back(1000 + i);
+      expected.push_back(1000 + i);
+    }
+    std::vector<int> walked;
+    list.for_each([&](int v) { walked.push_back(v); });
+    EXPECT_EQ(walked, expected);
+    ASSERT_EQ(list.size(), expected.size());
+    EXPECT_EQ(list.back(), expected.back());
+  }
+
+  // Past the first chunk an item keeps its place as the list grows.
+  const int* ninth = &list[9];
+  for (int i = 0; i < 100; ++i) list.push_back(i);
+  EXPECT_EQ(&list[9], ninth);
+
+  list.clear();
+  EXPECT_TRUE(list.empty());
+  list.push_back(7);
+  EXPECT_EQ(list[0], 7);
+}
+
+}  // namespace
+}  // namespace drevanto::DREVANTO_TEST_FILE_ID
