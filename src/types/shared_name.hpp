@@ -39,7 +39,7 @@ class SharedName {
   SharedName& operator=(const char* text) { return *this = SharedName(text); }
 
   // A name whose text is never freed and whose copies are not counted: for the few fixed names
-  // ("0", "ByBlock") that every thread copies into records.
+  // ("0", "ByBlock") that every thread copies into records, each held by a static.
   static SharedName lasting(std::string_view text);
 
   std::string_view view() const noexcept {

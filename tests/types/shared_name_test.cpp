@@ -32,7 +32,8 @@ TEST(SharedNameTest, CopiesShareOneTextThatLivesWithTheLastCopy) {
   EXPECT_EQ(b.view(), "A-WALL-FULL-HEIGHT-EXTERIOR");
   EXPECT_EQ(b.data()[b.size()], '\0');
 
-  const SharedName fixed = SharedName::lasting("ByBlock");
+  // Held by a static, as every lasting name is: its text is never freed.
+  static const SharedName fixed = SharedName::lasting("ByBlock");
   SharedName fixed_copy = fixed;
   EXPECT_EQ(fixed_copy.data(), fixed.data());
   fixed_copy = a;

@@ -238,20 +238,17 @@ TEST(DwgReaderFixtures, EntityRecordCopiesOnlyWhenKept) {
   }
 }
 
-// A paged file is handed back before its objects are built, once the sections read after them
-// are taken: a reader that looked at it again would see the garbage it is overwritten with. A
-// file whose object section is a slice of it is never handed back by the reader.
-TEST(DwgReaderFixtures, PagedInputIsHandedBackBeforeTheObjectsAreBuilt) {
+// The file is handed back once, as soon as the read no longer needs it: a paged file before its
+// objects are built (the sections read after them taken first), a file whose object section is a
+// slice of it once the records are decoded. A reader that looked at it again would see the
+// garbage it is overwritten with.
+TEST(DwgReaderFixtures, InputIsHandedBackOnceTheReadNoLongerNeedsIt) {
   DREVANTO_REQUIRE_FIXTURES();
-  struct Case {
-    const char* name;
-    bool handed_back;
-  };
-  for (const Case c : {Case{"r2018/Dynblocks.dwg", true}, Case{"r2013/tika_testDWG2017.dwg", true},
-                       Case{"r2004/material.dwg", true}, Case{"r2000/tika_testDWGmech6.dwg", false}}) {
-    SCOPED_TRACE(c.name);
-    const Bytes file = read_file(testing::fixtures_dir() / c.name);
-    if (file.empty()) GTEST_SKIP() << "no " << c.name << " among the shared drawings";
+  for (const char* name : {"r2018/Dynblocks.dwg", "r2013/tika_testDWG2017.dwg", "r2004/material.dwg",
+                           "r2000/tika_testDWGmech6.dwg", "r13/example_r13.dwg"}) {
+    SCOPED_TRACE(name);
+    const Bytes file = read_file(testing::fixtures_dir() / name);
+    if (file.empty()) GTEST_SKIP() << "no " << name << " among the shared drawings";
     const auto plain = read(file);
     Bytes scratch = file;
     DwgReader reader(scratch);
@@ -263,7 +260,7 @@ TEST(DwgReaderFixtures, PagedInputIsHandedBackBeforeTheObjectsAreBuilt) {
     };
     const auto released = reader.read();
     ASSERT_TRUE(plain.has_value() && released.has_value());
-    EXPECT_EQ(handed_back, c.handed_back ? 1 : 0);
+    EXPECT_EQ(handed_back, 1);
     const document::CadDocument& a = plain->document;
     const document::CadDocument& b = released->document;
     ASSERT_EQ(a.entities.size(), b.entities.size());

@@ -181,6 +181,8 @@ struct BuildRun {
 
   std::vector<Handle> handles;
   std::uint64_t total_handles = 0;
+  // The object data's size, kept: the bytes may be freed once the records are decoded.
+  std::size_t object_byte_count = 0;
   std::uint64_t catalogue_failures = 0;
   std::uint32_t skipped_table_records = 0;
   std::uint32_t skipped_entity_records = 0;

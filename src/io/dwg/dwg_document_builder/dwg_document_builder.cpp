@@ -1,6 +1,7 @@
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +73,7 @@ std::size_t BuildRun::threads() const {
   // drawing of a few thousand records, or of a few large ones, decodes faster shared.
   constexpr std::size_t kParallelRecordFloor = 2048;
   constexpr std::size_t kParallelByteFloor = std::size_t{256} << 10;
-  if (handles.size() < kParallelRecordFloor && builder.reader_.object_bytes().size() < kParallelByteFloor) return 1;
+  if (handles.size() < kParallelRecordFloor && object_byte_count < kParallelByteFloor) return 1;
   return std::max<std::size_t>(parallel::thread_count(), 1);
 }
 
@@ -242,11 +243,14 @@ DwgBuildReport DwgDocumentBuilder::build_with_optional_visitor(DwgDocumentBuilde
   // it, and take its last as the largest).
   for (const auto& [h, offset] : builder.offsets()) run.handles.push_back(h);
   run.total_handles = run.handles.size();
+  run.object_byte_count = builder.reader_.object_bytes().size();
   run.progress(55);
 
   run.run_catalogue();
   run.run_table_pass();
   run.run_record_pass();
+  // The passes after the records' own work on the document alone.
+  if (run.builder.objects_done_) std::exchange(run.builder.objects_done_, {})();
   run.run_post_pass();
   run.progress(925);
   run.run_ownership();

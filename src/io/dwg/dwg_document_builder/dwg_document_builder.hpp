@@ -70,6 +70,9 @@ class DwgDocumentBuilder {
   // default). A caller that makes every entity writable right after the read, which drops the
   // copy, turns it off.
   void set_keep_entity_records(bool keep) { keep_entity_records_ = keep; }
+  // Called once, as soon as every record is decoded: the build never reads the object bytes
+  // again, and the caller may free them.
+  void set_objects_done_callback(std::function<void()> done) { objects_done_ = std::move(done); }
 
  private:
   friend struct BuildRun;
@@ -83,6 +86,7 @@ class DwgDocumentBuilder {
   bool fail_safe_ = false;
   std::size_t thread_hint_ = 0;
   bool keep_entity_records_ = true;
+  std::function<void()> objects_done_;
 };
 
 }  // namespace drevanto::io::dwg

@@ -14,6 +14,7 @@ Result<ObjectStageReport> build_document_objects(const ObjectStageInput& input, 
   builder.set_thread_hint(thread_hint);
   builder.set_keep_entity_records(input.keep_entity_records);
   if (input.progress) builder.set_progress_callback(input.progress);
+  if (input.objects_done) builder.set_objects_done_callback(input.objects_done);
   DwgBuildReport report = DwgDocumentBuilder::build_with_optional_visitor(std::move(builder), doc);
   ObjectStageReport out;
   out.notifications = std::move(report.notifications);

@@ -228,18 +228,27 @@ Result<read_result::ReadOutcome> DwgReader::read() {
       } else {
         // The document builder, unless a test installed a stage of its own.
         const std::span<const std::uint8_t> objects = bytes->view();
-        if (!bytes->from_file) {
-          // What the rest of the read takes from the file is taken now: the file's pages then
-          // serve the document instead of staying beside it while it is built.
-          late = read_late_sections(doc, header, source);
-          if (release_input) release_input();
+        // What the rest of the read takes from the file is taken now: the file's pages then
+        // serve the document instead of staying beside it while it is built (from the start
+        // when the object data is a copy of its own, else once its records are decoded).
+        late = read_late_sections(doc, header, source);
+        const auto hand_back_input = [&] {
+          if (release_input) std::exchange(release_input, {})();
           input_ = {};
-        }
+        };
+        if (!bytes->from_file) hand_back_input();
         // Faulted in on every thread now, it spares the passes that run on one thread their page
         // faults.
         platform::expect_heap_growth(std::min(objects.size() * kHeapPerObjectByte, handles.size() * kHeapPerRecord));
-        const ObjectStageInput in{objects, version, &handles, encoding, failsafe, progress_callback,
-                                  keep_entity_records};
+        ObjectStageInput in{objects, version, &handles, encoding, failsafe, progress_callback, keep_entity_records};
+        // The decoded records hold copies of what they need: the bytes go back to the heap for
+        // the passes after them.
+        in.objects_done = [&] {
+          if (bytes->from_file)
+            hand_back_input();
+          else
+            std::vector<std::uint8_t>().swap(bytes->assembled);
+        };
         auto report = object_stage ? object_stage(in, doc) : build_document_objects(in, doc);
         if (!report) {
           report_read_error(diagnostics, "objects-init-failed", ReadStage::ObjectsSection, "AcDb:AcDbObjects",

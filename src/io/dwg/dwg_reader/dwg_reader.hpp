@@ -31,6 +31,9 @@ struct ObjectStageInput {
   bool failsafe = false;
   std::shared_ptr<ProgressCallback> progress;
   bool keep_entity_records = true;  // see DwgReader::keep_entity_records
+  // Called at most once, as soon as the records are decoded: the stage then reads neither
+  // `objects` nor the input they may lie in.
+  std::function<void()> objects_done;
 };
 struct ObjectStageReport {
   NotificationCollection notifications;
@@ -64,8 +67,9 @@ class DwgReader {
   Release12Reader release12_reader;
   ObjectStage object_stage;
   // Called at most once, when the read no longer looks at the input: before the objects are
-  // built when their section was assembled from the file's pages (a copy of its own). The caller
-  // may then free the input; the reader never reads it again.
+  // built when their section was assembled from the file's pages (a copy of its own), else once
+  // their records are decoded. The caller may then free the input; the reader never reads it
+  // again.
   std::function<void()> release_input;
 
   [[nodiscard]] Result<read_result::ReadOutcome> read();
