@@ -7,7 +7,8 @@
 #   benchmarks/convert_bench.sh [PROGRAM]
 #
 # PROGRAM defaults to build/release/vemla-planex (-DCMAKE_BUILD_TYPE=Release). RUNS (default 10)
-# and WARMUP (default 2) are the timed and untimed runs per drawing and thread setting; THREADS (default: the processor
+# and WARMUP (default 2) are the timed and untimed runs per drawing and thread setting; RSS_RUNS
+# (default 5) the runs whose median peak is shown; THREADS (default: the processor
 # count) is the all-threads setting; MIN_KB (default 500) the size floor.
 set -euo pipefail
 
@@ -16,6 +17,7 @@ root="$(cd "$here/.." && pwd)"
 program="$(realpath "${1:-$root/build/release/vemla-planex}")"
 runs="${RUNS:-10}"
 warmup="${WARMUP:-2}"
+rss_runs="${RSS_RUNS:-5}"
 threads="${THREADS:-$(nproc)}"
 min_kb="${MIN_KB:-500}"
 fixtures="$root/../shared/fixtures/dwg"
@@ -28,6 +30,10 @@ done
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
+# A copy, as an installed program is: the file the linker wrote maps up to 4 MB more of its
+# read-only data into each run that touches it (the page cache holds it otherwise).
+cp "$program" "$scratch/program"
+program="$scratch/program"
 
 # Median wall seconds of the program on one drawing with the given thread count.
 median() {
@@ -46,11 +52,17 @@ printf '|%s|\n' "------------------------------------------|----------|---------
 for path in "${drawings[@]}"; do
   name="${path#"$fixtures"/}"
   name="${name%.dwg}"
-  DREVANTO_THREADS="$threads" /usr/bin/time -f '%M' -o "$scratch/time" "$program" -o "$scratch/out.dxf" "$path" >/dev/null 2>&1 || {
+  # One run's peak moves by a 2 MiB page or more from run to run: the median of a few.
+  peaks=()
+  for ((i = 0; i < rss_runs; i++)); do
+    DREVANTO_THREADS="$threads" /usr/bin/time -f '%M' -o "$scratch/time" "$program" -o "$scratch/out.dxf" "$path" >/dev/null 2>&1 || break
+    peaks+=("$(tail -n 1 "$scratch/time")")
+  done
+  if ((${#peaks[@]} < rss_runs)); then
     echo "convert_bench: $name failed" >&2
     continue
-  }
-  kib="$(tail -n 1 "$scratch/time")"
+  fi
+  kib="$(printf '%s\n' "${peaks[@]}" | sort -n | sed -n "$(((rss_runs + 1) / 2))p")"
   in_size="$(stat -c %s "$path")"
   out_size="$(stat -c %s "$scratch/out.dxf")"
   all="$(median "$path" "$threads")"
