@@ -70,8 +70,8 @@ bool apply_color_book_match(const std::vector<ColorBookEntry>& entries, entities
       }
   }
   if (found == nullptr) {
-    if (!target.color_name) return false;
-    const auto [book, color] = objects::split_color_book_name(*target.color_name);
+    if (!target.color_name()) return false;
+    const auto [book, color] = objects::split_color_book_name(*target.color_name());
     if (!book || !color) return false;
     for (const auto& e : entries)
       if (eq_ignore_ascii_case(e.book_name, *book) && eq_ignore_ascii_case(e.color_name, *color)) {
@@ -82,7 +82,7 @@ bool apply_color_book_match(const std::vector<ColorBookEntry>& entries, entities
   }
   target.style_refs_mut().color_book_handle = found->handle;
   target.color = found->color;
-  target.color_name = objects::join_color_book_name(found->book_name, found->color_name);
+  target.color_name_mut() = objects::join_color_book_name(found->book_name, found->color_name);
   return true;
 }
 

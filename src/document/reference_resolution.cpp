@@ -200,8 +200,9 @@ void resolve_references(CadDocument& doc) {
     for (auto& slot : doc.entities_mut()) {
       if (!slot) continue;
       auto& c = entities::make_writable(slot).common_mut();
-      if (c.style_references) remap_opt(c.style_references->color_book_handle);
-      if (c.links) remap_opt(c.links->xdictionary_handle);
+      if (!c.rare) continue;
+      if (c.style_references()) remap_opt(c.style_references_mut()->color_book_handle);
+      if (c.rare->links) remap_opt(c.links_mut().xdictionary_handle);
     }
   }
 

@@ -39,12 +39,12 @@ const SharedName& layer_zero() {
 }
 
 void EntityCommon::set_reactors(std::vector<Handle> handles) {
-  if (handles.empty() && !links) return;
+  if (handles.empty() && !(rare && rare->links)) return;
   links_mut().reactors = std::move(handles);
 }
 
 void EntityCommon::set_xdictionary_handle(std::optional<Handle> handle) {
-  if (!handle && !links) return;
+  if (!handle && !(rare && rare->links)) return;
   links_mut().xdictionary_handle = handle;
 }
 

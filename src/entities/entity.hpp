@@ -70,6 +70,15 @@ struct EntityLinks {
   std::optional<Handle> xdictionary_handle;
 };
 
+// The members few entities have, together: a record with none of them pays one pointer for all.
+struct EntityRare {
+  HeapOptional<EntityLinks> links;
+  HeapOptional<EntityStyleRefs> style_references;
+  HeapOptional<xdata::ExtendedData> extended_data;
+  HeapOptional<std::string> color_name;
+  HeapOptional<std::vector<std::uint8_t>> proxy_graphics;
+};
+
 // The layer "0", which every record starts on; its copies are not counted.
 const SharedName& layer_zero();
 
@@ -79,19 +88,13 @@ struct EntityCommon {
   // `layer_handle()` and `linetype_handle()`, set through their setters.
   Handle layer_handle_value = 0;
   Handle linetype_handle_value = 0;
-  // Held on the heap, and only when one is set: see `reactors` and `xdictionary_handle`.
-  HeapOptional<EntityLinks> links;
-  // Held on the heap, and only when one is set: see `style_refs`.
-  HeapOptional<EntityStyleRefs> style_references;
+  // The links, style references, extended data, colour name and proxy graphics, on the heap
+  // and only once one of them is set: read and set them through their accessors below.
+  HeapOptional<EntityRare> rare;
   // Shared with every record that took it from the same table name.
   SharedName layer = layer_zero();
   // Empty means none given (by layer).
   SharedName linetype;
-  // Few entities carry extended data: held on the heap, only when given (see `xdata`).
-  HeapOptional<xdata::ExtendedData> extended_data;
-  // Both rare: held on the heap, so that the records without them do not pay their room.
-  HeapOptional<std::string> color_name;
-  HeapOptional<std::vector<std::uint8_t>> proxy_graphics;
   Handle handle = 0;
   double linetype_scale = 1.0;
   Handle owner = 0;
@@ -121,26 +124,40 @@ struct EntityCommon {
     set_given_handle(kLinetypeHandleGiven, linetype_handle_value, h);
   }
 
+  // The rare members as given; each `_mut` accessor makes the shared block on first use, so a
+  // writer that may store nothing checks first.
+  const HeapOptional<xdata::ExtendedData>& extended_data() const { return rare.value_or_empty().extended_data; }
+  HeapOptional<xdata::ExtendedData>& extended_data_mut() { return rare.value_or_emplace().extended_data; }
+  const HeapOptional<std::string>& color_name() const { return rare.value_or_empty().color_name; }
+  HeapOptional<std::string>& color_name_mut() { return rare.value_or_emplace().color_name; }
+  const HeapOptional<std::vector<std::uint8_t>>& proxy_graphics() const {
+    return rare.value_or_empty().proxy_graphics;
+  }
+  HeapOptional<std::vector<std::uint8_t>>& proxy_graphics_mut() { return rare.value_or_emplace().proxy_graphics; }
+  const HeapOptional<EntityStyleRefs>& style_references() const { return rare.value_or_empty().style_references; }
+  HeapOptional<EntityStyleRefs>& style_references_mut() { return rare.value_or_emplace().style_references; }
+
   // The extended data, empty when none was given.
-  const xdata::ExtendedData& xdata() const { return extended_data.value_or_empty(); }
+  const xdata::ExtendedData& xdata() const { return extended_data().value_or_empty(); }
   // The same to be changed; made on first use.
-  xdata::ExtendedData& xdata_mut() { return extended_data.value_or_emplace(); }
+  xdata::ExtendedData& xdata_mut() { return extended_data_mut().value_or_emplace(); }
 
   // The reactors, empty when none was given.
-  const std::vector<Handle>& reactors() const { return links.value_or_empty().reactors; }
+  const std::vector<Handle>& reactors() const { return links().reactors; }
   // The same to be changed; made on first use.
   std::vector<Handle>& reactors_mut() { return links_mut().reactors; }
   // An empty list takes no room when there is none.
   void set_reactors(std::vector<Handle> handles);
-  std::optional<Handle> xdictionary_handle() const { return links.value_or_empty().xdictionary_handle; }
+  std::optional<Handle> xdictionary_handle() const { return links().xdictionary_handle; }
   // None takes no room when there is none.
   void set_xdictionary_handle(std::optional<Handle> handle);
-  EntityLinks& links_mut() { return links.value_or_emplace(); }
+  const EntityLinks& links() const { return rare.value_or_empty().links.value_or_empty(); }
+  EntityLinks& links_mut() { return rare.value_or_emplace().links.value_or_emplace(); }
 
   // The style references, all unset when none was given.
-  const EntityStyleRefs& style_refs() const { return style_references.value_or_empty(); }
+  const EntityStyleRefs& style_refs() const { return style_references().value_or_empty(); }
   // The same to be changed; made on first use.
-  EntityStyleRefs& style_refs_mut() { return style_references.value_or_emplace(); }
+  EntityStyleRefs& style_refs_mut() { return style_references_mut().value_or_emplace(); }
 
   // Stores a group-348 handle in the first empty visual-style slot; a fourth one is dropped.
   // Returns false when it was dropped.

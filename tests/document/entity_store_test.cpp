@@ -203,25 +203,25 @@ TEST(ColorBookMatchTest, ByHandleThenByName) {
     SCOPED_TRACE("handle wins over the name");
     entities::EntityCommon c;
     c.style_refs_mut().color_book_handle = 0x61;
-    c.color_name = "PANTONE$Red 032";
+    c.color_name_mut() = "PANTONE$Red 032";
     EXPECT_TRUE(apply_color_book_match(books, c));
     EXPECT_EQ(c.color, Color::true_color(4, 5, 6));
-    EXPECT_EQ(c.color_name, "RAL$3020");
+    EXPECT_EQ(c.color_name(), "RAL$3020");
   }
   {
     SCOPED_TRACE("name ignoring ASCII case");
     entities::EntityCommon c;
-    c.color_name = "pantone$RED 032";
+    c.color_name_mut() = "pantone$RED 032";
     EXPECT_TRUE(apply_color_book_match(books, c));
     EXPECT_EQ(c.style_refs().color_book_handle, Handle{0x60});
-    EXPECT_EQ(c.color_name, "PANTONE$Red 032");
+    EXPECT_EQ(c.color_name(), "PANTONE$Red 032");
   }
   {
     SCOPED_TRACE("no book part never matches");
     entities::EntityCommon c;
-    c.color_name = "Red 032";
+    c.color_name_mut() = "Red 032";
     EXPECT_FALSE(apply_color_book_match(books, c));
-    EXPECT_EQ(c.color_name, "Red 032");
+    EXPECT_EQ(c.color_name(), "Red 032");
   }
 }
 

@@ -293,9 +293,9 @@ void expect_default_common(const EntityCommon& c) {
   EXPECT_EQ(c.color, Color::by_layer());
   EXPECT_EQ(c.line_weight, LineWeight::by_layer());
   EXPECT_EQ(c.transparency, Transparency::by_layer());
-  EXPECT_FALSE(c.color_name.has_value());
-  EXPECT_FALSE(c.proxy_graphics.has_value());
-  EXPECT_FALSE(c.style_references.has_value());
+  EXPECT_FALSE(c.color_name().has_value());
+  EXPECT_FALSE(c.proxy_graphics().has_value());
+  EXPECT_FALSE(c.style_references().has_value());
   EXPECT_TRUE(c.style_refs().empty());
   EXPECT_FALSE(c.layer_handle() || c.linetype_handle());
   EXPECT_FALSE(c.xdictionary_handle().has_value());

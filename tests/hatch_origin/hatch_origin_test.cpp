@@ -104,7 +104,7 @@ TEST(HatchOrigin, OverflowingPatternLineLeavesTheHatchUnchanged) {
   EXPECT_FALSE(h.set_pattern_origin(1e308, 0));
   EXPECT_EQ(h.pattern_lines[0].base_point, before.pattern_lines[0].base_point);
   EXPECT_EQ(h.pattern_lines[1].base_point, before.pattern_lines[1].base_point);
-  EXPECT_EQ(h.common.extended_data, before.common.extended_data);
+  EXPECT_EQ(h.common.extended_data(), before.common.extended_data());
 }
 
 TEST(HatchOrigin, NonFiniteInputIsRefused) {

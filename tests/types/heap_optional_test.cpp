@@ -63,11 +63,11 @@ TEST(HeapOptionalTest, EmptyReadsAsEmptyAndIsMadeOnFirstChange) {
 TEST(HeapOptionalTest, RareMembersOfARecordTakeOnePointer) {
   static_assert(sizeof(HeapOptional<std::vector<std::uint8_t>>) == sizeof(void*));
   entities::EntityCommon c;
-  c.proxy_graphics = std::vector<std::uint8_t>{1, 2};
+  c.proxy_graphics_mut() = std::vector<std::uint8_t>{1, 2};
   entities::EntityCommon copy = c;
-  copy.proxy_graphics->push_back(3);
-  EXPECT_EQ(c.proxy_graphics->size(), 2u);
-  EXPECT_EQ(copy.proxy_graphics->size(), 3u);
+  copy.proxy_graphics_mut()->push_back(3);
+  EXPECT_EQ(c.proxy_graphics()->size(), 2u);
+  EXPECT_EQ(copy.proxy_graphics()->size(), 3u);
 }
 
 }  // namespace

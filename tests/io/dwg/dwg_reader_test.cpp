@@ -308,6 +308,32 @@ TEST(DwgReaderFixtures, EntitiesOfOneLayerHoldOneCopyOfItsName) {
   }
 }
 
+// The block of an entity's rare members is made only for an entity that has one of them: a
+// reader that made it for every entity would cost each its room again.
+TEST(DwgReaderFixtures, OnlyEntitiesWithRareMembersHoldABlockForThem) {
+  DREVANTO_REQUIRE_FIXTURES();
+  for (const char* name : {"r2013/tika_testDWG2017.dwg", "r2018/Dynblocks.dwg", "r2000/tika_testDWGmech6.dwg"}) {
+    SCOPED_TRACE(name);
+    const Bytes file = read_file(testing::fixtures_dir() / name);
+    if (file.empty()) GTEST_SKIP() << "no " << name << " among the shared drawings";
+    const auto r = read(file);
+    ASSERT_TRUE(r.has_value());
+    std::size_t without = 0;
+    for (const auto& e : r->document.entities) {
+      if (e == nullptr) continue;
+      const auto& rare = e->common().rare;
+      if (!rare) {
+        ++without;
+        continue;
+      }
+      EXPECT_TRUE(rare->links || rare->style_references || rare->extended_data || rare->color_name ||
+                  rare->proxy_graphics)
+          << "entity " << e->handle() << " holds an empty block";
+    }
+    EXPECT_GT(without, r->document.entities.size() / 2);
+  }
+}
+
 TEST(DwgReaderFixtures, EveryDrawingReadsCleanlyAndMatchesItsReference) {
   DREVANTO_REQUIRE_FIXTURES();
   int drawings = 0, compared = 0;

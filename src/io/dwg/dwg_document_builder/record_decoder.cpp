@@ -86,8 +86,8 @@ entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCom
   const entities::EntityStyleRefs refs{data.book_color_handle,        data.full_visual_style_handle,
                                        data.face_visual_style_handle, data.edge_visual_style_handle,
                                        data.material_handle,          data.plot_style_handle};
-  if (!refs.empty()) c.style_references = refs;
-  c.proxy_graphics = data.graphics;
+  if (!refs.empty()) c.style_references_mut() = refs;
+  if (data.graphics) c.proxy_graphics_mut() = data.graphics;
   c.space_given = 1;
   c.space = data.entity_mode;
   c.has_ds_data = data.has_ds_data;

@@ -69,13 +69,13 @@ Result<bool> read_common_entity_pair(SectionReader& sr, DxfCodePair& p, entities
       return true;
     case 370: take_line_weight(p, c.line_weight); return true;
     case 420: take_true_color(p, c.color); return true;
-    case 430: c.color_name = std::move(p.value); return true;
+    case 430: c.color_name_mut() = std::move(p.value); return true;
     case 440: take_transparency(p, c.transparency); return true;
     case 1001: {
       sr.stream.push_back(std::move(p));
       auto x = sr.read_xdata();
       if (!x) return Unexpected(x.error());
-      c.extended_data = std::move(x->data);
+      c.extended_data_mut() = std::move(x->data);
       if (x->ending) sr.stream.push_back(std::move(*x->ending));
       return true;
     }

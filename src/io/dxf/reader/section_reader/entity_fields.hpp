@@ -177,7 +177,7 @@ struct EntityGraphicsReading {
   void finish(entities::EntityCommon& common) {
     if (!declared && bytes.empty()) return;
     bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), declared.value_or(bytes.size()))));
-    common.proxy_graphics = std::move(bytes);
+    common.proxy_graphics_mut() = std::move(bytes);
   }
 };
 

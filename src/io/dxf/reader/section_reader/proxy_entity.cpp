@@ -112,7 +112,7 @@ struct ProxyReading {
   void finish(entities::EntityCommon& common) {
     if (entity_graphics_size != 0) {
       entity_graphics.resize(static_cast<std::size_t>(std::min<std::uint64_t>(entity_graphics.size(), entity_graphics_size)));
-      common.proxy_graphics = std::move(entity_graphics);
+      common.proxy_graphics_mut() = std::move(entity_graphics);
     }
     proxy_graphics.resize(static_cast<std::size_t>(std::min<std::uint64_t>(proxy_graphics.size(), proxy_graphics_size.value_or(0))));
 
@@ -147,7 +147,7 @@ EntityReadResult read_acad_proxy_entity(SectionReader& sr, const EntityReadInput
 
   if (auto envelope = objects::decode_registered_class_envelope(r.d.data_payload)) {
     // Our own class entity carried as a proxy: it comes back under its own name.
-    if (!r.proxy_graphics.empty()) e.common.proxy_graphics = std::move(r.proxy_graphics);
+    if (!r.proxy_graphics.empty()) e.common.proxy_graphics_mut() = std::move(r.proxy_graphics);
     e.extended_kind = entities::ExtendedEntityKind::Named;
     e.stored_class_name = envelope->dxf_name;
     e.registered_class = objects::RegisteredClassRecord{std::move(envelope->dxf_name), std::move(envelope->class_name),

@@ -447,7 +447,7 @@ std::vector<ProxyCase> proxy_cases() {
                    std::vector<std::uint8_t> graphics(60, 1);
                    std::fill(graphics.begin() + 40, graphics.end(), std::uint8_t{2});
                    EXPECT_EQ(e.proxy->graphics_payload.data(), graphics);
-                   EXPECT_FALSE(e.common.proxy_graphics);
+                   EXPECT_FALSE(e.common.proxy_graphics());
                  }});
   out.push_back({"graphics without a declared size are dropped", record({{310, "0102"}, {310, "0304"}}),
                  [](const ExtendedEntity& e) {
@@ -479,7 +479,7 @@ std::vector<ProxyCase> proxy_cases() {
                   {91, "7"}, {70, "1"}},
                  [](const ExtendedEntity& e) {
                    ASSERT_TRUE(e.proxy);
-                   EXPECT_EQ(e.common.proxy_graphics, (std::vector<std::uint8_t>{1, 2, 3}));
+                   EXPECT_EQ(e.common.proxy_graphics(), (std::vector<std::uint8_t>{1, 2, 3}));
                    EXPECT_EQ(e.proxy->class_id, 7);
                    EXPECT_TRUE(e.proxy->source_data_format);
                  }});
@@ -499,7 +499,7 @@ std::vector<ProxyCase> proxy_cases() {
                      EXPECT_EQ(e.registered_class->payload.data(), raw);
                      ASSERT_EQ(e.registered_class->references.size(), 1u);
                      EXPECT_EQ(e.registered_class->references[0].handle, 0x55u);
-                     EXPECT_EQ(e.common.proxy_graphics, (std::vector<std::uint8_t>{1, 2}));
+                     EXPECT_EQ(e.common.proxy_graphics(), (std::vector<std::uint8_t>{1, 2}));
                    }});
   }
   return out;

@@ -195,8 +195,8 @@ TEST(FieldTableReaders, LightGroupsBeforeAndAfterThePhotometricMarker) {
   EXPECT_EQ(l.photometric->web_file, "web.ies");
   EXPECT_DOUBLE_EQ(l.photometric->web_rotation.y, 0.5);
   EXPECT_DOUBLE_EQ(l.photometric->more_reals[4], 0.25);
-  ASSERT_TRUE(l.common.proxy_graphics.has_value());
-  EXPECT_EQ(*l.common.proxy_graphics, (std::vector<std::uint8_t>{0xAB, 0xCD}));
+  ASSERT_TRUE(l.common.proxy_graphics().has_value());
+  EXPECT_EQ(*l.common.proxy_graphics(), (std::vector<std::uint8_t>{0xAB, 0xCD}));
   const auto plain = read_one<entities::Light>({{0, "LIGHT"}, {280, "-5"}, {300, "web.ies"}});
   EXPECT_FALSE(plain.photometric.has_value());
   EXPECT_EQ(plain.shadow_softness, 0);

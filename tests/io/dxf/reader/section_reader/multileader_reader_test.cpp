@@ -110,8 +110,8 @@ TEST(DxfMultiLeaderReader, EntityAndContextGroups) {
        {{330, "1F"}, {100, "AcDbEntity"}, {92, "2"}, {310, "A1B2C3"}, {100, "AcDbMLeader"}, {92, "5"}},
        [](const MultiLeader& m) {
          EXPECT_TRUE(m.block_attributes.empty());
-         ASSERT_TRUE(m.common.proxy_graphics.has_value());
-         EXPECT_EQ(*m.common.proxy_graphics, (std::vector<std::uint8_t>{0xA1, 0xB2}));
+         ASSERT_TRUE(m.common.proxy_graphics().has_value());
+         EXPECT_EQ(*m.common.proxy_graphics(), (std::vector<std::uint8_t>{0xA1, 0xB2}));
          EXPECT_EQ(m.text_color, Color::index(5));
        }},
       {"context fields, colours and matrix",
@@ -229,8 +229,8 @@ TEST(DxfMultiLeaderReader, HugeCountsWithNoDataFinishAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
   ASSERT_EQ(list.size(), 2u);
   const auto& m = static_cast<const MultiLeader&>(*list[0]);
-  ASSERT_TRUE(m.common.proxy_graphics.has_value());
-  EXPECT_EQ(m.common.proxy_graphics->size(), 2u);  // never padded up to the declared size
+  ASSERT_TRUE(m.common.proxy_graphics().has_value());
+  EXPECT_EQ(m.common.proxy_graphics()->size(), 2u);  // never padded up to the declared size
   EXPECT_EQ(m.arrowhead_overrides.size(), 1u);
   ASSERT_EQ(m.context.leader_roots.size(), 1u);
   ASSERT_EQ(m.context.leader_roots[0].lines.size(), 1u);

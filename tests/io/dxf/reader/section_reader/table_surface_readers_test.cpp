@@ -237,11 +237,11 @@ TEST(SurfaceEntityReader, CommonPartsOfEveryKind) {
 TEST(SurfaceEntityReader, ProxyGraphicsAreCutToTheirDeclaredSize) {
   auto s = read_single_entity<entities::Surface>(
       {{0, "PLANESURFACE"}, {100, "AcDbEntity"}, {92, "4"}, {310, "00112233445566778899"}});
-  ASSERT_TRUE(s.common.proxy_graphics.has_value());
-  EXPECT_EQ(s.common.proxy_graphics->size(), 4u);
+  ASSERT_TRUE(s.common.proxy_graphics().has_value());
+  EXPECT_EQ(s.common.proxy_graphics()->size(), 4u);
   s = read_single_entity<entities::Surface>({{0, "PLANESURFACE"}, {100, "AcDbEntity"}, {310, "0011"}});
-  ASSERT_TRUE(s.common.proxy_graphics.has_value());
-  EXPECT_TRUE(s.common.proxy_graphics->empty());
+  ASSERT_TRUE(s.common.proxy_graphics().has_value());
+  EXPECT_TRUE(s.common.proxy_graphics()->empty());
 }
 
 TEST(SurfaceEntityReader, ExtrudedAndRevolvedParameters) {

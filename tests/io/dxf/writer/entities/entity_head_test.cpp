@@ -32,7 +32,7 @@ TEST(EntityHead, FullHeadInOrderFrom2010) {
   c.layer = "Walls";
   c.linetype = "DASHED";
   c.color = Color::true_color(1, 2, 3);
-  c.color_name = "BOOK$RED";
+  c.color_name_mut() = "BOOK$RED";
   c.linetype_scale = 2.5;
   c.line_weight = LineWeight::value(35);
   c.invisible = true;
@@ -72,7 +72,7 @@ TEST(EntityHead, FullHeadInOrderFrom2010) {
 TEST(EntityHead, ReleaseGatesDropColourExtrasBefore2004) {
   entities::EntityCommon c;
   c.color = Color::true_color(255, 0, 0);
-  c.color_name = "";
+  c.color_name_mut() = "";
   c.transparency = Transparency::by_block();
   c.style_refs_mut().full_visual_style_handle = 0x50;
   struct Case {
@@ -173,7 +173,7 @@ TEST(EntityHead, OptionalGroupRules) {
 
 TEST(EntityHead, ProxyGraphicsCountAndPieces) {
   entities::EntityCommon c;
-  c.proxy_graphics = std::vector<std::uint8_t>(300, 0xAB);
+  c.proxy_graphics_mut() = std::vector<std::uint8_t>(300, 0xAB);
   for (const auto v : {DxfVersion::AC1018, DxfVersion::AC1024}) {
     SCOPED_TRACE(as_str(v));
     WriterHarness h(v);
@@ -189,7 +189,7 @@ TEST(EntityHead, ProxyGraphicsCountAndPieces) {
     EXPECT_EQ(pieces[2].size(), 92u);
   }
   WriterHarness h;
-  c.proxy_graphics = std::vector<std::uint8_t>{};
+  c.proxy_graphics_mut() = std::vector<std::uint8_t>{};
   ASSERT_TRUE(write_entity_head(h.s, c, 0));
   EXPECT_TRUE(has_code(h.pairs(), "160"));
   EXPECT_FALSE(has_code(h.pairs(), "310"));

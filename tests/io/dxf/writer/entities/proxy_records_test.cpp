@@ -161,7 +161,7 @@ TEST(ProxyEntityWriter, GraphicsSourceAndTheHeadLeavesThemOut) {
       p.data_payload = {};
       p.string_payload = {};
       entities::EntityCommon common = sample_common();
-      if (c.common) common.proxy_graphics = Bytes{0x55, 0x66};
+      if (c.common) common.proxy_graphics_mut() = Bytes{0x55, 0x66};
       WriterHarness h(v);
       ASSERT_TRUE(write_proxy_entity(h.s, common, p, 0x1F));
       const Pairs all = trimmed(h.pairs());
@@ -188,7 +188,7 @@ TEST(ProxyEntityWriter, ClassEntityWritesItsEnvelopeAsEntityData) {
     SCOPED_TRACE(as_str(v));
     WriterHarness h(v);
     entities::EntityCommon common = sample_common();
-    common.proxy_graphics = Bytes{9, 8, 7};
+    common.proxy_graphics_mut() = Bytes{9, 8, 7};
     ASSERT_TRUE(write_registered_class_entity(h.s, common, "MYTHING", "AcDbMyThing", raw, props, refs, 0x1F));
     const Pairs all = h.pairs();
     EXPECT_EQ(all.front().second, "ACAD_PROXY_ENTITY");

@@ -76,8 +76,8 @@ WriteResult write_entity_head(DxfSectionWriter& s, const entities::EntityCommon&
   if (s.paper_space != 0) DXF_TRY(w.write_i16(67, 1));
   DXF_TRY(w.write_string(8, c.layer));
 
-  if (c.proxy_graphics) {
-    const auto& bytes = *c.proxy_graphics;
+  if (c.proxy_graphics()) {
+    const auto& bytes = *c.proxy_graphics();
     if (s.at_least(DxfVersion::AC1024)) {
       DXF_TRY(w.write_i64(160, static_cast<std::int64_t>(bytes.size())));
     } else {
@@ -95,7 +95,7 @@ WriteResult write_entity_head(DxfSectionWriter& s, const entities::EntityCommon&
       const Rgb rgb = c.color.rgb();
       DXF_TRY(w.write_i32(420, static_cast<std::int32_t>(rgb.r) * 65536 + rgb.g * 256 + rgb.b));
     }
-    if (c.color_name) DXF_TRY(w.write_string(430, *c.color_name));
+    if (c.color_name()) DXF_TRY(w.write_string(430, *c.color_name()));
   }
 
   if (!(std::fabs(c.linetype_scale - 1.0) <= 1e-12)) DXF_TRY(w.write_double(48, c.linetype_scale));

@@ -27,15 +27,15 @@ std::int32_t reference_code(objects::ReferenceKind kind) {
 
 // The head with the common data's graphics taken out: a proxy writes its graphics itself.
 WriteResult write_head_without_graphics(DxfSectionWriter& s, const entities::EntityCommon& common, Handle owner) {
-  if (!common.proxy_graphics) return write_entity_head(s, common, owner);
+  if (!common.proxy_graphics()) return write_entity_head(s, common, owner);
   entities::EntityCommon head = common;
-  head.proxy_graphics.reset();
+  head.proxy_graphics_mut().reset();
   return write_entity_head(s, head, owner);
 }
 
 std::span<const std::uint8_t> common_graphics(const entities::EntityCommon& common) {
-  if (!common.proxy_graphics) return {};
-  return *common.proxy_graphics;
+  if (!common.proxy_graphics()) return {};
+  return *common.proxy_graphics();
 }
 
 }  // namespace
