@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,6 +72,15 @@ constexpr std::size_t kTouchPiece = std::size_t{2} << 20;  // a large page
 // another thread writes the page.
 void touch_pages(unsigned char* data, std::size_t size, std::size_t page) {
   for (std::size_t at = 0; at < size; at += page) __atomic_fetch_or(data + at, 0, __ATOMIC_RELAXED);
+}
+
+// Pages the heap's front may reach while they are faulted in: the system populates them, so no
+// byte is written that the front writes too. A system without the call has them touched.
+void populate_pages(unsigned char* data, std::size_t size, std::size_t page) {
+#if defined(MADV_POPULATE_WRITE)
+  if (::madvise(data, size, MADV_POPULATE_WRITE) == 0) return;
+#endif
+  touch_pages(data, size, page);
 }
 
 // The system's page size when a range is worth touching on the pool: a few megabytes and more,
@@ -248,7 +258,7 @@ class WorkerPool {
         const std::size_t page = background_.page;
         background_.next += n;
         lock.unlock();
-        touch_pages(at, n, page);
+        populate_pages(at, n, page);
         lock.lock();
         continue;
       }

@@ -191,8 +191,9 @@ TEST(Pool, PrefaultKeepsTheBytes) {
   prefault(nullptr, std::size_t{8} << 20);
 }
 
-// Idle workers fault the pages in while the caller goes on, and keep what the pages hold; a loop
-// started meanwhile still runs every piece.
+// Idle workers fault the pages in while the caller goes on, and keep what the pages hold and what
+// the caller writes meanwhile (the heap's front reaches such pages); a loop started meanwhile
+// still runs every piece.
 TEST(Pool, BackgroundPrefaultFaultsThePagesInAndKeepsTheBytes) {
   if (thread_count() < 2) GTEST_SKIP() << "one thread: nothing is faulted in ahead";
   const long page = ::sysconf(_SC_PAGESIZE);
@@ -205,6 +206,10 @@ TEST(Pool, BackgroundPrefaultFaultsThePagesInAndKeepsTheBytes) {
   const std::size_t pages = kSize / static_cast<std::size_t>(page);
   for (std::size_t i = 0; i < kSize; i += 3 * static_cast<std::size_t>(page)) bytes[i] = static_cast<unsigned char>(i / 4096 + 1);
   prefault_in_background(bytes, kSize);
+  // Plain writes, as the heap makes them: run under the thread sanitizer, this reports any byte
+  // the workers write as well.
+  const auto step = static_cast<std::size_t>(page);
+  for (std::size_t i = step; i < kSize; i += 3 * step) bytes[i + 1] = static_cast<unsigned char>(i / 4096 + 2);
   std::atomic<std::size_t> covered{0};
   parallel_for(0, 1000, 10, [&](std::size_t first, std::size_t last) { covered += last - first; });
   EXPECT_EQ(covered.load(), 1000u);
@@ -219,9 +224,11 @@ TEST(Pool, BackgroundPrefaultFaultsThePagesInAndKeepsTheBytes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(in, pages);
-  for (std::size_t i = 0; i < kSize; i += static_cast<std::size_t>(page)) {
-    const unsigned char expected = i % (3 * static_cast<std::size_t>(page)) == 0 ? static_cast<unsigned char>(i / 4096 + 1) : 0;
-    ASSERT_EQ(__atomic_load_n(bytes + i, __ATOMIC_RELAXED), expected) << i;
+  for (std::size_t i = 0; i < kSize; i += step) {
+    const unsigned char expected = i % (3 * step) == 0 ? static_cast<unsigned char>(i / 4096 + 1) : 0;
+    ASSERT_EQ(bytes[i], expected) << i;
+    const unsigned char written = i % (3 * step) == step ? static_cast<unsigned char>(i / 4096 + 2) : 0;
+    ASSERT_EQ(bytes[i + 1], written) << i;
   }
   prefault_in_background(nullptr, kSize);  // ignored
 }
