@@ -209,7 +209,7 @@ TEST(Pool, BackgroundPrefaultFaultsThePagesInAndKeepsTheBytes) {
   // Plain writes, as the heap makes them: run under the thread sanitizer, this reports any byte
   // the workers write as well.
   const auto step = static_cast<std::size_t>(page);
-  for (std::size_t i = step; i < kSize; i += 3 * step) bytes[i + 1] = static_cast<unsigned char>(i / 4096 + 2);
+  for (std::size_t i = step; i < kSize; i += 3 * step) bytes[i] = static_cast<unsigned char>(i / 4096 + 2);
   std::atomic<std::size_t> covered{0};
   parallel_for(0, 1000, 10, [&](std::size_t first, std::size_t last) { covered += last - first; });
   EXPECT_EQ(covered.load(), 1000u);
@@ -225,10 +225,11 @@ TEST(Pool, BackgroundPrefaultFaultsThePagesInAndKeepsTheBytes) {
   }
   EXPECT_EQ(in, pages);
   for (std::size_t i = 0; i < kSize; i += step) {
-    const unsigned char expected = i % (3 * step) == 0 ? static_cast<unsigned char>(i / 4096 + 1) : 0;
+    const std::size_t at = i % (3 * step);
+    const unsigned char expected = at == 0 ? static_cast<unsigned char>(i / 4096 + 1)
+                                   : at == step ? static_cast<unsigned char>(i / 4096 + 2)
+                                                : 0;
     ASSERT_EQ(bytes[i], expected) << i;
-    const unsigned char written = i % (3 * step) == step ? static_cast<unsigned char>(i / 4096 + 2) : 0;
-    ASSERT_EQ(bytes[i + 1], written) << i;
   }
   prefault_in_background(nullptr, kSize);  // ignored
 }
