@@ -300,8 +300,11 @@ WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::ConstraintNo
 
 // A group of a drawing full of constraints holds thousands of nodes, all in one record: a long
 // list is formatted in parts on the pool, joined in order (the bytes of writing it in place).
-constexpr std::size_t kNodesPerPart = 256;
-constexpr std::size_t kNodesParallelFloor = 8 * kNodesPerPart;
+// A part of 1,024 nodes is about 110 KB of text, as a part of entities is: parts of 256 nodes
+// cost more in handing over than they spread (a group of 9,984 nodes took 1.9 ms on 15 threads
+// in parts of 256, 1.3 ms in parts of 1,024, 3.3 ms in place).
+constexpr std::size_t kNodesPerPart = 1024;
+constexpr std::size_t kNodesParallelFloor = 4 * kNodesPerPart;
 
 // The older layout leads each node with its class name and the group's handle.
 WriteResult write_constraint_nodes(DxfSectionWriter& s, std::span<const obj::AssocConstraintNode* const> nodes,
