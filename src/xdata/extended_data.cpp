@@ -26,25 +26,25 @@ std::int32_t group_code(XDataKind kind) {
 
 XDataValue XDataValue::binary(std::vector<std::uint8_t> bytes) {
   XDataValue v(XDataKind::BinaryChunk);
-  v.bytes_ = std::move(bytes);
+  v.payload_ = std::move(bytes);
   return v;
 }
 
 XDataValue XDataValue::handle(drevanto::Handle h) {
   XDataValue v(XDataKind::Handle);
-  v.number_ = h;
+  v.payload_ = std::uint64_t{h};
   return v;
 }
 
 XDataValue XDataValue::int16(std::int16_t i) {
   XDataValue v(XDataKind::Int16);
-  v.number_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(i));
+  v.payload_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(i));
   return v;
 }
 
 XDataValue XDataValue::int32(std::int32_t i) {
   XDataValue v(XDataKind::Int32);
-  v.number_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(i));
+  v.payload_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(i));
   return v;
 }
 
@@ -59,7 +59,7 @@ XDataValue XDataValue::point(const Vector3& p, XDataKind kind) {
       kind = XDataKind::Point;
   }
   XDataValue v(kind);
-  v.point_ = p;
+  v.payload_ = p;
   return v;
 }
 
@@ -73,20 +73,37 @@ XDataValue XDataValue::real(double d, XDataKind kind) {
       kind = XDataKind::Real;
   }
   XDataValue v(kind);
-  v.real_ = d;
+  v.payload_ = d;
   return v;
 }
 
-std::string_view XDataValue::text() const { return text_; }
-const std::vector<std::uint8_t>& XDataValue::bytes() const { return bytes_; }
-drevanto::Handle XDataValue::handle_value() const { return kind_ == XDataKind::Handle ? number_ : 0; }
-Vector3 XDataValue::point_value() const { return point_; }
-double XDataValue::real_value() const { return real_; }
+std::string_view XDataValue::text() const {
+  const auto* text = std::get_if<std::string>(&payload_);
+  return text != nullptr ? std::string_view(*text) : std::string_view();
+}
+const std::vector<std::uint8_t>& XDataValue::bytes() const {
+  static const std::vector<std::uint8_t> kNone;
+  const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&payload_);
+  return bytes != nullptr ? *bytes : kNone;
+}
+std::uint64_t XDataValue::number() const {
+  const auto* n = std::get_if<std::uint64_t>(&payload_);
+  return n != nullptr ? *n : 0;
+}
+drevanto::Handle XDataValue::handle_value() const { return kind_ == XDataKind::Handle ? number() : 0; }
+Vector3 XDataValue::point_value() const {
+  const auto* p = std::get_if<Vector3>(&payload_);
+  return p != nullptr ? *p : Vector3{};
+}
+double XDataValue::real_value() const {
+  const auto* d = std::get_if<double>(&payload_);
+  return d != nullptr ? *d : 0.0;
+}
 std::int16_t XDataValue::int16_value() const {
-  return kind_ == XDataKind::Int16 ? static_cast<std::int16_t>(static_cast<std::int64_t>(number_)) : 0;
+  return kind_ == XDataKind::Int16 ? static_cast<std::int16_t>(static_cast<std::int64_t>(number())) : 0;
 }
 std::int32_t XDataValue::int32_value() const {
-  return kind_ == XDataKind::Int32 ? static_cast<std::int32_t>(static_cast<std::int64_t>(number_)) : 0;
+  return kind_ == XDataKind::Int32 ? static_cast<std::int32_t>(static_cast<std::int64_t>(number())) : 0;
 }
 
 bool XDataValue::is_control(char brace) const {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "types/geometry.hpp"
@@ -69,19 +70,18 @@ class XDataValue {
   explicit XDataValue(XDataKind k) : kind_(k) {}
   static XDataValue with_text(XDataKind k, std::string t) {
     XDataValue v(k);
-    v.text_ = std::move(t);
+    v.payload_ = std::move(t);
     return v;
   }
 
-  // Only the member of the value's kind is set; the others stay empty or zero, so the defaulted
-  // comparison compares payloads.
+  // The payload of the value's kind only: a drawing holds tens of thousands of values, and one
+  // member per payload made each 104 bytes. The number is a handle, or the integer sign-extended.
+  std::uint64_t number() const;
+
   XDataKind kind_;
-  std::string text_;
-  std::vector<std::uint8_t> bytes_;
-  Vector3 point_;
-  double real_ = 0.0;
-  std::uint64_t number_ = 0;  // handle, or the integer as a sign-extended value
+  std::variant<std::uint64_t, double, Vector3, std::string, std::vector<std::uint8_t>> payload_;
 };
+static_assert(sizeof(XDataValue) <= 48);
 
 // One registered application's values; the name is compared byte for byte.
 struct ExtendedDataRecord {

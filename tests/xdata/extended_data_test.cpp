@@ -97,5 +97,32 @@ TEST(XDataValueTest, KindsCarryTheirGroupCodesAndCompareByKind) {
   EXPECT_EQ(design_center_units_values(4).size(), 5u);
 }
 
+// Each value holds its own kind's payload only; asked for another, it answers empty or zero.
+TEST(XDataValueTest, PayloadsOfOtherKindsReadEmptyOrZero) {
+  const V text = V::string("layer text");
+  const V bytes = V::binary({1, 2, 3});
+  const V handle = V::handle(0x2A);
+  const V point = V::point({1, 2, 3});
+  const V real = V::real(-2.5, XDataKind::Distance);
+  EXPECT_EQ(text.text(), "layer text");
+  EXPECT_TRUE(text.bytes().empty());
+  EXPECT_EQ(text.handle_value(), 0u);
+  EXPECT_EQ(bytes.bytes(), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(bytes.text(), "");
+  EXPECT_EQ(handle.handle_value(), 0x2Au);
+  EXPECT_EQ(handle.int32_value(), 0);
+  EXPECT_EQ(handle.point_value(), (Vector3{}));
+  EXPECT_EQ(point.point_value(), (Vector3{1, 2, 3}));
+  EXPECT_EQ(point.real_value(), 0.0);
+  EXPECT_EQ(real.real_value(), -2.5);
+  EXPECT_EQ(real.handle_value(), 0u);
+  EXPECT_EQ(V::int16(-2).int16_value(), -2);
+  EXPECT_EQ(V::int32(-70000).int32_value(), -70000);
+  EXPECT_EQ(V::int32(-70000).handle_value(), 0u);
+  EXPECT_EQ(V::layer_name("0").text(), "0");
+  EXPECT_EQ(V::binary({}), V::binary({}));
+  EXPECT_NE(V::binary({1}), V::binary({2}));
+}
+
 }  // namespace
 }  // namespace drevanto::xdata
