@@ -74,10 +74,11 @@ class XDataValue {
     return v;
   }
 
-  // The payload of the value's kind only: a drawing holds tens of thousands of values, and one
-  // member per payload made each 104 bytes. The number is a handle, or the integer sign-extended.
+  // The handle, or the integer sign-extended; 0 for the other kinds.
   std::uint64_t number() const;
 
+  // The payload of the value's kind only: a drawing holds tens of thousands of values, and one
+  // member per payload made each 104 bytes.
   XDataKind kind_;
   std::variant<std::uint64_t, double, Vector3, std::string, std::vector<std::uint8_t>> payload_;
 };
