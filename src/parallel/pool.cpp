@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -75,10 +76,11 @@ void touch_pages(unsigned char* data, std::size_t size, std::size_t page) {
 }
 
 // Pages the heap's front may reach while they are faulted in: the system populates them, so no
-// byte is written that the front writes too. A system without the call has them touched.
+// byte is written that the front writes too. A system without the call has them touched; one that
+// refuses them (no memory to spare) leaves them to be faulted as the front reaches them.
 void populate_pages(unsigned char* data, std::size_t size, std::size_t page) {
 #if defined(MADV_POPULATE_WRITE)
-  if (::madvise(data, size, MADV_POPULATE_WRITE) == 0) return;
+  if (::madvise(data, size, MADV_POPULATE_WRITE) == 0 || errno != EINVAL) return;
 #endif
   touch_pages(data, size, page);
 }
