@@ -142,7 +142,8 @@ void CadDocument::refresh_next_handle() {
   };
   std::vector<Top> tops(parallel::piece_count(entities.size(), kPiece));
   parallel::for_each_piece(entities.size(), kPiece, [&](std::size_t piece, std::size_t first, std::size_t last) {
-    Top& top = tops[piece];
+    // Kept here and stored once: the pieces' slots share cache lines.
+    Top top;
     for (std::size_t i = first; i < last; ++i) {
       const entities::Entity& e = *entities[i];
       raise_above(top.u, top.exhausted, e.common().handle);
@@ -150,6 +151,7 @@ void CadDocument::refresh_next_handle() {
       if (const std::optional<Handle> seqend = entities::kept_seqend_handle(e); seqend && *seqend != 0)
         raise_above(top.u, top.exhausted, *seqend);
     }
+    tops[piece] = top;
   });
   for (const Top& top : tops) {
     u = std::max(u, top.u);
@@ -165,10 +167,13 @@ std::uint64_t CadDocument::drawn_entity_count() const {
   constexpr std::size_t kPiece = 8192;
   std::vector<std::uint64_t> counts(parallel::piece_count(entities.size(), kPiece), 0);
   parallel::for_each_piece(entities.size(), kPiece, [&](std::size_t piece, std::size_t first, std::size_t last) {
+    // Counted here and stored once: the pieces' counts share cache lines.
+    std::uint64_t n = 0;
     for (std::size_t i = first; i < last; ++i) {
       const auto& e = entities[i];
-      if (e && e->kind() != entities::EntityType::Block && e->kind() != entities::EntityType::BlockEnd) ++counts[piece];
+      if (e && e->kind() != entities::EntityType::Block && e->kind() != entities::EntityType::BlockEnd) ++n;
     }
+    counts[piece] = n;
   });
   std::uint64_t n = 0;
   for (const std::uint64_t c : counts) n += c;
