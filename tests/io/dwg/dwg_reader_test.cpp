@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -281,9 +282,9 @@ TEST(DwgReaderFixtures, InputIsHandedBackOnceTheReadNoLongerNeedsIt) {
   }
 }
 
-// The entities of one layer, built on many threads, hold one copy of its name between them; so do
-// those of one named linetype.
-TEST(DwgReaderFixtures, EntitiesOfOneLayerHoldOneCopyOfItsName) {
+// The entities of one layer hold a few copies of its name between them, one for each run of
+// records decoded together, not one each; so do those of one named linetype.
+TEST(DwgReaderFixtures, EntitiesOfOneLayerShareCopiesOfItsName) {
   DREVANTO_REQUIRE_FIXTURES();
   for (const char* name : {"r2013/tika_testDWG2017.dwg", "r2018/Dynblocks.dwg"}) {
     SCOPED_TRACE(name);
@@ -291,18 +292,20 @@ TEST(DwgReaderFixtures, EntitiesOfOneLayerHoldOneCopyOfItsName) {
     if (file.empty()) GTEST_SKIP() << "no " << name << " among the shared drawings";
     const auto r = read(file);
     ASSERT_TRUE(r.has_value());
-    std::map<std::string, const char*, std::less<>> layers, linetypes;
+    std::set<std::string, std::less<>> layers;
+    std::set<const char*> texts;
     std::size_t named = 0;
     for (const auto& e : r->document.entities) {
       if (e == nullptr) continue;
       const auto& c = e->common();
-      const auto [it, first] = layers.try_emplace(c.layer.str(), c.layer.data());
-      EXPECT_EQ(it->second, c.layer.data()) << "layer " << c.layer;
+      layers.insert(c.layer.str());
+      texts.insert(c.layer.data());
       if (c.linetype.empty()) continue;
       ++named;
-      const auto [lt, first_lt] = linetypes.try_emplace(c.linetype.str(), c.linetype.data());
-      EXPECT_EQ(lt->second, c.linetype.data()) << "linetype " << c.linetype;
+      texts.insert(c.linetype.data());
     }
+    // tika_testDWG2017: 660 texts for 74,936 entities on 15 layers.
+    EXPECT_LE(texts.size() * 64, r->document.entities.size());
     EXPECT_GT(layers.size(), 1u);
     EXPECT_GT(named, 0u);
   }

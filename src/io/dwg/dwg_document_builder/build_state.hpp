@@ -1,5 +1,6 @@
 #pragma once
 // The builder's internal state of one build, shared by its phase files.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -82,6 +83,21 @@ struct TableNames {
   std::vector<std::string> custom_linetype_names;
 };
 
+// The layer and linetype names one chunk's records took, each copied once for the chunk: every
+// record takes a count on its name, and on the table's own name the threads decoding other
+// chunks would contend for that one count.
+class ChunkNames {
+ public:
+  // The chunk's copy of `name`; past the first few names, `name` itself.
+  const SharedName& copy_of(const SharedName& name);
+
+ private:
+  static constexpr std::size_t kMost = 16;
+  std::size_t size_ = 0;
+  std::array<const char*, kMost> texts_{};
+  std::array<SharedName, kMost> copies_;
+};
+
 // The prefix before a trailing " @ " and digits, none otherwise.
 std::optional<std::string> strip_instance_suffix(std::string_view name);
 
@@ -152,6 +168,7 @@ struct DecodedChunk {
   std::vector<std::pair<Handle, std::int16_t>> not_yet_built;
   std::vector<RecordFailure> failures;
   std::vector<RawCopy> raw_copies;
+  ChunkNames names;
 };
 
 struct DecodeContext {

@@ -32,7 +32,7 @@ std::string dim_style_name_or_standard(const TableNames* names, Handle h);
 // linetype names resolved, line weight from its index, and a raw copy of the record when
 // `keep_record`.
 entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCommonData& data,
-                                               const DwgMergedReader& stream, const DecodedChunk& chunk,
+                                               const DwgMergedReader& stream, DecodedChunk& chunk,
                                                const TableNames* names, bool keep_record = true);
 
 // MTEXT assembly: clamps, rotation from the X direction, style name.

@@ -46,8 +46,18 @@ const SharedName& continuous_linetype() {
 
 }  // namespace
 
+const SharedName& ChunkNames::copy_of(const SharedName& name) {
+  if (name.empty()) return name;
+  for (std::size_t i = 0; i < size_; ++i)
+    if (texts_[i] == name.data()) return copies_[i];
+  if (size_ == kMost) return name;
+  texts_[size_] = name.data();
+  copies_[size_] = SharedName(name.view());
+  return copies_[size_++];
+}
+
 entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCommonData& data,
-                                               const DwgMergedReader& stream, const DecodedChunk& chunk,
+                                               const DwgMergedReader& stream, DecodedChunk& chunk,
                                                const TableNames* names, bool keep_record) {
   entities::EntityCommon c;
   c.handle = handle;
@@ -57,12 +67,14 @@ entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCom
     default: c.owner = data.owner_handle; break;
   }
   c.set_layer_handle(handle_if_set(data.layer_handle));
-  c.layer = name_or(names ? &names->layer_names : nullptr, data.layer_handle, entities::layer_zero());
+  c.layer = chunk.names.copy_of(name_or(names ? &names->layer_names : nullptr, data.layer_handle, entities::layer_zero()));
   c.set_linetype_handle(handle_if_set(data.linetype_handle));
   switch (data.linetype_flags) {
     case 1: c.linetype = by_block_linetype(); break;
     case 2: c.linetype = continuous_linetype(); break;
-    case 3: c.linetype = name_or(names ? &names->linetype_names : nullptr, data.linetype_handle, {}); break;
+    case 3:
+      c.linetype = chunk.names.copy_of(name_or(names ? &names->linetype_names : nullptr, data.linetype_handle, {}));
+      break;
     default: break;
   }
   c.color = data.color;
