@@ -1,6 +1,7 @@
-// The runs of small blocks, the OBJECTS section and the nodes of a large constraint group are
+// The runs of blocks, the OBJECTS section and the nodes of a large constraint group are
 // formatted in parts on the pool and joined: the text, the invented handles, the report and the
 // errors must be those of writing one record after another.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "io/dxf/writer/section_writer/objects_section.hpp"
 #include "objects/all.hpp"
 #include "parallel/pool.hpp"
+#include "support/dxf_scan.hpp"
 
 namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -74,14 +76,16 @@ Handle add_block(document::CadDocument& doc, std::string name) {
   return h;
 }
 
-// Blocks of a few entities each, a paper-space layout among them, and objects: xrecords, draw-order
-// tables that keep their sort handles or are renumbered from the invented ones, raw records
-// left out, and a few objects that fill a part on their own.
+// Blocks of a few entities each, a few with lists long enough to be cut over several parts, a
+// paper-space layout among them, and objects: xrecords, draw-order tables that keep their sort
+// handles or are renumbered from the invented ones, raw records left out, and a few objects that
+// fill a part on their own.
 document::CadDocument drawing(std::size_t blocks, std::size_t xrecords) {
   document::CadDocument doc;
   for (std::size_t i = 0; i < blocks; ++i) {
     const Handle b = add_block(doc, (i == blocks / 2 ? "*Paper_Space7" : "B") + std::to_string(i));
-    for (std::size_t k = 0; k < 12; ++k) {
+    const std::size_t listed = i == 3 ? 1000 : i == blocks / 3 ? 5000 : i == blocks / 3 + 1 ? 257 : 12;
+    for (std::size_t k = 0; k < listed; ++k) {
       if (k % 4 == 0) doc.add_entity(polyline_in(b, 1 + (i + k) % 3));
       else doc.add_entity(line_in(b, static_cast<double>(k)));
     }
@@ -167,6 +171,24 @@ TEST(ParallelSections, BlockRunsAndObjectsInPartsGiveTheSequentialBytes) {
     EXPECT_EQ(parts.left_out, one.left_out);
     EXPECT_EQ(one.error.empty(), c.limit == SIZE_MAX);
   }
+  // Both ways cut the long lists over several parts: every block is written once, in its order,
+  // with its own entities inside it.
+  const ::drevanto::testing::DxfScan scan = ::drevanto::testing::scan_dxf(whole.text);
+  ASSERT_TRUE(scan.ok()) << scan.error;
+  std::map<std::string, std::size_t> ends;
+  for (const ::drevanto::testing::DxfRecord& r : scan.records)
+    if (r.type == "ENDBLK") ++ends[r.block];
+  std::vector<std::string> names;
+  for (const auto& [key, b] : doc.block_records) {
+    names.push_back(b.name);
+    EXPECT_EQ(ends[b.name], 1u) << b.name;
+    if (b.is_model_space() || b.name == "*Paper_Space") continue;
+    std::size_t held = 0;
+    if (const auto it = scan.entities.find(::drevanto::testing::block_container(b.name)); it != scan.entities.end())
+      for (const auto& [kind, n] : it->second) held += kind == "VERTEX" || kind == "SEQEND" ? 0 : n;
+    EXPECT_EQ(held, b.entity_handles.size()) << b.name;
+  }
+  EXPECT_EQ(scan.block_names, names);
   // What the parts must keep: draw-order handles renumbered past the sub-records' ones, and raw
   // records left out.
   EXPECT_GT(whole.next_invented, compute_max_handle(doc) + count_entity_extra_handles(doc, DxfVersion::AC1032));

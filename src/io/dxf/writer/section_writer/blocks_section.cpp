@@ -382,24 +382,53 @@ WriteResult write_block_definition(DxfSectionWriter& s, const tables::BlockRecor
   return write_block_end(s, b, paper);
 }
 
-// A run of blocks of fewer entities each than a list formatted in parts: the run is formatted in
-// parts of about as many entities on the pool, whole blocks to a part.
+// A block's part of a run: the entities [first, last) of its list, with its BLOCK record when
+// `first` is 0 and its ENDBLK when `last` ends the list.
+struct BlockSlice {
+  const tables::BlockRecord* block = nullptr;
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+
+std::size_t listed_entities(const tables::BlockRecord& b) { return block_lists_entities(b) ? b.entity_handles.size() : 0; }
+
+// A run of model-space blocks: formatted in parts of about as many entities on the pool, a long
+// list cut over several parts. Whole blocks to a part left a part of one block of thousands of
+// entities for one thread while the others had finished.
 WriteResult write_block_run(DxfSectionWriter& s, std::span<const tables::BlockRecord* const> run,
                             const document::CadDocument& doc) {
+  std::vector<BlockSlice> slices;
+  std::size_t entities = 0;
+  for (const tables::BlockRecord* b : run) {
+    const std::size_t n = listed_entities(*b);
+    entities += n;
+    std::size_t first = 0;
+    do {
+      const std::size_t last = std::min(n, first + kPartEntities);
+      slices.push_back({b, first, last});
+      first = last;
+    } while (first < n);
+  }
   const auto write_range = [&](DxfSectionWriter& part, std::size_t first, std::size_t last) -> WriteResult {
-    for (std::size_t i = first; i < last; ++i) DXF_TRY(write_block_definition(part, *run[i], doc));
+    for (std::size_t i = first; i < last; ++i) {
+      const BlockSlice& slice = slices[i];
+      const tables::BlockRecord& b = *slice.block;
+      if (slice.first == 0) DXF_TRY(write_block_begin(part, b, false));
+      if (slice.last > slice.first) {
+        const std::span<const Handle> handles(b.entity_handles);
+        DXF_TRY(write_entity_range(part, handles.subspan(slice.first, slice.last - slice.first), b.handle, doc));
+      }
+      if (slice.last == listed_entities(b)) DXF_TRY(write_block_end(part, b, false));
+    }
     return {};
   };
-  const auto listed = [](const tables::BlockRecord& b) { return block_lists_entities(b) ? b.entity_handles.size() : 0; };
-  std::size_t entities = 0;
-  for (const tables::BlockRecord* b : run) entities += listed(*b);
-  if (!worth_writing_in_parts(s, entities, kParallelFloor)) return write_range(s, 0, run.size());
+  if (!worth_writing_in_parts(s, entities, kParallelFloor)) return write_range(s, 0, slices.size());
 
   std::vector<std::size_t> bounds{0};
   std::size_t filled = 0;
-  for (std::size_t i = 0; i < run.size(); ++i) {
-    filled += listed(*run[i]) + 1;
-    if (filled >= kPartEntities || i + 1 == run.size()) {
+  for (std::size_t i = 0; i < slices.size(); ++i) {
+    filled += slices[i].last - slices[i].first + 1;
+    if (filled >= kPartEntities || i + 1 == slices.size()) {
       bounds.push_back(i + 1);
       filled = 0;
     }
@@ -407,13 +436,14 @@ WriteResult write_block_run(DxfSectionWriter& s, std::span<const tables::BlockRe
   const auto invented = [&](std::size_t first, std::size_t last) {
     std::size_t n = 0;
     for (std::size_t i = first; i < last; ++i) {
-      if (!block_lists_entities(*run[i])) continue;
-      for (const Handle h : run[i]->entity_handles)
-        if (const entities::Entity* e = doc.get_entity(h)) n += entity_extra_handles(*e, s.version);
+      const BlockSlice& slice = slices[i];
+      for (std::size_t k = slice.first; k < slice.last; ++k)
+        if (const entities::Entity* e = doc.get_entity(slice.block->entity_handles[k]))
+          n += entity_extra_handles(*e, s.version);
     }
     return n;
   };
-  return write_in_parts(s, {run.size(), 1, kPartEntities * 256, invented, write_range, bounds});
+  return write_in_parts(s, {slices.size(), 1, kPartEntities * 256, invented, write_range, bounds});
 }
 
 }  // namespace
@@ -421,12 +451,11 @@ WriteResult write_block_run(DxfSectionWriter& s, std::span<const tables::BlockRe
 WriteResult write_blocks_section(DxfSectionWriter& s, const document::CadDocument& doc) {
   DXF_TRY(s.w.write_string(0, "SECTION"));
   DXF_TRY(s.w.write_string(2, "BLOCKS"));
-  // Paper-space blocks number their viewports as they are reached and long lists are formatted
-  // in parts of their own: both are written in turn, the runs of other blocks between them in
-  // parts.
+  // Paper-space blocks number their viewports as they are reached: each is written in turn, the
+  // runs of other blocks between them in parts.
   std::vector<const tables::BlockRecord*> run;
   for (const auto& [key, b] : doc.block_records) {
-    if (!b.is_paper_space() && (!block_lists_entities(b) || b.entity_handles.size() < kParallelFloor)) {
+    if (!b.is_paper_space()) {
       run.push_back(&b);
       continue;
     }
