@@ -246,6 +246,8 @@ class HandleSet {
       set_bit(h);
     }
   }
+  // Handles below this are kept as bits.
+  Handle dense_bound() const { return static_cast<Handle>(bits_.size()) * 64; }
   bool contains(Handle h) const {
     if (h < dense_bound()) return (bits_[static_cast<std::size_t>(h / 64)] >> (h % 64) & 1) != 0;
     return table_.contains(h);
@@ -274,7 +276,6 @@ class HandleSet {
   struct Empty {
     friend bool operator==(Empty, Empty) { return true; }
   };
-  Handle dense_bound() const { return static_cast<Handle>(bits_.size()) * 64; }
   bool set_bit(Handle h) {
     std::uint64_t& word = bits_[static_cast<std::size_t>(h / 64)];
     const std::uint64_t bit = std::uint64_t{1} << (h % 64);

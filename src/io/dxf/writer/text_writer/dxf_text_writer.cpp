@@ -10,6 +10,7 @@
 
 #include "io/dxf/code_page/text_escapes.hpp"
 #include "io/dxf/writer/text_writer/number_format.hpp"
+#include "parallel/pool.hpp"
 #include "types/handle_table.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -631,6 +632,9 @@ void DxfTextWriter::rewind(const Mark& m) {
 
 namespace {
 
+// Records or references looked up in one piece on the pool when the text is mended.
+constexpr std::size_t kMendGrain = 8192;
+
 // The handles the records of a text define. Which record defines one first is only asked for
 // records left out, which few drawings have: that index is built when first asked.
 class DefinedHandles {
@@ -638,6 +642,13 @@ class DefinedHandles {
   template <typename Records>
   explicit DefinedHandles(const Records& records) {
     set_.keep_dense_for(records.size());
+    // The table holds the handles past the bits, sized once for them: a drawing whose handles
+    // run far above its count of records (tika_testDWG2017: 81,000 records up to 0x5058CFA)
+    // grew it a dozen times.
+    std::size_t sparse = 0;
+    for (std::size_t i = 0; i < records.size(); ++i)
+      sparse += records[i].defines && records[i].handle >= set_.dense_bound() ? 1 : 0;
+    set_.reserve(sparse);
     for (std::size_t i = 0; i < records.size(); ++i)
       if (records[i].defines && records[i].handle != 0) set_.insert(records[i].handle);
   }
@@ -678,13 +689,16 @@ std::size_t DxfTextWriter::clear_dangling_references() {
   const auto dropped_with_owner = [&](const RecordMark& m) {
     return m.rule == OwnerRule::Drop && m.owner_reference != kNone;
   };
-  for (std::size_t i = 0; i < records_.size(); ++i) {
-    const RecordMark& m = records_[i];
-    if (dropped_with_owner(m) && !defined.contains(owner_of(m))) {
-      dropped[i] = 1;
-      work.push_back(static_cast<std::uint32_t>(i));
+  // The lookups of every record's owner and every reference, on the pool: the set is only read
+  // until the walks below, which then read one byte each.
+  parallel::parallel_for(0, records_.size(), kMendGrain, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      const RecordMark& m = records_[i];
+      dropped[i] = dropped_with_owner(m) && !defined.contains(owner_of(m)) ? 1 : 0;
     }
-  }
+  });
+  for (std::size_t i = 0; i < records_.size(); ++i)
+    if (dropped[i] != 0) work.push_back(static_cast<std::uint32_t>(i));
   // The index by owner is only needed to follow a record left out to those it owns; most
   // drawings leave none out, and a sort of every owned record would cost more than the rest.
   std::vector<std::pair<Handle, std::uint32_t>> by_owner;
@@ -708,6 +722,12 @@ std::size_t DxfTextWriter::clear_dangling_references() {
     }
   }
   const auto held = [&](Handle h) { return h != 0 && defined.contains(h); };
+  // The references to mend, in text order: few or none in most drawings.
+  const std::vector<std::uint32_t> unheld = parallel::gather_in_pieces<std::uint32_t>(
+      references_.size(), kMendGrain, [&](std::size_t first, std::size_t last, std::vector<std::uint32_t>& out) {
+        for (std::size_t k = first; k < last; ++k)
+          if (!held(references_[k].value)) out.push_back(static_cast<std::uint32_t>(k));
+      });
 
   // A group goes whole when none of its handles is left.
   std::vector<std::uint8_t> group_gone(groups_.size(), 0);
@@ -744,16 +764,29 @@ std::size_t DxfTextWriter::clear_dangling_references() {
   };
   std::size_t next_record = 0;
   const auto record_end = [&](std::size_t i) { return i + 1 < records_.size() ? records_[i + 1].offset : size(); };
+  // Past the records that begin at `limit` or before, cutting those left out; with none left
+  // out, the records are not walked but searched.
+  const bool any_dropped = std::find(dropped.begin(), dropped.end(), 1) != dropped.end();
   const auto drop_records_before = [&](std::size_t limit) {
+    if (!any_dropped) {
+      std::size_t low = next_record, high = records_.size();
+      while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (records_[mid].offset <= limit) low = mid + 1;
+        else high = mid;
+      }
+      next_record = low;
+      return;
+    }
     for (; next_record < records_.size() && records_[next_record].offset <= limit; ++next_record) {
       if (!dropped[next_record] || records_[next_record].offset < copied) continue;
       cut(records_[next_record].offset, record_end(next_record), {});
     }
   };
-  for (std::size_t k = 0; k < references_.size(); ++k) {
+  for (const std::uint32_t k : unheld) {
     const ReferenceMark& r = references_[k];
     drop_records_before(r.offset);
-    if (r.offset < copied || held(r.value)) continue;
+    if (r.offset < copied) continue;
     ++mended_count;
     const std::size_t value_end = r.offset + r.length;
     if (r.group != kNone && group_gone[r.group]) {
