@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <variant>
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
@@ -22,9 +25,8 @@ namespace {
 constexpr std::size_t kChunkRecords = 512;
 constexpr std::uint64_t kChunkBytes = 32 * 1024;
 constexpr std::size_t kBatchPerThread = 2048;
-// The last batch's commit has no decoding beside it: the batches before it halve down to this
-// many records per thread, so that it is short.
-constexpr std::size_t kLastBatchPerThread = 256;
+// Chunks decoded ahead of the next to commit, per thread, when the two run as a pipeline.
+constexpr std::size_t kChunksAheadPerThread = 8;
 // A record this large takes longer to decode than its batch's share of the rest: it is begun
 // ahead, on a worker as soon as one is free, and its batch's commit waits for it.
 constexpr std::uint64_t kAheadBytes = 128 * 1024;
@@ -267,11 +269,11 @@ void BuildRun::run_record_pass() {
   std::size_t next_ahead = 0;
   constexpr std::size_t kNotAhead = SIZE_MAX;
 
-  // Without a visitor, a batch is committed while the next one decodes: the commit is the
-  // first piece of the next batch's loop (pieces are claimed in order), and the thread that ran
-  // it goes on to decode. Decoding reads only the reader and the maps of the earlier passes,
-  // none of which a commit touches; the commits keep their order. A visitor sees every entity
-  // on the calling thread, so with one each batch is committed after it is decoded.
+  // Without a visitor, chunks are committed while others decode (on many threads, below; on one,
+  // a batch's commit is the first piece of the next batch's loop). Decoding reads only the
+  // reader and the maps of the earlier passes, none of which a commit touches; the commits keep
+  // their order. A visitor sees every entity on the calling thread, so with one each batch is
+  // committed after it is decoded.
   std::vector<DecodedChunk> decoded;
   std::vector<std::size_t> decoded_ahead;  // per chunk, which record begun ahead it is
   const auto commit_decoded = [&] {
@@ -289,16 +291,11 @@ void BuildRun::run_record_pass() {
     commit_total += std::chrono::steady_clock::now() - commit_start;
   };
   const bool overlap = !visitor;
-  const std::size_t last_batch = thread_count * kLastBatchPerThread;
   std::vector<std::size_t> bounds;
   std::vector<std::size_t> bound_ahead;
-  for (std::size_t begin = 0; begin < n;) {
-    std::size_t len = std::min(batch_size, n - begin);
-    if (overlap && thread_count > 1 && n - begin <= batch_size && len > last_batch)
-      len = std::max(len / 2, last_batch);
-    const auto decode_start = std::chrono::steady_clock::now();
-    bounds.assign(1, begin);
-    bound_ahead.clear();
+  // Cuts the records [begin, begin + len) into chunks, appended to `bounds` (which holds the
+  // first chunk's start): each record begun ahead is a chunk of its own.
+  const auto cut_chunks = [&](std::size_t begin, std::size_t len) {
     std::uint64_t bytes = 0;
     for (std::size_t i = begin; i < begin + len; ++i) {
       if (next_ahead < ahead_records.size() && ahead_records[next_ahead] == i) {
@@ -318,28 +315,114 @@ void BuildRun::run_record_pass() {
         bytes = 0;
       }
     }
+  };
+  if (overlap && thread_count > 1) {
+    // Decoding and committing as a pipeline: each chunk is decoded as soon as a thread is free,
+    // and the chunks are committed in order by whichever thread finds the next one decoded, one
+    // thread at a time, so that no thread waits for the slowest chunk of a batch. At most
+    // `window` chunks are decoded ahead of the next to commit.
+    bounds.assign(1, 0);
+    cut_chunks(0, n);
     const std::size_t chunk_count = bounds.size() - 1;
-    const std::size_t lead = overlap && !decoded.empty() ? 1 : 0;
+    const std::size_t window = thread_count * kChunksAheadPerThread;
     std::vector<DecodedChunk> chunks(chunk_count);
-    parallel(lead + chunk_count, 1, [&](std::size_t first, std::size_t last) {
-      for (std::size_t piece = first; piece < last; ++piece) {
-        if (piece < lead) {
-          commit_decoded();
-          continue;
+    std::unique_ptr<bool[]> decoded_yet(new bool[chunk_count]());
+    std::mutex lock;
+    std::condition_variable committed_some;
+    // Under `lock`: the next chunk to commit, whether a thread is committing, the first failure.
+    std::size_t next_commit = 0;
+    bool committing = false;
+    std::exception_ptr failure;
+    // The committing thread's own: records committed, and when progress was last reported.
+    std::uint64_t committed = 0;
+    std::uint64_t reported = 0;
+    // With `lock` held and the commit to do: commits the decoded chunks from the next one on, and
+    // gives the commit up when the next is not decoded yet.
+    const auto commit_decoded_in_order = [&](std::unique_lock<std::mutex>& held) {
+      while (!failure && next_commit < chunk_count && decoded_yet[next_commit]) {
+        const std::size_t c = next_commit;
+        held.unlock();
+        try {
+          const auto commit_start = std::chrono::steady_clock::now();
+          if (const std::size_t k = bound_ahead[c]; k != kNotAhead) {
+            ahead.wait(k);
+            commit_chunk(std::move(ahead_chunks[k]), ctx.raw_all);
+          } else {
+            commit_chunk(std::move(chunks[c]), ctx.raw_all);
+          }
+          commit_total += std::chrono::steady_clock::now() - commit_start;
+          committed += bounds[c + 1] - bounds[c];
+          if (committed - reported >= batch_size || committed == n) {
+            reported = committed;
+            progress(static_cast<std::uint16_t>(std::min<std::uint64_t>(110 + committed * 760 / n_for_progress, 870)));
+          }
+        } catch (...) {
+          held.lock();
+          failure = std::current_exception();
+          break;
         }
-        const std::size_t c = piece - lead;
-        if (bound_ahead[c] == kNotAhead) chunks[c] = decode_chunk(bounds[c], bounds[c + 1]);
+        held.lock();
+        ++next_commit;
+        committed_some.notify_all();
+      }
+      committing = false;
+      committed_some.notify_all();
+    };
+    const auto decode_start = std::chrono::steady_clock::now();
+    parallel(chunk_count, 1, [&](std::size_t first, std::size_t last) {
+      for (std::size_t c = first; c < last; ++c) {
+        {
+          std::unique_lock held(lock);
+          committed_some.wait(held, [&] { return failure || c < next_commit + window; });
+          if (failure) return;
+        }
+        try {
+          if (bound_ahead[c] == kNotAhead) chunks[c] = decode_chunk(bounds[c], bounds[c + 1]);
+        } catch (...) {
+          const std::lock_guard held(lock);
+          if (!failure) failure = std::current_exception();
+          committed_some.notify_all();
+          return;
+        }
+        std::unique_lock held(lock);
+        decoded_yet[c] = true;
+        if (committing) continue;
+        committing = true;
+        commit_decoded_in_order(held);
       }
     });
     decode_total += std::chrono::steady_clock::now() - decode_start;
-    decoded = std::move(chunks);
-    decoded_ahead = bound_ahead;
-    if (!overlap) commit_decoded();
-    begin += len;
-    done = sat_add(done, len);
-    progress(static_cast<std::uint16_t>(std::min<std::uint64_t>(110 + done * 760 / n_for_progress, 870)));
+    if (failure) std::rethrow_exception(failure);
+  } else {
+    for (std::size_t begin = 0; begin < n;) {
+      const std::size_t len = std::min(batch_size, n - begin);
+      const auto decode_start = std::chrono::steady_clock::now();
+      bounds.assign(1, begin);
+      bound_ahead.clear();
+      cut_chunks(begin, len);
+      const std::size_t chunk_count = bounds.size() - 1;
+      const std::size_t lead = overlap && !decoded.empty() ? 1 : 0;
+      std::vector<DecodedChunk> chunks(chunk_count);
+      parallel(lead + chunk_count, 1, [&](std::size_t first, std::size_t last) {
+        for (std::size_t piece = first; piece < last; ++piece) {
+          if (piece < lead) {
+            commit_decoded();
+            continue;
+          }
+          const std::size_t c = piece - lead;
+          if (bound_ahead[c] == kNotAhead) chunks[c] = decode_chunk(bounds[c], bounds[c + 1]);
+        }
+      });
+      decode_total += std::chrono::steady_clock::now() - decode_start;
+      decoded = std::move(chunks);
+      decoded_ahead = bound_ahead;
+      if (!overlap) commit_decoded();
+      begin += len;
+      done = sat_add(done, len);
+      progress(static_cast<std::uint16_t>(std::min<std::uint64_t>(110 + done * 760 / n_for_progress, 870)));
+    }
+    commit_decoded();
   }
-  commit_decoded();
   perf_line("[perf] dwg-build pass2=" + millis_text(std::chrono::steady_clock::now() - start) +
             "ms decode=" + millis_text(decode_total) + "ms commit=" + millis_text(commit_total) +
             "ms records=" + decimal_u(n) + " ahead=" + decimal_u(ahead_records.size()) +
