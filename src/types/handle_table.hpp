@@ -89,6 +89,14 @@ class HandleTable {
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(this, used_.size()); }
 
+  // A hint that `key` is soon looked up or inserted: its home slot is fetched into the cache.
+  void prefetch(Handle key) const {
+    if (used_.empty()) return;
+    const std::size_t i = home(key);
+    __builtin_prefetch(&slots_[i], 1);
+    __builtin_prefetch(&used_[i], 1);
+  }
+
   iterator find(Handle key) { return iterator(this, locate(key)); }
   const_iterator find(Handle key) const { return const_iterator(this, locate(key)); }
   bool contains(Handle key) const { return locate(key) != used_.size(); }

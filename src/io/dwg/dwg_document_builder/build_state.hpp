@@ -150,6 +150,8 @@ struct RawCopy {
 // What one decoding job of at most 512 records produced.
 struct DecodedChunk {
   std::vector<document::EntityPtr> entities;
+  // Their handles, noted once they are decoded: the commit fetches ahead what it will touch.
+  std::vector<Handle> entity_handles;
   EntityState entity_state;
   AttributeState attribute_state;
   HandleTable<Handle> next_entity_links;

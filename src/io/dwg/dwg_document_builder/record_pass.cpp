@@ -240,6 +240,8 @@ void BuildRun::run_record_pass() {
                                     (!err ? err.error().message() : std::string("Record decoder panicked")),
                                 "record-decode-failed", e.handle, e.offset, e.type_code});
     }
+    chunk.entity_handles.reserve(chunk.entities.size());
+    for (const document::EntityPtr& e : chunk.entities) chunk.entity_handles.push_back(e ? e->handle() : kNoHandle);
     return chunk;
   };
 
@@ -482,7 +484,16 @@ void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {
     doc.objects.insert_or_assign(h, std::move(box));
   }
   for (const auto& [h, next] : chunk.next_entity_links) next_entity_links[h] = next;
-  for (document::EntityPtr& e : chunk.entities) {
+  // The records were decoded on other threads and the index is larger than the caches: what
+  // the commit of an entity a few ahead touches is fetched while this one is committed.
+  constexpr std::size_t kFetchAhead = 8;
+  const bool handles_noted = chunk.entity_handles.size() == chunk.entities.size();
+  for (std::size_t i = 0; i < chunk.entities.size(); ++i) {
+    if (const std::size_t next = i + kFetchAhead; handles_noted && next < chunk.entities.size()) {
+      doc.entity_index.prefetch(chunk.entity_handles[next]);
+      if (const entities::Entity* ahead = chunk.entities[next].get()) __builtin_prefetch(ahead);
+    }
+    document::EntityPtr& e = chunk.entities[i];
     if (visitor) {
       document::EntityPtr owned = e.use_count() == 1 ? std::move(e) : e->clone();
       e.reset();
