@@ -348,10 +348,17 @@ void BuildRun::run_table_pass() {
   for (const ParsedEntry& pe : parsed_entries)
     if (const auto* block = std::get_if<Parsed<BlockHeaderBody>>(&pe)) listed += block->body.owned_entity_handles.size();
   owner_links.reserve(owner_links.size() + listed);
-  for (const ParsedEntry& pe : parsed_entries)
-    if (const auto* block = std::get_if<Parsed<BlockHeaderBody>>(&pe)) {
-      doc.block_owned_handles.insert_or_assign(block->handle, block->body.owned_entity_handles);
-      for (Handle h : block->body.owned_entity_handles) owner_links[h] = block->handle;
+  // The hash spreads a list's handles over the whole table: each link's slot is fetched a few
+  // links ahead. The lists are needed here only, so they move.
+  constexpr std::size_t kFetchAhead = 16;
+  for (ParsedEntry& pe : parsed_entries)
+    if (auto* block = std::get_if<Parsed<BlockHeaderBody>>(&pe)) {
+      const std::vector<Handle>& owned = block->body.owned_entity_handles;
+      for (std::size_t i = 0; i < owned.size(); ++i) {
+        if (i + kFetchAhead < owned.size()) owner_links.prefetch(owned[i + kFetchAhead]);
+        owner_links[owned[i]] = block->handle;
+      }
+      doc.block_owned_handles.insert_or_assign(block->handle, std::move(block->body.owned_entity_handles));
     }
   doc.objects.clear();
   perf_line("[perf] dwg-build pass1=" + millis_text(std::chrono::steady_clock::now() - start) +
