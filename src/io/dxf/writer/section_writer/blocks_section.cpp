@@ -118,8 +118,9 @@ const entities::Viewport* viewport_at(const document::CadDocument& doc, Handle h
 
 namespace {
 
-// Parts formatted ahead of the next one to join, per thread: bounds the text held twice.
-constexpr std::size_t kPartsPerThread = 4;
+// Parts formatted ahead of the next one to join, per thread: bounds the text held twice. Four
+// held 4 MB more on fifteen threads of a drawing of long blocks, and were no faster.
+constexpr std::size_t kPartsPerThread = 2;
 // A part kept apart is written in pieces of one size, cut when the next pair does not fit (or at
 // a record begun within the last few hundred bytes). The pieces the file holds are freed and
 // serve the parts that follow, whatever their sizes: texts of each part's own size, cut to size,
