@@ -118,9 +118,12 @@ const entities::Viewport* viewport_at(const document::CadDocument& doc, Handle h
 
 namespace {
 
-// Parts formatted ahead of the next one to join, per thread: bounds the text held twice. Four
-// held 4 MB more on fifteen threads of a drawing of long blocks, and were no faster.
-constexpr std::size_t kPartsPerThread = 2;
+// Parts formatted ahead of the next one to join: bounds the text held twice. A part held up by
+// a slow one before it (a large table) leaves the others room to go on; at least two per thread.
+// Four per thread held 4 MB more on fifteen threads and were no faster there; two per thread on
+// eight were 2 ms slower.
+constexpr std::size_t kPartsAhead = 32;
+constexpr std::size_t kLeastPartsPerThread = 2;
 // A part kept apart is written in pieces of one size, cut when the next pair does not fit (or at
 // a record begun within the last few hundred bytes). The pieces the file holds are freed and
 // serve the parts that follow, whatever their sizes: texts of each part's own size, cut to size,
@@ -187,7 +190,7 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
   const std::size_t part_items = std::max<std::size_t>(job.part_items, 1);
   const bool bounded = job.bounds.size() >= 2;
   const std::size_t part_count = bounded ? job.bounds.size() - 1 : (job.count + part_items - 1) / part_items;
-  const std::size_t window = std::max<std::size_t>(parallel::thread_count(), 1) * kPartsPerThread;
+  const std::size_t window = std::max(kPartsAhead, std::max<std::size_t>(parallel::thread_count(), 1) * kLeastPartsPerThread);
   const auto first_of = [&](std::size_t part) { return bounded ? job.bounds[part] : part * part_items; };
   const auto last_of = [&](std::size_t part) {
     return bounded ? job.bounds[part + 1] : std::min(job.count, (part + 1) * part_items);
