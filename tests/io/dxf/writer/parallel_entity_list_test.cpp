@@ -183,11 +183,12 @@ TEST(ParallelEntityList, PartsKeptApartHoldLittleUnusedRoom) {
 }
 
 // A part that takes long holds up the joins, not the formatting of the whole list: the parts
-// formatted ahead of it stay a few per thread, and the text is still that of one writer.
+// formatted ahead of it stay few (32, or two per thread on more than sixteen), and the text is
+// still that of one writer.
 TEST(ParallelEntityList, PartsFormattedAheadOfASlowOneStayFew) {
   if (parallel::thread_count() < 2) GTEST_SKIP() << "one thread: lists are written in place";
   const std::size_t threads = parallel::thread_count();
-  const std::size_t part_count = 32 * threads;
+  const std::size_t part_count = 32 * std::max<std::size_t>(threads, 4);
   document::CadDocument doc;
   const auto write_items = [](DxfSectionWriter& s, std::size_t first, std::size_t last) -> WriteResult {
     for (std::size_t i = first; i < last; ++i) {
@@ -215,7 +216,7 @@ TEST(ParallelEntityList, PartsFormattedAheadOfASlowOneStayFew) {
   DxfSectionWriter s = build_section_writer(parted, doc, DxfVersion::AC1032);
   ASSERT_TRUE(write_in_parts(s, {part_count * 4, 4, 256, none, write_range}));
   EXPECT_EQ(started.load(), part_count);
-  EXPECT_LE(started_while_held.load(), 4 * threads);
+  EXPECT_LE(started_while_held.load(), std::max<std::size_t>(32, 2 * threads));
 
   std::string one_text;
   DxfTextWriter one(one_text);

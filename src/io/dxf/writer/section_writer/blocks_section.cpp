@@ -1,9 +1,8 @@
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -216,16 +215,23 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
   const std::size_t size_limit = s.w.size_limit();
   const bool keep_apart = s.w.keeps_parts_apart();
 
-  // Under `lock`: the parts formatted and not joined yet, the next one to join, and the part from
-  // which the rest is written in place, once one does not join as it is.
-  std::mutex lock;
-  std::condition_variable joined_some;
-  std::unique_ptr<bool[]> formatted(new bool[part_count]());
+  // Each part is flagged once formatted; whichever thread finds the next one to join formatted
+  // joins it and those formatted after it, one thread at a time (`joining`). A lock around the
+  // flags and a condition every part's end woke cost the eight threads of tika's blocks a fifth
+  // of their time in waiting on each other.
+  std::unique_ptr<std::atomic<bool>[]> formatted(new std::atomic<bool>[part_count]());
   // Part i is formatted in slot i % window, which the part `window` before it has left by then.
   std::unique_ptr<WritePart[]> slots(new WritePart[std::min(window, part_count)]);
   const auto slot = [&](std::size_t part) -> WritePart& { return slots[part % window]; };
+  std::atomic<bool> joining{false};
+  // The joining thread's own: the next part to join, and the part from which the rest is written
+  // in place, once one does not join as it is.
   std::size_t next_join = 0;
   std::optional<std::size_t> in_place_from;
+  // Published by the joining thread: the parts below `joined_upto` are joined and their slots
+  // free (all of them once the rest is to be written in place), and the room a part reserves.
+  std::atomic<std::size_t> joined_upto{0};
+  std::atomic<bool> stopped{false};
   // A part joined by copying has for room what the parts joined so far took on average, and an
   // eighth more (the parts hold about as many records each): one that outgrows it is copied as
   // it doubles. A part kept apart takes pieces instead.
@@ -237,10 +243,12 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
     const std::size_t average = joined_bytes / next_join;
     return std::min(average + average / 8 + 256, 4 * job.part_reserve);
   };
+  std::atomic<std::size_t> part_room{job.part_reserve};
   // Joins the formatted parts from the next one on, in order, as far as they join as they are:
   // each began from the handle the ones before it leave, and the text stays within the size limit.
   const auto join_formatted = [&] {
-    for (; !in_place_from && next_join < part_count && formatted[next_join]; ++next_join) {
+    for (; !in_place_from && next_join < part_count && formatted[next_join].load(std::memory_order_acquire);
+         ++next_join) {
       WritePart& p = slot(next_join);
       if (!p.result.has_value() || first_invented[next_join] != s.next_invented_handle ||
           p.w->size() > s.w.size_limit() - std::min(s.w.size_limit(), s.w.size())) {
@@ -256,21 +264,36 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
       std::string().swap(p.text);
     }
   };
+  // Called after flagging a part: joins what it can, unless another thread is joining. That one
+  // looks at the next part again once it has let go, so a part flagged meanwhile is not left.
+  const auto join_what_is_formatted = [&] {
+    while (!joining.exchange(true)) {
+      const std::size_t before = next_join;
+      join_formatted();
+      const std::size_t next = next_join;
+      const bool stop = in_place_from.has_value();
+      if (next != before || stop) {
+        part_room.store(room(), std::memory_order_relaxed);
+        if (stop) stopped.store(true, std::memory_order_relaxed);
+        joined_upto.store(stop ? part_count : next, std::memory_order_release);
+        joined_upto.notify_all();
+      }
+      joining.store(false);
+      if (stop || next == part_count || !formatted[next].load()) return;
+    }
+  };
 
   // Parts are claimed in order, and a part is joined as soon as those before it are: at most
   // `window` parts are formatted ahead of the next one to join, which bounds the text held twice
   // without a thread waiting for a whole wave's slowest part.
   parallel::parallel_for(0, part_count, 1, [&](std::size_t first, std::size_t last) {
     for (std::size_t part = first; part < last; ++part) {
-      std::size_t reserve = 0;
-      {
-        std::unique_lock held(lock);
-        joined_some.wait(held, [&] { return in_place_from || part < next_join + window; });
-        if (in_place_from) continue;  // written in place, from a part before this one
-        reserve = room();
-      }
+      for (std::size_t upto = joined_upto.load(std::memory_order_acquire); part >= upto + window;
+           upto = joined_upto.load(std::memory_order_acquire))
+        joined_upto.wait(upto, std::memory_order_acquire);
+      if (stopped.load(std::memory_order_relaxed)) continue;  // written in place, from a part before this one
       WritePart& p = slot(part);
-      p.text.reserve(keep_apart ? kPartPieceRoom : reserve);
+      p.text.reserve(keep_apart ? kPartPieceRoom : part_room.load(std::memory_order_relaxed));
       p.w.emplace(p.text, s.w.encoding());
       if (keep_apart) p.w->keep_parts_apart(kPartPieceBytes, kPartPieceRoom);
       if (tracking) p.w->track_references();
@@ -278,15 +301,8 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
       p.s.emplace(*p.w, base);
       p.s->next_invented_handle = first_invented[part];
       p.result = job.write_range(*p.s, first_of(part), last_of(part));
-      bool joined_any = false;
-      {
-        const std::lock_guard held(lock);
-        formatted[part] = true;
-        const std::size_t before = next_join;
-        join_formatted();
-        joined_any = next_join != before || in_place_from.has_value();
-      }
-      if (joined_any) joined_some.notify_all();
+      formatted[part].store(true);
+      join_what_is_formatted();
     }
   });
   if (in_place_from) {
