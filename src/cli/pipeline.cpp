@@ -173,7 +173,7 @@ Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixRes
                                    io::dxf::writer::DocumentWriteReport* report, OutputLimit* limit,
                                    io::dxf::writer::PieceSink* sink) {
   const document::CadDocument& doc = prepared.get();
-  // The text is kept in pieces of about a megabyte, which go to the output file as they are
+  // The text is kept in pieces of about 256 KB, which go to the output file as they are
   // written: the buffer is given room for the first piece at once (or the whole text of a small
   // drawing), and is never the size of a large file.
   std::string out;

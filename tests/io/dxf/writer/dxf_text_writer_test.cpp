@@ -999,8 +999,8 @@ TEST(DxfTextWriterReferences, PiecesTheSinkHoldsAreFreedAndReadBackWhenReached) 
   EXPECT_TRUE(write(Change::Unreadable, &sink).lost);
 }
 
-// A writer that keeps parts apart cuts its own buffer too, at the first record begun past a
-// megabyte, and hands each piece to the sink at once: the sink has most of a long text written
+// A writer that keeps parts apart cuts its own buffer too, at the first record begun past its
+// piece size, and hands each piece to the sink at once: the sink has most of a long text written
 // in place before it ends, and the text is that of a writer that keeps one buffer, whether
 // nothing changes, a reference early in the text is mended, a record is left out or the writer
 // goes back into a piece already cut.

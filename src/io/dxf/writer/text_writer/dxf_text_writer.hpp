@@ -41,7 +41,7 @@ class PieceSink {
 
 // Writes DXF group-code/value lines, each ending in CR LF, at the end of one in-memory buffer.
 // The buffer belongs to the caller; the writer only appends. A writer told to keep parts apart
-// keeps large joined parts, and its buffer every megabyte or so, as pieces of their own instead
+// keeps large joined parts, and its buffer every 256 KB or so, as pieces of their own instead
 // (take_text hands them over). Strings go out as UTF-8, or in the
 // legacy code page when one is given, with "\U+XXXX" for characters the page cannot hold. Primitives never fail on their own
 // (they return the writer result so that every caller handles failures the same way).
@@ -50,8 +50,9 @@ class DxfTextWriter {
   // The size past which the buffer of a writer that keeps parts apart is cut, and the room it
   // is given after a cut. The cut comes at the first record begun past the size, or at the
   // first pair past it that the room cannot hold: a record larger than the room spans pieces,
-  // rather than being copied as the buffer doubles.
-  static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+  // rather than being copied as the buffer doubles. Pieces of a megabyte kept two or three of
+  // them alive on one thread while the file's thread wrote the one before: 2-4 MB of the peak.
+  static constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
   static constexpr std::size_t kPieceRoom = kPieceBytes + (std::size_t{64} << 10);
   // The most text sent to a sink that holds text for good that the writer keeps while the sink
   // has yet to hold it.
