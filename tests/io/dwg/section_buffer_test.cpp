@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "io/dwg/decompressor_ac18/decompressor_ac18.hpp"
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
 #include "support/fixtures.hpp"
 
@@ -93,6 +95,87 @@ TEST(SectionBuffer, Ac18PageWithImplausibleSizeIsSkipped) {
             "Parse error: AC18 page 3 not found in page records for section 'AcDb:Test'");
   EXPECT_EQ(get_section_buffer(src, "AcDb:Other", h).error().message(),
             "Parse error: Section 'AcDb:Other' not found in AC18 file");
+}
+
+// A release-2004 section of pages, each at `starts[i]` in the section with its bytes stored
+// after a masked header.
+struct Ac18Container {
+  Bytes file = Bytes(0x100 * 8, 0);
+  DwgFileHeader header;
+
+  Ac18Container(std::uint64_t encoding, std::uint64_t data_size, std::int64_t page_size,
+                const std::vector<std::pair<std::uint32_t, Bytes>>& pages) {
+    header.is_ac18 = true;
+    DwgSectionInfo sec;
+    sec.name = "AcDb:AcDbObjects";
+    sec.encoding = encoding;
+    sec.data_size = data_size;
+    sec.max_page_size = page_size;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const std::size_t at = 0x100 * (i + 1);
+      const std::uint32_t mask = static_cast<std::uint32_t>(at) ^ 0x4164536Bu;
+      for (int w = 0; w < 8; ++w) put_le32_at(file, at + 4 * w, mask);
+      put_le32_at(file, at + 8, static_cast<std::uint32_t>(pages[i].second.size()) ^ mask);
+      put_le32_at(file, at + 16, pages[i].first ^ mask);
+      std::copy(pages[i].second.begin(), pages[i].second.end(), file.begin() + static_cast<std::ptrdiff_t>(at + 32));
+      header.page_map[static_cast<std::int32_t>(i + 1)] = {at, 0x100};
+      DwgPageCrcInfo p;
+      p.page_id = static_cast<std::int64_t>(i + 1);
+      sec.pages.push_back(p);
+    }
+    header.sections.push_back(sec);
+  }
+};
+
+// The objects section is decoded into a buffer that is not cleared first: what no page writes
+// (between pages, past the last, what a compressed page does not produce, all of it when the
+// pages overlap) must still read as zeros, as in the cleared buffer of the other sections. Under
+// the address sanitizer fresh blocks are filled with a non-zero byte, which shows a missed clear.
+TEST(SectionBuffer, Ac18SectionDecodedInPlaceReadsZerosWhereNoPageWrote) {
+  const Bytes ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  const Bytes garbage = {0xFF, 0x00, 0x13, 0x99, 0x42, 0x07, 0xE0, 0x01};
+  struct Case {
+    const char* name;
+    Ac18Container container;
+    std::vector<std::size_t> zeros;  // offsets that no page writes
+  };
+  const std::vector<Case> cases = {
+      {"a gap between pages and after the last", Ac18Container(1, 60, 10, {{0, ten}, {20, ten}, {40, ten}}),
+       {10, 19, 30, 39, 50, 59}},
+      {"pages out of file order, the section longer than its pages", Ac18Container(1, 40, 10, {{10, ten}, {0, ten}}),
+       {20, 39}},
+      {"overlapping places, written in file order", Ac18Container(1, 30, 10, {{0, ten}, {5, ten}}), {15, 29}},
+      {"a compressed page that produces less than its place", Ac18Container(2, 64, 32, {{0, garbage}, {32, garbage}}),
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A freed block of the same size, dirty, for the allocator to hand out again.
+    { Bytes dirty(c.container.header.sections[0].data_size, 0xAB); }
+    NotificationCollection notes;
+    const SectionSource src{c.container.file, notes, false};
+    const auto in_place = get_section_bytes(src, "AcDb:AcDbObjects", c.container.header);
+    const auto cleared = get_section_buffer(src, "AcDb:AcDbObjects", c.container.header);
+    ASSERT_TRUE(cleared.has_value()) << cleared.error().message();
+    ASSERT_TRUE(in_place.has_value()) << in_place.error().message();
+    const auto view = in_place->view();
+    EXPECT_EQ(Bytes(view.begin(), view.end()), *cleared);
+    for (const std::size_t at : c.zeros) {
+      ASSERT_LT(at, view.size());
+      EXPECT_EQ(view[at], 0) << at;
+    }
+  }
+  // What the compressed pages produce is theirs, the rest of each place zeros.
+  const Case& compressed = cases.back();
+  NotificationCollection notes;
+  const auto in_place = get_section_bytes({compressed.container.file, notes, false}, "AcDb:AcDbObjects",
+                                          compressed.container.header);
+  ASSERT_TRUE(in_place.has_value());
+  const Bytes produced = decompress_ac18(garbage, 32);
+  ASSERT_LT(produced.size(), 32u);
+  for (std::size_t page = 0; page < 2; ++page)
+    for (std::size_t i = 0; i < 32 && 32 * page + i < in_place->view().size(); ++i)
+      EXPECT_EQ(in_place->view()[32 * page + i], i < produced.size() ? produced[i] : 0) << page << " " << i;
 }
 
 // A huge data size with a small page: the output is bounded by what the page can produce.

@@ -247,7 +247,7 @@ Result<read_result::ReadOutcome> DwgReader::read() {
           if (bytes->from_file)
             hand_back_input();
           else
-            std::vector<std::uint8_t>().swap(bytes->assembled);
+            UnclearedBytes().swap(bytes->assembled);
         };
         auto report = object_stage ? object_stage(in, doc) : build_document_objects(in, doc);
         if (!report) {

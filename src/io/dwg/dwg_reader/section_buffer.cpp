@@ -94,11 +94,17 @@ std::size_t ac18_page_extent(const Ac18Page& page, bool compressed, std::uint64_
 }
 
 // Pages whose places in the section do not overlap (every sound file) are decoded straight into
-// them, on the pool: no page buffer, no second copy of the section. Overlapping pages (a damaged
-// map) must land in file order, so they are left to the caller; false then, and `out` untouched.
+// them, on the pool: no page buffer, no second copy of the section. `out` need not be cleared:
+// what lies between the places, and what a page leaves of its place, is cleared here. Overlapping
+// pages (a damaged map) must land in file order, so they are left to the caller; false then, and
+// `out` untouched.
+template <typename Bytes>
 bool decode_ac18_pages_in_place(const std::vector<Ac18Page>& pages, bool compressed, std::uint64_t page_size,
-                                std::vector<std::uint8_t>& out) {
-  if (pages.empty()) return true;
+                                Bytes& out) {
+  if (pages.empty()) {
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
+    return true;
+  }
   std::vector<std::size_t> extents(pages.size());
   std::vector<std::pair<std::uint64_t, std::size_t>> places;  // (start, extent)
   places.reserve(pages.size());
@@ -113,22 +119,32 @@ bool decode_ac18_pages_in_place(const std::vector<Ac18Page>& pages, bool compres
     if (start < end) return false;
     end = start + extent;
   }
+  end = 0;
+  for (const auto& [start, extent] : places) {
+    if (extent == 0) continue;
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(end), out.begin() + static_cast<std::ptrdiff_t>(start), std::uint8_t{0});
+    end = start + extent;
+  }
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(end), out.end(), std::uint8_t{0});
   const std::size_t grain = page_grain(pages.size(), [&](std::size_t i) { return pages[i].data.size(); });
   parallel::parallel_for(0, pages.size(), grain, [&](std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
       if (extents[i] == 0) continue;
       const std::span<std::uint8_t> place(out.data() + pages[i].start, extents[i]);
-      if (compressed)
-        (void)decompress_ac18_into(pages[i].data, place);
-      else
+      if (compressed) {
+        const std::size_t produced = decompress_ac18_into(pages[i].data, place);
+        std::fill(place.begin() + static_cast<std::ptrdiff_t>(std::min(produced, place.size())), place.end(),
+                  std::uint8_t{0});
+      } else {
         std::memcpy(place.data(), pages[i].data.data(), extents[i]);
+      }
     }
   });
   return true;
 }
 
-Result<std::vector<std::uint8_t>> read_ac18_section(const SectionSource& src, std::string_view name,
-                                                    const DwgFileHeader& h) {
+template <typename Bytes>
+Result<Bytes> read_ac18_section(const SectionSource& src, std::string_view name, const DwgFileHeader& h) {
   const auto sec = std::find_if(h.sections.begin(), h.sections.end(), [&](const auto& s) { return s.name == name; });
   if (sec == h.sections.end())
     return Unexpected(DxfError::parse(quoted_section("Section '", name, "' not found in AC18 file")));
@@ -179,11 +195,12 @@ Result<std::vector<std::uint8_t>> read_ac18_section(const SectionSource& src, st
   }
 
   const auto size = static_cast<std::size_t>(std::min(sec->data_size, saturating_add(producible, kZeroFillAllowance)));
-  std::vector<std::uint8_t> out;
+  Bytes out;
   out.reserve(size);
   parallel::prefault(out.data(), size);
   out.resize(size);
   if (decode_ac18_pages_in_place(pages, compressed, page_size, out)) return out;
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
   const std::size_t step = batch_size();
   for (std::size_t first = 0; first < pages.size(); first += step) {
     const std::size_t count = std::min(step, pages.size() - first);
@@ -215,8 +232,8 @@ struct PreparedPage {
   std::optional<std::string> failure;
 };
 
-Result<std::vector<std::uint8_t>> read_ac21_section(const SectionSource& src, std::string_view name,
-                                                    const DwgFileHeader& h) {
+template <typename Bytes>
+Result<Bytes> read_ac21_section(const SectionSource& src, std::string_view name, const DwgFileHeader& h) {
   const auto sec = std::find_if(h.sections.begin(), h.sections.end(), [&](const auto& s) { return s.name == name; });
   if (sec == h.sections.end())
     return Unexpected(DxfError::parse(quoted_section("Section '", name, "' not found in file")));
@@ -274,7 +291,7 @@ Result<std::vector<std::uint8_t>> read_ac21_section(const SectionSource& src, st
   }
 
   const std::uint64_t cap = std::min(sec->data_size, saturating_add(producible, kZeroFillAllowance));
-  std::vector<std::uint8_t> out;
+  Bytes out;
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(cap, 64u << 20)));
   parallel::prefault(out.data(), out.capacity());
   std::uint64_t skipped = 0;
@@ -318,7 +335,7 @@ Result<std::vector<std::uint8_t>> read_ac21_section(const SectionSource& src, st
         src.notes.push(NotificationKind::Error, std::move(msg));
         // Zeros keep the offsets of the following pages right, within what the section can hold.
         const std::uint64_t fill = std::min<std::uint64_t>(p.uncompressed_size, cap - out.size());
-        out.resize(out.size() + static_cast<std::size_t>(fill), 0);
+        out.resize(out.size() + static_cast<std::size_t>(fill), std::uint8_t{0});
       } else if (p.layout) {
         append(*decoded[i]);
       } else {
@@ -342,16 +359,16 @@ Result<std::vector<std::uint8_t>> read_ac21_section(const SectionSource& src, st
 }
 
 // A section of the paged layouts, its pages assembled.
-Result<std::vector<std::uint8_t>> assembled_section(const SectionSource& source, std::string_view name,
-                                                    const DwgFileHeader& header) {
+template <typename Bytes>
+Result<Bytes> assembled_section(const SectionSource& source, std::string_view name, const DwgFileHeader& header) {
   const PerfTimer timer;
   const bool perf = perf_enabled();
   if (header.is_ac18) {
-    auto r = read_ac18_section(source, name, header);
+    auto r = read_ac18_section<Bytes>(source, name, header);
     if (perf) perf_section(name, "ac18", timer, r ? r->size() : 0, std::nullopt);
     return r;
   }
-  auto r = read_ac21_section(source, name, header);
+  auto r = read_ac21_section<Bytes>(source, name, header);
   if (r && perf) {
     const auto sec = std::find_if(header.sections.begin(), header.sections.end(),
                                   [&](const auto& s) { return s.name == name; });
@@ -365,7 +382,7 @@ Result<std::vector<std::uint8_t>> assembled_section(const SectionSource& source,
 Result<SectionBytes> get_section_bytes(const SectionSource& source, std::string_view name,
                                        const DwgFileHeader& header) {
   if (header.locators.empty()) {
-    auto assembled = assembled_section(source, name, header);
+    auto assembled = assembled_section<UnclearedBytes>(source, name, header);
     if (!assembled) return Unexpected(std::move(assembled).error());
     return SectionBytes{std::move(*assembled), {}, false};
   }
@@ -378,9 +395,9 @@ Result<SectionBytes> get_section_bytes(const SectionSource& source, std::string_
 
 Result<std::vector<std::uint8_t>> get_section_buffer(const SectionSource& source, std::string_view name,
                                                      const DwgFileHeader& header) {
+  if (header.locators.empty()) return assembled_section<std::vector<std::uint8_t>>(source, name, header);
   auto bytes = get_section_bytes(source, name, header);
   if (!bytes) return Unexpected(std::move(bytes).error());
-  if (!bytes->from_file) return std::move(bytes->assembled);
   return std::vector<std::uint8_t>(bytes->in_file.begin(), bytes->in_file.end());
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "error/error.hpp"
@@ -26,10 +29,30 @@ struct SectionSource {
 [[nodiscard]] Result<std::vector<std::uint8_t>> get_section_buffer(const SectionSource& source, std::string_view name,
                                                                    const DwgFileHeader& header);
 
+// An allocator whose vectors leave the bytes they grow by as they are, where a vector of bytes
+// clears them first: for buffers that are written whole before they are read.
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+  UnclearedAllocator() = default;
+  template <typename U>
+  UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using UnclearedBytes = std::vector<std::uint8_t, UnclearedAllocator<std::uint8_t>>;
+
 // The same without the copy of a section that lies whole in the file: the view then points into
-// `source.file` and lives as long as it does.
+// `source.file` and lives as long as it does. An assembled section is not cleared before its
+// pages are decoded into it (tika_testDWG2017's objects, 10 MB, were cleared on the calling
+// thread after the pool had faulted them in); what no page writes is cleared alone.
 struct SectionBytes {
-  std::vector<std::uint8_t> assembled;
+  UnclearedBytes assembled;
   std::span<const std::uint8_t> in_file;
   bool from_file = false;
 
