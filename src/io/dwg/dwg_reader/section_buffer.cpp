@@ -96,15 +96,11 @@ std::size_t ac18_page_extent(const Ac18Page& page, bool compressed, std::uint64_
 // Pages whose places in the section do not overlap (every sound file) are decoded straight into
 // them, on the pool: no page buffer, no second copy of the section. `out` need not be cleared:
 // what lies between the places, and what a page leaves of its place, is cleared here. Overlapping
-// pages (a damaged map) must land in file order, so they are left to the caller; false then, and
-// `out` untouched.
+// pages (a damaged map) must land in file order, so they are left to the caller; false then, with
+// no page decoded.
 template <typename Bytes>
 bool decode_ac18_pages_in_place(const std::vector<Ac18Page>& pages, bool compressed, std::uint64_t page_size,
                                 Bytes& out) {
-  if (pages.empty()) {
-    std::fill(out.begin(), out.end(), std::uint8_t{0});
-    return true;
-  }
   std::vector<std::size_t> extents(pages.size());
   std::vector<std::pair<std::uint64_t, std::size_t>> places;  // (start, extent)
   places.reserve(pages.size());
@@ -117,11 +113,6 @@ bool decode_ac18_pages_in_place(const std::vector<Ac18Page>& pages, bool compres
   for (const auto& [start, extent] : places) {
     if (extent == 0) continue;
     if (start < end) return false;
-    end = start + extent;
-  }
-  end = 0;
-  for (const auto& [start, extent] : places) {
-    if (extent == 0) continue;
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(end), out.begin() + static_cast<std::ptrdiff_t>(start), std::uint8_t{0});
     end = start + extent;
   }

@@ -229,9 +229,9 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
   std::size_t next_join = 0;
   std::optional<std::size_t> in_place_from;
   // Published by the joining thread: the parts below `joined_upto` are joined and their slots
-  // free (all of them once the rest is to be written in place), and the room a part reserves.
+  // free, and the room a part reserves. Once the rest is to be written in place it is
+  // `part_count`, which no part still to be formatted sees otherwise.
   std::atomic<std::size_t> joined_upto{0};
-  std::atomic<bool> stopped{false};
   // A part joined by copying has for room what the parts joined so far took on average, and an
   // eighth more (the parts hold about as many records each): one that outgrows it is copied as
   // it doubles. A part kept apart takes pieces instead.
@@ -274,7 +274,6 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
       const bool stop = in_place_from.has_value();
       if (next != before || stop) {
         part_room.store(room(), std::memory_order_relaxed);
-        if (stop) stopped.store(true, std::memory_order_relaxed);
         joined_upto.store(stop ? part_count : next, std::memory_order_release);
         joined_upto.notify_all();
       }
@@ -291,7 +290,7 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
       for (std::size_t upto = joined_upto.load(std::memory_order_acquire); part >= upto + window;
            upto = joined_upto.load(std::memory_order_acquire))
         joined_upto.wait(upto, std::memory_order_acquire);
-      if (stopped.load(std::memory_order_relaxed)) continue;  // written in place, from a part before this one
+      if (joined_upto.load(std::memory_order_acquire) == part_count) continue;  // written in place, from a part before this one
       WritePart& p = slot(part);
       p.text.reserve(keep_apart ? kPartPieceRoom : part_room.load(std::memory_order_relaxed));
       p.w.emplace(p.text, s.w.encoding());
