@@ -135,8 +135,12 @@ int run_and_keep(std::span<const std::string> args) {
   counts.bytes = dxf_size;
 
   // All or nothing: a failed write leaves an existing output file as it was.
-  const auto written = output.finish(dxf->pieces, dxf->sent_and_unchanged, dxf->released);
+  platform::ReplacedFile replaced;
+  const auto written = output.finish(dxf->pieces, dxf->sent_and_unchanged, dxf->released, &replaced);
   if (!written) return fail(prefixed(kCannotWriteOutput, written.error().message()));
+  // Freeing the blocks of the file the output took the place of is nobody's wait. The process
+  // ends soon after, and its child is the system's to reap.
+  (void)replaced.release_in_background();
   times.lap("file");
   times.print();
 

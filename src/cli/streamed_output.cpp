@@ -85,7 +85,7 @@ bool StreamedOutput::read_back(std::uint64_t at, std::span<char> into) {
 }
 
 std::expected<void, std::error_code> StreamedOutput::finish(std::span<const std::string> text, std::uint64_t unchanged,
-                                                            std::uint64_t from) {
+                                                            std::uint64_t from, platform::ReplacedFile* replaced) {
   settle();
   std::vector<std::string_view> rest;
   rest.reserve(text.size());
@@ -93,7 +93,7 @@ std::expected<void, std::error_code> StreamedOutput::finish(std::span<const std:
     if (from != 0) return std::unexpected(error_ ? error_ : std::make_error_code(std::errc::io_error));
     file_.reset();
     for (const std::string& piece : text) rest.emplace_back(piece);
-    return platform::replace_file(path_, rest);
+    return platform::replace_file(path_, rest, replaced);
   }
   unchanged = std::min(unchanged, file_->size());
   // The text freed ahead stands in the file as it was sent.
@@ -108,7 +108,7 @@ std::expected<void, std::error_code> StreamedOutput::finish(std::span<const std:
   file_.reset();
   if (auto r = file.truncate(unchanged); !r) return r;
   if (auto r = file.append(rest); !r) return r;
-  return file.commit();
+  return file.commit(replaced);
 }
 
 }  // namespace drevanto::cli

@@ -40,9 +40,11 @@ class StreamedOutput final : public io::dxf::writer::PieceSink {
   // byte `from` on: what comes before it, the writer freed once it was written here, and it
   // must lie within `unchanged`. When writing ahead failed or never began, the whole text is
   // written the ordinary way, so any error is that of writing the file now; text freed before
-  // such a failure is lost, and the error is the failure's.
+  // such a failure is lost, and the error is the failure's. With `replaced`, the file the path
+  // named before is left open in it (`platform::ReplacementFile::commit`).
   [[nodiscard]] std::expected<void, std::error_code> finish(std::span<const std::string> text, std::uint64_t unchanged,
-                                                            std::uint64_t from = 0);
+                                                            std::uint64_t from = 0,
+                                                            platform::ReplacedFile* replaced = nullptr);
 
  private:
   void run();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -123,11 +124,47 @@ std::expected<void, std::error_code> replace_file(const std::string& path, std::
   return replace_file(path, std::span<const std::string_view>(&bytes, 1));
 }
 
-std::expected<void, std::error_code> replace_file(const std::string& path, std::span<const std::string_view> pieces) {
+std::expected<void, std::error_code> replace_file(const std::string& path, std::span<const std::string_view> pieces,
+                                                  ReplacedFile* replaced) {
   auto file = ReplacementFile::create(path);
   if (!file) return std::unexpected(file.error());
   if (auto r = file->append(pieces); !r) return r;
-  return file->commit();
+  return file->commit(replaced);
+}
+
+ReplacedFile& ReplacedFile::operator=(ReplacedFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+ReplacedFile::~ReplacedFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int ReplacedFile::release_in_background() noexcept {
+  if (fd_ < 0) return -1;
+  const int fd = fd_;
+  fd_ = -1;
+  // Only calls that are safe after a fork of a threaded process.
+  const pid_t child = ::_Fork();
+  if (child == 0) {
+    // Everything but the replaced file goes first: a pipe the parent writes to would otherwise
+    // stay open until the blocks are freed.
+    const auto keep = static_cast<unsigned>(fd);
+    if ((keep > 0 && ::close_range(0, keep - 1, 0) != 0) || ::close_range(keep + 1, ~0u, 0) != 0) {
+      for (int other = 0; other < 1024; ++other)
+        if (other != fd) ::close(other);
+    }
+    ::close(fd);
+    ::_exit(0);
+  }
+  // With a child holding it, this close frees nothing; without one, it frees the blocks here.
+  ::close(fd);
+  return child > 0 ? child : -1;
 }
 
 std::expected<ReplacementFile, std::error_code> ReplacementFile::create(const std::string& path) {
@@ -253,8 +290,20 @@ std::expected<void, std::error_code> ReplacementFile::truncate(std::uint64_t siz
   return {};
 }
 
-std::expected<void, std::error_code> ReplacementFile::commit() {
+std::expected<void, std::error_code> ReplacementFile::commit(ReplacedFile* replaced) {
   if (fd_ < 0) return std::unexpected(std::make_error_code(std::errc::bad_file_descriptor));
+  // Held open across the rename, the file it replaces is freed when the holder lets go. A file
+  // of several names loses only one to the rename and frees nothing.
+  ReplacedFile old;
+  struct stat named{};
+  if (replaced != nullptr && ::stat(target_.c_str(), &named) == 0 && S_ISREG(named.st_mode) && named.st_nlink == 1 &&
+      named.st_size > 0) {
+    const int held = open_retrying(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat opened{};
+    if (held >= 0 && ::fstat(held, &opened) == 0 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
+      old.fd_ = held;
+    else if (held >= 0) ::close(held);
+  }
   const int fd = fd_;
   fd_ = -1;
   // A failing close is a deferred write error.
@@ -270,6 +319,7 @@ std::expected<void, std::error_code> ReplacementFile::commit() {
   }
   forget_pending(temp_);
   temp_.clear();
+  if (replaced != nullptr) *replaced = std::move(old);
   return {};
 }
 

@@ -19,6 +19,31 @@ namespace drevanto::platform {
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::error_code> read_file_prefix(const std::string& path,
                                                                                         std::uint64_t max_bytes);
 
+// The file a replacement took the place of, still open: the system frees its blocks when the
+// last holder lets go, which costs about a millisecond a megabyte on ext4 and is otherwise paid
+// inside the rename. Closed by the destructor, or by `release_in_background`.
+class ReplacedFile {
+ public:
+  ReplacedFile() = default;
+  ReplacedFile(ReplacedFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  ReplacedFile& operator=(ReplacedFile&& other) noexcept;
+  ReplacedFile(const ReplacedFile&) = delete;
+  ReplacedFile& operator=(const ReplacedFile&) = delete;
+  ~ReplacedFile();
+
+  [[nodiscard]] bool held() const { return fd_ >= 0; }
+  // Lets go of the file in a short-lived child process, which holds no other file (so a reader
+  // of this process's output sees it end as before) and so frees the blocks while this process
+  // goes on or ends. The child's id, for a caller that outlives it to reap (a process that ends
+  // first leaves it to the system); -1 when no child could be made and the file was let go here.
+  // Either way nothing is held afterwards.
+  int release_in_background() noexcept;
+
+ private:
+  friend class ReplacementFile;
+  int fd_ = -1;
+};
+
 // Replaces the file's content with the bytes, all or nothing: the bytes go to a new file in
 // the same folder, which is then renamed over the path. On failure the path is left as it was
 // and no temporary file remains. An existing file keeps its permission bits; a link to an
@@ -26,7 +51,8 @@ namespace drevanto::platform {
 [[nodiscard]] std::expected<void, std::error_code> replace_file(const std::string& path, std::string_view bytes);
 // The same for bytes given in pieces, written in order.
 [[nodiscard]] std::expected<void, std::error_code> replace_file(const std::string& path,
-                                                                std::span<const std::string_view> pieces);
+                                                                std::span<const std::string_view> pieces,
+                                                                ReplacedFile* replaced = nullptr);
 
 // The same replacement made in steps, for bytes that are still being made when the first ones
 // are ready: they go to a new file in the same folder, renamed over the path by `commit`. Until
@@ -51,7 +77,9 @@ class ReplacementFile {
   // The bytes written from `at` on, into `into`; an error when fewer were written.
   [[nodiscard]] std::expected<void, std::error_code> read_at(std::uint64_t at, std::span<char> into) const;
   // Renames the file over the path. On failure the path is left as it was and the file removed.
-  [[nodiscard]] std::expected<void, std::error_code> commit();
+  // With `replaced`, the file the path named before (a plain file of one name) is kept open in it
+  // instead of being freed inside the rename.
+  [[nodiscard]] std::expected<void, std::error_code> commit(ReplacedFile* replaced = nullptr);
 
  private:
   ReplacementFile() = default;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,76 @@ TEST_F(FileTest, FailedReplaceLeavesEverythingAsItWas) {
   const auto no_folder = replace_file(path("missing/out.dxf"), "data");
   ASSERT_FALSE(no_folder);
   EXPECT_EQ(no_folder.error(), std::errc::no_such_file_or_directory);
+}
+
+// Open files of this process that name `path` as a removed file: what a held replaced file is.
+std::size_t removed_files_held(const std::string& path) {
+  std::size_t n = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(entry.path(), ec);
+    if (!ec && target.string() == path + " (deleted)") ++n;
+  }
+  return n;
+}
+
+// The file a replacement takes the place of stays open in the holder, not freed inside the
+// rename, and is let go in a child that ends on its own; a file of other names, or none, is not
+// held.
+TEST_F(FileTest, ReplacedFileIsHeldAndLetGoInAChild) {
+  put(path("out.dxf"), std::string(300'000, 'o'));
+  ReplacedFile replaced;
+  ASSERT_TRUE(replace_file(path("out.dxf"), std::vector<std::string_view>{"new"}, &replaced));
+  EXPECT_EQ(scratch_.read("out.dxf"), "new");
+  EXPECT_TRUE(replaced.held());
+  EXPECT_EQ(removed_files_held(path("out.dxf")), 1u);
+  const int child = replaced.release_in_background();
+  ASSERT_GT(child, 0);
+  EXPECT_FALSE(replaced.held());
+  EXPECT_EQ(removed_files_held(path("out.dxf")), 0u);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(replaced.release_in_background(), -1);  // nothing held: nothing to do
+
+  // The destructor lets go too.
+  {
+    ReplacedFile dropped;
+    ASSERT_TRUE(replace_file(path("out.dxf"), std::vector<std::string_view>{"newer"}, &dropped));
+    EXPECT_EQ(removed_files_held(path("out.dxf")), 1u);
+  }
+  EXPECT_EQ(removed_files_held(path("out.dxf")), 0u);
+
+  struct Case {
+    const char* what;
+    bool exists;
+    std::string old_bytes;
+    bool second_name;
+  };
+  const Case cases[] = {{"no file before", false, "", false},
+                        {"an empty file", true, "", false},
+                        {"a file with a second name", true, "linked", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(path("t.dxf"));
+    fs::remove(path("other.dxf"));
+    if (c.exists) put(path("t.dxf"), c.old_bytes);
+    if (c.second_name) fs::create_hard_link(path("t.dxf"), path("other.dxf"));
+    ReplacedFile none;
+    ASSERT_TRUE(replace_file(path("t.dxf"), std::vector<std::string_view>{"fresh"}, &none));
+    EXPECT_FALSE(none.held());
+    EXPECT_EQ(scratch_.read("t.dxf"), "fresh");
+    if (c.second_name) {
+      EXPECT_EQ(scratch_.read("other.dxf"), "linked");
+    }
+  }
+
+  // A failed replacement holds nothing and changes nothing.
+  fs::create_directory(path("folder"));
+  ReplacedFile failed;
+  EXPECT_FALSE(replace_file(path("folder"), std::vector<std::string_view>{"data"}, &failed));
+  EXPECT_FALSE(failed.held());
+  EXPECT_TRUE(fs::is_directory(path("folder")));
 }
 
 TEST_F(FileTest, RelativePathsUseTheCurrentFolder) {
