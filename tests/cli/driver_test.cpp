@@ -192,6 +192,27 @@ TEST_F(DriverTest, FailedRunLeavesTheOutputAlone) {
   }
 }
 
+// A run over an existing output takes its place; a second name of the old file keeps it.
+TEST_F(DriverTest, SuccessfulRunReplacesAnExistingOutput) {
+  std::string bytes = "AC1099";
+  bytes.resize(0x200, '\0');
+  put("future.dwg", bytes);
+  const std::string old(1 << 20, 'x');
+  put("out.dxf", old);
+  fs::create_hard_link(path("out.dxf"), path("twin.dxf"));
+  put("alone.dxf", old);
+  for (const std::string name : {"out.dxf", "alone.dxf"}) {
+    SCOPED_TRACE(name);
+    const ProgramRun r = run({"-o", path(name), path("future.dwg")});
+    ASSERT_TRUE(r.out.starts_with("{\"ok\":true,")) << r.out;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(get(name).starts_with("  0\r\nSECTION\r\n"));
+  }
+  EXPECT_EQ(get("twin.dxf"), old);
+  // The output files, the input and the twin: no replacement left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4);
+}
+
 TEST_F(DriverTest, UnknownSignatureIsReportedAsRead) {
   std::string bytes = "AC1099";
   bytes.resize(0x200, '\0');
