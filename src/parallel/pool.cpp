@@ -214,22 +214,40 @@ class WorkerPool {
   }
 
  private:
+  // Asks for `count` more workers (counted in started_ already). The caller starts one; each new
+  // worker starts up to two of those still wanted before it takes work, so creating threads
+  // (about 0.1 ms each here) leaves the caller's loop and fans out over the workers.
   void start_workers(std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
+    if (count == 0) return;
+    {
+      const std::lock_guard lock(mutex_);
+      unstarted_ += count;
+    }
+    start_unstarted(1);
+  }
+
+  void start_unstarted(std::size_t at_most) {
+    for (std::size_t i = 0; i < at_most; ++i) {
+      {
+        const std::lock_guard lock(mutex_);
+        if (unstarted_ == 0) return;
+        --unstarted_;
+      }
       try {
-        std::thread t([this] { work(); });
-        pthread_setname_np(t.native_handle(), "drevanto-pool");
-        t.detach();
+        std::thread([this] { work(); }).detach();
       } catch (const std::system_error&) {
         // No thread to be had: the threads there are, the caller at least, do the work.
         const std::lock_guard lock(mutex_);
-        started_ -= count - i;
-        break;
+        started_ -= unstarted_ + 1;
+        unstarted_ = 0;
+        return;
       }
     }
   }
 
   void work() {
+    pthread_setname_np(pthread_self(), "drevanto-pool");
+    start_unstarted(2);
     std::unique_lock lock(mutex_);
     bool worked = false;
     for (;;) {
@@ -294,7 +312,8 @@ class WorkerPool {
   }
 
   const std::size_t max_workers_;
-  std::size_t started_ = 0;  // under mutex_
+  std::size_t started_ = 0;    // under mutex_: workers running or still to be started
+  std::size_t unstarted_ = 0;  // under mutex_: of those, the ones no thread has started yet
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable job_done_;

@@ -160,6 +160,26 @@ TEST(Pool, ATaskAheadBeginsWithoutItsWait) {
   ahead.wait(0);
 }
 
+// A loop of one piece per thread, each waiting for all the others to be running: only a pool
+// whose every worker was started (by the caller or by the workers it started) gets through.
+// Run twice, so that a second loop finds them asleep and wakes them all.
+TEST(Pool, EveryWorkerIsStartedForALoopThatWantsThemAll) {
+  const std::size_t n = thread_count();
+  if (n < 2) GTEST_SKIP() << "needs a worker: the pool has one thread";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::atomic<std::size_t> arrived{0};
+    std::atomic<std::size_t> met{0};
+    parallel_for(0, n, 1, [&](std::size_t, std::size_t) {
+      arrived.fetch_add(1);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (arrived.load() < n && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+      if (arrived.load() >= n) met.fetch_add(1);
+    });
+    EXPECT_EQ(met.load(), n);
+  }
+}
+
 // A set given up without its waits (an error on the caller's way) neither hangs nor runs a task
 // once it is gone.
 TEST(Pool, TasksAheadGivenUpStopCleanly) {
