@@ -20,8 +20,9 @@ namespace drevanto::platform {
                                                                                         std::uint64_t max_bytes);
 
 // The file a replacement took the place of, still open: the system frees its blocks when the
-// last holder lets go, which costs about a millisecond a megabyte on ext4 and is otherwise paid
-// inside the rename. Closed by the destructor, or by `release_in_background`.
+// last holder lets go (on ext4 here, about 0.8 ms for a small file and 0.5 ms more a megabyte),
+// which is otherwise paid inside the rename. Closed by the destructor, or by
+// `release_in_background`.
 class ReplacedFile {
  public:
   ReplacedFile() = default;
