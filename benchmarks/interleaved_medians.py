@@ -6,7 +6,10 @@ taking turns gives every command the same minutes.
 
     benchmarks/interleaved_medians.py ROUNDS 'VAR=1 PROGRAM ARGS...' 'PROGRAM ARGS...' ...
 
-Leading NAME=VALUE words of a command are set in its environment.
+Leading NAME=VALUE words of a command are set in its environment. PAUSE=SECONDS in this script's
+own environment waits that long before every run, so that work a run leaves to a child process
+(freeing a replaced output file, or the memory of a process that ended first) is not charged to
+the run after it.
 """
 import os
 import statistics
@@ -31,8 +34,11 @@ def main():
     rounds = int(sys.argv[1])
     commands = [split(c) for c in sys.argv[2:]]
     times = [[] for _ in commands]
+    pause = float(os.environ.get("PAUSE", "0"))
     for _ in range(rounds):
         for (words, env), taken in zip(commands, times):
+            if pause > 0:
+                time.sleep(pause)
             start = time.perf_counter()
             subprocess.run(words, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
             taken.append(time.perf_counter() - start)

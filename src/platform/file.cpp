@@ -1,7 +1,11 @@
 #include "platform/file.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -9,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -144,22 +149,77 @@ ReplacedFile::~ReplacedFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+// The child's work, in a forked child: everything but the replaced file goes first, as a pipe
+// the parent writes to would otherwise stay open until the blocks are freed.
+[[noreturn]] void let_go_forked(int fd) noexcept {
+  const auto keep = static_cast<unsigned>(fd);
+  if ((keep > 0 && ::close_range(0, keep - 1, 0) != 0) || ::close_range(keep + 1, ~0u, 0) != 0) {
+    for (int other = 0; other < 1024; ++other)
+      if (other != fd) ::close(other);
+  }
+  ::close(fd);
+  ::_exit(0);
+}
+
+// The thread sanitizer follows every task that shares the memory, and valgrind runs no such
+// task: both get a forked child.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+#define DREVANTO_SHARED_CHILD 1
+
+// A system call without the C library: the child below shares this process's memory and its
+// thread pointer, and the library's wrappers set errno, which is another thread's.
+long raw_syscall(long number, long a = 0, long b = 0, long c = 0) noexcept {
+  long result;
+  asm volatile("syscall" : "=a"(result) : "a"(number), "D"(a), "S"(b), "d"(c) : "rcx", "r11", "memory");
+  return result;
+}
+
+int let_go_shared(void* arg) noexcept {
+  const long fd = static_cast<long>(reinterpret_cast<std::intptr_t>(arg));
+  if ((fd > 0 && raw_syscall(SYS_close_range, 0, fd - 1, 0) != 0) ||
+      raw_syscall(SYS_close_range, fd + 1, static_cast<long>(~0u), 0) != 0) {
+    for (long other = 0; other < 1024; ++other)
+      if (other != fd) raw_syscall(SYS_close, other);
+  }
+  raw_syscall(SYS_close, fd);
+  raw_syscall(SYS_exit, 0);
+  return 0;
+}
+
+bool under_valgrind() noexcept {
+  const char* preload = std::getenv("LD_PRELOAD");
+  return preload != nullptr && std::strstr(preload, "vgpreload") != nullptr;
+}
+#endif
+
+}  // namespace
+
 int ReplacedFile::release_in_background() noexcept {
   if (fd_ < 0) return -1;
   const int fd = fd_;
   fd_ = -1;
-  // Only calls that are safe after a fork of a threaded process.
-  const pid_t child = ::_Fork();
-  if (child == 0) {
-    // Everything but the replaced file goes first: a pipe the parent writes to would otherwise
-    // stay open until the blocks are freed.
-    const auto keep = static_cast<unsigned>(fd);
-    if ((keep > 0 && ::close_range(0, keep - 1, 0) != 0) || ::close_range(keep + 1, ~0u, 0) != 0) {
-      for (int other = 0; other < 1024; ++other)
-        if (other != fd) ::close(other);
+  pid_t child = -1;
+#if defined(DREVANTO_SHARED_CHILD)
+  // A child that shares the memory, made as cheaply as a thread: a fork copied page tables (0.2
+  // ms for a small drawing, 0.6 ms for tika_testDWG2017). And a process that ends before the
+  // child leaves its memory for the child to free. The child's small stack stays mapped, as it
+  // may outlive this call.
+  if (!under_valgrind()) {
+    constexpr std::size_t kStack = std::size_t{64} << 10;
+    void* stack = ::mmap(nullptr, kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack != MAP_FAILED) {
+      child = ::clone(let_go_shared, static_cast<char*>(stack) + kStack, CLONE_VM | SIGCHLD,
+                      reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
+      if (child < 0) ::munmap(stack, kStack);
     }
-    ::close(fd);
-    ::_exit(0);
+  }
+#endif
+  if (child < 0) {
+    // Only calls that are safe after a fork of a threaded process.
+    child = ::_Fork();
+    if (child == 0) let_go_forked(fd);
   }
   // With a child holding it, this close frees nothing; without one, it frees the blocks here.
   ::close(fd);

@@ -35,7 +35,8 @@ class ReplacedFile {
   [[nodiscard]] bool held() const { return fd_ >= 0; }
   // Lets go of the file in a short-lived child process, which holds no other file (so a reader
   // of this process's output sees it end as before) and so frees the blocks while this process
-  // goes on or ends. The child's id, for a caller that outlives it to reap (a process that ends
+  // goes on or ends. The child may share this process's memory, and then frees it if this
+  // process ends first. The child's id, for a caller that outlives it to reap (a process that ends
   // first leaves it to the system); -1 when no child could be made and the file was let go here.
   // Either way nothing is held afterwards.
   int release_in_background() noexcept;

@@ -1,6 +1,9 @@
 #include "platform/region_heap.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -159,6 +162,28 @@ TEST(RegionHeapTest, AFullRegionRefusesUntilBlocksAreFreed) {
   EXPECT_EQ(heap.allocate(kMiB / 2), nullptr);
   heap.release(runs.front());
   EXPECT_EQ(heap.allocate(kMiB / 2), runs.front());
+}
+
+// The program's one child (which lets go of a replaced file) needs none of the heap, and a fork
+// that copied its page tables cost up to 0.7 ms on a large drawing.
+TEST(RegionHeapTest, AForkedChildDoesNotGetTheRegion) {
+  ScopedHeap scoped(8 * kMiB);
+  ASSERT_TRUE(scoped.reserved);
+  auto* block = static_cast<char*>(scoped.heap.allocate(3 * kMiB));
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 1, 3 * kMiB);
+  const auto page = reinterpret_cast<void*>(address(block) & ~(RegionHeap::kPageSize - 1));
+  ASSERT_EQ(::mprotect(page, RegionHeap::kPageSize, PROT_READ | PROT_WRITE), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  // Changing the protection of a page the child does not have fails.
+  if (child == 0) ::_exit(::mprotect(page, RegionHeap::kPageSize, PROT_READ | PROT_WRITE) == 0 ? 1 : 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child has the region";
+  EXPECT_EQ(block[3 * kMiB - 1], 1);  // the parent keeps it
+  scoped.heap.release(block);
 }
 
 TEST(RegionHeapTest, BlocksFreedOnOneThreadServeAnother) {
