@@ -248,6 +248,26 @@ TEST_F(DxfTextWriterTest, PlainTextsOfEveryShortLengthAreCopiedWhole) {
   }
 }
 
+TEST_F(DxfTextWriterTest, ACharacterToEscapeIsFoundAtEveryPositionOfEveryShortLength) {
+  // Texts are tested for escapes eight bytes at a time, then byte by byte.
+  for (const char special : {'^', '\n', '\x7F', '\x01'}) {
+    for (std::size_t n = 1; n <= 24; ++n) {
+      for (std::size_t at = 0; at < n; ++at) {
+        std::string text(n, 'a');
+        text[at] = special;
+        out.clear();
+        ASSERT_TRUE(w.write_string(1, text));
+        std::string plain = text;
+        if (special == '^') plain.replace(at, 1, "^ ");
+        if (special == '\n') plain.replace(at, 1, "\\P");
+        if (special == '\x7F') plain.replace(at, 1, "^?");
+        if (special == '\x01') plain.replace(at, 1, "^A");
+        EXPECT_EQ(out, "  1\r\n" + plain + "\r\n") << n << " " << at << " " << int(special);
+      }
+    }
+  }
+}
+
 TEST_F(DxfTextWriterTest, AnEmptyTextIsAnEmptyLine) {
   ASSERT_TRUE(w.write_string(1, std::string_view{}));
   ASSERT_TRUE(w.write_string_caret(2, std::string_view{}));
