@@ -283,10 +283,14 @@ void geometry_head(DwgMergedReader& r, obj::ConstraintNodeData& d) {
   d.geometry_id = ubl(r);
 }
 
-void points(DwgMergedReader& r, obj::ConstraintNodeData& d, int n) {
+// A group holds thousands of nodes: each list takes one block, not one per doubling. `total` is
+// what the node's list holds once all its reads are done.
+void points(DwgMergedReader& r, obj::ConstraintNodeData& d, int n, int total = 0) {
+  d.points.reserve(static_cast<std::size_t>(std::max(total, static_cast<int>(d.points.size()) + n)));
   for (int i = 0; i < n; ++i) d.points.push_back(bd3(r));
 }
 void reals(DwgMergedReader& r, obj::ConstraintNodeData& d, int n) {
+  d.reals.reserve(d.reals.size() + static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) d.reals.push_back(bd(r));
 }
 
@@ -679,7 +683,7 @@ void read_constraint_node_data_into(DwgMergedReader& r, std::string_view class_n
       break;
     case Kind::ConstrainedBoundedLine:
       geometry_head(r, d);
-      points(r, d, 2);
+      points(r, d, 2, 4);
       d.geometry_flag = b_if_left(r);
       points(r, d, 2);
       break;
@@ -691,7 +695,7 @@ void read_constraint_node_data_into(DwgMergedReader& r, std::string_view class_n
       break;
     case Kind::ConstrainedArc:
       geometry_head(r, d);
-      points(r, d, 3);
+      points(r, d, 3, 5);
       reals(r, d, 4);
       points(r, d, 2);
       break;
@@ -702,7 +706,7 @@ void read_constraint_node_data_into(DwgMergedReader& r, std::string_view class_n
       break;
     case Kind::ConstrainedBoundedEllipse:
       geometry_head(r, d);
-      points(r, d, 2);
+      points(r, d, 2, 4);
       reals(r, d, 1);
       points(r, d, 2);
       break;
@@ -719,6 +723,10 @@ void read_constraint_node_data_into(DwgMergedReader& r, std::string_view class_n
         stored[0] = ubl(r);
         stored[1] = ubl(r);
         const std::int64_t n = main_list(r, count, g < 2 ? least::kBD : least::kBD3);
+        const auto wanted = static_cast<std::size_t>(n);
+        if (g == 0) spline.spline_reals_1.reserve(wanted);
+        else if (g == 1) spline.spline_reals_2.reserve(wanted);
+        else spline.spline_points.reserve(wanted);
         for (std::int64_t i = 0; i < n; ++i) {
           if (g == 0) spline.spline_reals_1.push_back(bd(r));
           else if (g == 1) spline.spline_reals_2.push_back(bd(r));
