@@ -281,16 +281,21 @@ void DwgBitReader::read_text_bytes_in_place(std::vector<std::uint8_t>& out) {
 
 std::string DwgBitReader::read_variable_text() {
   std::string out;
+  read_variable_text_into(out);
+  return out;
+}
+
+void DwgBitReader::read_variable_text_into(std::string& out) {
+  out.clear();
   if (dxf_version_ >= DxfVersion::AC1021 && text_pos_ >= 0) {
     const std::int64_t saved = position_in_bits();
     set_position_in_bits(text_pos_);
     read_text_in_place(out);
     text_pos_ = position_in_bits();
     set_position_in_bits(saved);
-    return out;
+    return;
   }
   read_text_in_place(out);
-  return out;
 }
 
 std::vector<std::uint8_t> DwgBitReader::read_variable_text_bytes() {

@@ -222,6 +222,8 @@ class DwgBitReader {
   Color read_cm_color();             // CMC
   EnColor read_en_color();           // ENC
   std::string read_variable_text();  // TV / TU
+  // The same into `out`, whose room a loop over many texts reuses.
+  void read_variable_text_into(std::string& out);
   // The stored bytes of a TV (before R2007) or TU (R2007 on) undecoded: the length prefix and then
   // the code-page bytes or the UTF-16LE units; honours the string stream like read_variable_text.
   std::vector<std::uint8_t> read_variable_text_bytes();

@@ -92,6 +92,7 @@ class DwgMergedReader {
   // A BL taken as signed and passed through `validate_array_count`.
   std::int64_t read_array_count() { return validate_array_count(main_.read_bit_long()); }
   std::string read_variable_text() { return text_source().read_variable_text(); }
+  void read_variable_text_into(std::string& out) { text_source().read_variable_text_into(out); }
 
   // --- Count guards --------------------------------------------------------------------------------
   // The count when 0 <= count <= the bits left in all streams, else 0 and

@@ -354,6 +354,24 @@ TEST(DwgBitReaderTest, HugeByteCountsFailWithoutAllocating) {
   EXPECT_EQ(s.error_message(), "Truncated DWG stream at bit 0: requested 18446744073709551608 bits, 24 remain");
 }
 
+// One buffer for many texts holds each in turn: nothing of a longer one before, nor of one
+// before an empty text.
+TEST(DwgBitReaderTest, TextsReadIntoOneBufferHoldOnlyTheirOwn) {
+  for (const DxfVersion release : {DxfVersion::AC1015, DxfVersion::AC1021}) {
+    SCOPED_TRACE(static_cast<int>(release));
+    DwgBitWriter w;
+    const std::string texts[] = {"AcConstrainedBoundedLine", "AcGeomConstraint", "", "x", std::string(300, 'y'), "z"};
+    for (const std::string& text : texts) write_text(w, text, release);
+    DwgBitReader r = reader_over(w.to_bytes_snapshot(), release);
+    std::string buffer = "left over";
+    for (const std::string& text : texts) {
+      r.read_variable_text_into(buffer);
+      EXPECT_EQ(buffer, text);
+    }
+    EXPECT_FALSE(r.has_error());
+  }
+}
+
 TEST(DwgBitReaderTest, TextLengthsAndUnicode) {
   // A TV length of -1 is empty and reads no bytes.
   DwgBitWriter w;

@@ -319,10 +319,13 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
     if (seen_count < seen.size()) seen[seen_count++] = fresh;
     return fresh;
   };
-  // Each node is read where it is kept: a node is a few hundred bytes.
+  // Each node is read where it is kept: a node is a few hundred bytes. Its name is read into one
+  // buffer for all: the nodes of a name share its text.
+  std::string name_text;
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
     obj::AssocConstraintNode& node = g.nodes.emplace_back();
-    Seen name = name_and_kind(t(r));
+    r.read_variable_text_into(name_text);
+    Seen name = name_and_kind(name_text);
     node.class_name = std::move(name.name);
     read_constraint_node_into(r, kEarly, node);
     read_constraint_node_data_into(r, node.class_name, name.kind, kEarly, node.payload);
