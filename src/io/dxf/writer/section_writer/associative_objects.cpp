@@ -323,8 +323,10 @@ WriteResult write_constraint_nodes(DxfSectionWriter& s, std::span<const obj::Ass
   };
   if (!worth_writing_in_parts(s, nodes.size(), kNodesParallelFloor))
     return write_range(s, 0, nodes.size());
-  const auto invented = [](std::size_t, std::size_t) { return std::size_t{0}; };  // nodes invent no handle
-  return write_in_parts(s, {nodes.size(), kNodesPerPart, kNodesPerPart * 256, invented, write_range});
+  const auto invented = [](std::size_t, std::size_t) { return std::size_t{0}; };
+  PartedWrite job{nodes.size(), kNodesPerPart, kNodesPerPart * 256, invented, write_range};
+  job.invents_none = true;  // nodes invent no handle
+  return write_in_parts(s, job);
 }
 
 WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstraintGroupData& g, Handle self) {

@@ -197,9 +197,11 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
   // The handles each part invents, counted on the pool: a count looks up every item's record,
   // which on the calling thread alone took as long as formatting the parts.
   std::vector<std::size_t> invented(part_count);
-  parallel::parallel_for(0, part_count, 1, [&](std::size_t first, std::size_t last) {
-    for (std::size_t part = first; part < last; ++part) invented[part] = job.invented_handles(first_of(part), last_of(part));
-  });
+  if (!job.invents_none) {
+    parallel::parallel_for(0, part_count, 1, [&](std::size_t first, std::size_t last) {
+      for (std::size_t part = first; part < last; ++part) invented[part] = job.invented_handles(first_of(part), last_of(part));
+    });
+  }
   // The handle each part starts from.
   std::vector<Handle> first_invented(part_count);
   Handle expected = s.next_invented_handle;

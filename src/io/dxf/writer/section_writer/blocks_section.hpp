@@ -42,6 +42,8 @@ struct PartedWrite {
   parallel::FunctionRef<WriteResult(DxfSectionWriter& s, std::size_t first, std::size_t last)> write_range;
   // Where the parts begin, then `count`, when they are not all `part_items` long.
   std::span<const std::size_t> bounds = {};
+  // Items of a kind that invents no handle: the count is not asked, and the pool not woken for it.
+  bool invents_none = false;
 };
 [[nodiscard]] WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job);
 // Whether a run of `size` (items or their weight) is worth parts: the writer allows them, the

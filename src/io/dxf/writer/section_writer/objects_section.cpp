@@ -681,14 +681,18 @@ WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocume
         // Parts of about equal weight, so a run of large objects is spread over the pool too.
         std::vector<std::size_t> bounds{0};
         std::size_t filled = 0;
+        bool any_sort_table = false;
         for (std::size_t i = from; i < to; ++i) {
           filled += object_weight(*sorted[i].second);
+          any_sort_table = any_sort_table || objects::object_cast<objects::SortEntitiesTable>(sorted[i].second) != nullptr;
           if (filled >= kObjectsPerPart || i + 1 == to) {
             bounds.push_back(i + 1 - from);
             filled = 0;
           }
         }
-        return write_in_parts(s, {to - from, kObjectsPerPart, kObjectsPerPart * 1024, invented, write_part, bounds});
+        PartedWrite job{to - from, kObjectsPerPart, kObjectsPerPart * 1024, invented, write_part, bounds};
+        job.invents_none = !any_sort_table;
+        return write_in_parts(s, job);
       };
       // An object formatted in parts of its own is written between the runs, in place: inside a
       // part, its parts would be copied into that part's text, megabytes of it.
