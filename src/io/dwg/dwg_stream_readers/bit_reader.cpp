@@ -373,6 +373,32 @@ std::uint64_t DwgBitReader::read_handle_value(std::uint64_t n) {
 }
 
 HandleReference DwgBitReader::read_handle_reference(Handle base) {
+  // The usual reference, a head byte and at most six value bytes, in one window: one check and
+  // one load.
+  if (has_bits(8 + 48)) [[likely]] {
+    const std::uint64_t w = window();
+    const auto code = static_cast<std::uint8_t>(w >> 60);
+    const auto counter = static_cast<unsigned>((w >> 56) & 0x0F);
+    const bool valued = code <= 5 || code == 10 || code == 12;
+    if (!valued || counter <= 6) {
+      pos_ += 8;
+      std::uint64_t value = 0;
+      if (valued && counter != 0) {
+        value = (w << 8) >> (64 - 8 * counter);
+        pos_ += 8 * counter;
+      }
+      HandleReference out{0, code};
+      switch (code) {
+        case 0: case 1: case 2: case 3: case 4: case 5: out.handle = value; break;
+        case 6: out.handle = base + 1; break;
+        case 8: out.handle = base - 1; break;
+        case 10: out.handle = base + value; break;
+        case 12: out.handle = base - value; break;
+        default: break;
+      }
+      return out;
+    }
+  }
   const std::uint8_t head = read_byte();
   const std::uint8_t code = head >> 4;
   const std::uint8_t counter = head & 0x0F;

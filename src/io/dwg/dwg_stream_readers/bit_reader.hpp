@@ -135,6 +135,11 @@ class DwgBitReader {
     return require_bits_slow(n);
   }
 
+  // Whether n more bits may be read, recording nothing when they may not.
+  bool has_bits(std::uint64_t n) const { return live_limit_ != 0 && pos_ <= live_limit_ && n <= live_limit_ - pos_; }
+  // The next 57 bits or more from the position, the first in the top bit; beyond the data, zeros.
+  std::uint64_t window() const { return load_be64(static_cast<std::size_t>(pos_ >> 3)) << (pos_ & 7); }
+
   // --- Unchecked tier: only after require_bits covered these bits ------------------------------
   // n from 1 to 57, first bit read the most significant.
   std::uint64_t read_bits_unchecked(unsigned n) {
@@ -181,6 +186,20 @@ class DwgBitReader {
   }
 
   std::int16_t read_bit_short() {  // BS
+    // The code and the widest value in one window when both fit: one check and one load, not two.
+    if (has_bits(18)) [[likely]] {
+      const std::uint64_t w = window();
+      switch (w >> 62) {
+        case 0: {
+          pos_ += 18;
+          const auto v = static_cast<std::uint16_t>(w >> 46);
+          return static_cast<std::int16_t>((v >> 8) | (v << 8));
+        }
+        case 1: pos_ += 10; return static_cast<std::int16_t>(static_cast<std::uint8_t>(w >> 54));
+        case 2: pos_ += 2; return 0;
+        default: pos_ += 2; return 256;
+      }
+    }
     if (!require_bits(2)) return 0;
     switch (read_bits_unchecked(2)) {
       case 0: return require_bits(16) ? static_cast<std::int16_t>(read_raw_short_unchecked()) : 0;
@@ -190,6 +209,14 @@ class DwgBitReader {
     }
   }
   std::int32_t read_bit_long() {  // BL
+    if (has_bits(34)) [[likely]] {
+      const std::uint64_t w = window();
+      switch (w >> 62) {
+        case 0: pos_ += 34; return static_cast<std::int32_t>(std::byteswap(static_cast<std::uint32_t>(w >> 30)));
+        case 1: pos_ += 10; return static_cast<std::int32_t>(static_cast<std::uint8_t>(w >> 54));
+        default: pos_ += 2; return 0;
+      }
+    }
     if (!require_bits(2)) return 0;
     switch (read_bits_unchecked(2)) {
       case 0: return require_bits(32) ? static_cast<std::int32_t>(read_raw_ulong_unchecked()) : 0;

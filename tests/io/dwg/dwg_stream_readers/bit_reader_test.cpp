@@ -197,25 +197,31 @@ std::vector<RoundTrip> round_trip_cases() {
 }
 
 // Every encoding, in every release, after 0 to 15 bits of padding (so it starts at each bit
-// offset and crosses byte boundaries), followed by a sentinel that must read back intact.
+// offset and crosses byte boundaries), followed by a sentinel that must read back intact, then
+// by nothing or by 64 bits more: short codes near the end are read bit by bit, and with data
+// after them in one window.
 TEST(DwgBitReaderTest, RoundTripsEveryEncodingAtEveryBitOffset) {
   for (const RoundTrip& c : round_trip_cases()) {
     for (const DxfVersion release : kReleases) {
       for (unsigned pad = 0; pad < 16; ++pad) {
-        SCOPED_TRACE(c.name + " in " + std::string(as_str(release)) + " after " + std::to_string(pad) + " bits");
-        DwgBitWriter w;
-        for (unsigned i = 0; i < pad; ++i) w.write_bit(i % 2 == 0);
-        c.write(w, release);
-        const std::uint64_t end = w.position_in_bits();
-        w.write_byte(0xA5);
-        w.write_bit(true);
-        DwgBitReader r = reader_over(w.to_bytes_snapshot(), release);
-        for (unsigned i = 0; i < pad; ++i) ASSERT_EQ(r.read_bit(), i % 2 == 0);
-        c.check(r, release);
-        EXPECT_EQ(r.position_in_bits(), static_cast<std::int64_t>(end));
-        EXPECT_EQ(r.read_byte(), 0xA5);
-        EXPECT_TRUE(r.read_bit());
-        EXPECT_FALSE(r.has_error()) << r.error_message() << " in " << bytes_hex(w.to_bytes_snapshot());
+        for (const bool tail : {false, true}) {
+          SCOPED_TRACE(c.name + " in " + std::string(as_str(release)) + " after " + std::to_string(pad) + " bits" +
+                       (tail ? ", data after" : ""));
+          DwgBitWriter w;
+          for (unsigned i = 0; i < pad; ++i) w.write_bit(i % 2 == 0);
+          c.write(w, release);
+          const std::uint64_t end = w.position_in_bits();
+          w.write_byte(0xA5);
+          w.write_bit(true);
+          if (tail) write_raw_double(w, -1.0);
+          DwgBitReader r = reader_over(w.to_bytes_snapshot(), release);
+          for (unsigned i = 0; i < pad; ++i) ASSERT_EQ(r.read_bit(), i % 2 == 0);
+          c.check(r, release);
+          EXPECT_EQ(r.position_in_bits(), static_cast<std::int64_t>(end));
+          EXPECT_EQ(r.read_byte(), 0xA5);
+          EXPECT_TRUE(r.read_bit());
+          EXPECT_FALSE(r.has_error()) << r.error_message() << " in " << bytes_hex(w.to_bytes_snapshot());
+        }
       }
     }
   }
