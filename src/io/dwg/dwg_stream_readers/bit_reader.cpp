@@ -147,8 +147,28 @@ std::uint64_t DwgBitReader::read_bit_long_long() {
 }
 
 double DwgBitReader::read_bit_double_with_default(double default_value) {
-  if (!require_bits(2)) return default_value;
   std::uint64_t image = std::bit_cast<std::uint64_t>(default_value);
+  // The code and up to six patched bytes in one window, where the data holds them.
+  if (has_bits(2 + 48)) [[likely]] {
+    const std::uint64_t w = window();
+    switch (w >> 62) {
+      case 0: pos_ += 2; return default_value;
+      case 1:
+        pos_ += 34;
+        image = (image & 0xFFFFFFFF00000000ull) | std::byteswap(static_cast<std::uint32_t>(w >> 30));
+        return std::bit_cast<double>(image);
+      case 2: {
+        pos_ += 50;
+        const std::uint64_t b4 = (w >> 54) & 0xFF;
+        const std::uint64_t b5 = (w >> 46) & 0xFF;
+        const std::uint64_t low = std::byteswap(static_cast<std::uint32_t>(w >> 14));
+        image = (image & 0xFFFF000000000000ull) | (b5 << 40) | (b4 << 32) | low;
+        return std::bit_cast<double>(image);
+      }
+      default: break;  // a whole double: read as below
+    }
+  }
+  if (!require_bits(2)) return default_value;
   switch (read_bits_unchecked(2)) {
     case 0: return default_value;
     case 1: {

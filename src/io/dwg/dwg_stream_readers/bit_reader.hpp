@@ -226,6 +226,12 @@ class DwgBitReader {
   }
   std::uint64_t read_bit_long_long();  // BLL
   double read_bit_double() {           // BD
+    if (has_bits(2 + 64)) [[likely]] {
+      const std::uint64_t code = window() >> 62;
+      pos_ += 2;
+      if (code == 0) return read_raw_double_unchecked();
+      return code == 1 ? 1.0 : 0.0;
+    }
     if (!require_bits(2)) return 0.0;
     switch (read_bits_unchecked(2)) {
       case 0: return require_bits(64) ? read_raw_double_unchecked() : 0.0;
