@@ -393,14 +393,15 @@ std::uint64_t DwgBitReader::read_handle_value(std::uint64_t n) {
 }
 
 HandleReference DwgBitReader::read_handle_reference(Handle base) {
-  // The usual reference, a head byte and at most six value bytes, in one window: one check and
-  // one load.
-  if (has_bits(8 + 48)) [[likely]] {
+  // The usual reference, a head byte and at most six value bytes, in one window: one load, and
+  // a check of the bits the reference takes (the last ones of a record's handles lie at the
+  // end of its data).
+  if (has_bits(8)) [[likely]] {
     const std::uint64_t w = window();
     const auto code = static_cast<std::uint8_t>(w >> 60);
     const auto counter = static_cast<unsigned>((w >> 56) & 0x0F);
     const bool valued = code <= 5 || code == 10 || code == 12;
-    if (!valued || counter <= 6) {
+    if (!valued || (counter <= 6 && has_bits(8 + 8 * counter))) {
       pos_ += 8;
       std::uint64_t value = 0;
       if (valued && counter != 0) {
