@@ -1,5 +1,7 @@
 #include "io/dwg/dwg_stream_readers/text_decoding.hpp"
 
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 #include "io/dxf/code_page/text_escapes.hpp"
@@ -47,28 +49,44 @@ void append_code_point(std::uint32_t cp, std::string& out) {
 
 void append_utf16le_as_utf8(std::span<const std::uint8_t> bytes, std::string& out) {
   const std::size_t units = bytes.size() / 2;  // an odd trailing byte is dropped
-  // Most texts are ASCII without NUL: one byte a unit, written in place.
-  bool ascii = true;
-  for (std::size_t i = 0; i < units; ++i) {
-    const std::uint32_t u = bytes[2 * i] | (std::uint32_t{bytes[2 * i + 1]} << 8);
-    ascii &= u - 1 < 0x7F;
+  // Most texts are ASCII without NUL: one byte a unit, written in place, four units at a time.
+  const std::size_t at = out.size();
+  out.resize(at + units);
+  char* const to = out.data() + at;
+  std::size_t i = 0;
+  constexpr std::uint64_t kHigh = 0xFF80FF80FF80FF80ull;  // bits a unit below 0x80 leaves clear
+  constexpr std::uint64_t kOnes = 0x0001000100010001ull;
+  for (; i + 4 <= units; i += 4) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + 2 * i, 8);
+    if constexpr (std::endian::native != std::endian::little) w = std::byteswap(w);
+    // Each unit below 0x80 and none zero (a unit of 0 less 1 sets its top bit).
+    if ((w & kHigh) != 0 || ((w - kOnes) & ~w & 0x8000800080008000ull) != 0) break;
+    to[i] = static_cast<char>(w);
+    to[i + 1] = static_cast<char>(w >> 16);
+    to[i + 2] = static_cast<char>(w >> 32);
+    to[i + 3] = static_cast<char>(w >> 48);
   }
-  if (ascii) {
-    const std::size_t at = out.size();
-    out.resize(at + units);
-    for (std::size_t i = 0; i < units; ++i) out[at + i] = static_cast<char>(bytes[2 * i]);
-    return;
-  }
-  out.reserve(out.size() + units);
-  for (std::size_t i = 0; i < units; ++i) {
+  for (; i < units; ++i) {
     const std::uint32_t u = bytes[2 * i] | (std::uint32_t{bytes[2 * i + 1]} << 8);
+    if (u - 1 >= 0x7F) break;
+    to[i] = static_cast<char>(u);
+  }
+  if (i == units) return;
+  // The rest unit by unit, from the first that is not plain ASCII.
+  out.resize(at + i);
+  bytes = bytes.subspan(2 * i);
+  const std::size_t rest = units - i;
+  out.reserve(out.size() + rest);
+  for (std::size_t k = 0; k < rest; ++k) {
+    const std::uint32_t u = bytes[2 * k] | (std::uint32_t{bytes[2 * k + 1]} << 8);
     if (u == 0) continue;
     if (u >= 0xD800 && u < 0xDC00) {
-      if (i + 1 < units) {
-        const std::uint32_t v = bytes[2 * i + 2] | (std::uint32_t{bytes[2 * i + 3]} << 8);
+      if (k + 1 < rest) {
+        const std::uint32_t v = bytes[2 * k + 2] | (std::uint32_t{bytes[2 * k + 3]} << 8);
         if (v >= 0xDC00 && v < 0xE000) {
           append_code_point(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00), out);
-          ++i;
+          ++k;
           continue;
         }
       }
@@ -80,5 +98,6 @@ void append_utf16le_as_utf8(std::span<const std::uint8_t> bytes, std::string& ou
     }
   }
 }
+
 
 }  // namespace drevanto::io::dwg
