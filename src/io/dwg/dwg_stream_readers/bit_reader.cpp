@@ -41,6 +41,24 @@ bool plain_ascii(std::span<const std::uint8_t> bytes) {
 // ENC colour numbers in the low 12 bits: 0 by block, 256 by layer, 257 none, 1..255 an index, else 7.
 Color color_from_enc_number(std::uint32_t i) { return Color::from_index(static_cast<std::int16_t>(i & 0x0FFF)); }
 
+
+// Whether a handle reference of this code carries value bytes: the others take none, whatever
+// their counter says.
+constexpr bool carries_value(unsigned code) { return code <= 5 || code == 10 || code == 12; }
+
+// The handle a reference of `code` with `value` names: 0-5 absolute, 6 base+1, 8 base-1, 10
+// base+value, 12 base-value (wrapping), the other codes none.
+constexpr Handle resolved_handle(unsigned code, std::uint64_t value, Handle base) {
+  switch (code) {
+    case 0: case 1: case 2: case 3: case 4: case 5: return value;
+    case 6: return base + 1;
+    case 8: return base - 1;
+    case 10: return base + value;
+    case 12: return base - value;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 std::string bit_messages::truncated(std::int64_t position, std::uint64_t requested, std::int64_t remaining) {
@@ -400,7 +418,7 @@ HandleReference DwgBitReader::read_handle_reference(Handle base) {
     const std::uint64_t w = window();
     const auto code = static_cast<std::uint8_t>(w >> 60);
     const auto counter = static_cast<unsigned>((w >> 56) & 0x0F);
-    const bool valued = code <= 5 || code == 10 || code == 12;
+    const bool valued = carries_value(code);
     if (!valued || (counter <= 6 && has_bits(8 + 8 * counter))) {
       pos_ += 8;
       std::uint64_t value = 0;
@@ -408,31 +426,14 @@ HandleReference DwgBitReader::read_handle_reference(Handle base) {
         value = (w << 8) >> (64 - 8 * counter);
         pos_ += 8 * counter;
       }
-      HandleReference out{0, code};
-      switch (code) {
-        case 0: case 1: case 2: case 3: case 4: case 5: out.handle = value; break;
-        case 6: out.handle = base + 1; break;
-        case 8: out.handle = base - 1; break;
-        case 10: out.handle = base + value; break;
-        case 12: out.handle = base - value; break;
-        default: break;
-      }
-      return out;
+      return {resolved_handle(code, value, base), code};
     }
   }
   const std::uint8_t head = read_byte();
   const std::uint8_t code = head >> 4;
   const std::uint8_t counter = head & 0x0F;
-  HandleReference out{0, code};
-  switch (code) {
-    case 0: case 1: case 2: case 3: case 4: case 5: out.handle = read_handle_value(counter); break;
-    case 6: out.handle = base + 1; break;
-    case 8: out.handle = base - 1; break;
-    case 10: out.handle = base + read_handle_value(counter); break;
-    case 12: out.handle = base - read_handle_value(counter); break;
-    default: break;
-  }
-  return out;
+  const std::uint64_t value = carries_value(code) ? read_handle_value(counter) : 0;
+  return {resolved_handle(code, value, base), code};
 }
 
 std::size_t DwgBitReader::append_handles_while_sound(std::vector<Handle>& out, std::size_t n, Handle base) {
@@ -440,11 +441,11 @@ std::size_t DwgBitReader::append_handles_while_sound(std::vector<Handle>& out, s
   constexpr std::uint64_t kWidest = 72;
   std::size_t i = 0;
   for (; i < n; ++i) {
-    if (live_limit_ == 0 || pos_ > live_limit_ || live_limit_ - pos_ < kWidest) break;
+    if (!has_bits(kWidest)) break;
     const auto head = static_cast<std::uint8_t>(read_bits_unchecked(8));
     const unsigned code = head >> 4;
     const unsigned counter = head & 0x0Fu;
-    const bool valued = code <= 5 || code == 10 || code == 12;
+    const bool valued = carries_value(code);
     if (valued && counter > 8) {
       pos_ -= 8;
       break;
@@ -452,16 +453,7 @@ std::size_t DwgBitReader::append_handles_while_sound(std::vector<Handle>& out, s
     std::uint64_t value = 0;
     if (valued && counter != 0)
       value = counter < 8 ? read_bits_unchecked(8 * counter) : (read_bits_unchecked(32) << 32) | read_bits_unchecked(32);
-    Handle h = 0;
-    switch (code) {
-      case 0: case 1: case 2: case 3: case 4: case 5: h = value; break;
-      case 6: h = base + 1; break;
-      case 8: h = base - 1; break;
-      case 10: h = base + value; break;
-      case 12: h = base - value; break;
-      default: break;
-    }
-    out.push_back(h);
+    out.push_back(resolved_handle(code, value, base));
   }
   return i;
 }

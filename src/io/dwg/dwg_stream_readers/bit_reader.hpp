@@ -131,8 +131,7 @@ class DwgBitReader {
   // --- Budget -------------------------------------------------------------------------------
   // Whether n more bits may be read; records the truncation message the first time it says no.
   bool require_bits(std::uint64_t n) {
-    if (live_limit_ != 0 && pos_ <= live_limit_ && n <= live_limit_ - pos_) return true;
-    return require_bits_slow(n);
+    return has_bits(n) || require_bits_slow(n);
   }
 
   // Whether n more bits may be read, recording nothing when they may not.

@@ -99,5 +99,4 @@ void append_utf16le_as_utf8(std::span<const std::uint8_t> bytes, std::string& ou
   }
 }
 
-
 }  // namespace drevanto::io::dwg
