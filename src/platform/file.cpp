@@ -151,39 +151,42 @@ ReplacedFile::~ReplacedFile() {
 
 namespace {
 
-// The child's work, in a forked child: everything but the replaced file goes first, as a pipe
-// the parent writes to would otherwise stay open until the blocks are freed.
-[[noreturn]] void let_go_forked(int fd) noexcept {
-  const auto keep = static_cast<unsigned>(fd);
-  if ((keep > 0 && ::close_range(0, keep - 1, 0) != 0) || ::close_range(keep + 1, ~0u, 0) != 0) {
-    for (int other = 0; other < 1024; ++other)
-      if (other != fd) ::close(other);
-  }
-  ::close(fd);
-  ::_exit(0);
-}
-
 // The thread sanitizer follows every task that shares the memory, and valgrind runs no such
 // task: both get a forked child.
 #if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define DREVANTO_SHARED_CHILD 1
+#endif
 
-// A system call without the C library: the child below shares this process's memory and its
-// thread pointer, and the library's wrappers set errno, which is another thread's.
+#if defined(__x86_64__)
+// System calls without the C library: a child that shares this process's memory shares its
+// thread pointer too, and the library's wrappers set errno, which is another thread's.
 long raw_syscall(long number, long a = 0, long b = 0, long c = 0) noexcept {
   long result;
   asm volatile("syscall" : "=a"(result) : "a"(number), "D"(a), "S"(b), "d"(c) : "rcx", "r11", "memory");
   return result;
 }
+bool close_files(unsigned first, unsigned last) noexcept { return raw_syscall(SYS_close_range, first, last, 0) == 0; }
+void close_file(int fd) noexcept { raw_syscall(SYS_close, fd); }
+#else
+bool close_files(unsigned first, unsigned last) noexcept { return ::close_range(first, last, 0) == 0; }
+void close_file(int fd) noexcept { ::close(fd); }
+#endif
 
-int let_go_shared(void* arg) noexcept {
-  const long fd = static_cast<long>(reinterpret_cast<std::intptr_t>(arg));
-  if ((fd > 0 && raw_syscall(SYS_close_range, 0, fd - 1, 0) != 0) ||
-      raw_syscall(SYS_close_range, fd + 1, static_cast<long>(~0u), 0) != 0) {
-    for (long other = 0; other < 1024; ++other)
-      if (other != fd) raw_syscall(SYS_close, other);
+// The child's work: everything but the replaced file goes first, as a pipe the parent writes to
+// would otherwise stay open until the blocks are freed. Each child then ends itself, without a
+// call the address sanitizer marks as not returning (it warns on a stack it does not know).
+void let_go_in_child(int fd) noexcept {
+  const auto keep = static_cast<unsigned>(fd);
+  if ((keep > 0 && !close_files(0, keep - 1)) || !close_files(keep + 1, ~0u)) {
+    for (int other = 0; other < 1024; ++other)
+      if (other != fd) close_file(other);
   }
-  raw_syscall(SYS_close, fd);
+  close_file(fd);
+}
+
+#if defined(DREVANTO_SHARED_CHILD)
+int let_go_shared(void* arg) noexcept {
+  let_go_in_child(static_cast<int>(reinterpret_cast<std::intptr_t>(arg)));
   raw_syscall(SYS_exit, 0);
   return 0;
 }
@@ -219,7 +222,10 @@ int ReplacedFile::release_in_background() noexcept {
   if (child < 0) {
     // Only calls that are safe after a fork of a threaded process.
     child = ::_Fork();
-    if (child == 0) let_go_forked(fd);
+    if (child == 0) {
+      let_go_in_child(fd);
+      ::_exit(0);
+    }
   }
   // With a child holding it, this close frees nothing; without one, it frees the blocks here.
   ::close(fd);
