@@ -267,46 +267,40 @@ EnColor DwgBitReader::read_en_color() {
 void DwgBitReader::read_text_in_place(std::string& out) {
   const std::int16_t length = read_bit_short();
   if (length <= 0) return;
-  const auto n = static_cast<std::size_t>(length);
+  const auto n = static_cast<std::size_t>(length) * (dxf_version_ < DxfVersion::AC1021 ? 1 : 2);
+  if (!require_bits(8 * n)) return;
+  // Names and short values are most texts: read on the stack.
+  std::array<std::uint8_t, 256> small;
+  std::vector<std::uint8_t> large;
+  std::span<std::uint8_t> bytes;
+  if (n <= small.size()) {
+    bytes = {small.data(), n};
+  } else {
+    large.resize(n);
+    bytes = large;
+  }
+  read_bytes_into(bytes);
+  decode_text_into(bytes, out);
+}
+
+void DwgBitReader::decode_text_into(std::span<const std::uint8_t> stored, std::string& out) const {
+  out.clear();
   if (dxf_version_ < DxfVersion::AC1021) {
-    if (!require_bits(8 * n)) return;
-    // Names and short values are most texts: read on the stack, and ASCII without NUL, in a code
-    // page that keeps ASCII, is already the UTF-8 text.
-    std::array<std::uint8_t, 256> small;
-    std::vector<std::uint8_t> large;
-    std::span<std::uint8_t> bytes;
-    if (n <= small.size()) {
-      bytes = {small.data(), n};
-    } else {
-      large.resize(n);
-      bytes = large;
-    }
-    read_bytes_into(bytes);
-    // Many texts count their terminating NUL: the NULs are dropped either way.
-    std::size_t kept = n;
-    while (kept > 0 && bytes[kept - 1] == 0) --kept;
-    const std::span<const std::uint8_t> text = bytes.first(kept);
+    // Many texts count their terminating NUL: the NULs are dropped either way. ASCII without NUL,
+    // in a code page that keeps ASCII, is already the UTF-8 text.
+    std::size_t kept = stored.size();
+    while (kept > 0 && stored[kept - 1] == 0) --kept;
+    const std::span<const std::uint8_t> text = stored.first(kept);
     if (plain_ascii(text) && (!encoding_.legacy() || encoding_.legacy()->keeps_ascii())) {
       out.assign(reinterpret_cast<const char*>(text.data()), kept);
     } else {
-      out = decode_code_page(encoding_, bytes);
+      out = decode_code_page(encoding_, stored);
       remove_nuls(out);
     }
     if (out.find('\\') != std::string::npos) out = decode_text_escapes(std::move(out));
     return;
   }
-  if (!require_bits(16 * n)) return;
-  std::array<std::uint8_t, 256> small;
-  std::vector<std::uint8_t> large;
-  std::span<std::uint8_t> units;
-  if (2 * n <= small.size()) {
-    units = {small.data(), 2 * n};
-  } else {
-    large.resize(2 * n);
-    units = large;
-  }
-  read_bytes_into(units);
-  append_utf16le_as_utf8(units, out);
+  append_utf16le_as_utf8(stored, out);
   if (has_escape(out)) out = decode_text_escapes(std::move(out));
 }
 
@@ -314,7 +308,9 @@ void DwgBitReader::read_text_bytes_in_place(std::vector<std::uint8_t>& out) {
   const std::int16_t length = read_bit_short();
   if (length <= 0) return;
   const std::uint64_t n = static_cast<std::uint64_t>(length) * (dxf_version_ < DxfVersion::AC1021 ? 1 : 2);
-  out = read_bytes(n);
+  if (!require_bits(8 * n)) return;
+  out.resize(static_cast<std::size_t>(n));
+  read_bytes_into(out);
 }
 
 std::string DwgBitReader::read_variable_text() {
@@ -338,16 +334,21 @@ void DwgBitReader::read_variable_text_into(std::string& out) {
 
 std::vector<std::uint8_t> DwgBitReader::read_variable_text_bytes() {
   std::vector<std::uint8_t> out;
+  read_variable_text_bytes_into(out);
+  return out;
+}
+
+void DwgBitReader::read_variable_text_bytes_into(std::vector<std::uint8_t>& out) {
+  out.clear();
   if (dxf_version_ >= DxfVersion::AC1021 && text_pos_ >= 0) {
     const std::int64_t saved = position_in_bits();
     set_position_in_bits(text_pos_);
     read_text_bytes_in_place(out);
     text_pos_ = position_in_bits();
     set_position_in_bits(saved);
-    return out;
+    return;
   }
   read_text_bytes_in_place(out);
-  return out;
 }
 
 std::string DwgBitReader::decode_legacy_text(std::span<const std::uint8_t> bytes) const {
@@ -392,8 +393,12 @@ void DwgBitReader::read_bytes_into(std::span<std::uint8_t> out) {
       if constexpr (std::endian::native == std::endian::little) be = std::byteswap(w);
       std::memcpy(out.data() + i, &be, 8);
     }
-    for (; i < out.size(); ++i)
-      out[i] = static_cast<std::uint8_t>((src[i] << k) | (src[i + 1] >> (8 - k)));
+    if (i < out.size()) {
+      // Fewer than eight bytes left: one window holds their bits (57 of them at least).
+      std::uint64_t be = load_be64(first + i) << k;
+      if constexpr (std::endian::native == std::endian::little) be = std::byteswap(be);
+      std::memcpy(out.data() + i, &be, out.size() - i);
+    }
   }
   pos_ += 8 * n;
 }

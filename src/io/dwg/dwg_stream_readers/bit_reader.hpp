@@ -259,6 +259,11 @@ class DwgBitReader {
   // The stored bytes of a TV (before R2007) or TU (R2007 on) undecoded: the length prefix and then
   // the code-page bytes or the UTF-16LE units; honours the string stream like read_variable_text.
   std::vector<std::uint8_t> read_variable_text_bytes();
+  // The same into `out`, whose room a loop over many texts reuses.
+  void read_variable_text_bytes_into(std::vector<std::uint8_t>& out);
+  // Stored bytes as read_variable_text_bytes gives them, decoded into `out` as read_variable_text
+  // would have: a reader of many texts that repeat decodes each distinct one once.
+  void decode_text_into(std::span<const std::uint8_t> stored, std::string& out) const;
   // Byte text decoded with the reader's encoding and its escapes (NULs kept).
   std::string decode_legacy_text(std::span<const std::uint8_t> bytes) const;
 

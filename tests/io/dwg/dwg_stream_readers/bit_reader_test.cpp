@@ -173,6 +173,13 @@ std::vector<RoundTrip> round_trip_cases() {
   for (std::string text : {std::string(), std::string("A"), std::string("Layer-0 Name"), std::string(300, 'x')})
     add("T '" + text.substr(0, 12) + "'", [text](DwgBitWriter& w, DxfVersion rel) { write_text(w, text, rel); },
         [text](DwgBitReader& r, DxfVersion) { EXPECT_EQ(r.read_variable_text(), text); });
+  // Byte runs of every tail length after whole words, each byte distinct.
+  for (std::size_t n = 1; n <= 17; ++n) {
+    std::vector<std::uint8_t> run(n);
+    for (std::size_t i = 0; i < n; ++i) run[i] = static_cast<std::uint8_t>(0x81 + 37 * i);
+    add("bytes x" + std::to_string(n), [run](DwgBitWriter& w, DxfVersion) { w.write_bytes(run); },
+        [run](DwgBitReader& r, DxfVersion) { EXPECT_EQ(r.read_bytes(run.size()), run); });
+  }
 
   // H with every reference code, resolved against the base 0x2A.
   struct HCase {
@@ -453,6 +460,16 @@ TEST(DwgBitReaderTest, TextsDecodeThroughTheDrawingsCodePage) {
     r.read_bit();
     EXPECT_EQ(r.read_variable_text(), c.want);
     EXPECT_FALSE(r.has_error());
+    // The stored bytes decoded apart give the same text, the reader left at the same bit.
+    DwgBitReader apart = reader_over(w.to_bytes_snapshot(), c.release);
+    apart.set_encoding(c.encoding);
+    apart.read_bit();
+    std::vector<std::uint8_t> stored(40, 0xEE);
+    apart.read_variable_text_bytes_into(stored);
+    std::string text = "left over";
+    apart.decode_text_into(stored, text);
+    EXPECT_EQ(text, c.want);
+    EXPECT_EQ(apart.position_in_bits(), r.position_in_bits());
   }
   // Longer than the reader's stack buffer, with an escape at its end.
   std::vector<std::uint8_t> long_text(297, 'x');

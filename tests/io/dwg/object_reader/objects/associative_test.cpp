@@ -348,6 +348,44 @@ TEST(AssociativeReader, OlderConstraintGroupNodesLeadWithTheirClassNames) {
   }
 }
 
+// A group's nodes name a handful of classes over and over: each node keeps its own name and kind
+// however many distinct names there are, in whatever order they come back.
+TEST(AssociativeReader, OlderConstraintGroupNodesKeepTheirNamesPastManyDistinctOnes) {
+  const std::vector<std::string> names = {
+      "AcFixedConstraint",  "AcNew1", "AcNormalConstraint", "AcNew2",   "AcTangentConstraint",
+      "AcNew3",             "AcNew4", "AcMidpointConstraint", "AcNew5", "AcCenterPointConstraint",
+      "AcNew6",             "AcNew7"};
+  std::vector<std::size_t> order;
+  for (std::size_t round = 0; round < 3; ++round)
+    for (std::size_t i = 0; i < names.size(); ++i) order.push_back(round == 1 ? names.size() - 1 - i : i);
+  BodyBuilder b(DxfVersion::AC1015);
+  write_group_head(b);
+  b.bl(static_cast<std::int32_t>(order.size())).bl(static_cast<std::int32_t>(order.size()));
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    b.text(names[order[k]]).bl(static_cast<std::int32_t>(k + 1)).rc(0).bl(0);
+    if (names[order[k]].starts_with("AcNew")) continue;  // unmatched: no payload
+    b.bl(static_cast<std::int32_t>(100 + k)).bit(true).bit(false);
+  }
+  auto r = exact_reader(b);
+  const auto& g = as<obj::AssocConstraintGroupData>(
+      read_associative_data(r, "ACDBASSOC2DCONSTRAINTGROUP", DwgVersion::AC15, DxfVersion::AC1015));
+  ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().message();
+  EXPECT_EQ(r.main_remaining_bits(), 0);
+  ASSERT_EQ(g.nodes.size(), order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::string& name = names[order[k]];
+    EXPECT_EQ(g.nodes[k].class_name, name);
+    EXPECT_EQ(g.nodes[k].node_id, k + 1);
+    if (name.starts_with("AcNew")) {
+      EXPECT_EQ(g.nodes[k].payload.kind, obj::ConstraintNodeKind::Unmatched);
+    } else {
+      EXPECT_EQ(g.nodes[k].payload.kind, obj::ConstraintNodeKind::GeometricConstraint);
+      EXPECT_EQ(g.nodes[k].payload.base.base_value, 100 + k);
+    }
+  }
+}
+
 // One reference; only an intersection snap (6, 11) stores the second object's part.
 void write_reference(BodyBuilder& b, bool next, double x, std::uint8_t osnap = 1) {
   b.text("AcDbOsnapPointRef").rc(osnap).bl(1).h(0x90).bl(0).bl(2).bl(0).bd(0.5).bd(x).bd(2).bd(3);

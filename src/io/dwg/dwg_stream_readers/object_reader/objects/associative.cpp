@@ -304,29 +304,34 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
   const std::int64_t n = list_count(r, bl(r), ItemBits{2 * least::kBL + 8, least::kT, 0});
   (void)bl(r);
   g.nodes.reserve(static_cast<std::size_t>(n));
-  // A group names a handful of node classes thousands of times: each name's kind is looked up
-  // once (the kind follows from the name alone), and the nodes of one name share its text.
+  // A group names a handful of node classes thousands of times: each name is known by its stored
+  // bytes and decoded once, its kind looked up once (the kind follows from the name alone), and
+  // the nodes of one name share its text.
   struct Seen {
+    std::vector<std::uint8_t> stored;
     SharedName name;
     obj::ConstraintNodeKind kind = obj::ConstraintNodeKind::Unmatched;
   };
   std::array<Seen, 8> seen;
   std::size_t seen_count = 0;
-  const auto name_and_kind = [&](const std::string& text) -> Seen {
+  std::vector<std::uint8_t> stored;
+  std::string name_text;
+  const auto name_and_kind = [&]() -> const Seen& {
     for (std::size_t k = 0; k < seen_count; ++k)
-      if (seen[k].name == text) return seen[k];
-    Seen fresh{SharedName(text), obj::constraint_node_kind(text)};
-    if (seen_count < seen.size()) seen[seen_count++] = fresh;
+      if (seen[k].stored == stored) return seen[k];
+    r.decode_text_into(stored, name_text);
+    Seen& fresh = seen[seen_count < seen.size() ? seen_count++ : seen.size() - 1];
+    fresh.stored = stored;
+    fresh.name = SharedName(name_text);
+    fresh.kind = obj::constraint_node_kind(name_text);
     return fresh;
   };
-  // Each node is read where it is kept: a node is a few hundred bytes. Its name is read into one
-  // buffer for all: the nodes of a name share its text.
-  std::string name_text;
+  // Each node is read where it is kept: a node is a few hundred bytes.
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
     obj::AssocConstraintNode& node = g.nodes.emplace_back();
-    r.read_variable_text_into(name_text);
-    Seen name = name_and_kind(name_text);
-    node.class_name = std::move(name.name);
+    r.read_variable_text_bytes_into(stored);
+    const Seen& name = name_and_kind();
+    node.class_name = name.name;
     read_constraint_node_into(r, kEarly, node);
     read_constraint_node_data_into(r, node.class_name, name.kind, kEarly, node.payload);
   }
