@@ -351,6 +351,58 @@ void DwgBitReader::read_variable_text_bytes_into(std::vector<std::uint8_t>& out)
   read_text_bytes_in_place(out);
 }
 
+std::optional<std::size_t> DwgBitReader::skip_text_stored_as(std::span<const std::span<const std::uint8_t>> candidates) {
+  if (dxf_version_ >= DxfVersion::AC1021 && text_pos_ >= 0) {
+    const std::int64_t saved = position_in_bits();
+    set_position_in_bits(text_pos_);
+    const std::optional<std::size_t> found = text_here_stored_as(candidates);
+    if (found) text_pos_ = position_in_bits();
+    set_position_in_bits(saved);
+    return found;
+  }
+  return text_here_stored_as(candidates);
+}
+
+std::optional<std::size_t> DwgBitReader::text_here_stored_as(std::span<const std::span<const std::uint8_t>> candidates) {
+  // The length and every byte of a candidate compared must be there: a text that may run short
+  // is left to the read that records why.
+  if (candidates.empty() || !has_bits(2)) return std::nullopt;
+  if (const std::uint64_t code = window() >> 62; !has_bits(code == 0 ? 18 : code == 1 ? 10 : 2)) return std::nullopt;
+  const std::uint64_t start = pos_;
+  const std::int16_t length = read_bit_short();
+  const std::uint64_t n = length <= 0 ? 0 : static_cast<std::uint64_t>(length) * (dxf_version_ < DxfVersion::AC1021 ? 1 : 2);
+  const unsigned k = static_cast<unsigned>(pos_ & 7);
+  const std::size_t first = static_cast<std::size_t>(pos_ >> 3);
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    const std::span<const std::uint8_t> stored = candidates[c];
+    if (stored.size() != n || !has_bits(8 * n)) continue;
+    // Eight bytes at a time from the bit position, against the stored bytes as the stream holds
+    // them; the last few from one window (57 bits or more).
+    bool same = true;
+    std::size_t i = 0;
+    for (; i + 8 <= n && same; i += 8) {
+      std::uint64_t here = load_be64(first + i) << k;
+      if (k != 0 && first + i + 8 < length_) here |= std::uint64_t{data_[first + i + 8]} >> (8 - k);
+      std::uint64_t want;
+      std::memcpy(&want, stored.data() + i, 8);
+      if constexpr (std::endian::native == std::endian::little) want = std::byteswap(want);
+      same = here == want;
+    }
+    if (same && i < n) {
+      const std::uint64_t here = load_be64(first + i) << k;
+      std::uint64_t want = 0;
+      for (std::size_t j = i; j < n; ++j) want |= std::uint64_t{stored[j]} << (56 - 8 * (j - i));
+      same = (here & ~(~std::uint64_t{0} >> (8 * (n - i)))) == want;
+    }
+    if (same) {
+      pos_ += 8 * n;
+      return c;
+    }
+  }
+  pos_ = start;
+  return std::nullopt;
+}
+
 std::string DwgBitReader::decode_legacy_text(std::span<const std::uint8_t> bytes) const {
   return decode_text_escapes(decode_code_page(encoding_, bytes));
 }

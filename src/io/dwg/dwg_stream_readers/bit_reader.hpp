@@ -264,6 +264,11 @@ class DwgBitReader {
   // Stored bytes as read_variable_text_bytes gives them, decoded into `out` as read_variable_text
   // would have: a reader of many texts that repeat decodes each distinct one once.
   void decode_text_into(std::span<const std::uint8_t> stored, std::string& out) const;
+  // The first of `candidates` the next text is stored as exactly (the bytes
+  // read_variable_text_bytes would give), the reader moved past it; none when it is none of them,
+  // and then nothing is read and no error recorded. A reader of names that repeat compares them
+  // where they stand instead of copying each out.
+  std::optional<std::size_t> skip_text_stored_as(std::span<const std::span<const std::uint8_t>> candidates);
   // Byte text decoded with the reader's encoding and its escapes (NULs kept).
   std::string decode_legacy_text(std::span<const std::uint8_t> bytes) const;
 
@@ -310,6 +315,7 @@ class DwgBitReader {
   void fail(std::string_view message);
   void read_text_in_place(std::string& out);
   void read_text_bytes_in_place(std::vector<std::uint8_t>& out);
+  std::optional<std::size_t> text_here_stored_as(std::span<const std::span<const std::uint8_t>> candidates);
 
   SharedBytes bytes_;
   const std::uint8_t* data_ = nullptr;

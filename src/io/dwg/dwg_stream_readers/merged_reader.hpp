@@ -95,6 +95,9 @@ class DwgMergedReader {
   void read_variable_text_into(std::string& out) { text_source().read_variable_text_into(out); }
   void read_variable_text_bytes_into(std::vector<std::uint8_t>& out) { text_source().read_variable_text_bytes_into(out); }
   void decode_text_into(std::span<const std::uint8_t> stored, std::string& out) { text_source().decode_text_into(stored, out); }
+  std::optional<std::size_t> skip_text_stored_as(std::span<const std::span<const std::uint8_t>> candidates) {
+    return text_source().skip_text_stored_as(candidates);
+  }
 
   // --- Count guards --------------------------------------------------------------------------------
   // The count when 0 <= count <= the bits left in all streams, else 0 and

@@ -385,6 +385,71 @@ TEST(DwgBitReaderTest, TextsReadIntoOneBufferHoldOnlyTheirOwn) {
   }
 }
 
+// A text compared where it stands: found only when stored exactly so, the reader then past it;
+// otherwise (another text, one byte off, too little data) nothing read and nothing recorded.
+TEST(DwgBitReaderTest, TextsAreComparedWhereTheyStand) {
+  const auto stored_of = [](const std::string& text, DxfVersion release) {
+    std::vector<std::uint8_t> bytes;
+    for (const char c : text) {
+      bytes.push_back(static_cast<std::uint8_t>(c));
+      if (release >= DxfVersion::AC1021) bytes.push_back(0);
+    }
+    return bytes;
+  };
+  for (const DxfVersion release : {DxfVersion::AC1015, DxfVersion::AC1021}) {
+    for (const std::string text : {std::string(), std::string("x"), std::string("ABCDEFGH"),
+                                   std::string("AcPointCurveConstraint"), std::string("AcConstrainedImplicitPoint")}) {
+      for (unsigned pad = 0; pad < 8; ++pad) {
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(release) << " '" << text << "' pad " << pad);
+        DwgBitWriter w;
+        for (unsigned i = 0; i < pad; ++i) w.write_bit(true);
+        write_text(w, text, release);
+        w.write_byte(0xA5);
+        const std::vector<std::uint8_t> bytes = w.to_bytes_snapshot();
+        const std::vector<std::uint8_t> exact = stored_of(text, release);
+        std::vector<std::uint8_t> last_off = exact;
+        if (!last_off.empty()) last_off[last_off.size() - (release >= DxfVersion::AC1021 ? 2 : 1)] ^= 0x01;
+        const std::vector<std::uint8_t> longer = stored_of(text + "y", release);
+        const auto at_start = [&](DwgBitReader& r) {
+          for (unsigned i = 0; i < pad; ++i) r.read_bit();
+          return r.position_in_bits();
+        };
+        {
+          DwgBitReader r = reader_over(bytes, release);
+          const std::int64_t start = at_start(r);
+          const std::span<const std::uint8_t> candidates[] = {longer, last_off, exact};
+          const auto found = r.skip_text_stored_as(candidates);
+          ASSERT_TRUE(found.has_value());
+          EXPECT_EQ(*found, text.empty() ? 1u : 2u) << "an empty text is also the first empty candidate";
+          EXPECT_GT(r.position_in_bits(), start);
+          EXPECT_EQ(r.read_byte(), 0xA5);
+          EXPECT_FALSE(r.has_error());
+        }
+        if (!text.empty()) {
+          DwgBitReader r = reader_over(bytes, release);
+          const std::int64_t start = at_start(r);
+          const std::span<const std::uint8_t> candidates[] = {longer, last_off};
+          EXPECT_FALSE(r.skip_text_stored_as(candidates).has_value());
+          EXPECT_EQ(r.position_in_bits(), start);
+          EXPECT_FALSE(r.has_error());
+          EXPECT_EQ(r.read_variable_text(), text);
+        }
+        if (!text.empty()) {
+          // The data ends within the text.
+          std::vector<std::uint8_t> cut = bytes;
+          cut.resize(cut.size() - 3);
+          DwgBitReader r = reader_over(cut, release);
+          const std::int64_t start = at_start(r);
+          const std::span<const std::uint8_t> candidates[] = {exact};
+          EXPECT_FALSE(r.skip_text_stored_as(candidates).has_value());
+          EXPECT_EQ(r.position_in_bits(), start);
+          EXPECT_FALSE(r.has_error());
+        }
+      }
+    }
+  }
+}
+
 TEST(DwgBitReaderTest, TextLengthsAndUnicode) {
   // A TV length of -1 is empty and reads no bytes.
   DwgBitWriter w;

@@ -313,15 +313,21 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
     obj::ConstraintNodeKind kind = obj::ConstraintNodeKind::Unmatched;
   };
   std::array<Seen, 8> seen;
+  std::array<std::span<const std::uint8_t>, 8> seen_stored;
   std::size_t seen_count = 0;
   std::vector<std::uint8_t> stored;
   std::string name_text;
   const auto name_and_kind = [&]() -> const Seen& {
+    // A name seen before is compared where it stands; only a new one is read out and decoded.
+    if (const auto k = r.skip_text_stored_as(std::span(seen_stored).first(seen_count))) return seen[*k];
+    r.read_variable_text_bytes_into(stored);
     for (std::size_t k = 0; k < seen_count; ++k)
       if (seen[k].stored == stored) return seen[k];
     r.decode_text_into(stored, name_text);
-    Seen& fresh = seen[seen_count < seen.size() ? seen_count++ : seen.size() - 1];
+    const std::size_t slot = seen_count < seen.size() ? seen_count++ : seen.size() - 1;
+    Seen& fresh = seen[slot];
     fresh.stored = stored;
+    seen_stored[slot] = fresh.stored;
     fresh.name = SharedName(name_text);
     fresh.kind = obj::constraint_node_kind(name_text);
     return fresh;
@@ -329,7 +335,6 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
   // Each node is read where it is kept: a node is a few hundred bytes.
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
     obj::AssocConstraintNode& node = g.nodes.emplace_back();
-    r.read_variable_text_bytes_into(stored);
     const Seen& name = name_and_kind();
     node.class_name = name.name;
     read_constraint_node_into(r, kEarly, node);
