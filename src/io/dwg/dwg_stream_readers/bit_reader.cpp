@@ -499,17 +499,23 @@ std::size_t DwgBitReader::append_handles_while_sound(std::vector<Handle>& out, s
   std::size_t i = 0;
   for (; i < n; ++i) {
     if (!has_bits(kWidest)) break;
-    const auto head = static_cast<std::uint8_t>(read_bits_unchecked(8));
+    // The head and up to six value bytes come from one window, as nearly every reference has.
+    const std::uint64_t w = window();
+    const auto head = static_cast<std::uint8_t>(w >> 56);
     const unsigned code = head >> 4;
     const unsigned counter = head & 0x0Fu;
     const bool valued = carries_value(code);
-    if (valued && counter > 8) {
-      pos_ -= 8;
-      break;
-    }
+    if (valued && counter > 8) break;
+    pos_ += 8;
     std::uint64_t value = 0;
-    if (valued && counter != 0)
-      value = counter < 8 ? read_bits_unchecked(8 * counter) : (read_bits_unchecked(32) << 32) | read_bits_unchecked(32);
+    if (valued && counter != 0) {
+      if (counter <= 6) {
+        value = (w << 8) >> (64 - 8 * counter);
+        pos_ += 8 * counter;
+      } else {
+        value = counter < 8 ? read_bits_unchecked(8 * counter) : (read_bits_unchecked(32) << 32) | read_bits_unchecked(32);
+      }
+    }
     out.push_back(resolved_handle(code, value, base));
   }
   return i;
