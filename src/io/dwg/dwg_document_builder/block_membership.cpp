@@ -83,8 +83,18 @@ void DwgDocumentBuilder::rebuild_block_membership(document::CadDocument& doc,
 
   HandleTable<std::vector<Handle>> groups;
   groups.reserve(doc.block_records.size());
-  for (std::size_t i = 0; i < n; ++i)
-    if (listed[i] != 0) groups[owner_of[i]].push_back(handle_of[i]);
+  // Entities come in runs of one owner: the run's list is looked up once. Only a lookup inserts,
+  // so the list held is never one a later insertion moved.
+  Handle run_owner = kNoHandle;
+  std::vector<Handle>* run_list = nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (listed[i] == 0) continue;
+    if (run_list == nullptr || owner_of[i] != run_owner) {
+      run_owner = owner_of[i];
+      run_list = &groups[run_owner];
+    }
+    run_list->push_back(handle_of[i]);
+  }
 
   for (auto& [key, br] : doc.block_records) {
     std::vector<Handle> list;
