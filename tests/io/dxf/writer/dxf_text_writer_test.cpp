@@ -200,6 +200,27 @@ TEST_F(DxfTextWriterTest, BinaryIsOneLineOfUpperCaseHex) {
   EXPECT_EQ(out.substr(5, 8), "A0A1A2A3");
   EXPECT_EQ(out.substr(5 + 64, 16), "C0C1C2C3C4C5C6C7");  // across the 32-byte pieces
   EXPECT_EQ(out.substr(85), "\r\n");
+  // Every byte value, in runs of every length around the 16-byte steps.
+  const auto hex_of = [](std::span<const std::uint8_t> v) {
+    std::string h;
+    for (const std::uint8_t b : v) {
+      h += "0123456789ABCDEF"[b >> 4];
+      h += "0123456789ABCDEF"[b & 0xF];
+    }
+    return h;
+  };
+  std::vector<std::uint8_t> all(256 + 40);
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint8_t>(i * 167 + 13);
+  for (std::size_t n = 0; n <= all.size(); n += n < 40 ? 1 : 64) {
+    for (const std::size_t from : {std::size_t{0}, std::size_t{3}}) {
+      if (from + n > all.size()) continue;
+      SCOPED_TRACE(n);
+      out.clear();
+      const std::span<const std::uint8_t> run(all.data() + from, n);
+      ASSERT_TRUE(w.write_binary(1004, run));
+      EXPECT_EQ(out, "1004\r\n" + hex_of(run) + "\r\n");
+    }
+  }
 }
 
 TEST_F(DxfTextWriterTest, StringEscapes) {

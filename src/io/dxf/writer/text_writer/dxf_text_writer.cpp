@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "io/dxf/code_page/text_escapes.hpp"
 #include "io/dxf/writer/text_writer/number_format.hpp"
 #include "parallel/pool.hpp"
@@ -324,14 +328,43 @@ constexpr auto kHexPairs = [] {
 
 }  // namespace
 
+namespace {
+
+// Two hexadecimal digits for each byte of `bytes` at `p`; returns the end.
+char* put_hex(char* p, std::span<const std::uint8_t> bytes) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time (block previews and proxy graphics run to kilobytes): each nibble
+  // becomes '0' + n, and 7 more past 9.
+  const __m128i low_nibbles = _mm_set1_epi8(0x0F);
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i zero_digit = _mm_set1_epi8('0');
+  const __m128i letter_step = _mm_set1_epi8('A' - '0' - 10);
+  const auto digits = [&](__m128i n) {
+    return _mm_add_epi8(_mm_add_epi8(n, zero_digit), _mm_and_si128(_mm_cmpgt_epi8(n, nine), letter_step));
+  };
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const __m128i high = digits(_mm_and_si128(_mm_srli_epi16(v, 4), low_nibbles));
+    const __m128i low = digits(_mm_and_si128(v, low_nibbles));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi8(high, low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm_unpackhi_epi8(high, low));
+    p += 32;
+  }
+#endif
+  for (; i < bytes.size(); ++i) {
+    std::memcpy(p, kHexPairs.data() + 2 * bytes[i], 2);
+    p += 2;
+  }
+  return p;
+}
+
+}  // namespace
+
 WriteResult DxfTextWriter::write_binary(std::int32_t code, std::span<const std::uint8_t> bytes) {
   put_in_place(kNumberScratch + 2 * bytes.size() + 2, [&](char* p) {
     p = put_crlf(format_code(p, code));
-    for (const std::uint8_t b : bytes) {
-      std::memcpy(p, kHexPairs.data() + 2 * b, 2);
-      p += 2;
-    }
-    return put_crlf(p);
+    return put_crlf(put_hex(p, bytes));
   });
   return grown();
 }
