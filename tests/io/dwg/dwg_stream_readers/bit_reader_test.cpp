@@ -397,7 +397,7 @@ TEST(DwgBitReaderTest, TextsAreComparedWhereTheyStand) {
     return bytes;
   };
   for (const DxfVersion release : {DxfVersion::AC1015, DxfVersion::AC1021}) {
-    for (const std::string text : {std::string(), std::string("x"), std::string("ABCDEFGH"),
+    for (const std::string& text : {std::string(), std::string("x"), std::string("ABCDEFGH"),
                                    std::string("AcPointCurveConstraint"), std::string("AcConstrainedImplicitPoint")}) {
       for (unsigned pad = 0; pad < 8; ++pad) {
         SCOPED_TRACE(::testing::Message() << static_cast<int>(release) << " '" << text << "' pad " << pad);
@@ -448,6 +448,34 @@ TEST(DwgBitReaderTest, TextsAreComparedWhereTheyStand) {
       }
     }
   }
+}
+
+// From R2007 the texts stand in the string stream: a text found there moves that stream's cursor
+// on, and the main position stays where it was.
+TEST(DwgBitReaderTest, TextsAreComparedInTheStringStream) {
+  const std::string name = "AcPointCurveConstraint";
+  std::vector<std::uint8_t> stored;
+  for (const char c : name) stored.insert(stored.end(), {static_cast<std::uint8_t>(c), 0});
+  DwgBitWriter w;
+  w.write_bit(true);  // main data
+  const std::uint64_t start = w.position_in_bits();
+  write_text(w, name, DxfVersion::AC1021);
+  write_text(w, name, DxfVersion::AC1021);
+  write_text(w, "x", DxfVersion::AC1021);
+  write_raw_short(w, static_cast<std::uint16_t>(w.position_in_bits() - start));
+  const auto flag = static_cast<std::int64_t>(w.position_in_bits());
+  w.write_bit(true);
+  DwgBitReader r = reader_over(w.to_bytes_snapshot(), DxfVersion::AC1021);
+  r.set_position_by_flag(flag);
+  r.set_position_in_bits(0);
+  const std::span<const std::uint8_t> candidates[] = {stored};
+  EXPECT_EQ(r.skip_text_stored_as(candidates), std::optional<std::size_t>(0));
+  EXPECT_EQ(r.skip_text_stored_as(candidates), std::optional<std::size_t>(0));
+  EXPECT_FALSE(r.skip_text_stored_as(candidates).has_value());
+  EXPECT_EQ(r.read_variable_text(), "x");
+  EXPECT_EQ(r.position_in_bits(), 0);
+  EXPECT_TRUE(r.read_bit());
+  EXPECT_FALSE(r.has_error());
 }
 
 TEST(DwgBitReaderTest, TextLengthsAndUnicode) {

@@ -358,30 +358,34 @@ TEST(AssociativeReader, OlderConstraintGroupNodesKeepTheirNamesPastManyDistinctO
   std::vector<std::size_t> order;
   for (std::size_t round = 0; round < 3; ++round)
     for (std::size_t i = 0; i < names.size(); ++i) order.push_back(round == 1 ? names.size() - 1 - i : i);
-  BodyBuilder b(DxfVersion::AC1015);
-  write_group_head(b);
-  b.bl(static_cast<std::int32_t>(order.size())).bl(static_cast<std::int32_t>(order.size()));
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    b.text(names[order[k]]).bl(static_cast<std::int32_t>(k + 1)).rc(0).bl(0);
-    if (names[order[k]].starts_with("AcNew")) continue;  // unmatched: no payload
-    b.bl(static_cast<std::int32_t>(100 + k)).bit(true).bit(false);
-  }
-  auto r = exact_reader(b);
-  const auto& g = as<obj::AssocConstraintGroupData>(
-      read_associative_data(r, "ACDBASSOC2DCONSTRAINTGROUP", DwgVersion::AC15, DxfVersion::AC1015));
-  ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().message();
-  EXPECT_EQ(r.main_remaining_bits(), 0);
-  ASSERT_EQ(g.nodes.size(), order.size());
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    SCOPED_TRACE(k);
-    const std::string& name = names[order[k]];
-    EXPECT_EQ(g.nodes[k].class_name, name);
-    EXPECT_EQ(g.nodes[k].node_id, k + 1);
-    if (name.starts_with("AcNew")) {
-      EXPECT_EQ(g.nodes[k].payload.kind, obj::ConstraintNodeKind::Unmatched);
-    } else {
-      EXPECT_EQ(g.nodes[k].payload.kind, obj::ConstraintNodeKind::GeometricConstraint);
-      EXPECT_EQ(g.nodes[k].payload.base.base_value, 100 + k);
+  // From R2007 the names stand in the string stream.
+  for (const DxfVersion v : {DxfVersion::AC1015, DxfVersion::AC1024}) {
+    SCOPED_TRACE(static_cast<int>(v));
+    BodyBuilder b(v);
+    write_group_head(b);
+    b.bl(static_cast<std::int32_t>(order.size())).bl(static_cast<std::int32_t>(order.size()));
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      b.text(names[order[k]]).bl(static_cast<std::int32_t>(k + 1)).rc(0).bl(0);
+      if (names[order[k]].starts_with("AcNew")) continue;  // unmatched: no payload
+      b.bl(static_cast<std::int32_t>(100 + k)).bit(true).bit(false);
+    }
+    auto r = exact_reader(b);
+    const auto& g = as<obj::AssocConstraintGroupData>(
+        read_associative_data(r, "ACDBASSOC2DCONSTRAINTGROUP", DwgVersion::AC15, v));
+    ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().message();
+    EXPECT_EQ(r.main_remaining_bits(), 0);
+    ASSERT_EQ(g.nodes.size(), order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      SCOPED_TRACE(k);
+      const std::string& name = names[order[k]];
+      EXPECT_EQ(g.nodes[k].class_name, name);
+      EXPECT_EQ(g.nodes[k].node_id, k + 1);
+      if (name.starts_with("AcNew")) {
+        EXPECT_EQ(g.nodes[k].payload.kind, obj::ConstraintNodeKind::Unmatched);
+      } else {
+        EXPECT_EQ(g.nodes[k].payload.kind, obj::ConstraintNodeKind::GeometricConstraint);
+        EXPECT_EQ(g.nodes[k].payload.base.base_value, 100 + k);
+      }
     }
   }
 }
