@@ -22,6 +22,23 @@ DwgBitReader reader_over(std::vector<std::uint8_t> bytes, DxfVersion release = D
   return DwgBitReader::from_bytes(std::move(bytes), family_or(release, DwgVersion::AC15), release);
 }
 
+// An R2007 record: one main bit (set), then the string stream `fill` writes, its size and its
+// flag; the reader at the main data's start.
+template <typename Fill>
+DwgBitReader over_string_stream(Fill fill) {
+  DwgBitWriter w;
+  w.write_bit(true);
+  const std::uint64_t start = w.position_in_bits();
+  fill(w);
+  write_raw_short(w, static_cast<std::uint16_t>(w.position_in_bits() - start));
+  const auto flag = static_cast<std::int64_t>(w.position_in_bits());
+  w.write_bit(true);
+  DwgBitReader r = reader_over(w.to_bytes_snapshot(), DxfVersion::AC1021);
+  r.set_position_by_flag(flag);
+  r.set_position_in_bits(0);
+  return r;
+}
+
 std::string bytes_hex(const std::vector<std::uint8_t>& v) {
   std::string s;
   for (auto b : v) {
@@ -456,18 +473,11 @@ TEST(DwgBitReaderTest, TextsAreComparedInTheStringStream) {
   const std::string name = "AcPointCurveConstraint";
   std::vector<std::uint8_t> stored;
   for (const char c : name) stored.insert(stored.end(), {static_cast<std::uint8_t>(c), 0});
-  DwgBitWriter w;
-  w.write_bit(true);  // main data
-  const std::uint64_t start = w.position_in_bits();
-  write_text(w, name, DxfVersion::AC1021);
-  write_text(w, name, DxfVersion::AC1021);
-  write_text(w, "x", DxfVersion::AC1021);
-  write_raw_short(w, static_cast<std::uint16_t>(w.position_in_bits() - start));
-  const auto flag = static_cast<std::int64_t>(w.position_in_bits());
-  w.write_bit(true);
-  DwgBitReader r = reader_over(w.to_bytes_snapshot(), DxfVersion::AC1021);
-  r.set_position_by_flag(flag);
-  r.set_position_in_bits(0);
+  DwgBitReader r = over_string_stream([&](DwgBitWriter& w) {
+    write_text(w, name, DxfVersion::AC1021);
+    write_text(w, name, DxfVersion::AC1021);
+    write_text(w, "x", DxfVersion::AC1021);
+  });
   const std::span<const std::uint8_t> candidates[] = {stored};
   EXPECT_EQ(r.skip_text_stored_as(candidates), std::optional<std::size_t>(0));
   EXPECT_EQ(r.skip_text_stored_as(candidates), std::optional<std::size_t>(0));
@@ -667,17 +677,10 @@ TEST(DwgBitReaderTest, InvalidStringStreamSize) {
 }
 
 TEST(DwgBitReaderTest, TextStreamBits) {
-  DwgBitWriter w;
-  w.write_bit(true);  // main data bit
-  const std::uint64_t start = w.position_in_bits();
-  w.write_bit(true);
-  w.write_bit(false);
-  write_raw_short(w, static_cast<std::uint16_t>(w.position_in_bits() - start));
-  const auto flag = static_cast<std::int64_t>(w.position_in_bits());
-  w.write_bit(true);
-  DwgBitReader r = reader_over(w.to_bytes_snapshot(), DxfVersion::AC1021);
-  r.set_position_by_flag(flag);
-  r.set_position_in_bits(0);
+  DwgBitReader r = over_string_stream([](DwgBitWriter& w) {
+    w.write_bit(true);
+    w.write_bit(false);
+  });
   EXPECT_TRUE(r.read_text_stream_bit());
   EXPECT_FALSE(r.read_text_stream_bit());
   EXPECT_EQ(r.position_in_bits(), 0);
