@@ -15,7 +15,8 @@ namespace drevanto::io::dwg {
 struct EntityArmInput {
   const DecodeContext& ctx;
   DwgMergedReader& stream;
-  const DwgEntityCommonData& data;  // the common data as read
+  const DwgEntityCommonData& data;  // the common data as read, less the reactors and extended data
+                                    // that moved into `common`
   entities::EntityCommon common;    // filled from `data` before the arm runs
   Handle handle = 0;
   std::int16_t type_code = 0;
@@ -30,8 +31,8 @@ std::string dim_style_name_or_standard(const TableNames* names, Handle h);
 
 // The common data of an entity record as the arms receive it: owner by entity mode, layer and
 // linetype names resolved, line weight from its index, and a raw copy of the record when
-// `keep_record`.
-entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCommonData& data,
+// `keep_record`. The reactors and extended data move out of `data`.
+entities::EntityCommon entity_common_from_data(Handle handle, DwgEntityCommonData& data,
                                                const DwgMergedReader& stream, DecodedChunk& chunk,
                                                const TableNames* names, bool keep_record = true);
 

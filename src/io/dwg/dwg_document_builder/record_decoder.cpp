@@ -56,7 +56,7 @@ const SharedName& ChunkNames::copy_of(const SharedName& name) {
   return copies_[size_++];
 }
 
-entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCommonData& data,
+entities::EntityCommon entity_common_from_data(Handle handle, DwgEntityCommonData& data,
                                                const DwgMergedReader& stream, DecodedChunk& chunk,
                                                const TableNames* names, bool keep_record) {
   entities::EntityCommon c;
@@ -85,12 +85,14 @@ entities::EntityCommon entity_common_from_data(Handle handle, const DwgEntityCom
   c.line_weight = stream.main().dwg_version() <= DwgVersion::AC12 ? LineWeight::by_layer()
                                                                : line_weight_from_index(data.line_weight);
   c.set_xdictionary_handle(data.xdictionary_handle);
-  c.set_reactors(data.reactors);
+  // Moved, not copied: no arm reads them from the data as read.
+  c.set_reactors(std::move(data.reactors));
   if (!data.common.extended_data.empty()) {
     auto& chunks = c.xdata_mut().raw_chunks;
     chunks.reserve(data.common.extended_data.size());
-    for (const EedChunk& chunk_data : data.common.extended_data)
-      chunks.push_back({chunk_data.application_handle, chunk_data.data});
+    for (EedChunk& chunk_data : data.common.extended_data)
+      chunks.push_back({chunk_data.application_handle, std::move(chunk_data.data)});
+    data.common.extended_data.clear();
   }
   c.material_flags = data.material_flags;
   c.plot_style_flags = data.plot_style_flags;
@@ -236,7 +238,7 @@ void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
   if (!entity && type_code >= 48 && type_code <= 71) return;
   const DwgObjectReader& reader = *ctx.reader;
   if (entity) {
-    const auto common = reader.read_common_entity_data(stream, static_cast<std::uint16_t>(type_code));
+    auto common = reader.read_common_entity_data(stream, static_cast<std::uint16_t>(type_code));
     if (common.common.handle != handle && !stream.main().has_error())
       stream.main().record_error("DWG entity handle disagrees with handle map");
     if (stream.any_error()) return;

@@ -60,7 +60,7 @@ std::string decode_own(ArmHarness& arm, const EntityRecord& rec, std::uint16_t c
 // Reads the common data and runs one class-route branch, as the dispatch does for a class number.
 std::pair<bool, std::string> run_route(ArmHarness& arm, const EntityRecord& rec, ClassEntityRoute route) {
   return run_framed(arm, rec, [&](const DecodeContext& ctx, const DwgObjectReader& reader, DwgMergedReader& stream) {
-    const auto common = reader.read_common_entity_data(stream, rec.stored_type);
+    auto common = reader.read_common_entity_data(stream, rec.stored_type);
     EntityArmInput in{ctx,        stream,
                       common,     entity_common_from_data(rec.handle, common, stream, arm.chunk, &arm.names),
                       rec.handle, static_cast<std::int16_t>(rec.stored_type),
