@@ -371,28 +371,36 @@ std::optional<std::size_t> DwgBitReader::text_here_stored_as(std::span<const std
   const std::uint64_t start = pos_;
   const std::int16_t length = read_bit_short();
   const std::uint64_t n = length <= 0 ? 0 : static_cast<std::uint64_t>(length) * (dxf_version_ < DxfVersion::AC1021 ? 1 : 2);
+  if (!has_bits(8 * n)) {
+    pos_ = start;
+    return std::nullopt;
+  }
   const unsigned k = static_cast<unsigned>(pos_ & 7);
   const std::size_t first = static_cast<std::size_t>(pos_ >> 3);
+  // Eight bytes of the text from byte `i` on, as the stream holds them.
+  const auto here_at = [&](std::size_t i) {
+    std::uint64_t here = load_be64(first + i) << k;
+    if (k != 0 && first + i + 8 < length_) here |= std::uint64_t{data_[first + i + 8]} >> (8 - k);
+    return here;
+  };
+  const auto stored_at = [](std::span<const std::uint8_t> stored, std::size_t i) {
+    std::uint64_t want;
+    std::memcpy(&want, stored.data() + i, 8);
+    if constexpr (std::endian::native == std::endian::little) want = std::byteswap(want);
+    return want;
+  };
   for (std::size_t c = 0; c < candidates.size(); ++c) {
     const std::span<const std::uint8_t> stored = candidates[c];
-    if (stored.size() != n || !has_bits(8 * n)) continue;
-    // Eight bytes at a time from the bit position, against the stored bytes as the stream holds
-    // them; the last few from one window (57 bits or more).
+    if (stored.size() != n) continue;
     bool same = true;
-    std::size_t i = 0;
-    for (; i + 8 <= n && same; i += 8) {
-      std::uint64_t here = load_be64(first + i) << k;
-      if (k != 0 && first + i + 8 < length_) here |= std::uint64_t{data_[first + i + 8]} >> (8 - k);
-      std::uint64_t want;
-      std::memcpy(&want, stored.data() + i, 8);
-      if constexpr (std::endian::native == std::endian::little) want = std::byteswap(want);
-      same = here == want;
-    }
-    if (same && i < n) {
-      const std::uint64_t here = load_be64(first + i) << k;
+    if (n >= 8) {
+      // Whole words, the last one ending with the text (it may overlap the one before).
+      for (std::size_t i = 0; i + 8 < n && same; i += 8) same = here_at(i) == stored_at(stored, i);
+      same = same && here_at(n - 8) == stored_at(stored, n - 8);
+    } else if (n > 0) {
       std::uint64_t want = 0;
-      for (std::size_t j = i; j < n; ++j) want |= std::uint64_t{stored[j]} << (56 - 8 * (j - i));
-      same = (here & ~(~std::uint64_t{0} >> (8 * (n - i)))) == want;
+      for (std::size_t j = 0; j < n; ++j) want |= std::uint64_t{stored[j]} << (56 - 8 * j);
+      same = (here_at(0) & ~(~std::uint64_t{0} >> (8 * n))) == want;
     }
     if (same) {
       pos_ += 8 * n;
