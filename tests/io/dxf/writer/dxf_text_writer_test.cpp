@@ -143,8 +143,9 @@ class DxfTextWriterTest : public ::testing::Test {
 
 TEST_F(DxfTextWriterTest, IntegersRightAlignInSixColumnsAroundEveryWidth) {
   // Both sides of each digit count, and of the six-column field, for either sign.
-  for (const std::int32_t v : {0, 7, -7, 9, 10, -10, 99999, 100000, 999999, 1000000, -9999, -10000, -99999,
-                               -100000, -999999, 123456789, std::numeric_limits<std::int32_t>::max()}) {
+  for (const std::int32_t v : {0, 7, -7, 9, 10, -10, 99, 100, -100, 999, 1000, -999, 9999, 10000, 99999, 100000,
+                               999999, 1000000, -9999, -10000, -99999, -100000, -999999, 123456789,
+                               std::numeric_limits<std::int32_t>::max()}) {
     out.clear();
     ASSERT_TRUE(w.write_i32(90, v));
     std::string digits = std::to_string(v);

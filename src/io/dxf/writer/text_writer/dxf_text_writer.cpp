@@ -291,7 +291,8 @@ WriteResult DxfTextWriter::write_byte(std::int32_t code, std::uint8_t value) {
 }
 
 WriteResult DxfTextWriter::write_bool(std::int32_t code, bool value) {
-  DXF_NUMBER_GROUP(format_int_aligned(p, value ? 1 : 0));
+  // The six-column field of 0 or 1, copied whole.
+  DXF_NUMBER_GROUP((std::memcpy(p, value ? "     1" : "     0", 6), p + 6));
 }
 
 WriteResult DxfTextWriter::write_handle(std::int32_t code, Handle value) {
