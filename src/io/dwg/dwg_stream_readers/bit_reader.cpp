@@ -321,15 +321,7 @@ std::string DwgBitReader::read_variable_text() {
 
 void DwgBitReader::read_variable_text_into(std::string& out) {
   out.clear();
-  if (dxf_version_ >= DxfVersion::AC1021 && text_pos_ >= 0) {
-    const std::int64_t saved = position_in_bits();
-    set_position_in_bits(text_pos_);
-    read_text_in_place(out);
-    text_pos_ = position_in_bits();
-    set_position_in_bits(saved);
-    return;
-  }
-  read_text_in_place(out);
+  at_text_position([&] { read_text_in_place(out); });
 }
 
 std::vector<std::uint8_t> DwgBitReader::read_variable_text_bytes() {
@@ -340,27 +332,14 @@ std::vector<std::uint8_t> DwgBitReader::read_variable_text_bytes() {
 
 void DwgBitReader::read_variable_text_bytes_into(std::vector<std::uint8_t>& out) {
   out.clear();
-  if (dxf_version_ >= DxfVersion::AC1021 && text_pos_ >= 0) {
-    const std::int64_t saved = position_in_bits();
-    set_position_in_bits(text_pos_);
-    read_text_bytes_in_place(out);
-    text_pos_ = position_in_bits();
-    set_position_in_bits(saved);
-    return;
-  }
-  read_text_bytes_in_place(out);
+  at_text_position([&] { read_text_bytes_in_place(out); });
 }
 
 std::optional<std::size_t> DwgBitReader::skip_text_stored_as(std::span<const std::span<const std::uint8_t>> candidates) {
-  if (dxf_version_ >= DxfVersion::AC1021 && text_pos_ >= 0) {
-    const std::int64_t saved = position_in_bits();
-    set_position_in_bits(text_pos_);
-    const std::optional<std::size_t> found = text_here_stored_as(candidates);
-    if (found) text_pos_ = position_in_bits();
-    set_position_in_bits(saved);
-    return found;
-  }
-  return text_here_stored_as(candidates);
+  // A text that is none of them leaves the position where it was, so the cursor stays too.
+  std::optional<std::size_t> found;
+  at_text_position([&] { found = text_here_stored_as(candidates); });
+  return found;
 }
 
 std::optional<std::size_t> DwgBitReader::text_here_stored_as(std::span<const std::span<const std::uint8_t>> candidates) {

@@ -316,6 +316,20 @@ class DwgBitReader {
   void read_text_in_place(std::string& out);
   void read_text_bytes_in_place(std::vector<std::uint8_t>& out);
   std::optional<std::size_t> text_here_stored_as(std::span<const std::span<const std::uint8_t>> candidates);
+  // Runs `read` where the next text stands: from R2007 in the string stream when there is one
+  // (its cursor moved on after, the reader's position kept), else at the reader's position.
+  template <typename Read>
+  void at_text_position(Read&& read) {
+    if (dxf_version_ < DxfVersion::AC1021 || text_pos_ < 0) {
+      read();
+      return;
+    }
+    const std::int64_t saved = position_in_bits();
+    set_position_in_bits(text_pos_);
+    read();
+    text_pos_ = position_in_bits();
+    set_position_in_bits(saved);
+  }
 
   SharedBytes bytes_;
   const std::uint8_t* data_ = nullptr;
