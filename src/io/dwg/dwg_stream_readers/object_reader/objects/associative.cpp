@@ -321,8 +321,6 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
     // A name seen before is compared where it stands; only a new one is read out and decoded.
     if (const auto k = r.skip_text_stored_as(std::span(seen_stored).first(seen_count))) return seen[*k];
     r.read_variable_text_bytes_into(stored);
-    for (std::size_t k = 0; k < seen_count; ++k)
-      if (seen[k].stored == stored) return seen[k];
     r.decode_text_into(stored, name_text);
     const std::size_t slot = seen_count < seen.size() ? seen_count++ : seen.size() - 1;
     Seen& fresh = seen[slot];
