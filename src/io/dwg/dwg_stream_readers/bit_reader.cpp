@@ -41,7 +41,6 @@ bool plain_ascii(std::span<const std::uint8_t> bytes) {
 // ENC colour numbers in the low 12 bits: 0 by block, 256 by layer, 257 none, 1..255 an index, else 7.
 Color color_from_enc_number(std::uint32_t i) { return Color::from_index(static_cast<std::int16_t>(i & 0x0FFF)); }
 
-
 // Whether a handle reference of this code carries value bytes: the others take none, whatever
 // their counter says.
 constexpr bool carries_value(unsigned code) { return code <= 5 || code == 10 || code == 12; }
@@ -265,10 +264,8 @@ EnColor DwgBitReader::read_en_color() {
 }
 
 void DwgBitReader::read_text_in_place(std::string& out) {
-  const std::int16_t length = read_bit_short();
-  if (length <= 0) return;
-  const auto n = static_cast<std::size_t>(length) * (dxf_version_ < DxfVersion::AC1021 ? 1 : 2);
-  if (!require_bits(8 * n)) return;
+  const auto n = static_cast<std::size_t>(stored_text_size(read_bit_short()));
+  if (n == 0 || !require_bits(8 * n)) return;
   // Names and short values are most texts: read on the stack.
   std::array<std::uint8_t, 256> small;
   std::vector<std::uint8_t> large;
@@ -305,10 +302,8 @@ void DwgBitReader::decode_text_into(std::span<const std::uint8_t> stored, std::s
 }
 
 void DwgBitReader::read_text_bytes_in_place(std::vector<std::uint8_t>& out) {
-  const std::int16_t length = read_bit_short();
-  if (length <= 0) return;
-  const std::uint64_t n = static_cast<std::uint64_t>(length) * (dxf_version_ < DxfVersion::AC1021 ? 1 : 2);
-  if (!require_bits(8 * n)) return;
+  const std::uint64_t n = stored_text_size(read_bit_short());
+  if (n == 0 || !require_bits(8 * n)) return;
   out.resize(static_cast<std::size_t>(n));
   read_bytes_into(out);
 }
@@ -348,8 +343,7 @@ std::optional<std::size_t> DwgBitReader::text_here_stored_as(std::span<const std
   if (candidates.empty() || !has_bits(2)) return std::nullopt;
   if (const std::uint64_t code = window() >> 62; !has_bits(code == 0 ? 18 : code == 1 ? 10 : 2)) return std::nullopt;
   const std::uint64_t start = pos_;
-  const std::int16_t length = read_bit_short();
-  const std::uint64_t n = length <= 0 ? 0 : static_cast<std::uint64_t>(length) * (dxf_version_ < DxfVersion::AC1021 ? 1 : 2);
+  const std::uint64_t n = stored_text_size(read_bit_short());
   if (!has_bits(8 * n)) {
     pos_ = start;
     return std::nullopt;

@@ -316,6 +316,11 @@ class DwgBitReader {
   void read_text_in_place(std::string& out);
   void read_text_bytes_in_place(std::vector<std::uint8_t>& out);
   std::optional<std::size_t> text_here_stored_as(std::span<const std::span<const std::uint8_t>> candidates);
+  // The bytes a text of `length` characters (its BS) takes as stored: one a character before
+  // R2007, two from it; none for a length of 0 or less.
+  std::uint64_t stored_text_size(std::int16_t length) const {
+    return length <= 0 ? 0 : static_cast<std::uint64_t>(length) * (dxf_version_ < DxfVersion::AC1021 ? 1 : 2);
+  }
   // Runs `read` where the next text stands: from R2007 in the string stream when there is one
   // (its cursor moved on after, the reader's position kept), else at the reader's position.
   template <typename Read>
