@@ -92,7 +92,6 @@ class DwgMergedReader {
   // A BL taken as signed and passed through `validate_array_count`.
   std::int64_t read_array_count() { return validate_array_count(main_.read_bit_long()); }
   std::string read_variable_text() { return text_source().read_variable_text(); }
-  void read_variable_text_into(std::string& out) { text_source().read_variable_text_into(out); }
   void read_variable_text_bytes_into(std::vector<std::uint8_t>& out) { text_source().read_variable_text_bytes_into(out); }
   void decode_text_into(std::span<const std::uint8_t> stored, std::string& out) { text_source().decode_text_into(stored, out); }
   std::optional<std::size_t> skip_text_stored_as(std::span<const std::span<const std::uint8_t>> candidates) {
