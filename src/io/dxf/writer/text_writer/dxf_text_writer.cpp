@@ -327,10 +327,6 @@ constexpr auto kHexPairs = [] {
   return t;
 }();
 
-}  // namespace
-
-namespace {
-
 // Two hexadecimal digits for each byte of `bytes` at `p`; returns the end.
 char* put_hex(char* p, std::span<const std::uint8_t> bytes) {
   std::size_t i = 0;
