@@ -22,6 +22,16 @@ DwgBitReader reader_over(std::vector<std::uint8_t> bytes, DxfVersion release = D
   return DwgBitReader::from_bytes(std::move(bytes), family_or(release, DwgVersion::AC15), release);
 }
 
+// The bytes an ASCII text is stored as after its length: one a character, or two from R2007.
+std::vector<std::uint8_t> stored_of(const std::string& text, DxfVersion release) {
+  std::vector<std::uint8_t> bytes;
+  for (const char c : text) {
+    bytes.push_back(static_cast<std::uint8_t>(c));
+    if (release >= DxfVersion::AC1021) bytes.push_back(0);
+  }
+  return bytes;
+}
+
 // An R2007 record: one main bit (set), then the string stream `fill` writes, its size and its
 // flag; the reader at the main data's start.
 template <typename Fill>
@@ -405,14 +415,6 @@ TEST(DwgBitReaderTest, TextsReadIntoOneBufferHoldOnlyTheirOwn) {
 // A text compared where it stands: found only when stored exactly so, the reader then past it;
 // otherwise (another text, one byte off, too little data) nothing read and nothing recorded.
 TEST(DwgBitReaderTest, TextsAreComparedWhereTheyStand) {
-  const auto stored_of = [](const std::string& text, DxfVersion release) {
-    std::vector<std::uint8_t> bytes;
-    for (const char c : text) {
-      bytes.push_back(static_cast<std::uint8_t>(c));
-      if (release >= DxfVersion::AC1021) bytes.push_back(0);
-    }
-    return bytes;
-  };
   for (const DxfVersion release : {DxfVersion::AC1015, DxfVersion::AC1021}) {
     for (const std::string& text : {std::string(), std::string("x"), std::string("ABCDEFGH"),
                                    std::string("AcPointCurveConstraint"), std::string("AcConstrainedImplicitPoint")}) {
@@ -471,8 +473,7 @@ TEST(DwgBitReaderTest, TextsAreComparedWhereTheyStand) {
 // on, and the main position stays where it was.
 TEST(DwgBitReaderTest, TextsAreComparedInTheStringStream) {
   const std::string name = "AcPointCurveConstraint";
-  std::vector<std::uint8_t> stored;
-  for (const char c : name) stored.insert(stored.end(), {static_cast<std::uint8_t>(c), 0});
+  const std::vector<std::uint8_t> stored = stored_of(name, DxfVersion::AC1021);
   DwgBitReader r = over_string_stream([&](DwgBitWriter& w) {
     write_text(w, name, DxfVersion::AC1021);
     write_text(w, name, DxfVersion::AC1021);
