@@ -1,9 +1,10 @@
-// The runs of blocks, the OBJECTS section and the nodes of a large constraint group are
+// The runs of blocks, the OBJECTS section and the nodes of large constraint groups are
 // formatted in parts on the pool and joined: the text, the invented handles, the report and the
 // errors must be those of writing one record after another.
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "io/dxf/writer/section_writer/objects_section.hpp"
 #include "objects/all.hpp"
 #include "parallel/pool.hpp"
+#include "xdata/extended_data.hpp"
 #include "support/dxf_scan.hpp"
 
 namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
@@ -195,9 +197,10 @@ TEST(ParallelSections, BlockRunsAndObjectsInPartsGiveTheSequentialBytes) {
   EXPECT_FALSE(whole.left_out.empty());
 }
 
-// One constraint group of thousands of nodes of several kinds, some naming geometry the drawing
-// does not hold (mended to 0 afterwards), with `neighbours` xrecords before it and as many after.
-document::CadDocument constrained_drawing(std::size_t nodes, std::size_t neighbours = 0) {
+// Constraint groups of the given node counts, of several kinds of node, some naming geometry the
+// drawing does not hold (mended to 0 afterwards), each with extended data, and `neighbours`
+// xrecords before each group and after the last.
+document::CadDocument constrained_drawing(std::vector<std::size_t> groups, std::size_t neighbours = 0) {
   document::CadDocument doc;
   objects::Dictionary root;
   root.handle = doc.allocate_handle();
@@ -212,34 +215,40 @@ document::CadDocument constrained_drawing(std::size_t nodes, std::size_t neighbo
       doc.objects.insert_or_assign(x.handle, objects::ObjectBox(x));
     }
   };
-  add_xrecords();
   const Handle model = doc.block_records.get("*Model_Space")->handle;
   const Handle line = doc.add_entity(line_in(model, 0));
-  objects::AssocConstraintGroupData g;
-  g.nodes.emplace_back();  // the first node, without a class name
-  for (std::size_t i = 0; i < nodes; ++i) {
-    objects::AssocConstraintNode& n = g.nodes.emplace_back();
-    n.node_id = static_cast<std::uint32_t>(i + 1);
-    n.connections = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 2)};
-    if (i % 3 == 0) {
-      n.class_name = "AcGeomConstraint";
-      n.payload.kind = objects::ConstraintNodeKind::GeometricConstraint;
-      n.payload.base.base_value = static_cast<std::uint32_t>(i);
-    } else {
-      n.class_name = "AcConstrainedLine";
-      n.payload.kind = objects::ConstraintNodeKind::ConstrainedLine;
-      n.payload.geometry_handle = i % 7 == 1 ? line + 0x100000 + i : line;
-      n.payload.points = {{static_cast<double>(i) / 3.0, 1.0, 0.0}, {2.0, static_cast<double>(i), 0.0}};
+  for (const std::size_t nodes : groups) {
+    add_xrecords();
+    objects::AssocConstraintGroupData g;
+    g.nodes.emplace_back();  // the first node, without a class name
+    for (std::size_t i = 0; i < nodes; ++i) {
+      objects::AssocConstraintNode& n = g.nodes.emplace_back();
+      n.node_id = static_cast<std::uint32_t>(i + 1);
+      n.connections = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 2)};
+      if (i % 3 == 0) {
+        n.class_name = "AcGeomConstraint";
+        n.payload.kind = objects::ConstraintNodeKind::GeometricConstraint;
+        n.payload.base.base_value = static_cast<std::uint32_t>(i);
+      } else {
+        n.class_name = "AcConstrainedLine";
+        n.payload.kind = objects::ConstraintNodeKind::ConstrainedLine;
+        n.payload.geometry_handle = i % 7 == 1 ? line + 0x100000 + i : line;
+        n.payload.points = {{static_cast<double>(i) / 3.0, 1.0, 0.0}, {2.0, static_cast<double>(i), 0.0}};
+      }
     }
+    objects::AssociativeObject o;
+    o.handle = doc.allocate_handle();
+    o.owner = root.handle;
+    o.dxf_name = "ACDBASSOC2DCONSTRAINTGROUP";
+    o.class_name = "AcDbAssoc2dConstraintGroup";
+    o.data = std::move(g);
+    root.entries.push_back({"G" + std::to_string(o.handle), o.handle});
+    // Written after the record's last node.
+    xdata::ExtendedData x;
+    x.add_record({"ACAD", {xdata::XDataValue::string("nodes " + std::to_string(nodes))}});
+    doc.extended_data.insert_or_assign(o.handle, std::move(x));
+    doc.objects.insert_or_assign(o.handle, objects::ObjectBox(std::move(o)));
   }
-  objects::AssociativeObject o;
-  o.handle = doc.allocate_handle();
-  o.owner = root.handle;
-  o.dxf_name = "ACDBASSOC2DCONSTRAINTGROUP";
-  o.class_name = "AcDbAssoc2dConstraintGroup";
-  o.data = std::move(g);
-  root.entries.push_back({"G", o.handle});
-  doc.objects.insert_or_assign(o.handle, objects::ObjectBox(std::move(o)));
   add_xrecords();
   doc.objects.insert_or_assign(root.handle, objects::ObjectBox(root));
   return doc;
@@ -247,7 +256,7 @@ document::CadDocument constrained_drawing(std::size_t nodes, std::size_t neighbo
 
 TEST(ParallelSections, ALargeConstraintGroupInPartsGivesTheSequentialBytes) {
   if (parallel::thread_count() < 2) GTEST_SKIP() << "one thread: everything is written in place";
-  const document::CadDocument doc = constrained_drawing(5000);
+  const document::CadDocument doc = constrained_drawing({5000});
   // Both node layouts: the older leads each node with its class name and the group's handle.
   for (const DxfVersion version : {DxfVersion::AC1032, DxfVersion::AC1024}) {
     SCOPED_TRACE(static_cast<int>(version));
@@ -265,30 +274,43 @@ TEST(ParallelSections, ALargeConstraintGroupInPartsGivesTheSequentialBytes) {
   }
 }
 
-// Objects enough for parts around the group: the group is written between the runs of parts,
-// its own parts joined into the section's text, and the bytes stay those of one record after
-// another, whichever run a size limit falls in.
-TEST(ParallelSections, ObjectsAroundALargeConstraintGroupGiveTheSequentialBytes) {
+// Objects enough for parts around the groups: a large group is written in slices of nodes, each
+// filling a part of its own between the parts of the objects around it, and the bytes stay those
+// of one record after another, whichever part a size limit falls in. The groups are one too small
+// for slices, one just large enough for two, some that leave a short last slice and one of many.
+TEST(ParallelSections, ObjectsAroundLargeConstraintGroupsGiveTheSequentialBytes) {
   if (parallel::thread_count() < 2) GTEST_SKIP() << "one thread: everything is written in place";
-  const document::CadDocument doc = constrained_drawing(5000, 1500);
-  for (const DxfVersion version : {DxfVersion::AC1032, DxfVersion::AC1024}) {
-    SCOPED_TRACE(static_cast<int>(version));
-    const SectionsWritten whole = write_sections(doc, false, SIZE_MAX, version);
-    ASSERT_TRUE(whole.error.empty()) << whole.error;
-    const std::size_t group_at = whole.text.find("AcDbAssoc2dConstraintGroup");
-    const std::size_t nodes_end = whole.text.rfind("AcConstrainedLine");
-    ASSERT_NE(group_at, std::string::npos);
-    ASSERT_LT(group_at, nodes_end);
-    const std::size_t limits[] = {SIZE_MAX, group_at / 2, (group_at + nodes_end) / 2,
-                                  (nodes_end + whole.text.size()) / 2};
-    for (const std::size_t limit : limits) {
-      SCOPED_TRACE(limit);
-      const SectionsWritten one = write_sections(doc, false, limit, version);
-      const SectionsWritten parts = write_sections(doc, true, limit, version);
-      EXPECT_EQ(parts.error, one.error);
-      EXPECT_EQ(one.error.empty(), limit == SIZE_MAX);
-      EXPECT_TRUE(parts.text == one.text);
-      EXPECT_EQ(parts.next_invented, one.next_invented);
+  struct Case {
+    std::vector<std::size_t> groups;
+    std::size_t neighbours;
+  };
+  const Case cases[] = {
+      {{5000}, 1500},
+      {{2047, 2048, 2500, 9000}, 400},
+      {{3000, 100}, 1100},
+  };
+  for (const Case& c : cases) {
+    const document::CadDocument doc = constrained_drawing(c.groups, c.neighbours);
+    for (const DxfVersion version : {DxfVersion::AC1032, DxfVersion::AC1024}) {
+      SCOPED_TRACE(static_cast<int>(version));
+      const SectionsWritten whole = write_sections(doc, false, SIZE_MAX, version);
+      ASSERT_TRUE(whole.error.empty()) << whole.error;
+      const std::size_t group_at = whole.text.find("AcDbAssoc2dConstraintGroup");
+      const std::size_t nodes_end = whole.text.rfind("AcConstrainedLine");
+      ASSERT_NE(group_at, std::string::npos);
+      ASSERT_LT(group_at, nodes_end);
+      ASSERT_NE(whole.text.find("nodes " + std::to_string(c.groups.back())), std::string::npos);
+      const std::size_t limits[] = {SIZE_MAX, group_at / 2, (group_at + nodes_end) / 2,
+                                    (nodes_end + whole.text.size()) / 2};
+      for (const std::size_t limit : limits) {
+        SCOPED_TRACE(limit);
+        const SectionsWritten one = write_sections(doc, false, limit, version);
+        const SectionsWritten parts = write_sections(doc, true, limit, version);
+        EXPECT_EQ(parts.error, one.error);
+        EXPECT_EQ(one.error.empty(), limit == SIZE_MAX);
+        EXPECT_TRUE(parts.text == one.text);
+        EXPECT_EQ(parts.next_invented, one.next_invented);
+      }
     }
   }
 }

@@ -303,30 +303,45 @@ WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::ConstraintNo
 // A part of 1,024 nodes is about 110 KB of text, as a part of entities is: parts of 256 nodes
 // cost more in handing over than they spread (a group of 9,984 nodes took 1.9 ms on 15 threads
 // in parts of 256, 1.3 ms in parts of 1,024, 3.3 ms in place).
-constexpr std::size_t kNodesPerPart = 1024;
+constexpr std::size_t kNodesPerPart = kConstraintNodesPerSlice;
 constexpr std::size_t kNodesParallelFloor = 4 * kNodesPerPart;
 
 // The older layout leads each node with its class name and the group's handle.
-WriteResult write_constraint_nodes(DxfSectionWriter& s, std::span<const obj::AssocConstraintNode* const> nodes,
-                                   Handle self, bool early_layout) {
-  const auto write_range = [&](DxfSectionWriter& part, std::size_t first, std::size_t last) -> WriteResult {
-    for (std::size_t i = first; i < last; ++i) {
-      const obj::AssocConstraintNode& n = *nodes[i];
-      if (early_layout) {
-        DXF_TRY(part.w.write_string(1, n.class_name));
-        DXF_TRY(part.w.write_handle(330, self));
-      }
-      DXF_TRY(write_constraint_node_head(part, n));
-      DXF_TRY(write_constraint_node_data(part.w, n.payload, early_layout));
+WriteResult write_node_range(DxfSectionWriter& s, std::span<const obj::AssocConstraintNode* const> nodes, Handle self) {
+  const bool early_layout = !s.at_least(DxfVersion::AC1027);
+  for (const obj::AssocConstraintNode* node : nodes) {
+    const obj::AssocConstraintNode& n = *node;
+    if (early_layout) {
+      DXF_TRY(s.w.write_string(1, n.class_name));
+      DXF_TRY(s.w.write_handle(330, self));
     }
-    return {};
+    DXF_TRY(write_constraint_node_head(s, n));
+    DXF_TRY(write_constraint_node_data(s.w, n.payload, early_layout));
+  }
+  return {};
+}
+
+WriteResult write_constraint_nodes(DxfSectionWriter& s, std::span<const obj::AssocConstraintNode* const> nodes,
+                                   Handle self) {
+  // Nodes the objects section writes in slices of their own are not written with the group's record.
+  if (s.constraint_nodes_apart) return {};
+  if (!worth_writing_in_parts(s, nodes.size(), kNodesParallelFloor)) return write_node_range(s, nodes, self);
+  const auto write_range = [&](DxfSectionWriter& part, std::size_t first, std::size_t last) -> WriteResult {
+    return write_node_range(part, nodes.subspan(first, last - first), self);
   };
-  if (!worth_writing_in_parts(s, nodes.size(), kNodesParallelFloor))
-    return write_range(s, 0, nodes.size());
   const auto invented = [](std::size_t, std::size_t) { return std::size_t{0}; };
   PartedWrite job{nodes.size(), kNodesPerPart, kNodesPerPart * 256, invented, write_range};
   job.invents_none = true;  // nodes invent no handle
   return write_in_parts(s, job);
+}
+
+// The nodes a group's record lists: those with a class name, in order.
+std::vector<const obj::AssocConstraintNode*> named_nodes(const obj::AssocConstraintGroupData& g) {
+  std::vector<const obj::AssocConstraintNode*> named;
+  named.reserve(g.nodes.size());
+  for (const auto& n : g.nodes)
+    if (!n.class_name.empty()) named.push_back(&n);
+  return named;
 }
 
 WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstraintGroupData& g, Handle self) {
@@ -340,18 +355,19 @@ WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstrai
   DXF_TRY(w.write_i32(90, wrapping_i32(g.group_handles.size())));
   for (const Handle h : g.group_handles) DXF_TRY(w.write_handle(360, h));
   const obj::AssocConstraintNode* root = nullptr;
-  std::vector<const obj::AssocConstraintNode*> named;
-  named.reserve(g.nodes.size());
   for (const auto& n : g.nodes) {
-    if (!n.class_name.empty()) named.push_back(&n);
-    else if (root == nullptr) root = &n;
+    if (n.class_name.empty()) {
+      root = &n;
+      break;
+    }
   }
+  const std::vector<const obj::AssocConstraintNode*> named = named_nodes(g);
   DXF_TRY(w.write_i32(90, wrapping_i32(named.size())));
   if (!s.at_least(DxfVersion::AC1027)) {
     // The older layout: no first node and no class table; each node leads with its class name
     // and the group's handle.
     DXF_TRY(w.write_i32(90, wrapping_i32(named.size())));
-    return write_constraint_nodes(s, named, self, true);
+    return write_constraint_nodes(s, named, self);
   }
   if (root != nullptr) {
     DXF_TRY(w.write_i32(90, wrapping_i32(root->node_id)));
@@ -367,7 +383,7 @@ WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstrai
     DXF_TRY(w.write_string(1, n->class_name));
     DXF_TRY(w.write_i32(90, wrapping_i32(n->node_id)));
   }
-  return write_constraint_nodes(s, named, self, false);
+  return write_constraint_nodes(s, named, self);
 }
 
 // --- DIMASSOC and the managers ---------------------------------------------------------------------------------
@@ -691,12 +707,18 @@ WriteResult write_body(DxfSectionWriter& s, const obj::AssociativeObject& o) {
 
 }  // namespace
 
-bool writes_in_parts_itself(const DxfSectionWriter& s, const obj::AssociativeObject& o) {
+std::vector<const obj::AssocConstraintNode*> constraint_nodes_written_apart(const DxfSectionWriter& s,
+                                                                          const obj::AssociativeObject& o) {
   const auto* g = std::get_if<obj::AssocConstraintGroupData>(&o.data);
-  if (g == nullptr) return false;
-  std::size_t named = 0;
-  for (const auto& n : g->nodes) named += n.class_name.empty() ? 0 : 1;
-  return worth_writing_in_parts(s, named, kNodesParallelFloor);
+  if (g == nullptr || is_unrestorable_assoc_object(o.dxf_name) || g->nodes.size() < kConstraintNodesApartFloor) return {};
+  std::vector<const obj::AssocConstraintNode*> named = named_nodes(*g);
+  if (!worth_writing_in_parts(s, named.size(), kConstraintNodesApartFloor)) return {};
+  return named;
+}
+
+WriteResult write_constraint_node_slice(DxfSectionWriter& s, const obj::AssociativeObject& o,
+                                        std::span<const obj::AssocConstraintNode* const> nodes) {
+  return write_node_range(s, nodes, o.handle);
 }
 
 WriteResult write_associative_object(DxfSectionWriter& s, const objects::AssociativeObject& o, bool& written) {

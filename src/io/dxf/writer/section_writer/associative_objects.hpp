@@ -1,9 +1,14 @@
 #pragma once
 // The OBJECTS layouts of the associative framework's objects.
+#include <cstddef>
+#include <span>
+#include <vector>
+
 #include "io/dxf/writer/section_writer/dxf_section_writer.hpp"
 #include "io/dxf/writer/write_result.hpp"
 
 namespace drevanto::objects {
+struct AssocConstraintNode;
 struct AssociativeObject;
 struct RegisteredClassObject;
 }
@@ -15,10 +20,18 @@ namespace drevanto::io::dxf::writer {
 [[nodiscard]] WriteResult write_associative_object(DxfSectionWriter& s, const objects::AssociativeObject& o,
                                                      bool& written);
 
-// Whether the object's own writer formats it in parts on the pool (a constraint group of
-// thousands of nodes): a list of objects written in parts writes such an object between its
-// parts, not inside one, so that its parts join the section's text rather than a part's.
-[[nodiscard]] bool writes_in_parts_itself(const DxfSectionWriter& s, const objects::AssociativeObject& o);
+// A constraint group of thousands of nodes is written in slices, so that a list of objects
+// written in parts on the pool spreads its one large record over the pool too: the record up to
+// its nodes (`write_associative_object` with `constraint_nodes_apart` set), then its nodes, a
+// slice at a time, in order; the bytes are those of writing it whole.
+inline constexpr std::size_t kConstraintNodesPerSlice = 1024;
+inline constexpr std::size_t kConstraintNodesApartFloor = 2 * kConstraintNodesPerSlice;
+// The nodes of a group written in slices, in order; empty for an object written whole.
+[[nodiscard]] std::vector<const objects::AssocConstraintNode*> constraint_nodes_written_apart(
+    const DxfSectionWriter& s, const objects::AssociativeObject& o);
+// Some of those nodes, as the record lists them.
+[[nodiscard]] WriteResult write_constraint_node_slice(DxfSectionWriter& s, const objects::AssociativeObject& o,
+                                                      std::span<const objects::AssocConstraintNode* const> nodes);
 
 // A record of a class known only by name, as ACAD_PROXY_OBJECT carrying the registered-class
 // envelope: a DWG record has no stored groups, so only the proxy form keeps its bits.

@@ -133,6 +133,9 @@ struct SectionState {
   // Long entity lists are formatted on the pool in parts (the same bytes); off: one record
   // after another.
   bool parallel_lists = true;
+  // While set, a constraint group's record is written without its nodes, which the objects
+  // section writes in slices of their own (`write_constraint_node_slice`).
+  bool constraint_nodes_apart = false;
 };
 
 // The state of one DXF write, shared by every section and record writer. Built once before the

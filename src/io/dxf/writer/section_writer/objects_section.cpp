@@ -628,6 +628,102 @@ std::size_t object_weight(const Object& object) {
   return 1;
 }
 
+namespace {
+
+// One step of the objects written in parts: a whole object, or, for a constraint group written
+// in slices, its record up to the nodes or a slice of its nodes (`nodes` indexes the lists).
+struct ObjectPiece {
+  enum class Kind : std::uint8_t { Whole, Head, Nodes };
+  Kind kind = Kind::Whole;
+  std::size_t object = 0;
+  std::size_t nodes = 0;
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+
+// The objects in parts of about equal weight on the pool, a large constraint group spread over
+// several: each of its slices fills a part. Written one after another, the group's record held up
+// the objects after it, and its nodes waited for the objects before it.
+WriteResult write_objects_in_parts(DxfSectionWriter& s, const document::CadDocument& doc,
+                                   std::span<const std::pair<Handle, const Object*>> sorted) {
+  std::vector<std::vector<const objects::AssocConstraintNode*>> node_lists;
+  std::vector<ObjectPiece> pieces;
+  pieces.reserve(sorted.size());
+  bool any_sort_table = false;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const Object& object = *sorted[i].second;
+    any_sort_table = any_sort_table || objects::object_cast<objects::SortEntitiesTable>(&object) != nullptr;
+    const auto* assoc = objects::object_cast<objects::AssociativeObject>(&object);
+    std::vector<const objects::AssocConstraintNode*> nodes;
+    if (assoc != nullptr) nodes = constraint_nodes_written_apart(s, *assoc);
+    if (nodes.empty()) {
+      pieces.push_back({ObjectPiece::Kind::Whole, i});
+      continue;
+    }
+    pieces.push_back({ObjectPiece::Kind::Head, i});
+    for (std::size_t first = 0; first < nodes.size(); first += kConstraintNodesPerSlice)
+      pieces.push_back({ObjectPiece::Kind::Nodes, i, node_lists.size(), first,
+                        std::min(nodes.size(), first + kConstraintNodesPerSlice)});
+    node_lists.push_back(std::move(nodes));
+  }
+  const auto write_piece = [&](DxfSectionWriter& part, const ObjectPiece& piece) -> WriteResult {
+    const Object& object = *sorted[piece.object].second;
+    bool written = false;
+    switch (piece.kind) {
+      case ObjectPiece::Kind::Whole:
+        DXF_TRY(write_owned_object(part, object, doc, written));
+        if (written) DXF_TRY(write_object_xdata(part.w, doc, object));
+        return {};
+      case ObjectPiece::Kind::Head: {
+        part.constraint_nodes_apart = true;
+        const WriteResult r = write_owned_object(part, object, doc, written);
+        part.constraint_nodes_apart = false;
+        return r;
+      }
+      case ObjectPiece::Kind::Nodes: {
+        const auto& assoc = static_cast<const objects::AssociativeObject&>(object);
+        const std::span<const objects::AssocConstraintNode* const> nodes(node_lists[piece.nodes]);
+        DXF_TRY(write_constraint_node_slice(part, assoc, nodes.subspan(piece.first, piece.last - piece.first)));
+        // The record's extended data follows its last node.
+        if (piece.last == nodes.size()) DXF_TRY(write_object_xdata(part.w, doc, object));
+        return {};
+      }
+    }
+    return {};
+  };
+  const auto write_part = [&](DxfSectionWriter& part, std::size_t first, std::size_t last) -> WriteResult {
+    for (std::size_t i = first; i < last; ++i) DXF_TRY(write_piece(part, pieces[i]));
+    return {};
+  };
+  // Only draw-order tables invent handles here.
+  const auto invented = [&](std::size_t first, std::size_t last) {
+    std::size_t n = 0;
+    for (std::size_t i = first; i < last; ++i)
+      if (pieces[i].kind == ObjectPiece::Kind::Whole)
+        if (const auto* sort = objects::object_cast<objects::SortEntitiesTable>(sorted[pieces[i].object].second))
+          n += sort_table_invented_handles(s, *sort, sort_handle_seed(doc));
+    return n;
+  };
+  // Parts of about equal weight, so a run of large objects is spread over the pool too.
+  std::vector<std::size_t> bounds{0};
+  std::size_t filled = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const ObjectPiece& piece = pieces[i];
+    filled += piece.kind == ObjectPiece::Kind::Whole ? object_weight(*sorted[piece.object].second)
+              : piece.kind == ObjectPiece::Kind::Head ? 1
+                                                      : kObjectsPerPart;
+    if (filled >= kObjectsPerPart || i + 1 == pieces.size()) {
+      bounds.push_back(i + 1);
+      filled = 0;
+    }
+  }
+  PartedWrite job{pieces.size(), kObjectsPerPart, kObjectsPerPart * 1024, invented, write_part, bounds};
+  job.invents_none = !any_sort_table;
+  return write_in_parts(s, job);
+}
+
+}  // namespace
+
 WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocument& doc) {
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_string(0, "SECTION"));
@@ -664,47 +760,7 @@ WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocume
     if (!worth_writing_in_parts(s, sorted.size(), kObjectsParallelFloor)) {
       DXF_TRY(write_range(s, 0, sorted.size()));
     } else {
-      // The objects in [from, to) in parts, or in place when they are too few for two.
-      const auto write_run = [&](std::size_t from, std::size_t to) -> WriteResult {
-        if (to - from < 2 * kObjectsPerPart) return write_range(s, from, to);
-        // Only draw-order tables invent handles here.
-        const auto invented = [&](std::size_t first, std::size_t last) {
-          std::size_t n = 0;
-          for (std::size_t i = from + first; i < from + last; ++i)
-            if (const auto* sort = objects::object_cast<objects::SortEntitiesTable>(sorted[i].second))
-              n += sort_table_invented_handles(s, *sort, sort_handle_seed(doc));
-          return n;
-        };
-        const auto write_part = [&](DxfSectionWriter& part, std::size_t first, std::size_t last) {
-          return write_range(part, from + first, from + last);
-        };
-        // Parts of about equal weight, so a run of large objects is spread over the pool too.
-        std::vector<std::size_t> bounds{0};
-        std::size_t filled = 0;
-        bool any_sort_table = false;
-        for (std::size_t i = from; i < to; ++i) {
-          filled += object_weight(*sorted[i].second);
-          any_sort_table = any_sort_table || objects::object_cast<objects::SortEntitiesTable>(sorted[i].second) != nullptr;
-          if (filled >= kObjectsPerPart || i + 1 == to) {
-            bounds.push_back(i + 1 - from);
-            filled = 0;
-          }
-        }
-        PartedWrite job{to - from, kObjectsPerPart, kObjectsPerPart * 1024, invented, write_part, bounds};
-        job.invents_none = !any_sort_table;
-        return write_in_parts(s, job);
-      };
-      // An object formatted in parts of its own is written between the runs, in place: inside a
-      // part, its parts would be copied into that part's text, megabytes of it.
-      std::size_t from = 0;
-      for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const auto* assoc = objects::object_cast<objects::AssociativeObject>(sorted[i].second);
-        if (assoc == nullptr || !writes_in_parts_itself(s, *assoc)) continue;
-        DXF_TRY(write_run(from, i));
-        DXF_TRY(write_range(s, i, i + 1));
-        from = i + 1;
-      }
-      DXF_TRY(write_run(from, sorted.size()));
+      DXF_TRY(write_objects_in_parts(s, doc, sorted));
     }
   }
   return w.write_string(0, "ENDSEC");
