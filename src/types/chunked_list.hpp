@@ -36,6 +36,28 @@ class ChunkedList {
     ++size_;
   }
 
+  // Appends the items of `other` in order, each passed to `adjust` once in place: a run at a time,
+  // where pushing them checked for room item by item (a writer joins the notes of every part).
+  template <typename Fn>
+  void append_from(const ChunkedList& other, Fn&& adjust) {
+    for (const std::vector<T>& chunk : other.chunks_) {
+      for (std::size_t at = 0; at < chunk.size();) {
+        // The first chunk takes the room these items need; every later one a whole chunk.
+        if (chunks_.empty()) chunks_.emplace_back();
+        else if (chunks_.back().size() == kChunk) chunks_.emplace_back().reserve(kChunk);
+        std::vector<T>& last = chunks_.back();
+        const std::size_t n = std::min(kChunk - last.size(), chunk.size() - at);
+        if (last.capacity() < last.size() + n) last.reserve(std::min(std::max(2 * last.capacity(), last.size() + n), kChunk));
+        const std::size_t from = last.size();
+        last.insert(last.end(), chunk.begin() + static_cast<std::ptrdiff_t>(at),
+                    chunk.begin() + static_cast<std::ptrdiff_t>(at + n));
+        for (std::size_t i = from; i < last.size(); ++i) adjust(last[i]);
+        at += n;
+        size_ += n;
+      }
+    }
+  }
+
   // Drops the items from `n` on; a longer size is not asked for.
   void shrink_to(std::size_t n) {
     if (n >= size_) return;

@@ -51,5 +51,37 @@ TEST(ChunkedListTest, ReadsAsTheVectorItStandsFor) {
   EXPECT_EQ(list[0], 7);
 }
 
+// A part's notes join the writer's list after whatever it holds: the items read in order, each
+// changed once, whichever chunk boundaries the two lists stand at.
+TEST(ChunkedListTest, AppendsAnotherListChangingEachItemOnce) {
+  for (const int held : {0, 3, 8, 13, 16}) {
+    for (const int added : {0, 1, 5, 8, 9, 30}) {
+      SCOPED_TRACE(testing::Message() << held << " then " << added);
+      ChunkedList<int, 8> list;
+      ChunkedList<int, 8> other;
+      std::vector<int> expected;
+      for (int i = 0; i < held; ++i) {
+        list.push_back(i);
+        expected.push_back(i);
+      }
+      for (int i = 0; i < added; ++i) {
+        other.push_back(100 + i);
+        expected.push_back(1100 + i);
+      }
+      list.append_from(other, [](int& v) { v += 1000; });
+      ASSERT_EQ(list.size(), expected.size());
+      std::vector<int> walked;
+      list.for_each([&](int v) { walked.push_back(v); });
+      EXPECT_EQ(walked, expected);
+      for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(list[i], expected[i]) << i;
+      // It grows on as before.
+      list.push_back(-5);
+      EXPECT_EQ(list.back(), -5);
+      EXPECT_EQ(list[expected.size()], -5);
+      EXPECT_EQ(other.size(), static_cast<std::size_t>(added));  // left as it was
+    }
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::DREVANTO_TEST_FILE_ID

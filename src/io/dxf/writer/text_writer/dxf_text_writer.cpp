@@ -601,21 +601,18 @@ void DxfTextWriter::join_part(DxfTextWriter& part) {
 void DxfTextWriter::take_part_notes(DxfTextWriter& part, std::size_t at) {
   const auto refs = static_cast<std::uint32_t>(references_.size());
   const auto groups = static_cast<std::uint32_t>(groups_.size());
-  part.references_.for_each([&](ReferenceMark r) {
+  references_.append_from(part.references_, [&](ReferenceMark& r) {
     r.offset += at;
     if (r.group != kNone) r.group += groups;
-    references_.push_back(r);
   });
-  part.records_.for_each([&](RecordMark m) {
+  records_.append_from(part.records_, [&](RecordMark& m) {
     m.offset += at;
     if (m.owner_reference != kNone) m.owner_reference += refs;
-    records_.push_back(m);
   });
-  part.groups_.for_each([&](GroupMark g) {
+  groups_.append_from(part.groups_, [&](GroupMark& g) {
     g.begin += at;
     g.end += at;
     g.first_reference += refs;
-    groups_.push_back(g);
   });
   awaiting_definition_ = part.awaiting_definition_;
   closing_group_ = part.closing_group_;
