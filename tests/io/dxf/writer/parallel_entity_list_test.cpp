@@ -134,6 +134,15 @@ TEST(ParallelEntityList, PartsGiveTheBytesOfTheSequentialWriter) {
       {"the size limit passed many parts in", [](document::CadDocument& doc, Handle model) {
          for (int i = 0; i < 20000; ++i) doc.add_entity(line_at(model, i));
        }, 1'500'000},
+      {"handles the drawing holds no record of, skipped", [](document::CadDocument& doc, Handle model) {
+         for (int i = 0; i < 5000; ++i) {
+           if (i % 3 == 0) doc.add_entity(heavy_polyline(model, 2));
+           else doc.add_entity(line_at(model, i));
+         }
+         std::vector<Handle>& list = doc.block_records.get_mut("*Model_Space")->entity_handles;
+         for (std::size_t k = 0; k < 40; ++k)
+           list.insert(list.begin() + static_cast<std::ptrdiff_t>(k * list.size() / 40), 0xF00000 + k);
+       }},
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // The runs of blocks, the OBJECTS section and the nodes of large constraint groups are
 // formatted in parts on the pool and joined: the text, the invented handles, the report and the
 // errors must be those of writing one record after another.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,6 +91,12 @@ document::CadDocument drawing(std::size_t blocks, std::size_t xrecords) {
     for (std::size_t k = 0; k < listed; ++k) {
       if (k % 4 == 0) doc.add_entity(polyline_in(b, 1 + (i + k) % 3));
       else doc.add_entity(line_in(b, static_cast<double>(k)));
+    }
+    // The long lists also name records the drawing does not hold, which are skipped.
+    if (listed >= 1000) {
+      std::vector<Handle>& list = doc.block_records.get_mut((i == blocks / 2 ? "*Paper_Space7" : "B") + std::to_string(i))->entity_handles;
+      for (std::size_t k = 0; k < 5; ++k)
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(k * list.size() / 5), 0xF00000 + i * 8 + k);
     }
   }
   objects::Dictionary root;
@@ -188,7 +195,8 @@ TEST(ParallelSections, BlockRunsAndObjectsInPartsGiveTheSequentialBytes) {
     std::size_t held = 0;
     if (const auto it = scan.entities.find(::drevanto::testing::block_container(b.name)); it != scan.entities.end())
       for (const auto& [kind, n] : it->second) held += kind == "VERTEX" || kind == "SEQEND" ? 0 : n;
-    EXPECT_EQ(held, b.entity_handles.size()) << b.name;
+    const auto in_drawing = [&](Handle h) { return doc.get_entity(h) != nullptr; };
+    EXPECT_EQ(held, static_cast<std::size_t>(std::ranges::count_if(b.entity_handles, in_drawing))) << b.name;
   }
   EXPECT_EQ(scan.block_names, names);
   // What the parts must keep: draw-order handles renumbered past the sub-records' ones, and raw

@@ -58,10 +58,12 @@ WriteResult write_block_end(DxfSectionWriter& s, const tables::BlockRecord& b, b
   return w.write_string(100, "AcDbBlockEnd");
 }
 
+// `resolved`, when given, holds the records of `handles` as looked up already.
 WriteResult write_entity_range(DxfSectionWriter& s, std::span<const Handle> handles, Handle owner,
-                               const document::CadDocument& doc) {
-  for (const Handle h : handles) {
-    const entities::Entity* e = doc.get_entity(h);
+                               const document::CadDocument& doc,
+                               std::span<const entities::Entity* const> resolved = {}) {
+  for (std::size_t i = 0; i < handles.size(); ++i) {
+    const entities::Entity* e = resolved.empty() ? doc.get_entity(handles[i]) : resolved[i];
     if (e == nullptr) continue;
     const DxfTextWriter::Mark mark = s.w.mark();
     WriteResult r = write_entity_record(s, *e, owner, doc);
@@ -92,14 +94,21 @@ WriteResult write_entity_list(DxfSectionWriter& s, const tables::BlockRecord& b,
   const std::span<const Handle> handles(b.entity_handles);
   if (!worth_writing_in_parts(s, handles.size(), kParallelFloor))
     return write_entity_range(s, handles, b.handle, doc);
+  // Every part's count is taken before any part is formatted: the records it looks up are kept
+  // for the formatting, which would look each up again (a look-up in a drawing of tens of
+  // thousands of entities mostly misses the caches).
+  std::vector<const entities::Entity*> resolved(handles.size());
   const auto invented = [&](std::size_t first, std::size_t last) {
     std::size_t n = 0;
-    for (const Handle h : handles.subspan(first, last - first))
-      if (const entities::Entity* e = doc.get_entity(h)) n += entity_extra_handles(*e, s.version);
+    for (std::size_t k = first; k < last; ++k) {
+      resolved[k] = doc.get_entity(handles[k]);
+      if (resolved[k] != nullptr) n += entity_extra_handles(*resolved[k], s.version);
+    }
     return n;
   };
   const auto write_range = [&](DxfSectionWriter& part, std::size_t first, std::size_t last) {
-    return write_entity_range(part, handles.subspan(first, last - first), b.handle, doc);
+    return write_entity_range(part, handles.subspan(first, last - first), b.handle, doc,
+                              std::span(resolved).subspan(first, last - first));
   };
   return write_in_parts(s, {handles.size(), kPartEntities, kPartEntities * 256, invented, write_range});
 }
@@ -409,6 +418,7 @@ struct BlockSlice {
   const tables::BlockRecord* block = nullptr;
   std::size_t first = 0;
   std::size_t last = 0;
+  std::size_t resolved_at = 0;  // where its records stand among those the run looked up
 };
 
 std::size_t listed_entities(const tables::BlockRecord& b) { return block_lists_entities(b) ? b.entity_handles.size() : 0; }
@@ -426,10 +436,13 @@ WriteResult write_block_run(DxfSectionWriter& s, std::span<const tables::BlockRe
     std::size_t first = 0;
     do {
       const std::size_t last = std::min(n, first + kPartEntities);
-      slices.push_back({b, first, last});
+      slices.push_back({b, first, last, entities - n + first});
       first = last;
     } while (first < n);
   }
+  // In parts, the records the counts below look up, kept for the formatting (as for one list).
+  std::vector<const entities::Entity*> resolved;
+  bool looked_up = false;
   const auto write_range = [&](DxfSectionWriter& part, std::size_t first, std::size_t last) -> WriteResult {
     for (std::size_t i = first; i < last; ++i) {
       const BlockSlice& slice = slices[i];
@@ -437,7 +450,10 @@ WriteResult write_block_run(DxfSectionWriter& s, std::span<const tables::BlockRe
       if (slice.first == 0) DXF_TRY(write_block_begin(part, b, false));
       if (slice.last > slice.first) {
         const std::span<const Handle> handles(b.entity_handles);
-        DXF_TRY(write_entity_range(part, handles.subspan(slice.first, slice.last - slice.first), b.handle, doc));
+        const std::size_t count = slice.last - slice.first;
+        DXF_TRY(write_entity_range(part, handles.subspan(slice.first, count), b.handle, doc,
+                                   looked_up ? std::span(resolved).subspan(slice.resolved_at, count)
+                                             : std::span<const entities::Entity* const>()));
       }
       if (slice.last == listed_entities(b)) DXF_TRY(write_block_end(part, b, false));
     }
@@ -458,12 +474,16 @@ WriteResult write_block_run(DxfSectionWriter& s, std::span<const tables::BlockRe
     std::size_t n = 0;
     for (std::size_t i = first; i < last; ++i) {
       const BlockSlice& slice = slices[i];
-      for (std::size_t k = slice.first; k < slice.last; ++k)
-        if (const entities::Entity* e = doc.get_entity(slice.block->entity_handles[k]))
-          n += entity_extra_handles(*e, s.version);
+      for (std::size_t k = slice.first; k < slice.last; ++k) {
+        const entities::Entity* e = doc.get_entity(slice.block->entity_handles[k]);
+        resolved[slice.resolved_at + k - slice.first] = e;
+        if (e != nullptr) n += entity_extra_handles(*e, s.version);
+      }
     }
     return n;
   };
+  resolved.resize(entities);
+  looked_up = true;
   return write_in_parts(s, {slices.size(), 1, kPartEntities * 256, invented, write_range, bounds});
 }
 
