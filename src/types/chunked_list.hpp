@@ -25,7 +25,8 @@ class ChunkedList {
   T& back() noexcept { return chunks_.back().back(); }
   const T& back() const noexcept { return chunks_.back().back(); }
 
-  void push_back(const T& item) {
+  // Out of line: inlined into the writer's notes, its growth made their common path slower.
+  [[gnu::noinline]] void push_back(const T& item) {
     if (chunks_.empty() || chunks_.back().size() == kChunk) {
       chunks_.emplace_back().reserve(chunks_.size() == 1 ? kFirst : kChunk);
     } else if (std::vector<T>& last = chunks_.back(); last.size() == last.capacity()) {
