@@ -28,6 +28,13 @@ done
 [[ -x "$program" ]] || { echo "convert_bench: no program at $program" >&2; exit 64; }
 [[ -d "$fixtures" ]] || { echo "convert_bench: no drawings at $fixtures" >&2; exit 64; }
 
+# The checkout's commit says which program ran only when it is the checkout's own build.
+if [[ "$program" == "$(realpath -m "$root/build/release/vemla-planex")" ]]; then
+  made="commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+else
+  made="program $program"
+fi
+
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 # A copy, as an installed program is: the file the linker wrote maps up to 4 MB more of its
@@ -46,7 +53,7 @@ drawings=()
 [[ -f "$fixtures/r2018/Line.dwg" ]] && drawings+=("$fixtures/r2018/Line.dwg")
 while read -r _ path; do drawings+=("$path"); done < <(find "$fixtures" -name '*.dwg' -size +"${min_kb}"k -printf '%s %p\n' | sort -rn)
 
-echo "commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown), $(nproc) processors, threads=$threads, $runs runs, medians"
+echo "$made, $(nproc) processors, threads=$threads, $runs runs, medians"
 printf '| %-40s | %8s | %8s | %9s | %9s | %8s | %7s | %8s |\n' drawing "DWG MB" "DXF MB" "wall s" "1 thr s" "RSS MB" "MB/s in" "MB/s out"
 printf '|%s|\n' "------------------------------------------|----------|----------|-----------|-----------|----------|---------|----------"
 for path in "${drawings[@]}"; do
