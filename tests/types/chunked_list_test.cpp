@@ -74,11 +74,20 @@ TEST(ChunkedListTest, AppendsAnotherListChangingEachItemOnce) {
       list.for_each([&](int v) { walked.push_back(v); });
       EXPECT_EQ(walked, expected);
       for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(list[i], expected[i]) << i;
-      // It grows on as before.
+      // It grows on as before, and is cut back as before.
       list.push_back(-5);
       EXPECT_EQ(list.back(), -5);
       EXPECT_EQ(list[expected.size()], -5);
       EXPECT_EQ(other.size(), static_cast<std::size_t>(added));  // left as it was
+      list.shrink_to(expected.size());
+      if (!expected.empty()) {
+        EXPECT_EQ(list.back(), expected.back());
+      }
+      list.append_from(other, [](int& v) { v -= 1; });
+      for (int i = 0; i < added; ++i) expected.push_back(99 + i);
+      std::vector<int> again;
+      list.for_each([&](int v) { again.push_back(v); });
+      EXPECT_EQ(again, expected);
     }
   }
 }
