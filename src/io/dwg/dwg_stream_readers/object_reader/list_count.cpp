@@ -64,6 +64,8 @@ std::int64_t items_that_fit(const DwgMergedReader& r, ItemBits least) {
 }
 
 std::int64_t validate_list_count(DwgMergedReader& r, std::int64_t count, ItemBits least) {
+  // An empty list passes, whatever the streams hold (most entities list no reactors).
+  if (count == 0) return 0;
   // Most lists are short ones of the main stream: such a list that the main stream holds passes
   // every test below (the array bound counts the main stream's bits too).
   constexpr std::int64_t kShort = std::int64_t{1} << 20;
@@ -73,7 +75,6 @@ std::int64_t validate_list_count(DwgMergedReader& r, std::int64_t count, ItemBit
   if (r.any_error()) return 0;
   // The array bound counts the main stream's bits too: a count those alone could hold passes it.
   if ((count < 0 || count > r.main_bits_left()) && r.validate_array_count(count) != count) return 0;
-  if (count == 0) return 0;
   const DwgBitReader* text = r.text_reader();
   const DwgBitReader* handles = r.handle_reader();
   // Streams that fall back to the main one add their items' bits to it.
