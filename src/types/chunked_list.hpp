@@ -125,9 +125,13 @@ class ChunkedList {
       return;
     }
     const std::size_t room = chunks_.empty() ? std::min(std::max(kFirst, wanted), kChunk) : kChunk;
-    chunks_.reserve(chunks_.size() + 1);
     T* chunk = allocate(room);
-    chunks_.push_back(chunk);
+    try {
+      chunks_.push_back(chunk);
+    } catch (...) {
+      release(chunk);
+      throw;
+    }
     if (chunks_.size() == 1) first_room_ = room;
     next_ = chunk;
     end_ = chunk + room;
