@@ -630,6 +630,14 @@ std::size_t object_weight(const Object& object) {
 
 namespace {
 
+// An object after the root dictionary, with its extended data when it is written.
+WriteResult write_listed_object(DxfSectionWriter& s, const Object& object, const document::CadDocument& doc) {
+  bool written = false;
+  DXF_TRY(write_owned_object(s, object, doc, written));
+  if (written) DXF_TRY(write_object_xdata(s.w, doc, object));
+  return {};
+}
+
 // One step of the objects written in parts: a whole object, or, for a constraint group written
 // in slices, its record up to the nodes or a slice of its nodes (`nodes` indexes the lists).
 struct ObjectPiece {
@@ -668,13 +676,10 @@ WriteResult write_objects_in_parts(DxfSectionWriter& s, const document::CadDocum
   }
   const auto write_piece = [&](DxfSectionWriter& part, const ObjectPiece& piece) -> WriteResult {
     const Object& object = *sorted[piece.object].second;
-    bool written = false;
     switch (piece.kind) {
-      case ObjectPiece::Kind::Whole:
-        DXF_TRY(write_owned_object(part, object, doc, written));
-        if (written) DXF_TRY(write_object_xdata(part.w, doc, object));
-        return {};
+      case ObjectPiece::Kind::Whole: return write_listed_object(part, object, doc);
       case ObjectPiece::Kind::Head: {
+        bool written = false;
         part.constraint_nodes_apart = true;
         const WriteResult r = write_owned_object(part, object, doc, written);
         part.constraint_nodes_apart = false;
@@ -748,17 +753,8 @@ WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocume
     for (const auto& [handle, box] : doc.objects)
       if (box && handle != root) sorted.emplace_back(handle, box.get());
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const auto write_range = [&](DxfSectionWriter& part, std::size_t first, std::size_t last) -> WriteResult {
-      bool part_written = false;
-      for (std::size_t i = first; i < last; ++i) {
-        const Object& object = *sorted[i].second;
-        DXF_TRY(write_owned_object(part, object, doc, part_written));
-        if (part_written) DXF_TRY(write_object_xdata(part.w, doc, object));
-      }
-      return {};
-    };
     if (!worth_writing_in_parts(s, sorted.size(), kObjectsParallelFloor)) {
-      DXF_TRY(write_range(s, 0, sorted.size()));
+      for (const auto& [handle, object] : sorted) DXF_TRY(write_listed_object(s, *object, doc));
     } else {
       DXF_TRY(write_objects_in_parts(s, doc, sorted));
     }
