@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <variant>
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
@@ -136,36 +137,55 @@ void BuildRun::run_record_pass() {
     if (e.type_code < 48 || e.type_code > 71) records.push_back(&e);
   const std::size_t n = records.size();
 
-  // Whether the drawing measures lights in international units.
+  // Whether the drawing measures lights in international units. The dictionaries are read on the
+  // pool: a drawing holds thousands (most records' extension dictionaries), and this runs before
+  // the records' own pass can start.
   bool lighting_units = false;
   {
-    std::vector<DictionaryEntryData> entries;
-    std::unordered_map<Handle, std::string> variables;
-    for (const CatalogEntry* e : records) {
-      if (e->type_code != 42 && e->type_code != 121) continue;
-      try {
-        auto framed = reader.read_record_at(e->offset);
-        if (!framed) continue;
-        DwgMergedReader& r = framed->second;
-        const auto common = reader.read_common_non_entity_data(r, static_cast<std::uint16_t>(e->type_code));
-        if (e->type_code == 42) {
-          auto d = read_dictionary(r, reader.dwg_version());
-          for (auto& entry : d.entries) entries.push_back(std::move(entry));
-        } else {
-          auto v = read_dictionary_variable(r);
-          variables[common.common.handle] = std::move(v.value);
+    std::vector<const CatalogEntry*> candidates;
+    for (const CatalogEntry* e : records)
+      if (e->type_code == 42 || e->type_code == 121) candidates.push_back(e);
+    // Per candidate: a variable's own handle, and whether its value is "2".
+    struct Variable {
+      Handle handle = kNoHandle;
+      bool read = false;
+      bool two = false;
+    };
+    std::vector<Variable> variables(candidates.size());
+    std::mutex named_lock;
+    std::vector<Handle> named;  // what the entries called LIGHTINGUNITS point to
+    parallel(candidates.size(), 64, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) {
+        const CatalogEntry& e = *candidates[i];
+        try {
+          auto framed = reader.read_record_at(e.offset);
+          if (!framed) continue;
+          DwgMergedReader& r = framed->second;
+          const auto common = reader.read_common_non_entity_data(r, static_cast<std::uint16_t>(e.type_code));
+          if (e.type_code == 42) {
+            const auto d = read_dictionary(r, reader.dwg_version());
+            for (const auto& entry : d.entries)
+              if (entry.name.size() == 13 && eq_ignore_ascii_case(entry.name, "LIGHTINGUNITS")) {
+                const std::lock_guard held(named_lock);
+                named.push_back(entry.handle);
+              }
+          } else {
+            const auto v = read_dictionary_variable(r);
+            variables[i] = {common.common.handle, true, is_two(v.value)};
+          }
+        } catch (const std::exception&) {
         }
-      } catch (const std::exception&) {
       }
-    }
-    for (const auto& entry : entries) {
-      if (entry.name.size() != 13 || !eq_ignore_ascii_case(entry.name, "LIGHTINGUNITS")) continue;
-      const auto it = variables.find(entry.handle);
-      if (it != variables.end() && is_two(it->second)) {
+    });
+    // A handle read twice (a damaged map) keeps the value of its later record.
+    std::unordered_map<Handle, bool> two_by_handle;
+    for (const Variable& v : variables)
+      if (v.read) two_by_handle[v.handle] = v.two;
+    for (const Handle h : named)
+      if (const auto it = two_by_handle.find(h); it != two_by_handle.end() && it->second) {
         lighting_units = true;
         break;
       }
-    }
   }
 
   doc.entities.reserve(doc.entities.size() + n);
