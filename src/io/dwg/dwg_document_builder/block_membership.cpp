@@ -133,8 +133,17 @@ void DwgDocumentBuilder::rebuild_block_membership(document::CadDocument& doc,
   }
 }
 
+void BuildRun::wait_for_owner_links() {
+  if (owner_links_task) {
+    owner_links_task->wait(0);
+    owner_links_task.reset();
+  }
+  owner_links_fill = {};
+}
+
 void BuildRun::run_ownership() {
   const auto start = std::chrono::steady_clock::now();
+  wait_for_owner_links();
   const bool before_2004 = static_cast<std::uint8_t>(builder.reader_.dwg_version()) < 3;
   HandleTable<std::uint64_t> positions;
   if (before_2004) {

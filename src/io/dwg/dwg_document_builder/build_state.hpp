@@ -2,6 +2,7 @@
 // The builder's internal state of one build, shared by its phase files.
 #include <array>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/common.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/tables/table_records.hpp"
+#include "parallel/pool.hpp"
 #include "types/handle_table.hpp"
 #include "types/shared_name.hpp"
 
@@ -216,6 +218,11 @@ struct BuildRun {
   TableNames names;
   std::vector<Handle> block_control_entries;
   HandleTable<Handle> owner_links;
+  // Fills `owner_links` from the blocks' lists, on a worker while the records are decoded when
+  // there are many threads; `wait_for_owner_links` before reading it.
+  std::function<void(std::size_t)> owner_links_fill;
+  std::unique_ptr<parallel::AheadTasks> owner_links_task;
+  void wait_for_owner_links();
   std::optional<Handle> transparency_app_handle;
   std::optional<Handle> layer_standard_app_handle;
   HandleTable<Handle> next_entity_links;

@@ -343,27 +343,43 @@ void BuildRun::run_table_pass() {
     (void)doc.layers.remove("0");
   convert_tables();
 
-  // Sized once: a drawing's blocks list up to every entity it holds.
+  // The lists move into the document; the links from each listed entity to its block are only
+  // read by the ownership phase, so on many threads they are filled on a worker while the
+  // records are decoded.
   std::size_t listed = 0;
-  for (const ParsedEntry& pe : parsed_entries)
-    if (const auto* block = std::get_if<Parsed<BlockHeaderBody>>(&pe)) listed += block->body.owned_entity_handles.size();
-  owner_links.reserve(owner_links.size() + listed);
-  // The hash spreads a list's handles over the whole table: each link's slot is fetched a few
-  // links ahead. The lists are needed here only, so they move.
-  constexpr std::size_t kFetchAhead = 16;
+  std::vector<std::pair<Handle, const std::vector<Handle>*>> lists;
   for (ParsedEntry& pe : parsed_entries)
     if (auto* block = std::get_if<Parsed<BlockHeaderBody>>(&pe)) {
-      const std::vector<Handle>& owned = block->body.owned_entity_handles;
-      for (std::size_t i = 0; i < owned.size(); ++i) {
-        if (i + kFetchAhead < owned.size()) owner_links.prefetch(owned[i + kFetchAhead]);
-        owner_links[owned[i]] = block->handle;
-      }
+      listed += block->body.owned_entity_handles.size();
+      if (!block->body.owned_entity_handles.empty()) lists.emplace_back(block->handle, nullptr);
       doc.block_owned_handles.insert_or_assign(block->handle, std::move(block->body.owned_entity_handles));
     }
+  for (auto& [block, list] : lists) list = doc.block_owned_handles.find(block);
+  owner_links_fill = [this, listed, lists = std::move(lists)](std::size_t) {
+    // Sized once: a drawing's blocks list up to every entity it holds. The hash spreads a list's
+    // handles over the whole table: each link's slot is fetched a few links ahead.
+    owner_links.reserve(owner_links.size() + listed);
+    constexpr std::size_t kFetchAhead = 16;
+    for (const auto& [block, list] : lists) {
+      const std::vector<Handle>& owned = *list;
+      for (std::size_t i = 0; i < owned.size(); ++i) {
+        if (i + kFetchAhead < owned.size()) owner_links.prefetch(owned[i + kFetchAhead]);
+        owner_links[owned[i]] = block;
+      }
+    }
+  };
+  if (listed == 0) {
+    owner_links_fill = {};
+  } else if (threads() > 1) {
+    owner_links_task = std::make_unique<parallel::AheadTasks>(1, owner_links_fill);
+  } else {
+    owner_links_fill(0);
+    owner_links_fill = {};
+  }
   doc.objects.clear();
   perf_line("[perf] dwg-build pass1=" + millis_text(std::chrono::steady_clock::now() - start) +
             "ms tables=" + decimal_u(parsed_entries.size()) + " blocks=" + decimal_u(doc.block_records.size()) +
-            " owner-links=" + decimal_u(owner_links.size()));
+            " listed=" + decimal_u(listed));
 }
 
 }  // namespace drevanto::io::dwg
