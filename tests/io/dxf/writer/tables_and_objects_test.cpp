@@ -247,6 +247,23 @@ TEST(DxfObjectsWriter, RootFirstThenAscendingHandles) {
   for (std::size_t i = 1; i < handles.size(); ++i) rest.push_back(std::stoul(handles[i], nullptr, 16));
   EXPECT_TRUE(std::is_sorted(rest.begin(), rest.end()));
   EXPECT_EQ(rest.size(), 16u);  // 21 to 30
+
+  // Objects added after the defaults, out of order and one below all of them: every one still
+  // takes its place by handle.
+  for (const Handle h : {0x90, 0x60, 0x95, 0x2A8, 0x61, 0x5F, 0x1FFF, 0x1F}) {
+    objects::XRecord x;
+    x.handle = h;
+    x.owner = 0xC;
+    doc.insert_object(x);
+  }
+  const auto more = write_with(doc, DxfVersion::AC1032, write_objects_section);
+  std::vector<unsigned long> all;
+  for (std::size_t i = 0; i + 1 < more.size(); ++i)
+    if (more[i].first == 0 && more[i + 1].first == 5) all.push_back(std::stoul(more[i + 1].second, nullptr, 16));
+  ASSERT_EQ(all.size(), 1u + 16u + 8u);
+  EXPECT_EQ(all.front(), 0xCu);
+  EXPECT_TRUE(std::is_sorted(all.begin() + 1, all.end()));
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
 
 TEST(DxfObjectsWriter, EmptyObjectsMap) {

@@ -752,7 +752,13 @@ WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocume
     sorted.reserve(doc.objects.size());
     for (const auto& [handle, box] : doc.objects)
       if (box && handle != root) sorted.emplace_back(handle, box.get());
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The records come in handle order, then the few objects made after them: only what follows
+    // the first step back is sorted, then merged in.
+    const auto by_handle = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (const auto tail = std::is_sorted_until(sorted.begin(), sorted.end(), by_handle); tail != sorted.end()) {
+      std::sort(tail, sorted.end(), by_handle);
+      std::inplace_merge(sorted.begin(), tail, sorted.end(), by_handle);
+    }
     if (!worth_writing_in_parts(s, sorted.size(), kObjectsParallelFloor)) {
       for (const auto& [handle, object] : sorted) DXF_TRY(write_listed_object(s, *object, doc));
     } else {
