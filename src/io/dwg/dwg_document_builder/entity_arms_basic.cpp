@@ -1,4 +1,5 @@
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "entities/arc.hpp"
@@ -34,8 +35,10 @@ entities::LwPolyline lwpolyline_from_body(const LwPolylineBody& b) {
 
 namespace {
 
+// Taken by reference: the arm's entity moves once, into its shared block.
 template <typename T>
-bool push(EntityArmInput& in, T entity) {
+bool push(EntityArmInput& in, T&& entity) {
+  static_assert(!std::is_lvalue_reference_v<T>, "an arm hands its entity over");
   entity.common = std::move(in.common);
   push_shared_entity(in.chunk.entities, std::make_shared<T>(std::move(entity)));
   return true;
