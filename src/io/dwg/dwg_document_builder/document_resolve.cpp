@@ -11,13 +11,19 @@
 namespace drevanto::io::dwg {
 
 void resolve_xrecord_names(document::CadDocument& doc) {
-  std::vector<std::pair<Handle, std::string>> pairs;
+  // An xrecord several entries name takes the name that sorts last. The names stay in their
+  // dictionaries (a drawing lists thousands of entries), and each handle is looked up once.
+  std::vector<std::pair<Handle, const std::string*>> pairs;
   for (const auto& [h, box] : doc.objects)
     if (const auto* d = box.as<objects::Dictionary>())
-      for (const auto& entry : d->entries) pairs.emplace_back(entry.handle, entry.name);
-  std::stable_sort(pairs.begin(), pairs.end());
-  for (auto& [h, name] : pairs)
-    if (auto* x = doc.get_object_as_mut<objects::XRecord>(h)) x->name = std::move(name);
+      for (const auto& entry : d->entries) pairs.emplace_back(entry.handle, &entry.name);
+  std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : *a.second < *b.second;
+  });
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (i + 1 < pairs.size() && pairs[i + 1].first == pairs[i].first) continue;
+    if (auto* x = doc.get_object_as_mut<objects::XRecord>(pairs[i].first)) x->name = *pairs[i].second;
+  }
 }
 
 void give_dimensions_their_blocks(document::CadDocument& doc) {
