@@ -17,20 +17,31 @@ using HandleSet = std::unordered_set<Handle>;
 
 using DecodedNames = std::unordered_map<Handle, std::string>;
 
-// The handles of the catalogue, in ascending order, for the few questions of the table records:
-// a sorted copy costs far less than a hash set of every record of a large drawing.
+// The handles of the catalogue, for the few questions of the table records: searched where they
+// stand when the catalogue is in handle order (it follows the handle map), else in a sorted copy.
 class CataloguedHandles {
  public:
-  explicit CataloguedHandles(const std::vector<CatalogEntry>& catalogue) {
-    handles_.reserve(catalogue.size());
-    for (const CatalogEntry& e : catalogue) handles_.push_back(e.handle);
-    if (!std::is_sorted(handles_.begin(), handles_.end())) std::sort(handles_.begin(), handles_.end());
+  explicit CataloguedHandles(const std::vector<CatalogEntry>& catalogue)
+      : catalogue_(catalogue),
+        in_order_(std::is_sorted(catalogue.begin(), catalogue.end(),
+                                 [](const CatalogEntry& a, const CatalogEntry& b) { return a.handle < b.handle; })) {
+    if (in_order_) return;
+    sorted_.reserve(catalogue.size());
+    for (const CatalogEntry& e : catalogue) sorted_.push_back(e.handle);
+    std::sort(sorted_.begin(), sorted_.end());
   }
-  bool empty() const { return handles_.empty(); }
-  bool contains(Handle h) const { return std::binary_search(handles_.begin(), handles_.end(), h); }
+  bool empty() const { return catalogue_.empty(); }
+  bool contains(Handle h) const {
+    if (!in_order_) return std::binary_search(sorted_.begin(), sorted_.end(), h);
+    const auto it = std::lower_bound(catalogue_.begin(), catalogue_.end(), h,
+                                     [](const CatalogEntry& e, Handle x) { return e.handle < x; });
+    return it != catalogue_.end() && it->handle == h;
+  }
 
  private:
-  std::vector<Handle> handles_;
+  const std::vector<CatalogEntry>& catalogue_;
+  bool in_order_;
+  std::vector<Handle> sorted_;  // only for a catalogue out of handle order
 };
 
 template <typename Body, typename NameOf>

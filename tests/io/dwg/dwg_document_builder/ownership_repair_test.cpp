@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -201,38 +202,45 @@ TEST(DwgOwnershipPhase, OlderReleasesFollowTheEntityChainsThenTheRecordOffsets) 
 // --- repair -------------------------------------------------------------------------------------
 
 TEST(DwgRepairPhase, DefaultRecordsLeaveHandlesTheDrawingUsesForOtherRecords) {
-  Harness t;
-  auto& doc = t.doc;
-  const Handle layer0 = doc.layers.get("0")->handle;
-  const Handle standard = doc.text_styles.get("Standard")->handle;
-  doc.header.clayer_handle = layer0;
-  doc.header.textstyle_handle = standard;
-  doc.header.dimtxsty_handle = standard;
-  doc.header.handseed = 0x500;
-  // The drawing uses the default layer's and text style's handles for an entity and an object,
-  // and its own ACAD record (decoded, so it stays) has the default AcadAnnotative's handle.
-  const Handle annotative = doc.app_ids.get("AcadAnnotative")->handle;
-  doc.app_ids.get_mut("ACAD")->handle = annotative;
-  t.run.catalogue = {{layer0, 0, 19, 19}, {standard, 0, 42, 42}, {annotative, 0, 67, 67}};
-  Parsed<AppIdBody> app;
-  app.handle = annotative;
-  app.body.name = "ACAD";
-  t.run.parsed_entries.push_back(app);
-  const Handle continuous = doc.line_types.get("Continuous")->handle;
+  // The catalogue in handle order (as the handle map gives it) and out of it.
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "catalogue out of handle order" : "catalogue in handle order");
+    Harness t;
+    auto& doc = t.doc;
+    const Handle layer0 = doc.layers.get("0")->handle;
+    const Handle standard = doc.text_styles.get("Standard")->handle;
+    doc.header.clayer_handle = layer0;
+    doc.header.textstyle_handle = standard;
+    doc.header.dimtxsty_handle = standard;
+    doc.header.handseed = 0x500;
+    // The drawing uses the default layer's and text style's handles for an entity and an object,
+    // and its own ACAD record (decoded, so it stays) has the default AcadAnnotative's handle.
+    const Handle annotative = doc.app_ids.get("AcadAnnotative")->handle;
+    doc.app_ids.get_mut("ACAD")->handle = annotative;
+    t.run.catalogue = {{layer0, 0, 19, 19}, {standard, 0, 42, 42}, {annotative, 0, 67, 67}};
+    std::sort(t.run.catalogue.begin(), t.run.catalogue.end(), [&](const CatalogEntry& a, const CatalogEntry& b) {
+      return reversed ? a.handle > b.handle : a.handle < b.handle;
+    });
+    Parsed<AppIdBody> app;
+    app.handle = annotative;
+    app.body.name = "ACAD";
+    t.run.parsed_entries.push_back(app);
+    const Handle continuous = doc.line_types.get("Continuous")->handle;
 
-  t.run.run_repair();
+    t.run.run_repair();
 
-  EXPECT_EQ(doc.layers.get("0")->handle, 0x500u);
-  EXPECT_EQ(doc.header.clayer_handle, 0x500u);
-  EXPECT_EQ(doc.header.clayer, "0");
-  EXPECT_EQ(doc.text_styles.get("Standard")->handle, 0x501u);
-  EXPECT_EQ(doc.header.textstyle_handle, 0x501u);
-  EXPECT_EQ(doc.header.dimtxsty_handle, 0x501u);
-  EXPECT_EQ(doc.app_ids.get("ACAD")->handle, annotative);
-  EXPECT_EQ(doc.app_ids.get("AcadAnnotative")->handle, 0x502u);
-  EXPECT_EQ(doc.line_types.get("Continuous")->handle, continuous);  // not catalogued
-  EXPECT_GE(doc.header.handseed, 0x503u);
-  EXPECT_GE(doc.next_handle, 0x503u);
+    EXPECT_EQ(doc.layers.get("0")->handle, 0x500u);
+    EXPECT_EQ(doc.header.clayer_handle, 0x500u);
+    EXPECT_EQ(doc.header.clayer, "0");
+    EXPECT_EQ(doc.text_styles.get("Standard")->handle, 0x501u);
+    EXPECT_EQ(doc.header.textstyle_handle, 0x501u);
+    EXPECT_EQ(doc.header.dimtxsty_handle, 0x501u);
+    EXPECT_EQ(doc.app_ids.get("ACAD")->handle, annotative);
+    EXPECT_EQ(doc.app_ids.get("AcadAnnotative")->handle, 0x502u);
+    EXPECT_EQ(doc.line_types.get("Continuous")->handle, continuous);  // not catalogued
+    EXPECT_GE(doc.header.handseed, 0x503u);
+    EXPECT_GE(doc.next_handle, 0x503u);
+  }
 }
 
 TEST(DwgRepairPhase, DimensionStylesOnBlockRecordHandlesAndTheCurrentLayerName) {
