@@ -133,6 +133,25 @@ TEST(DxfNumberFormat, CodesAndHandles) {
   EXPECT_EQ(handle(255), "FF");
   EXPECT_EQ(handle(0x2A7), "2A7");
   EXPECT_EQ(handle(0xFFFFFFFFFFFFFFFFull), "FFFFFFFFFFFFFFFF");
+  // Each count of digits, at both of its ends.
+  for (int digits = 1; digits <= 16; ++digits) {
+    const std::uint64_t low = digits == 1 ? 1 : std::uint64_t{1} << (4 * (digits - 1));
+    const std::uint64_t high = digits == 16 ? ~std::uint64_t{0} : (std::uint64_t{1} << (4 * digits)) - 1;
+    EXPECT_EQ(handle(low), "1" + std::string(static_cast<std::size_t>(digits - 1), '0'));
+    EXPECT_EQ(handle(high), std::string(static_cast<std::size_t>(digits), 'F'));
+  }
+}
+
+TEST(DxfNumberFormat, IntegersRightAlignedInSixColumns) {
+  char buf[kNumberScratch];
+  auto aligned = [&](std::int64_t v) { return std::string(buf, format_int_aligned(buf, v)); };
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {0, "     0"},          {7, "     7"},          {10, "    10"},         {-1, "    -1"},
+      {99, "    99"},         {100, "   100"},        {-100, "  -100"},       {12345, " 12345"},
+      {-99999, "-99999"},     {999999, "999999"},     {1000000, "1000000"},   {-100000, "-100000"},
+      {INT64_MIN, "-9223372036854775808"},            {INT64_MAX, "9223372036854775807"},
+  };
+  for (const auto& [value, want] : cases) EXPECT_EQ(aligned(value), want) << value;
 }
 
 class DxfTextWriterTest : public ::testing::Test {
