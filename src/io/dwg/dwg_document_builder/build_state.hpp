@@ -243,6 +243,9 @@ struct BuildRun {
   void run_table_pass();
   void convert_tables();
   void run_record_pass();
+  // Whether the drawing measures lights in international units: an entry called LIGHTINGUNITS, in
+  // any dictionary of `records`, names a dictionary variable whose value is "2".
+  bool scan_lighting_units(const std::vector<const CatalogEntry*>& records) const;
   void commit_chunk(DecodedChunk chunk, bool raw_all);
   // Pushed once the root dictionary is in place, before the unloaded underlays are marked.
   void push_build_summary();

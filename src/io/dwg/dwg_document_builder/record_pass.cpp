@@ -130,6 +130,66 @@ void record_dgn_line_style(document::CadDocument& doc, Handle h, const objects::
   }
 }
 
+// The variables are few and read first; only when one of them holds "2" are the dictionaries
+// read, on the pool: a drawing holds thousands (most records' extension dictionaries), and this
+// runs before the records' own pass can start.
+bool BuildRun::scan_lighting_units(const std::vector<const CatalogEntry*>& records) const {
+  const DwgObjectReader& reader = builder.reader_;
+  const auto read_each = [&](const std::vector<const CatalogEntry*>& list, const auto& body) {
+    parallel(list.size(), 64, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) {
+        const CatalogEntry& e = *list[i];
+        try {
+          auto framed = reader.read_record_at(e.offset);
+          if (!framed) continue;
+          DwgMergedReader& r = framed->second;
+          const auto common = reader.read_common_non_entity_data(r, static_cast<std::uint16_t>(e.type_code));
+          body(i, common.common.handle, r);
+        } catch (const std::exception&) {
+        }
+      }
+    });
+  };
+  std::vector<const CatalogEntry*> variable_records;
+  std::vector<const CatalogEntry*> dictionary_records;
+  for (const CatalogEntry* e : records) {
+    if (e->type_code == 121) variable_records.push_back(e);
+    if (e->type_code == 42) dictionary_records.push_back(e);
+  }
+  // Per variable record: its own handle, and whether its value is "2".
+  struct Variable {
+    Handle handle = kNoHandle;
+    bool read = false;
+    bool two = false;
+  };
+  std::vector<Variable> variables(variable_records.size());
+  read_each(variable_records, [&](std::size_t i, Handle own, DwgMergedReader& r) {
+    variables[i] = {own, true, is_two(read_dictionary_variable(r).value)};
+  });
+  // A handle read twice (a damaged map) keeps the value of its later record.
+  std::unordered_map<Handle, bool> two_by_handle;
+  bool any_two = false;
+  for (const Variable& v : variables)
+    if (v.read) {
+      two_by_handle[v.handle] = v.two;
+      any_two = any_two || v.two;
+    }
+  if (any_two) {
+    std::mutex named_lock;
+    std::vector<Handle> named;  // what the entries called LIGHTINGUNITS point to
+    read_each(dictionary_records, [&](std::size_t, Handle, DwgMergedReader& r) {
+      for (const auto& entry : read_dictionary(r, reader.dwg_version()).entries)
+        if (entry.name.size() == 13 && eq_ignore_ascii_case(entry.name, "LIGHTINGUNITS")) {
+          const std::lock_guard held(named_lock);
+          named.push_back(entry.handle);
+        }
+    });
+    for (const Handle h : named)
+      if (const auto it = two_by_handle.find(h); it != two_by_handle.end() && it->second) return true;
+  }
+  return false;
+}
+
 void BuildRun::run_record_pass() {
   const DwgObjectReader& reader = builder.reader_;
   std::vector<const CatalogEntry*> records;
@@ -137,56 +197,7 @@ void BuildRun::run_record_pass() {
     if (e.type_code < 48 || e.type_code > 71) records.push_back(&e);
   const std::size_t n = records.size();
 
-  // Whether the drawing measures lights in international units. The dictionaries are read on the
-  // pool: a drawing holds thousands (most records' extension dictionaries), and this runs before
-  // the records' own pass can start.
-  bool lighting_units = false;
-  {
-    std::vector<const CatalogEntry*> candidates;
-    for (const CatalogEntry* e : records)
-      if (e->type_code == 42 || e->type_code == 121) candidates.push_back(e);
-    // Per candidate: a variable's own handle, and whether its value is "2".
-    struct Variable {
-      Handle handle = kNoHandle;
-      bool read = false;
-      bool two = false;
-    };
-    std::vector<Variable> variables(candidates.size());
-    std::mutex named_lock;
-    std::vector<Handle> named;  // what the entries called LIGHTINGUNITS point to
-    parallel(candidates.size(), 64, [&](std::size_t first, std::size_t last) {
-      for (std::size_t i = first; i < last; ++i) {
-        const CatalogEntry& e = *candidates[i];
-        try {
-          auto framed = reader.read_record_at(e.offset);
-          if (!framed) continue;
-          DwgMergedReader& r = framed->second;
-          const auto common = reader.read_common_non_entity_data(r, static_cast<std::uint16_t>(e.type_code));
-          if (e.type_code == 42) {
-            const auto d = read_dictionary(r, reader.dwg_version());
-            for (const auto& entry : d.entries)
-              if (entry.name.size() == 13 && eq_ignore_ascii_case(entry.name, "LIGHTINGUNITS")) {
-                const std::lock_guard held(named_lock);
-                named.push_back(entry.handle);
-              }
-          } else {
-            const auto v = read_dictionary_variable(r);
-            variables[i] = {common.common.handle, true, is_two(v.value)};
-          }
-        } catch (const std::exception&) {
-        }
-      }
-    });
-    // A handle read twice (a damaged map) keeps the value of its later record.
-    std::unordered_map<Handle, bool> two_by_handle;
-    for (const Variable& v : variables)
-      if (v.read) two_by_handle[v.handle] = v.two;
-    for (const Handle h : named)
-      if (const auto it = two_by_handle.find(h); it != two_by_handle.end() && it->second) {
-        lighting_units = true;
-        break;
-      }
-  }
+  const bool lighting_units = scan_lighting_units(records);
 
   doc.entities.reserve(doc.entities.size() + n);
   doc.entity_index.reserve(doc.entity_index.size() + n);

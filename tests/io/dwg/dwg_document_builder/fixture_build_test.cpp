@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
@@ -223,6 +225,42 @@ std::string digest(const read_result::ReadOutcome& out) {
   for (const auto& n : doc.notifications) add("note " + n.message);
   add("built " + std::to_string(out.stats.records_built) + " skipped " + std::to_string(out.stats.skipped_records));
   return s;
+}
+
+// Lights are measured in international units when the LIGHTINGUNITS variable holds "2", as it
+// does in most of these drawings; the reference DXF files of the last two give "0".
+TEST(DwgDocumentBuilderFixtures, LightingUnitsFollowTheLightingUnitsVariable) {
+  DREVANTO_REQUIRE_FIXTURES();
+  const std::pair<const char*, bool> cases[] = {
+      {"r2007/Line.dwg", true},          {"r2000/TS1.dwg", true},           {"r2004/material.dwg", true},
+      {"r13/example_r13.dwg", false},    {"r2018/sample_2018.dwg", false},
+  };
+  for (const auto& [name, want] : cases) {
+    for (const std::size_t threads : {1u, 8u}) {
+      SCOPED_TRACE(std::string(name) + " on " + std::to_string(threads) + " threads");
+      const Bytes bytes = drevanto::testing::file_bytes(drevanto::testing::fixtures_dir() / name);
+      ASSERT_FALSE(bytes.empty());
+      std::optional<bool> got;
+      DwgReader reader(bytes);
+      reader.failsafe = true;
+      reader.object_stage = [&](const ObjectStageInput& in, document::CadDocument& doc) -> Result<ObjectStageReport> {
+        DwgObjectReader objects(in.objects, {}, in.version, in.encoding);
+        DwgDocumentBuilder builder(std::move(objects), DwgDocumentBuilder::BorrowedOffsets{*in.handles}, true);
+        builder.set_thread_hint(threads);
+        DwgBuildVisitor visitor;
+        BuildRun run{builder, doc, visitor};
+        for (const auto& [h, offset] : *in.handles) run.handles.push_back(h);
+        run.run_catalogue();
+        std::vector<const CatalogEntry*> records;
+        for (const CatalogEntry& e : run.catalogue) records.push_back(&e);
+        got = run.scan_lighting_units(records);
+        return ObjectStageReport{};
+      };
+      ASSERT_TRUE(reader.read().has_value());
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(*got, want);
+    }
+  }
 }
 
 TEST(DwgDocumentBuilderFixtures, OneThreadAndEightThreadsBuildTheSameDocument) {
