@@ -91,16 +91,6 @@ class ChunkedList {
     first_room_ = 0;
   }
 
-  template <typename Fn>
-  void for_each(Fn&& fn) const {
-    std::size_t left = size_;
-    for (std::size_t c = 0; left != 0; ++c) {
-      const std::size_t n = std::min(left, kChunk);
-      for (const T* p = chunks_[c]; p != chunks_[c] + n; ++p) fn(*p);
-      left -= n;
-    }
-  }
-
  private:
   static constexpr std::size_t kFirst = std::min<std::size_t>(16, kChunk);
 

@@ -8,6 +8,13 @@
 namespace drevanto::DREVANTO_TEST_FILE_ID {
 namespace {
 
+// The items in index order.
+std::vector<int> items(const ChunkedList<int, 8>& list) {
+  std::vector<int> out;
+  for (std::size_t i = 0; i < list.size(); ++i) out.push_back(list[i]);
+  return out;
+}
+
 // The writer's notes are pushed, read by index, cut back to a mark and joined part after part:
 // the list must read as the vector it stands for across its chunk boundaries.
 TEST(ChunkedListTest, ReadsAsTheVectorItStandsFor) {
@@ -33,9 +40,7 @@ TEST(ChunkedListTest, ReadsAsTheVectorItStandsFor) {
       list.push_back(1000 + i);
       expected.push_back(1000 + i);
     }
-    std::vector<int> walked;
-    list.for_each([&](int v) { walked.push_back(v); });
-    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(items(list), expected);
     ASSERT_EQ(list.size(), expected.size());
     EXPECT_EQ(list.back(), expected.back());
   }
@@ -70,9 +75,7 @@ TEST(ChunkedListTest, AppendsAnotherListChangingEachItemOnce) {
       }
       list.append_from(other, [](int& v) { v += 1000; });
       ASSERT_EQ(list.size(), expected.size());
-      std::vector<int> walked;
-      list.for_each([&](int v) { walked.push_back(v); });
-      EXPECT_EQ(walked, expected);
+      EXPECT_EQ(items(list), expected);
       for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(list[i], expected[i]) << i;
       // It grows on as before, and is cut back as before.
       list.push_back(-5);
@@ -85,9 +88,7 @@ TEST(ChunkedListTest, AppendsAnotherListChangingEachItemOnce) {
       }
       list.append_from(other, [](int& v) { v -= 1; });
       for (int i = 0; i < added; ++i) expected.push_back(99 + i);
-      std::vector<int> again;
-      list.for_each([&](int v) { again.push_back(v); });
-      EXPECT_EQ(again, expected);
+      EXPECT_EQ(items(list), expected);
     }
   }
 }
