@@ -354,8 +354,10 @@ void BuildRun::run_table_pass() {
       if (!block->body.owned_entity_handles.empty()) lists.emplace_back(block->handle, nullptr);
       doc.block_owned_handles.insert_or_assign(block->handle, std::move(block->body.owned_entity_handles));
     }
+  // Found once every list is in: an insertion may move the map's entries. Nothing adds to the
+  // map again before the ownership phase has waited for the links.
   for (auto& [block, list] : lists) list = doc.block_owned_handles.find(block);
-  owner_links_fill = [this, listed, lists = std::move(lists)](std::size_t) {
+  auto fill = [this, listed, lists = std::move(lists)](std::size_t) {
     // Sized once: a drawing's blocks list up to every entity it holds. The hash spreads a list's
     // handles over the whole table: each link's slot is fetched a few links ahead.
     owner_links.reserve(owner_links.size() + listed);
@@ -368,13 +370,11 @@ void BuildRun::run_table_pass() {
       }
     }
   };
-  if (listed == 0) {
-    owner_links_fill = {};
-  } else if (threads() > 1) {
+  if (listed != 0 && threads() > 1) {
+    owner_links_fill = std::move(fill);
     owner_links_task = std::make_unique<parallel::AheadTasks>(1, owner_links_fill);
-  } else {
-    owner_links_fill(0);
-    owner_links_fill = {};
+  } else if (listed != 0) {
+    fill(0);
   }
   doc.objects.clear();
   perf_line("[perf] dwg-build pass1=" + millis_text(std::chrono::steady_clock::now() - start) +
