@@ -86,7 +86,9 @@ int run_and_keep(std::span<const std::string> args) {
   if (*size > kInputSizeLimit) return fail(input_too_large(*size));
 
   // One byte past the limit at most, so a file that grew since its metadata is still refused.
-  auto input = platform::read_file_prefix(*cmd.input, kInputSizeLimit + 1);
+  // A mapped input that shrinks under the run ends it as a failed read.
+  auto input = platform::read_input_file(*cmd.input, kInputSizeLimit + 1,
+                                         failure_line(prefixed(kCannotReadInput, kInputCutShort)));
   if (!input) return fail(prefixed(kCannotReadInput, input.error().message()));
   if (input->size() > kInputSizeLimit) return fail(input_too_large(input->size()));
   platform::PhaseTimes times("run");
@@ -97,9 +99,9 @@ int run_and_keep(std::span<const std::string> args) {
   // signature the result line may quote.
   std::array<std::uint8_t, 6> signature{};
   const std::size_t signature_size = std::min(signature.size(), input->size());
-  std::copy_n(input->begin(), signature_size, signature.begin());
-  const auto free_input = [&] { std::vector<std::uint8_t>().swap(*input); };
-  auto outcome = read_drawing(*input, free_input);
+  std::copy_n(input->bytes().begin(), signature_size, signature.begin());
+  const auto free_input = [&] { input->release(); };
+  auto outcome = read_drawing(input->bytes(), free_input);
   if (!outcome) return fail(prefixed(kReadFailed, outcome.error().message()));
   free_input();
   times.lap("read");

@@ -10,6 +10,8 @@ inline constexpr std::string_view kUsage = "사용법: vemla-planex [--as r2018]
 inline constexpr std::string_view kBadRelease = "--as 는 r12·r14·r2000·r2004·r2007·r2010·r2013·r2018";
 inline constexpr std::string_view kCannotOpenInput = "DWG 를 열 수 없습니다: ";
 inline constexpr std::string_view kCannotReadInput = "DWG 를 읽을 수 없습니다: ";
+// What follows it when the mapped input shrank during the run.
+inline constexpr std::string_view kInputCutShort = "the file was cut short while it was being read";
 inline constexpr std::string_view kReadFailed = "DWG 읽기 실패: ";
 inline constexpr std::string_view kWriteFailed = "DXF 쓰기 실패: ";
 inline constexpr std::string_view kCannotWriteOutput = "DXF 를 쓸 수 없습니다: ";

@@ -9,6 +9,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace drevanto::platform {
 
@@ -122,6 +124,114 @@ std::expected<std::vector<std::uint8_t>, std::error_code> read_file_prefix(const
   }
   buf.resize(got);
   return buf;
+}
+
+namespace {
+
+// The mapped input, for the SIGBUS handler: where it lies and what to print when it is lost.
+// Plain storage and lock-free atomics, so the handler may read them.
+std::atomic<std::uintptr_t> g_mapped_base{0};
+std::atomic<std::size_t> g_mapped_size{0};
+char g_lost_line[1024];
+std::size_t g_lost_line_size = 0;
+struct sigaction g_previous_bus_action{};
+bool g_bus_handler_installed = false;
+
+void on_bus_error(int signal, siginfo_t* info, void* context) {
+  const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  const std::uintptr_t base = g_mapped_base.load(std::memory_order_acquire);
+  if (base != 0 && at - base < g_mapped_size.load(std::memory_order_acquire)) {
+    remove_pending_replacement();
+    for (std::size_t done = 0; done < g_lost_line_size;) {
+      const ssize_t n = ::write(STDOUT_FILENO, g_lost_line + done, g_lost_line_size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::_exit(1);
+  }
+  // Not the input's: a handler from before takes it; the system's own action is put back for the
+  // fault, which comes back once this returns.
+  const struct sigaction& before = g_previous_bus_action;
+  if ((before.sa_flags & SA_SIGINFO) != 0) {
+    if (before.sa_sigaction != nullptr) return before.sa_sigaction(signal, info, context);
+  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+    return before.sa_handler(signal);
+  }
+  ::sigaction(SIGBUS, &before, nullptr);
+}
+
+bool install_bus_handler() noexcept {
+  if (g_bus_handler_installed) return true;
+  struct sigaction action{};
+  action.sa_sigaction = on_bus_error;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  if (::sigaction(SIGBUS, &action, &g_previous_bus_action) != 0) return false;
+  g_bus_handler_installed = true;
+  return true;
+}
+
+// The file mapped whole, or null when it is not a regular file of the size to map, when one input
+// is mapped already, or when the system refuses.
+const std::uint8_t* map_input(int fd, std::uint64_t max_bytes, std::string_view lost_line, std::size_t& size) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return nullptr;
+  const std::uint64_t wanted = std::min(static_cast<std::uint64_t>(st.st_size), max_bytes);
+  if (wanted < kMapInputFrom || wanted > SIZE_MAX || lost_line.size() > sizeof g_lost_line) return nullptr;
+  if (g_mapped_base.load() != 0 || !install_bus_handler()) return nullptr;
+  // Populated at once: the pages are in the cache, and one call maps them all.
+  void* at = ::mmap(nullptr, static_cast<std::size_t>(wanted), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (at == MAP_FAILED) return nullptr;
+  std::memcpy(g_lost_line, lost_line.data(), lost_line.size());
+  g_lost_line_size = lost_line.size();
+  g_mapped_size.store(static_cast<std::size_t>(wanted), std::memory_order_release);
+  g_mapped_base.store(reinterpret_cast<std::uintptr_t>(at), std::memory_order_release);
+  size = static_cast<std::size_t>(wanted);
+  return static_cast<const std::uint8_t*>(at);
+}
+
+}  // namespace
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : map_(std::exchange(other.map_, nullptr)), map_size_(std::exchange(other.map_size_, 0)),
+      buffer_(std::move(other.buffer_)) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    release();
+    map_ = std::exchange(other.map_, nullptr);
+    map_size_ = std::exchange(other.map_size_, 0);
+    buffer_ = std::move(other.buffer_);
+  }
+  return *this;
+}
+
+void InputFile::release() noexcept {
+  if (map_ != nullptr) {
+    // Forgotten first: a fault in the range from now on is not the input's.
+    g_mapped_base.store(0, std::memory_order_release);
+    g_mapped_size.store(0, std::memory_order_release);
+    ::munmap(const_cast<std::uint8_t*>(map_), map_size_);
+    map_ = nullptr;
+    map_size_ = 0;
+  }
+  std::vector<std::uint8_t>().swap(buffer_);
+}
+
+std::expected<InputFile, std::error_code> read_input_file(const std::string& path, std::uint64_t max_bytes,
+                                                          std::string_view lost_line) {
+  InputFile file;
+  {
+    Fd fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return std::unexpected(last_error());
+    file.map_ = map_input(fd.get(), max_bytes, lost_line, file.map_size_);
+  }
+  if (file.map_ != nullptr) return file;
+  auto read = read_file_prefix(path, max_bytes);
+  if (!read) return std::unexpected(read.error());
+  file.buffer_ = std::move(*read);
+  return file;
 }
 
 std::expected<void, std::error_code> replace_file(const std::string& path, std::string_view bytes) {

@@ -19,6 +19,48 @@ namespace drevanto::platform {
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::error_code> read_file_prefix(const std::string& path,
                                                                                         std::uint64_t max_bytes);
 
+// The whole of an input file in memory. A regular file of some size is mapped from the system's
+// cache, so its pages are neither cleared nor copied: reading 4 MB into fresh memory took 3-4 ms
+// of one thread here, nearly all of it the system clearing the pages. Anything else, or a file
+// the system will not map, is read into a buffer (`read_file_prefix`). At most `max_bytes` are
+// taken either way.
+//
+// A mapped file that shrinks while it is mapped takes pages from under the reader, and touching
+// one raises SIGBUS. The process then ends as a failed read ends a run: `lost_line` written to
+// standard output, the replacement in the making removed (`remove_pending_replacement`), status
+// 1. A SIGBUS anywhere else is left to the action installed before.
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() { release(); }
+
+  [[nodiscard]] std::span<const std::uint8_t> bytes() const {
+    return map_ != nullptr ? std::span<const std::uint8_t>(map_, map_size_) : std::span<const std::uint8_t>(buffer_);
+  }
+  [[nodiscard]] std::size_t size() const { return bytes().size(); }
+  [[nodiscard]] bool mapped() const { return map_ != nullptr; }
+  // Lets go of the bytes; `bytes` is empty afterwards.
+  void release() noexcept;
+
+ private:
+  friend std::expected<InputFile, std::error_code> read_input_file(const std::string&, std::uint64_t,
+                                                                     std::string_view);
+  const std::uint8_t* map_ = nullptr;
+  std::size_t map_size_ = 0;
+  std::vector<std::uint8_t> buffer_;
+};
+
+// Files from this size on are mapped.
+inline constexpr std::uint64_t kMapInputFrom = 128 * 1024;
+
+// One input file at a time is mapped: a second mapping while one is held is read instead.
+[[nodiscard]] std::expected<InputFile, std::error_code> read_input_file(const std::string& path, std::uint64_t max_bytes,
+                                                                        std::string_view lost_line);
+
 // The file a replacement took the place of, still open: the system frees its blocks when the
 // last holder lets go (on ext4 here, about 0.8 ms for a small file and 0.5 ms more a megabyte),
 // which is otherwise paid inside the rename. Closed by the destructor, or by

@@ -2,14 +2,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -89,6 +92,110 @@ TEST_F(FileTest, ReadFailuresCarryTheSystemError) {
   const auto missing = read_file_prefix(path("none"), 100);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
+}
+
+std::string text_of(std::span<const std::uint8_t> bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// A large regular file is mapped, a small one, a pipe or a folder goes the way of a read; the
+// bytes are the file's either way, up to the bound, and nothing is left after release.
+TEST_F(FileTest, InputIsMappedFromItsSizeOnAndReadOtherwise) {
+  std::string data;
+  for (std::size_t i = 0; i < 300'000; ++i) data.push_back(static_cast<char>(i * 13 + i / 1000));
+  put(path("large"), data);
+  put(path("small"), data.substr(0, kMapInputFrom - 1));
+  struct Case {
+    const char* name;
+    std::uint64_t max;
+    bool mapped;
+    std::size_t size;
+  };
+  const Case cases[] = {
+      {"large", 1'000'000, true, 300'000},
+      {"large", 300'000, true, 300'000},
+      {"large", 200'000, true, 200'000},              // a prefix, as a read stops at the bound
+      {"large", kMapInputFrom - 1, false, kMapInputFrom - 1},
+      {"small", 1'000'000, false, kMapInputFrom - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.max));
+    auto got = read_input_file(path(c.name), c.max, "lost\n");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->mapped(), c.mapped);
+    ASSERT_EQ(got->size(), c.size);
+    EXPECT_EQ(text_of(got->bytes()), data.substr(0, c.size));
+    // Moved, the bytes stay where they were; released, they are gone.
+    InputFile moved = std::move(*got);
+    EXPECT_EQ(moved.size(), c.size);
+    EXPECT_EQ(got->size(), 0u);
+    moved.release();
+    EXPECT_EQ(moved.size(), 0u);
+    EXPECT_FALSE(moved.mapped());
+  }
+  // One input is mapped at a time: a second one is read while the first is held.
+  auto first = read_input_file(path("large"), 1'000'000, "lost\n");
+  auto second = read_input_file(path("large"), 1'000'000, "lost\n");
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(first->mapped());
+  EXPECT_FALSE(second->mapped());
+  EXPECT_EQ(text_of(second->bytes()), data);
+  first->release();
+  EXPECT_TRUE(read_input_file(path("large"), 1'000'000, "lost\n")->mapped());
+
+  const auto folder = read_input_file(scratch_.path().string(), 1'000'000, "lost\n");
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error(), std::errc::is_a_directory);
+  const auto missing = read_input_file(path("none"), 1'000'000, "lost\n");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
+}
+
+// A mapped input cut short under the reader ends the process as a failed read: the line on
+// standard output, status 1, and the replacement being made removed. A bus error elsewhere is
+// not taken for it.
+TEST_F(FileTest, MappedInputCutShortEndsTheRunAsAFailedRead) {
+  put(path("in.dwg"), std::string(600'000, 'd'));
+  put(path("out.dxf"), "old");
+  const std::string said = path("stdout");
+  EXPECT_EXIT(
+      {
+        const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        auto input = read_input_file(path("in.dwg"), 1'000'000, "{\"ok\":false}\n");
+        if (!input || !input->mapped()) std::_Exit(3);
+        auto file = ReplacementFile::create(path("out.dxf"));
+        if (!file || !file->append(std::vector<std::string_view>{"partial"})) std::_Exit(4);
+        if (::truncate(path("in.dwg").c_str(), 4096) != 0) std::_Exit(5);
+        volatile std::uint8_t past = input->bytes()[500'000];
+        (void)past;
+        std::_Exit(6);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(scratch_.read("stdout"), "{\"ok\":false}\n");
+  EXPECT_EQ(scratch_.read("out.dxf"), "old");
+  EXPECT_EQ(scratch_.entries(), 3u);  // in.dwg, out.dxf, stdout: no replacement left
+
+  // A bus error of another mapping, with the input mapped, is not the input's: no line, and the
+  // process does not go on past the fault.
+  put(path("in.dwg"), std::string(600'000, 'd'));
+  put(path("other"), std::string(8192, 'o'));
+  const std::string said_again = path("stdout-again");
+  EXPECT_EXIT(
+      {
+        const int out = ::open(said_again.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        auto input = read_input_file(path("in.dwg"), 1'000'000, "lost\n");
+        if (!input || !input->mapped()) std::_Exit(3);
+        const int fd = ::open(path("other").c_str(), O_RDONLY);
+        void* other = ::mmap(nullptr, 8192, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (other == MAP_FAILED || ::truncate(path("other").c_str(), 0) != 0) std::_Exit(5);
+        volatile std::uint8_t gone = static_cast<const std::uint8_t*>(other)[100];
+        (void)gone;
+        std::_Exit(6);
+      },
+      [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) >= 3); }, "");
+  EXPECT_EQ(scratch_.read("stdout-again"), "");
 }
 
 TEST_F(FileTest, ReplaceCreatesAndReplacesWithoutLeftovers) {
