@@ -248,6 +248,17 @@ class EntityKind : public Entity {
   const EntityCommon& common() const final { return static_cast<const Derived&>(*this).common; }
 };
 
+// A walk over a drawing's entities waits on memory for every record, which is larger than the
+// caches: it asks for the record this many steps ahead, so that it has arrived by its turn.
+inline constexpr std::size_t kEntityFetchAhead = 8;
+// A hint that the record is soon read: the kind, the handle and the rest of the common data lie
+// in its first two cache lines. Null is ignored.
+inline void prefetch_entity(const Entity* e) {
+  if (e == nullptr) return;
+  __builtin_prefetch(e);
+  __builtin_prefetch(reinterpret_cast<const char*>(e) + 64);
+}
+
 // The record held by a shared slot, made writable: a slot that shares its record with another
 // holder first gets its own deep copy (the other holders keep the old record); a sole holder is
 // changed in place. The slot must not be empty.

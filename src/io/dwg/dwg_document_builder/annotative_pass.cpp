@@ -33,16 +33,12 @@ class HandlesInUse {
     const std::vector<Handle> unindexed =
         parallel::gather_in_pieces<Handle>(list.size(), kPiece, [&](std::size_t first, std::size_t last, auto& out) {
           // Each entity costs two misses, its record and its slot of the index: the record is
-          // fetched two steps ahead of the slot, the slot a few entities ahead of its use.
-          constexpr std::size_t kFetchAhead = 8;
+          // asked for two steps ahead, the slot (whose key the record holds) one step ahead.
+          constexpr std::size_t kAhead = entities::kEntityFetchAhead;
           for (std::size_t i = first; i < last; ++i) {
-            if (i + 2 * kFetchAhead < last)
-              if (const entities::Entity* ahead = list[i + 2 * kFetchAhead].get()) {
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
-              }
-            if (i + kFetchAhead < last)
-              if (const entities::Entity* ahead = list[i + kFetchAhead].get()) doc.entity_index.prefetch(ahead->handle());
+            if (i + 2 * kAhead < last) entities::prefetch_entity(list[i + 2 * kAhead].get());
+            if (i + kAhead < last)
+              if (const entities::Entity* ahead = list[i + kAhead].get()) doc.entity_index.prefetch(ahead->handle());
             if (!list[i] || is_bracket(*list[i])) continue;
             const Handle h = list[i]->handle();
             const auto at = doc.entity_index.find(h);

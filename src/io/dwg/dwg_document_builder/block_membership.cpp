@@ -55,19 +55,14 @@ void DwgDocumentBuilder::rebuild_block_membership(document::CadDocument& doc,
   std::vector<Handle> owner_of(n, kNoHandle);
   std::vector<Handle> handle_of(n, kNoHandle);
   std::vector<std::uint8_t> listed(n, 0);
-  // The entities and the links are larger than the caches, and each entity costs two misses, its
-  // record and its link's slot: the record is fetched two steps ahead of the slot, the slot a few
-  // entities ahead of its use.
-  constexpr std::size_t kFetchAhead = 8;
+  // Each entity costs two misses, its record and its link's slot: the record is asked for two
+  // steps ahead, the slot (whose key the record holds) one step ahead.
+  constexpr std::size_t kAhead = entities::kEntityFetchAhead;
   auto decide = [&](std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
-      if (i + 2 * kFetchAhead < last)
-        if (const entities::Entity* ahead = doc.entities[i + 2 * kFetchAhead].get()) {
-          __builtin_prefetch(ahead);
-          __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
-        }
-      if (use_links && i + kFetchAhead < last)
-        if (const entities::Entity* ahead = doc.entities[i + kFetchAhead].get()) owner_links->prefetch(ahead->handle());
+      if (i + 2 * kAhead < last) entities::prefetch_entity(doc.entities[i + 2 * kAhead].get());
+      if (use_links && i + kAhead < last)
+        if (const entities::Entity* ahead = doc.entities[i + kAhead].get()) owner_links->prefetch(ahead->handle());
       document::EntityPtr& slot = doc.entities[i];
       if (!slot || keeps_own_owner(slot->kind())) continue;
       const entities::EntityCommon& c = slot->common();

@@ -110,14 +110,8 @@ EntityScan scan_entities(const document::CadDocument& doc, DxfVersion target,
   std::vector<EntityScan> parts(pieces);
   const auto scan_piece = [&](std::size_t piece) {
     const std::size_t end = std::min(list.size(), (piece + 1) * kPiece);
-    // The records are larger than the caches: each is fetched a few records ahead of its turn.
-    constexpr std::size_t kFetchAhead = 8;
     for (std::size_t i = piece * kPiece; i < end; ++i) {
-      if (i + kFetchAhead < end)
-        if (const entities::Entity* ahead = list[i + kFetchAhead].get()) {
-          __builtin_prefetch(ahead);
-          __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
-        }
+      if (i + entities::kEntityFetchAhead < end) entities::prefetch_entity(list[i + entities::kEntityFetchAhead].get());
       if (list[i]) parts[piece].add(*list[i], target);
     }
   };
