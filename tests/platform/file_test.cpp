@@ -151,6 +151,16 @@ TEST_F(FileTest, InputIsMappedFromItsSizeOnAndReadOtherwise) {
   EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
 }
 
+// For a death test's child: standard output goes to the file `said`, and `input` is mapped
+// with `lost_line`; a child that cannot ends with status 3.
+InputFile mapped_in_child(const std::string& input, const std::string& said, std::string_view lost_line) {
+  const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) std::_Exit(3);
+  auto mapped = read_input_file(input, 1'000'000, lost_line);
+  if (!mapped || !mapped->mapped()) std::_Exit(3);
+  return std::move(*mapped);
+}
+
 // A mapped input cut short under the reader ends the process as a failed read: the line on
 // standard output, status 1, and the replacement being made removed. A bus error elsewhere is
 // not taken for it.
@@ -160,14 +170,11 @@ TEST_F(FileTest, MappedInputCutShortEndsTheRunAsAFailedRead) {
   const std::string said = path("stdout");
   EXPECT_EXIT(
       {
-        const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, STDOUT_FILENO);
-        auto input = read_input_file(path("in.dwg"), 1'000'000, "{\"ok\":false}\n");
-        if (!input || !input->mapped()) std::_Exit(3);
+        const InputFile input = mapped_in_child(path("in.dwg"), said, "{\"ok\":false}\n");
         auto file = ReplacementFile::create(path("out.dxf"));
         if (!file || !file->append(std::vector<std::string_view>{"partial"})) std::_Exit(4);
         if (::truncate(path("in.dwg").c_str(), 4096) != 0) std::_Exit(5);
-        volatile std::uint8_t past = input->bytes()[500'000];
+        volatile std::uint8_t past = input.bytes()[500'000];
         (void)past;
         std::_Exit(6);
       },
@@ -183,10 +190,7 @@ TEST_F(FileTest, MappedInputCutShortEndsTheRunAsAFailedRead) {
   const std::string said_again = path("stdout-again");
   EXPECT_EXIT(
       {
-        const int out = ::open(said_again.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, STDOUT_FILENO);
-        auto input = read_input_file(path("in.dwg"), 1'000'000, "lost\n");
-        if (!input || !input->mapped()) std::_Exit(3);
+        const InputFile input = mapped_in_child(path("in.dwg"), said_again, "lost\n");
         const int fd = ::open(path("other").c_str(), O_RDONLY);
         void* other = ::mmap(nullptr, 8192, PROT_READ, MAP_PRIVATE, fd, 0);
         if (other == MAP_FAILED || ::truncate(path("other").c_str(), 0) != 0) std::_Exit(5);
