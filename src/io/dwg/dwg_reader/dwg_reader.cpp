@@ -5,6 +5,7 @@
 #include "io/dwg/dwg_document_builder/object_stage.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include <unordered_set>
@@ -21,6 +22,7 @@
 #include "io/dwg/sections/classes_reader.hpp"
 #include "io/dwg/sections/header_reader.hpp"
 #include "io/dxf/code_page/legacy_encoding.hpp"
+#include "parallel/pool.hpp"
 #include "platform/heap_hint.hpp"
 #include "types/utf8.hpp"
 
@@ -33,6 +35,9 @@ namespace {
 // threads, which carve least, 900 bytes a record kept tika_testDWG2017 8 MB over its need.
 constexpr std::size_t kHeapPerObjectByte = 8;
 constexpr std::size_t kHeapPerRecord = 700;
+// A paged file's handles section this large (about 10,000 handles) is decoded beside the
+// objects section's extraction: the pool runs for such a drawing anyway.
+constexpr std::size_t kHandlesDecodedAlongside = 64 * 1024;
 
 using read_result::ReadDiagnostic;
 using read_result::ReadStage;
@@ -200,23 +205,50 @@ Result<read_result::ReadOutcome> DwgReader::read() {
   std::uint64_t sections_read = 0;
   std::optional<LateSections> late;
   HandleMap handles;
+  const PerfTimer objects_timer;
+  // The objects section, when it was taken out while the handle map was decoded.
+  std::optional<Result<SectionBytes>> objects_ahead;
   if (auto bytes = get_section_buffer(source, "AcDb:Handles", header); !bytes) {
     report_read_error(diagnostics, "handles-extract-failed", ReadStage::HandleMap, "AcDb:Handles",
                       with_error("Failed to extract handles section: ", bytes.error()));
   } else {
-    handles = read_handles(*bytes);
-    // Both come from the file: a damaged offset must not overflow, only end up out of range.
-    for (auto& [handle, offset] : handles) offset = saturating_sub_i64(offset, header.objects_start);
+    const auto decode_handles = [&] {
+      handles = read_handles(*bytes);
+      // Both come from the file: a damaged offset must not overflow, only end up out of range.
+      for (auto& [handle, offset] : handles) offset = saturating_sub_i64(offset, header.objects_start);
+    };
+    // Only a paged file's objects section is decoded from its pages; earlier releases' is a slice
+    // of the file, and a worker would only start the pool sooner.
+    const bool paged = header.dwg_version != 255 && header.dwg_version >= to_byte(DwgVersion::AC18);
+    if (paged && bytes->size() >= kHandlesDecodedAlongside && parallel::thread_count() > 1) {
+      // A large drawing's map is decoded on a worker while this thread and the others take the
+      // objects section out. Its notes are kept apart, to follow the map's only when the map
+      // has handles: with none, the section is not read.
+      NotificationCollection objects_notes;
+      const SectionSource objects_source{input_, objects_notes, failsafe};
+      {
+        // The task refers to its body, which must outlive it.
+        const auto decode_task = [&](std::size_t) { decode_handles(); };
+        parallel::AheadTasks decoding(1, decode_task);
+        objects_ahead.emplace(get_section_bytes(objects_source, "AcDb:AcDbObjects", header));
+        decoding.wait(0);
+      }
+      if (handles.empty())
+        objects_ahead.reset();
+      else
+        notifications.extend(std::move(objects_notes));
+    } else {
+      decode_handles();
+    }
     ++sections_read;
   }
   progress(50);
 
-  const PerfTimer objects_timer;
   std::uint64_t records_built = 0;
   std::uint64_t skipped_records = 0;
   bool objects_built = false;
   if (!handles.empty()) {
-    auto bytes = get_section_bytes(source, "AcDb:AcDbObjects", header);
+    auto bytes = objects_ahead ? std::move(*objects_ahead) : get_section_bytes(source, "AcDb:AcDbObjects", header);
     if (!bytes) {
       report_read_error(diagnostics, "objects-extract-failed", ReadStage::ObjectsSection, "AcDb:AcDbObjects",
                         with_error("Failed to extract objects section: ", bytes.error()));
