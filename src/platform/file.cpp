@@ -130,6 +130,7 @@ namespace {
 
 // The mapped input, for the SIGBUS handler: where it lies and what to print when it is lost.
 // Plain storage and lock-free atomics, so the handler may read them.
+std::atomic<bool> g_mapping_held{false};  // claimed before a mapping is made, so one is made at a time
 std::atomic<std::uintptr_t> g_mapped_base{0};
 std::atomic<std::size_t> g_mapped_size{0};
 char g_lost_line[1024];
@@ -179,10 +180,17 @@ const std::uint8_t* map_input(int fd, std::uint64_t max_bytes, std::string_view 
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return nullptr;
   const std::uint64_t wanted = std::min(static_cast<std::uint64_t>(st.st_size), max_bytes);
   if (wanted < kMapInputFrom || wanted > SIZE_MAX || lost_line.size() > sizeof g_lost_line) return nullptr;
-  if (g_mapped_base.load() != 0 || !install_bus_handler()) return nullptr;
+  if (g_mapping_held.exchange(true)) return nullptr;
+  if (!install_bus_handler()) {
+    g_mapping_held.store(false);
+    return nullptr;
+  }
   // Populated at once: the pages are in the cache, and one call maps them all.
   void* at = ::mmap(nullptr, static_cast<std::size_t>(wanted), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (at == MAP_FAILED) return nullptr;
+  if (at == MAP_FAILED) {
+    g_mapping_held.store(false);
+    return nullptr;
+  }
   std::memcpy(g_lost_line, lost_line.data(), lost_line.size());
   g_lost_line_size = lost_line.size();
   g_mapped_size.store(static_cast<std::size_t>(wanted), std::memory_order_release);
@@ -215,6 +223,7 @@ void InputFile::release() noexcept {
     ::munmap(const_cast<std::uint8_t*>(map_), map_size_);
     map_ = nullptr;
     map_size_ = 0;
+    g_mapping_held.store(false);
   }
   std::vector<std::uint8_t>().swap(buffer_);
 }
