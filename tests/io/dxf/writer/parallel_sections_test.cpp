@@ -15,6 +15,7 @@
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "io/dxf/writer/section_writer/entities/extra_handles.hpp"
 #include "io/dxf/writer/section_writer/objects_section.hpp"
+#include "io/dxf/writer/section_writer/tables_section.hpp"
 #include "objects/all.hpp"
 #include "parallel/pool.hpp"
 #include "xdata/extended_data.hpp"
@@ -203,6 +204,58 @@ TEST(ParallelSections, BlockRunsAndObjectsInPartsGiveTheSequentialBytes) {
   // records left out.
   EXPECT_GT(whole.next_invented, compute_max_handle(doc) + count_entity_extra_handles(doc, DxfVersion::AC1032));
   EXPECT_FALSE(whole.left_out.empty());
+}
+
+// A table of block records whose previews pass the floor is formatted in parts: the same text, and
+// the same error where the size limit is passed among its records, as one record after another.
+TEST(ParallelSections, BlockRecordsWithLargePreviewsInPartsGiveTheSequentialBytes) {
+  if (parallel::thread_count() < 2) GTEST_SKIP() << "one thread: everything is written in place";
+  document::CadDocument doc;
+  std::vector<Handle> inserts;
+  for (std::size_t i = 0; i < 300; ++i) {
+    const Handle b = add_block(doc, "P" + std::to_string(i));
+    tables::BlockRecord& record = *doc.block_records.get_mut("P" + std::to_string(i));
+    // Previews of every length around the 127 bytes of a 310 pair, none for a few.
+    record.preview_data.resize(i % 10 == 0 ? 0 : 900 + (i * 37) % 300);
+    for (std::size_t k = 0; k < record.preview_data.size(); ++k)
+      record.preview_data[k] = static_cast<std::uint8_t>(k * 7 + i);
+    // References to inserts the drawing holds, and to one it does not (left out).
+    if (i % 3 == 0) {
+      entities::Insert insert;
+      insert.common.owner = doc.block_records.get("*Model_Space")->handle;
+      insert.block_name = record.name;
+      inserts.push_back(doc.add_entity(insert));
+      record.insert_handles = {inserts.back(), 0xE00000 + i};
+    }
+    (void)b;
+  }
+  const auto tables_text = [&](bool parallel, std::size_t limit) {
+    std::string text;
+    DxfTextWriter w(text);
+    w.track_references();
+    w.set_size_limit(limit);
+    DxfSectionWriter s = build_section_writer(w, doc, DxfVersion::AC1032);
+    s.parallel_lists = parallel;
+    const WriteResult r = write_tables_section(s, doc);
+    if (r) w.clear_dangling_references();
+    return std::pair{text, r ? std::string() : r.error().message()};
+  };
+  const auto [whole, whole_error] = tables_text(false, SIZE_MAX);
+  ASSERT_TRUE(whole_error.empty()) << whole_error;
+  ASSERT_GT(whole.size(), 512u * 1024);
+  for (const std::size_t limit : {SIZE_MAX, whole.size() / 2, whole.size() - 100}) {
+    SCOPED_TRACE(limit);
+    const auto [one, one_error] = tables_text(false, limit);
+    const auto [parts, parts_error] = tables_text(true, limit);
+    EXPECT_EQ(parts_error, one_error);
+    EXPECT_EQ(parts.size(), one.size());
+    EXPECT_TRUE(parts == one);
+    EXPECT_EQ(one_error.empty(), limit == SIZE_MAX);
+  }
+  const ::drevanto::testing::DxfScan scan = ::drevanto::testing::scan_dxf(whole + "0\r\nEOF\r\n");
+  std::size_t records = 0;
+  for (const ::drevanto::testing::DxfRecord& r : scan.records) records += r.type == "BLOCK_RECORD" ? 1 : 0;
+  EXPECT_EQ(records, doc.block_records.size());
 }
 
 // Constraint groups of the given node counts, of several kinds of node, some naming geometry the

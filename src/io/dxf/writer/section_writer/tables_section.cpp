@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/cad_document.hpp"
+#include "io/dxf/writer/section_writer/blocks_section.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
 #include "objects/color_book.hpp"
@@ -493,7 +494,26 @@ WriteResult write_ucs_table(DxfSectionWriter& s, const document::CadDocument& do
   return write_simple_table(s, "UCS", doc.ucss, doc, write_ucs);
 }
 WriteResult write_block_record_table(DxfSectionWriter& s, const document::CadDocument& doc) {
-  return write_simple_table(s, "BLOCK_RECORD", doc.block_records, doc, write_block_record);
+  const auto& table = doc.block_records;
+  // Previews are most of a drawing's table text (tika_testDWG2017: 876 KB in 318 records, a
+  // millisecond on one thread): a table of that much is formatted in parts on the pool.
+  constexpr std::size_t kPartsFrom = 256 * 1024;
+  constexpr std::size_t kPartRecords = 16;
+  std::size_t preview_bytes = 0;
+  for (const auto& [key, b] : table) preview_bytes += b.preview_data.size();
+  if (!worth_writing_in_parts(s, preview_bytes, kPartsFrom))
+    return write_simple_table(s, "BLOCK_RECORD", table, doc, write_block_record);
+  DXF_TRY(write_table_head(s.w, "BLOCK_RECORD", clamped_i16(table.size()), table.handle, doc));
+  const auto write_range = [&](DxfSectionWriter& part, std::size_t first, std::size_t last) -> WriteResult {
+    for (std::size_t i = first; i < last; ++i)
+      DXF_TRY(write_block_record(part, table.entries.entry_at(i).second, table.handle, doc));
+    return {};
+  };
+  const auto none = [](std::size_t, std::size_t) -> std::size_t { return 0; };
+  PartedWrite job{table.size(), kPartRecords, kPartRecords * 4096, none, write_range};
+  job.invents_none = true;
+  DXF_TRY(write_in_parts(s, job));
+  return s.w.write_string(0, "ENDTAB");
 }
 
 WriteResult write_appid_table(DxfSectionWriter& s, const document::CadDocument& doc) {
