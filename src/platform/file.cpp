@@ -92,17 +92,15 @@ std::expected<std::uint64_t, std::error_code> file_size(const std::string& path)
   return static_cast<std::uint64_t>(st.st_size < 0 ? 0 : st.st_size);
 }
 
-std::expected<std::vector<std::uint8_t>, std::error_code> read_file_prefix(const std::string& path,
-                                                                          std::uint64_t max_bytes) {
-  Fd fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::unexpected(last_error());
+namespace {
+
+// What read_file_prefix reads, from an open file; `st` is its metadata when the system gave it.
+std::expected<std::vector<std::uint8_t>, std::error_code> read_open_file(int fd, const struct stat* st,
+                                                                        std::uint64_t max_bytes) {
   // Size the buffer from the metadata (plus one byte to see the end), grow only if the file
   // turns out longer, never past max_bytes.
-  struct stat st{};
   std::uint64_t guess = 64 * 1024;
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0) {
-    guess = static_cast<std::uint64_t>(st.st_size) + 1;
-  }
+  if (st != nullptr && S_ISREG(st->st_mode) && st->st_size >= 0) guess = static_cast<std::uint64_t>(st->st_size) + 1;
   if (guess > max_bytes) guess = max_bytes;
   std::vector<std::uint8_t> buf(static_cast<std::size_t>(guess));
   std::size_t got = 0;
@@ -114,7 +112,7 @@ std::expected<std::vector<std::uint8_t>, std::error_code> read_file_prefix(const
       if (grown > max_bytes) grown = max_bytes;
       buf.resize(static_cast<std::size_t>(grown));
     }
-    const ssize_t n = ::read(fd.get(), buf.data() + got, buf.size() - got);
+    const ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(last_error());
@@ -124,6 +122,16 @@ std::expected<std::vector<std::uint8_t>, std::error_code> read_file_prefix(const
   }
   buf.resize(got);
   return buf;
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, std::error_code> read_file_prefix(const std::string& path,
+                                                                          std::uint64_t max_bytes) {
+  Fd fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(last_error());
+  struct stat st{};
+  return read_open_file(fd.get(), ::fstat(fd.get(), &st) == 0 ? &st : nullptr, max_bytes);
 }
 
 namespace {
@@ -175,9 +183,9 @@ bool install_bus_handler() noexcept {
 
 // The file mapped whole, or null when it is not a regular file of the size to map, when one input
 // is mapped already, or when the system refuses.
-const std::uint8_t* map_input(int fd, std::uint64_t max_bytes, std::string_view lost_line, std::size_t& size) {
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return nullptr;
+const std::uint8_t* map_input(int fd, const struct stat& st, std::uint64_t max_bytes, std::string_view lost_line,
+                              std::size_t& size) {
+  if (!S_ISREG(st.st_mode) || st.st_size < 0) return nullptr;
   const std::uint64_t wanted = std::min(static_cast<std::uint64_t>(st.st_size), max_bytes);
   if (wanted < kMapInputFrom || wanted > SIZE_MAX || lost_line.size() > sizeof g_lost_line) return nullptr;
   if (g_mapping_held.exchange(true)) return nullptr;
@@ -231,13 +239,14 @@ void InputFile::release() noexcept {
 std::expected<InputFile, std::error_code> read_input_file(const std::string& path, std::uint64_t max_bytes,
                                                           std::string_view lost_line) {
   InputFile file;
-  {
-    Fd fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return std::unexpected(last_error());
-    file.map_ = map_input(fd.get(), max_bytes, lost_line, file.map_size_);
-  }
+  Fd fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(last_error());
+  struct stat st{};
+  const bool known = ::fstat(fd.get(), &st) == 0;
+  if (known) file.map_ = map_input(fd.get(), st, max_bytes, lost_line, file.map_size_);
   if (file.map_ != nullptr) return file;
-  auto read = read_file_prefix(path, max_bytes);
+  // Not mapped: read from the same opening (a mapping leaves the file's position at its start).
+  auto read = read_open_file(fd.get(), known ? &st : nullptr, max_bytes);
   if (!read) return std::unexpected(read.error());
   file.buffer_ = std::move(*read);
   return file;

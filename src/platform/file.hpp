@@ -22,8 +22,8 @@ namespace drevanto::platform {
 // The whole of an input file in memory. A regular file of some size is mapped from the system's
 // cache, so its pages are neither cleared nor copied: reading 4 MB into fresh memory took 3-4 ms
 // of one thread here, nearly all of it the system clearing the pages. Anything else, or a file
-// the system will not map, is read into a buffer (`read_file_prefix`). At most `max_bytes` are
-// taken either way.
+// the system will not map, is read into a buffer as `read_file_prefix` reads it, from the same
+// opening. At most `max_bytes` are taken either way.
 //
 // A mapped file that shrinks while it is mapped takes pages from under the reader, and touching
 // one raises SIGBUS. The process then ends as a failed read ends a run: `lost_line` written to
