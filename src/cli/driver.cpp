@@ -75,6 +75,10 @@ int run(std::span<const std::string> args) { return run_and_keep(args); }
 
 namespace {
 
+// A text estimated this large goes to the file ahead (the estimate is two to three times the
+// text): its thread is started before the text is written.
+constexpr std::uint64_t kStartOutputEarly = std::uint64_t{8} << 20;
+
 int run_and_keep(std::span<const std::string> args) {
   const auto scanned = scan_arguments(args);
   if (!scanned) return fail(scanned.error());
@@ -107,6 +111,9 @@ int run_and_keep(std::span<const std::string> args) {
   times.lap("read");
 
   document::CadDocument& doc = outcome->document;
+  // A large text's file is made, on its thread, while the drawing is fixed and prepared.
+  StreamedOutput output(*cmd.output);
+  if (estimated_output_size(doc) >= kStartOutputEarly) output.start();
   const FixResult fixes = fix_drawing(doc, cmd.target);
   note_unknown_release(*outcome, std::span(signature.data(), signature_size), doc.version);
   const std::uint64_t entity_count = count_entities(doc);  // the fixed document, not the prepared one
@@ -118,7 +125,6 @@ int run_and_keep(std::span<const std::string> args) {
 
   io::dxf::writer::DocumentWriteReport written_report;
   OutputLimit limit{kOutputSizeLimit};
-  StreamedOutput output(*cmd.output);
   auto dxf = write_drawing_text(prepared, fixes, &written_report, &limit, &output);
   if (!dxf && limit.exceeded) return fail(output_too_large(limit.written));
   if (!dxf) return fail(prefixed(kWriteFailed, dxf.error().message()));

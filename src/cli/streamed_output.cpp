@@ -13,46 +13,65 @@ StreamedOutput::~StreamedOutput() {
   if (thread_.joinable()) thread_.join();
 }
 
+void StreamedOutput::start_locked() {
+  if (failed_ || thread_.joinable()) return;
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (...) {
+    // No thread: the text is written when it is complete.
+    failed_ = true;
+    queue_.clear();
+  }
+}
+
+void StreamedOutput::start() {
+  std::lock_guard lock(mutex_);
+  start_locked();
+}
+
 void StreamedOutput::take(std::string_view piece) {
   if (piece.empty()) return;
   {
     std::lock_guard lock(mutex_);
     if (failed_) return;
     queue_.push_back(piece);
-    if (!thread_.joinable()) {
-      try {
-        thread_ = std::thread([this] { run(); });
-      } catch (...) {
-        // No thread: the text is written when it is complete.
-        failed_ = true;
-        queue_.clear();
-        return;
-      }
-    }
+    start_locked();
   }
   changed_.notify_all();
 }
 
+bool StreamedOutput::idle_locked() const {
+  // A thread started ahead makes the file before it waits for pieces: until then it may still
+  // touch the file.
+  return queue_.empty() && !busy_ && (opened_ || !thread_.joinable());
+}
+
 void StreamedOutput::settle() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return queue_.empty() && !busy_; });
+  changed_.wait(lock, [&] { return idle_locked(); });
 }
 
 void StreamedOutput::wait_until_held(std::uint64_t bytes) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] {
-    return written_.load(std::memory_order_relaxed) >= bytes || failed_ || (queue_.empty() && !busy_);
-  });
+  changed_.wait(lock, [&] { return written_.load(std::memory_order_relaxed) >= bytes || failed_ || idle_locked(); });
 }
 
 void StreamedOutput::run() {
+  // The writer frees what the file holds only once the batch holding it is written: a batch of
+  // all that was queued (up to 9 MB, written in 3 ms) kept it all waiting for the last byte.
+  constexpr std::size_t kBatchBytes = std::size_t{2} << 20;
   std::vector<std::string_view> batch;
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    changed_.wait(lock, [&] { return stopping_ || !opened_ || !queue_.empty(); });
     // The writer settles before its pieces go: nothing is queued once the output is dropped.
     if (stopping_) return;
-    batch.swap(queue_);
+    std::size_t count = 0;
+    for (std::size_t bytes = 0; count < queue_.size() && (count == 0 || bytes + queue_[count].size() <= kBatchBytes);)
+      bytes += queue_[count++].size();
+    batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
+    opened_ = true;
     busy_ = true;
     lock.unlock();
     std::error_code error;
@@ -61,7 +80,7 @@ void StreamedOutput::run() {
       if (created) file_.emplace(std::move(*created));
       else error = created.error();
     }
-    if (!error) {
+    if (!error && !batch.empty()) {
       if (auto r = file_->append(batch); r) written_.store(file_->size(), std::memory_order_release);
       else error = r.error();
     }

@@ -21,7 +21,8 @@ namespace drevanto::cli {
 // apart go to the file on a thread of their own, in order, so that writing a large file costs
 // little after the last piece. The file is a replacement that only `finish` renames over the
 // path, once the whole text is known; dropped before, it is removed and the path left as it was.
-// A drawing whose text stays below the writer's floor for sending never starts the thread.
+// A drawing whose text stays below the writer's floor for sending never starts the thread,
+// unless it was started ahead.
 class StreamedOutput final : public io::dxf::writer::PieceSink {
  public:
   explicit StreamedOutput(std::string path) : path_(std::move(path)) {}
@@ -29,6 +30,10 @@ class StreamedOutput final : public io::dxf::writer::PieceSink {
   StreamedOutput& operator=(const StreamedOutput&) = delete;
   ~StreamedOutput() override;
 
+  // Starts the file's thread, which makes the file, before the first piece comes: for a text
+  // known to be large. A thread started by the first piece took 1-4 ms to run on a machine
+  // whose processors were all formatting, while the text piled up for it.
+  void start();
   void take(std::string_view piece) override;
   void settle() override;
   std::uint64_t held_for_good() const override { return written_.load(std::memory_order_acquire); }
@@ -48,12 +53,16 @@ class StreamedOutput final : public io::dxf::writer::PieceSink {
 
  private:
   void run();
+  // With `mutex_` held.
+  void start_locked();
+  bool idle_locked() const;
 
   std::string path_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string_view> queue_;
   bool busy_ = false;
+  bool opened_ = false;  // the file was made, or making it failed
   bool stopping_ = false;
   bool failed_ = false;
   std::error_code error_;  // why writing ahead failed

@@ -87,6 +87,75 @@ TEST_F(StreamedOutputTest, WaitForTheFileEndsOnceItHoldsTheTextOrNeverWill) {
   EXPECT_EQ(failing.held_for_good(), 0u);
 }
 
+// Started ahead, the file is made before any piece comes. The pieces then go in batches of a
+// few MB, one larger than a batch alone, and the file holds them in order; a text of which
+// nothing was sent is written whole at the end.
+TEST_F(StreamedOutputTest, StartedAheadTheFileIsMadeFirstAndTakesThePiecesInOrder) {
+  std::vector<std::string> sent;
+  for (std::size_t i = 0; i < 40; ++i) sent.push_back(std::string(100'000 + 37'000 * (i % 7), static_cast<char>('a' + i % 26)));
+  sent.push_back(std::string(3'000'000, 'z'));
+  sent.push_back("tail");
+  const std::string sent_text = joined(sent);
+  {
+    StreamedOutput out(path("out.dxf"));
+    out.start();
+    out.settle();
+    EXPECT_EQ(scratch_.entries(), 1u);  // the file being written, empty
+    EXPECT_EQ(out.held_for_good(), 0u);
+    for (const std::string& piece : sent) out.take(piece);
+    out.wait_until_held(sent_text.size());
+    EXPECT_EQ(out.held_for_good(), sent_text.size());
+    std::string back(6, '\0');
+    ASSERT_TRUE(out.read_back(sent_text.size() - 6, back));
+    EXPECT_EQ(back, "zztail");
+    const std::vector<std::string> final_text{sent_text, "EOF"};
+    ASSERT_TRUE(out.finish(final_text, sent_text.size()));
+  }
+  EXPECT_TRUE(scratch_.read("out.dxf") == sent_text + "EOF");
+  EXPECT_EQ(scratch_.entries(), 1u);
+
+  {
+    StreamedOutput out(path("out.dxf"));
+    out.start();
+    const std::vector<std::string> text{"  0\r\n", "EOF\r\n"};
+    ASSERT_TRUE(out.finish(text, 0));
+  }
+  EXPECT_EQ(scratch_.read("out.dxf"), "  0\r\nEOF\r\n");
+  EXPECT_EQ(scratch_.entries(), 1u);
+}
+
+// Started ahead and dropped, or started where the file cannot be made, the run ends as one that
+// was not: the path as it was, no file of its own, and the error of writing the whole text.
+TEST_F(StreamedOutputTest, StartedAheadAndDroppedOrFailedLeavesThePathAsItWas) {
+  {
+    std::ofstream(path("out.dxf")) << "old";
+  }
+  {
+    StreamedOutput out(path("out.dxf"));
+    out.start();
+    out.settle();
+    EXPECT_EQ(scratch_.entries(), 2u);
+  }
+  {
+    StreamedOutput out(path("out.dxf"));
+    out.start();  // dropped at once, the file perhaps never made
+  }
+  EXPECT_EQ(scratch_.read("out.dxf"), "old");
+  EXPECT_EQ(scratch_.entries(), 1u);
+
+  StreamedOutput out(path("missing/out.dxf"));
+  out.start();
+  const std::string piece(10'000, 'x');
+  out.take(piece);
+  out.settle();
+  EXPECT_EQ(out.held_for_good(), 0u);
+  const std::vector<std::string> text{piece};
+  const auto written = out.finish(text, piece.size());
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(scratch_.entries(), 1u);
+}
+
 TEST_F(StreamedOutputTest, NothingSentIsWrittenAtTheEnd) {
   StreamedOutput out(path("out.dxf"));
   const std::vector<std::string> text{"  0\r\n", "EOF\r\n"};
