@@ -261,6 +261,11 @@ void CadDocument::add_entity_unlinked(EntityPtr entity) {
   index_entity(h, std::move(entity));
 }
 
+void CadDocument::add_sole_entity_unlinked(Handle h, EntityPtr entity) {
+  keep_handle_in_use(h);
+  index_entity(h, std::move(entity));
+}
+
 const entities::Entity* CadDocument::get_entity(Handle h) const {
   auto it = entity_index.find(h);
   if (it == entity_index.end()) return nullptr;

@@ -228,6 +228,10 @@ class CadDocument {
   void add_entity_unlinked(T entity) {
     add_entity_unlinked(EntityPtr(std::make_shared<T>(std::move(entity))));
   }
+  // The same for an entity that nothing else holds, whose handle `h` (not kNoHandle) the caller
+  // read off it already: the record itself is not touched, which for records made on other
+  // threads is most of what adding one costs.
+  void add_sole_entity_unlinked(Handle h, EntityPtr entity);
 
   const entities::Entity* get_entity(Handle h) const;
   // Writable access; copies the record first when it is shared, and drops its raw-record link.

@@ -120,6 +120,35 @@ TEST(EntityStoreTest, AddingDropsTheRawRecord) {
   EXPECT_EQ(doc.entities.back()->common().raw_record, raw);
 }
 
+// Adding an entity nothing else holds by the handle read off it leaves the document as adding
+// it the general way does: the same counters, index and list, and the very record.
+TEST(EntityStoreTest, SoleEntityAddedByItsHandleAsTheGeneralWayAddsIt) {
+  auto general = CadDocument::bare();
+  auto sole = CadDocument::bare();
+  general.next_handle = sole.next_handle = 0x20;
+  general.header.handseed = sole.header.handseed = 0x300;
+  for (const Handle h : {Handle{0x100}, Handle{0x18}, Handle{0x400}, Handle{0x100}}) {
+    SCOPED_TRACE(h);
+    auto raw = std::make_shared<entities::RawRecord>();
+    auto p = point(h);
+    p.common.raw_record = raw;
+    general.add_entity_unlinked(p);
+    EntityPtr record = std::make_shared<entities::Point>(p);
+    const entities::Entity* added = record.get();
+    sole.add_sole_entity_unlinked(h, std::move(record));
+    EXPECT_EQ(sole.next_handle, general.next_handle);
+    EXPECT_EQ(sole.header.handseed, general.header.handseed);
+    EXPECT_EQ(sole.get_entity(h), added);
+    EXPECT_EQ(sole.entities.back().get(), added);
+    EXPECT_EQ(sole.entities.back()->common().raw_record, raw);
+  }
+  EXPECT_EQ(sole.next_handle, 0x401u);
+  EXPECT_EQ(sole.header.handseed, 0x401u);
+  ASSERT_EQ(sole.entities.size(), general.entities.size());
+  for (std::size_t i = 0; i < sole.entities.size(); ++i) EXPECT_EQ(sole.entities[i]->handle(), general.entities[i]->handle());
+  EXPECT_EQ(sole.get_entity(0x100), sole.entities.back().get());  // the later record of a repeated handle
+}
+
 TEST(EntityStoreTest, GetEntityMutCopiesASharedEntityOnce) {
   CadDocument doc;
   const Handle h = doc.add_entity(point());

@@ -271,8 +271,11 @@ void BuildRun::run_record_pass() {
                                     (!err ? err.error().message() : std::string("Record decoder panicked")),
                                 "record-decode-failed", e.handle, e.offset, e.type_code});
     }
+    // The handle of every entity that the chunk alone holds, read here while its record is in
+    // this thread's cache; none for the others, which the commit adds the general way.
     chunk.entity_handles.reserve(chunk.entities.size());
-    for (const document::EntityPtr& e : chunk.entities) chunk.entity_handles.push_back(e ? e->handle() : kNoHandle);
+    for (const document::EntityPtr& e : chunk.entities)
+      chunk.entity_handles.push_back(e && e.use_count() == 1 ? e->handle() : kNoHandle);
     return chunk;
   };
 
@@ -516,13 +519,15 @@ void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {
   }
   for (const auto& [h, next] : chunk.next_entity_links) next_entity_links[h] = next;
   // The records were decoded on other threads and the index is larger than the caches: what
-  // the commit of an entity a few ahead touches is fetched while this one is committed.
+  // the commit of an entity a few ahead touches is fetched while this one is committed. An
+  // entity whose handle the decoding noted is not touched at all.
   constexpr std::size_t kFetchAhead = 8;
   const bool handles_noted = chunk.entity_handles.size() == chunk.entities.size();
   for (std::size_t i = 0; i < chunk.entities.size(); ++i) {
     if (const std::size_t next = i + kFetchAhead; handles_noted && next < chunk.entities.size()) {
       doc.entity_index.prefetch(chunk.entity_handles[next]);
-      if (const entities::Entity* ahead = chunk.entities[next].get()) __builtin_prefetch(ahead);
+      if (visitor || chunk.entity_handles[next] == kNoHandle)
+        if (const entities::Entity* ahead = chunk.entities[next].get()) __builtin_prefetch(ahead);
     }
     document::EntityPtr& e = chunk.entities[i];
     if (visitor) {
@@ -530,6 +535,8 @@ void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {
       e.reset();
       document::EntityPtr kept = visitor(doc, std::move(owned));
       if (kept) doc.add_entity_unlinked(std::move(kept));
+    } else if (const Handle noted = handles_noted ? chunk.entity_handles[i] : kNoHandle; noted != kNoHandle) {
+      doc.add_sole_entity_unlinked(noted, std::move(e));
     } else {
       doc.add_entity_unlinked(std::move(e));
     }
