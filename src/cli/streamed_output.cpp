@@ -106,6 +106,13 @@ bool StreamedOutput::read_back(std::uint64_t at, std::span<char> into) {
 std::expected<void, std::error_code> StreamedOutput::finish(std::span<const std::string> text, std::uint64_t unchanged,
                                                             std::uint64_t from, platform::ReplacedFile* replaced) {
   settle();
+  {
+    // Nothing more comes: the thread ends while the rest is written, rather than keeping the
+    // destructor waiting for it to wake (0.8 ms on a busy machine).
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
   std::vector<std::string_view> rest;
   rest.reserve(text.size());
   if (failed_ || !file_) {
