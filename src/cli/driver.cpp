@@ -77,7 +77,7 @@ namespace {
 
 // A text estimated this large goes to the file ahead (the estimate is two to three times the
 // text): its thread is started before the text is written.
-constexpr std::uint64_t kStartOutputEarly = std::uint64_t{8} << 20;
+constexpr std::uint64_t kStartOutputEarly = std::uint64_t{4} << 20;
 
 int run_and_keep(std::span<const std::string> args) {
   const auto scanned = scan_arguments(args);
