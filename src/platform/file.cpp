@@ -17,7 +17,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
+
+#include "platform/process.hpp"
 
 namespace drevanto::platform {
 
@@ -151,13 +154,8 @@ void on_bus_error(int signal, siginfo_t* info, void* context) {
   const std::uintptr_t base = g_mapped_base.load(std::memory_order_acquire);
   if (base != 0 && at - base < g_mapped_size.load(std::memory_order_acquire)) {
     remove_pending_replacement();
-    for (std::size_t done = 0; done < g_lost_line_size;) {
-      const ssize_t n = ::write(STDOUT_FILENO, g_lost_line + done, g_lost_line_size - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    ::_exit(1);
+    (void)write_stdout_all(std::string_view(g_lost_line, g_lost_line_size));
+    exit_immediately(1);
   }
   // Not the input's: a handler from before takes it; the system's own action is put back for the
   // fault, which comes back once this returns.
