@@ -217,9 +217,10 @@ Result<read_result::ReadOutcome> DwgReader::read() {
       // Both come from the file: a damaged offset must not overflow, only end up out of range.
       for (auto& [handle, offset] : handles) offset = saturating_sub_i64(offset, header.objects_start);
     };
-    // Only a paged file's objects section is decoded from its pages; earlier releases' is a slice
-    // of the file, and a worker would only start the pool sooner.
-    const bool paged = header.dwg_version != 255 && header.dwg_version >= to_byte(DwgVersion::AC18);
+    // Only a paged file's objects section is decoded from its pages (one without section
+    // locators, as `get_section_bytes` tells them); earlier releases' is a slice of the file,
+    // and a worker would only start the pool sooner.
+    const bool paged = header.locators.empty();
     if (paged && bytes->size() >= kHandlesDecodedAlongside && parallel::thread_count() > 1) {
       // A large drawing's map is decoded on a worker while this thread and the others take the
       // objects section out. Its notes are kept apart, to follow the map's only when the map
