@@ -521,13 +521,11 @@ void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {
   // The records were decoded on other threads and the index is larger than the caches: what
   // the commit of an entity a few ahead touches is fetched while this one is committed. An
   // entity whose handle the decoding noted is not touched at all.
-  constexpr std::size_t kFetchAhead = 8;
   const bool handles_noted = chunk.entity_handles.size() == chunk.entities.size();
   for (std::size_t i = 0; i < chunk.entities.size(); ++i) {
-    if (const std::size_t next = i + kFetchAhead; handles_noted && next < chunk.entities.size()) {
+    if (const std::size_t next = i + entities::kEntityFetchAhead; handles_noted && next < chunk.entities.size()) {
       doc.entity_index.prefetch(chunk.entity_handles[next]);
-      if (visitor || chunk.entity_handles[next] == kNoHandle)
-        if (const entities::Entity* ahead = chunk.entities[next].get()) __builtin_prefetch(ahead);
+      if (visitor || chunk.entity_handles[next] == kNoHandle) entities::prefetch_entity(chunk.entities[next].get());
     }
     document::EntityPtr& e = chunk.entities[i];
     if (visitor) {
