@@ -58,6 +58,8 @@ struct DimensionBase {
   std::uint8_t flip_arrow2 = 0;
   // Bit 128 of group 70.
   std::uint8_t user_text_position = 0;
+  // Bit 32 of group 70: the block draws this dimension only.
+  std::uint8_t single_use_block = 0;
   std::uint8_t attachment_point = 5;
   std::uint8_t dimension_type = 0;
   std::uint8_t version = 0;

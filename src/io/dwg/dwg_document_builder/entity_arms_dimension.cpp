@@ -10,7 +10,9 @@ void apply_common_dimension_data(entities::DimensionBase& base, const DimensionC
                                  const TableNames* names) {
   base.version = data.class_version;
   base.dimension_flags = data.flags;
-  base.user_text_position = data.flags & 1;
+  // Bit 0 set keeps the text at its default place; bit 1 marks a block of this dimension alone.
+  base.user_text_position = (data.flags & 1) != 0 ? 0 : 1;
+  base.single_use_block = (data.flags & 2) != 0 ? 1 : 0;
   base.normal = data.normal;
   base.text_middle_point = {data.text_midpoint.x, data.text_midpoint.y, data.elevation};
   base.text = data.user_text;
@@ -110,8 +112,9 @@ bool decode_dimension_entity_arm(EntityArmInput& in) {
     }
     case 26: {
       auto body = read_dimension_diameter(r, family);
-      auto d = std::make_shared<DimensionDiameter>(DimensionDiameter::make(body.point_15, body.point_10));
-      d->base.definition_point = body.point_10;
+      // The diameter holds its far chord point first (DXF 15), then the definition point.
+      auto d = std::make_shared<DimensionDiameter>(DimensionDiameter::make(body.point_10, body.point_15));
+      d->base.definition_point = body.point_15;
       d->leader_length = body.leader_length;
       finish(in, std::move(d), body.common);
       return true;

@@ -114,7 +114,9 @@ void expect_dimension_common(const entities::DimensionBase& d, DwgVersion f) {
   EXPECT_EQ(d.common.layer, "Walls");
   EXPECT_EQ(d.version, f >= DwgVersion::AC24 ? 3 : 0);
   EXPECT_EQ(d.dimension_flags, 0x81);
-  EXPECT_EQ(d.user_text_position, 1);
+  // Bit 0 set: the text stands at its default place; bit 1 clear: the block is not its alone.
+  EXPECT_EQ(d.user_text_position, 0);
+  EXPECT_EQ(d.single_use_block, 0);
   EXPECT_EQ(d.text, "<>mm");
   EXPECT_EQ(d.text_middle_point, (Vector3{1.5, 2.5, 7.0}));
   EXPECT_EQ(d.insertion_point, (Vector3{8, 9, 0}));
@@ -235,10 +237,11 @@ TEST(DimensionArms, EachKindTakesItsPointsAndType) {
          b.m.bd(4.5);
        },
        [](const Dimension& d) {
+         // The diameter holds its far chord point first.
          const auto& r = static_cast<const DimensionDiameter&>(d);
-         EXPECT_EQ(r.definition_point, pt(10));
-         EXPECT_EQ(r.chord_point, pt(15));
-         EXPECT_EQ(r.base.definition_point, pt(10));
+         EXPECT_EQ(r.definition_point, pt(15));
+         EXPECT_EQ(r.chord_point, pt(10));
+         EXPECT_EQ(r.base.definition_point, pt(15));
          EXPECT_DOUBLE_EQ(r.leader_length, 4.5);
        }},
   };
@@ -285,7 +288,8 @@ TEST(DimensionArms, CommonDataClampsAttachmentAndFallsBackOnUnknownNames) {
   apply_common_dimension_data(base, data, &names);
   EXPECT_EQ(base.style_name, "Standard");
   EXPECT_EQ(base.block_name, "*U31");
-  EXPECT_EQ(base.user_text_position, 0);
+  // A flag byte of 0: the text was moved by the user.
+  EXPECT_EQ(base.user_text_position, 1);
   // A handle of 0 is looked up like any other.
   data.style_handle = 0;
   apply_common_dimension_data(base, data, &names);

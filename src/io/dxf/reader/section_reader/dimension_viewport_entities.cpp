@@ -69,6 +69,7 @@ EntityReadResult read_dimension_entity(SectionReader& sr, const EntityReadInput&
           const int t = *v & 15;
           type = static_cast<std::uint8_t>(t < 7 ? t : 0);
           b.user_text_position = (*v & 128) ? 1 : 0;
+          b.single_use_block = (*v & 32) ? 1 : 0;
           x_datum = (*v & 64) != 0;
         }
         return {};
@@ -229,7 +230,9 @@ EntityReadResult read_arc_dimension_entity(SectionReader& sr, const EntityReadIn
         return {};
       case 70:
         if (dim) {
-          b.user_text_position = (p.as_int16().value_or(0) & 128) ? 1 : 0;
+          const int v = p.as_int16().value_or(0);
+          b.user_text_position = (v & 128) ? 1 : 0;
+          b.single_use_block = (v & 32) ? 1 : 0;
           return {};
         }
         if (arcdim) {

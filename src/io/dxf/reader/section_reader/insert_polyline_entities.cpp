@@ -305,7 +305,8 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput& 
       mv.common.handle = v.handle;
       mv.common.layer = v.layer;
       mv.location = v.location;
-      mv.flags = static_cast<std::uint16_t>(v.flags);
+      // Bit 64 only says what the record is.
+      mv.flags = static_cast<std::uint16_t>(v.flags & ~64);
       e.vertices.push_back(std::move(mv));
     }
     return document::EntityPtr(std::make_shared<entities::PolygonMesh>(std::move(e)));

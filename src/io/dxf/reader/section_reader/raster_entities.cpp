@@ -86,6 +86,9 @@ EntityReadResult read_picture(SectionReader& sr, T e) {
     }
   });
   if (!ok) return Unexpected(ok.error());
+  // A polygonal boundary comes closed, its first vertex repeated; the entity holds it open.
+  auto& clip = e.clip_boundary;
+  if (e.clip_boundary_type == 2 && clip.size() > 3 && clip.front() == clip.back()) clip.pop_back();
   return boxed_entity(std::move(e));
 }
 

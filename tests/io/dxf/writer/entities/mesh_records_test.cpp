@@ -133,12 +133,13 @@ TEST(MeshRecords, PolygonMeshRepeatsItsColourOnEveryVertex) {
   entities::PolygonMeshVertex b;
   b.location = {4, 5, 6};
   b.flags = 64;
+  // Both vertices say 64, the mark of a mesh vertex, whether the entity holds it or not.
   m.vertices = {a, b};
   EXPECT_EQ(written(m, 0x200),
             groups("0=POLYLINE 5=41 330=1F 100=AcDbEntity 8=0 62=3 100=AcDbPolygonMesh 66=1 10=0.0 20=0.0 30=0.0 "
                    "70=17 71=2 72=1 73=6 74=7 75=8 210=0.0 220=0.0 230=-1.0 "
                    "0=VERTEX 5=90 330=41 100=AcDbEntity 8=M 62=3 100=AcDbVertex 100=AcDbPolygonMeshVertex "
-                   "10=1.0 20=2.0 30=3.0 "
+                   "10=1.0 20=2.0 30=3.0 70=64 "
                    "0=VERTEX 5=200 330=41 100=AcDbEntity 8=0 62=3 100=AcDbVertex 100=AcDbPolygonMeshVertex "
                    "10=4.0 20=5.0 30=6.0 70=64 "
                    "0=SEQEND 5=201 330=41 100=AcDbEntity 8=0"));

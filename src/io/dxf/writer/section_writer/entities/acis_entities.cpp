@@ -201,6 +201,10 @@ WriteResult write_acis_text(DxfTextWriter& w, const entities::AcisData& acis) {
   WriteResult result;
   for_each_line(text, [&](std::string_view l) {
     if (!result) return;
+    // The header line goes out without the blanks that some modelers leave at its end, as the
+    // CAD program writes it.
+    if (!wrote)
+      while (!l.empty() && l.back() == ' ') l.remove_suffix(1);
     wrote = true;
     if (l.size() < kGroupBytes + 1) {
       result = w.write_string(1, l);

@@ -30,7 +30,8 @@ WriteResult write_dimension_common(DxfSectionWriter& s, const entities::Dimensio
   DXF_TRY(w.write_point3(11, b.text_middle_point));
   const Vector3& ins = b.insertion_point;
   if (ins.x != 0.0 || ins.y != 0.0 || ins.z != 0.0) DXF_TRY(w.write_point3(12, ins));
-  const auto flags = static_cast<std::int16_t>(type_value + ((b.user_text_position & 1) != 0 ? 128 : 0));
+  const auto flags = static_cast<std::int16_t>(type_value + ((b.single_use_block & 1) != 0 ? 32 : 0) +
+                                               ((b.user_text_position & 1) != 0 ? 128 : 0));
   DXF_TRY(w.write_i16(70, flags));
   DXF_TRY(w.write_double(42, measurement));
   DXF_TRY(w.write_double(53, b.text_rotation * kRadToDeg));

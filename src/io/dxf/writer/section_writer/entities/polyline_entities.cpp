@@ -219,7 +219,8 @@ WriteResult write_polygon_mesh(DxfSectionWriter& s, const entities::PolygonMesh&
   for (const entities::PolygonMeshVertex& v : e.vertices) {
     DXF_TRY(write_vertex_head(s, own_or_invented(s, v.common.handle), e.common, v.common.layer, "AcDbPolygonMeshVertex"));
     DXF_TRY(w.write_point3(10, v.location));
-    if (v.flags != 0) DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(v.flags)));
+    // Bit 64 marks a mesh vertex; the CAD program writes it on every one.
+    DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(v.flags | 64)));
   }
   return write_seqend(s, e.common, e.seqend_handle);
 }

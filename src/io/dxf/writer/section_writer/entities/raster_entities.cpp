@@ -1,38 +1,51 @@
 #include "io/dxf/writer/section_writer/entities/raster_entities.hpp"
 
 #include <cstdint>
+#include <type_traits>
 
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
 
-// The groups IMAGE and WIPEOUT share up to the reactor handle.
+// The groups IMAGE and WIPEOUT share up to the reactor handle. A wipeout has no image
+// definition; the CAD program writes its two handles as 0 all the same.
 template <typename T>
-WriteResult write_raster_frame(DxfTextWriter& w, const T& e) {
+WriteResult write_raster_frame(DxfSectionWriter& s, const T& e) {
+  constexpr bool wipeout = std::is_same_v<T, entities::Wipeout>;
+  DxfTextWriter& w = s.w;
   DXF_TRY(w.write_i32(90, e.class_version));
   DXF_TRY(w.write_point3(10, e.insertion_point));
   DXF_TRY(w.write_point3(11, e.u_vector));
   DXF_TRY(w.write_point3(12, e.v_vector));
   DXF_TRY(w.write_double(13, e.size.x));
   DXF_TRY(w.write_double(23, e.size.y));
-  if (e.image_def_handle) DXF_TRY(w.write_handle(340, *e.image_def_handle));
+  if (e.image_def_handle || wipeout) DXF_TRY(w.write_handle(340, e.image_def_handle.value_or(0)));
   DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(e.display_flags)));
   DXF_TRY(w.write_byte(280, e.clipping_state));
   DXF_TRY(w.write_byte(281, e.brightness));
   DXF_TRY(w.write_byte(282, e.contrast));
   DXF_TRY(w.write_byte(283, e.fade));
-  if (e.reactor_handle) DXF_TRY(w.write_handle(360, *e.reactor_handle));
+  if (!wipeout && s.at_least(DxfVersion::AC1024)) DXF_TRY(w.write_bool(290, e.clip_mode != 0));
+  if (e.reactor_handle || wipeout) DXF_TRY(w.write_handle(360, e.reactor_handle.value_or(0)));
   return {};
 }
 
+// A polygonal boundary is written closed, its first vertex repeated at the end, as the CAD
+// program writes it; the drawing holds it open.
 template <typename T>
 WriteResult write_clip_boundary(DxfTextWriter& w, const T& e) {
+  const auto& clip = e.clip_boundary;
+  const bool close = e.clip_boundary_type == 2 && clip.size() > 2 && clip.front() != clip.back();
   DXF_TRY(w.write_i16(71, static_cast<std::int16_t>(e.clip_boundary_type)));
-  DXF_TRY(w.write_i32(91, wrapping_i32(e.clip_boundary.size())));
-  for (const Vector2& v : e.clip_boundary) {
+  DXF_TRY(w.write_i32(91, wrapping_i32(clip.size() + (close ? 1 : 0))));
+  for (const Vector2& v : clip) {
     DXF_TRY(w.write_double(14, v.x));
     DXF_TRY(w.write_double(24, v.y));
+  }
+  if (close) {
+    DXF_TRY(w.write_double(14, clip.front().x));
+    DXF_TRY(w.write_double(24, clip.front().y));
   }
   return {};
 }
@@ -68,13 +81,13 @@ WriteResult write_mesh(DxfSectionWriter& s, const entities::Mesh& e, Handle owne
 
 WriteResult write_raster_image(DxfSectionWriter& s, const entities::RasterImage& e, Handle owner) {
   DXF_TRY(open_entity_record(s, "IMAGE", e.common, owner, "AcDbRasterImage"));
-  DXF_TRY(write_raster_frame(s.w, e));
+  DXF_TRY(write_raster_frame(s, e));
   return write_clip_boundary(s.w, e);
 }
 
 WriteResult write_wipeout(DxfSectionWriter& s, const entities::Wipeout& e, Handle owner) {
   DXF_TRY(open_entity_record(s, "WIPEOUT", e.common, owner, "AcDbWipeout"));
-  DXF_TRY(write_raster_frame(s.w, e));
+  DXF_TRY(write_raster_frame(s, e));
   if (s.at_least(DxfVersion::AC1024)) DXF_TRY(s.w.write_bool(290, e.clip_mode != 0));
   return write_clip_boundary(s.w, e);
 }

@@ -55,7 +55,8 @@ WriteResult write_tolerance(DxfSectionWriter& s, const entities::Tolerance& e, H
   DXF_TRY(w.write_point3(10, e.insertion_point));
   DXF_TRY(w.write_point3(210, e.normal));
   DXF_TRY(w.write_point3(11, e.direction));
-  return w.write_string(1, e.text);
+  // The frame's line breaks are control characters, not MTEXT paragraphs: caret form.
+  return w.write_string_caret(1, e.text);
 }
 
 WriteResult write_shape(DxfSectionWriter& s, const entities::Shape& e, Handle owner) {
