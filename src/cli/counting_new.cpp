@@ -12,7 +12,7 @@
 
 #include "parallel/pool.hpp"
 #include "platform/heap_hint.hpp"
-#include "platform/region_heap.hpp"
+#include "platform/capped_heap.hpp"
 #endif
 
 namespace {
@@ -29,17 +29,18 @@ constinit CountingAllocator g_allocator{g_live_bytes, cap_exceeded};
 constexpr std::size_t kDefaultAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
 #if defined(DREVANTO_REGION_HEAP)
-// The heap is one region of the cap's size that no block leaves, so the cap holds without a count
-// per block. It is reserved by the first allocation (before main, on the one thread there is then);
-// where the system refuses the reservation, every block is counted instead.
-constinit drevanto::platform::RegionHeap g_heap;
+// The heap counts its live bytes against the cap itself. It is reserved by the first allocation
+// (before main, on the one thread there is then); where the system refuses the reservation, the
+// counting allocator serves every block instead.
+constinit drevanto::platform::CappedHeap g_capped{drevanto::platform::kMemoryCap, cap_exceeded};
+constinit drevanto::platform::RegionHeap& g_heap = g_capped.region();
 constinit bool g_heap_tried = false;
 
 bool heap_ready() noexcept {
   if (g_heap.reserved()) [[likely]] return true;
   if (g_heap_tried) return false;
   g_heap_tried = true;
-  return g_heap.reserve(drevanto::platform::kMemoryCap);
+  return g_capped.reserve();
 }
 
 // Fresh memory past the front, faulted in on the pool before the run reaches it: as much as the
@@ -65,14 +66,18 @@ void hand_on_spare() noexcept {
 [[maybe_unused]] const bool g_idle_hook_set = (drevanto::platform::set_thread_idle_hook(hand_on_spare), true);
 #endif
 
+
 // The standard's loop: ask, and while the system refuses, let the new-handler free memory.
 void* allocate(std::size_t size, std::size_t alignment) {
   if (size == 0) size = 1;  // every call yields a distinct block
 #if defined(DREVANTO_REGION_HEAP)
   if (heap_ready()) [[likely]] {
-    void* block = g_heap.allocate(size, alignment);
-    if (block == nullptr) cap_exceeded();
-    return block;
+    for (;;) {
+      if (void* block = g_capped.allocate(size, alignment)) [[likely]] return block;
+      const std::new_handler handler = std::get_new_handler();
+      if (handler == nullptr) throw std::bad_alloc();
+      handler();
+    }
   }
 #endif
   for (;;) {
@@ -93,8 +98,8 @@ void* allocate_nothrow(std::size_t size, std::size_t alignment) noexcept {
 
 void release(void* block) noexcept {
 #if defined(DREVANTO_REGION_HEAP)
-  if (g_heap.owns(block)) [[likely]] {
-    g_heap.release(block);
+  if (g_capped.owns(block)) [[likely]] {
+    g_capped.release(block);
     return;
   }
 #endif

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 
 namespace drevanto::platform {
@@ -119,7 +120,7 @@ bool RegionHeap::reserve(std::size_t capacity) noexcept {
 
   const std::size_t pages = capacity / kPageSize;
   const std::size_t kinds_size = (pages + 63) & ~std::size_t{63};
-  const std::size_t side_size = kinds_size + 3 * pages * sizeof(std::uint32_t);
+  const std::size_t side_size = kinds_size + 6 * pages * sizeof(std::uint32_t);
   auto* side = static_cast<std::byte*>(map_anonymous(side_size));
   if (side == nullptr) {
     ::munmap(base, capacity);
@@ -132,6 +133,9 @@ bool RegionHeap::reserve(std::size_t capacity) noexcept {
   lengths_ = reinterpret_cast<std::uint32_t*>(side + kinds_size);
   next_ = lengths_ + pages;
   prev_ = next_ + pages;
+  span_first_ = prev_ + pages;
+  span_pages_ = span_first_ + pages;
+  span_free_ = span_pages_ + pages;
   bin_heads_.fill(kNoPage);
   bin_mask_ = 0;
   free_run_pages_.store(0, std::memory_order_relaxed);
@@ -155,25 +159,48 @@ void RegionHeap::unreserve() noexcept {
   base_ = nullptr;
   side_ = nullptr;
   kinds_ = nullptr;
-  lengths_ = next_ = prev_ = nullptr;
+  lengths_ = next_ = prev_ = span_first_ = span_pages_ = span_free_ = nullptr;
   capacity_ = 0;
   page_count_ = 0;
   id_ = 0;
 }
 
-void* RegionHeap::allocate(std::size_t size, std::size_t alignment) noexcept {
-  if (alignment <= 16) [[likely]] {
-    if (size <= kLargestSmall) return allocate_in_class(class_of(size));
-    return allocate_run(size, alignment);
-  }
-  if (alignment > kLargestAlignment || !std::has_single_bit(alignment)) return nullptr;
-  if (alignment <= kPageSize && size <= kLargestSmall) {
+namespace {
+
+constexpr unsigned kRunClass = 0;
+constexpr unsigned kRefused = kClasses + 1;
+
+// The class that serves a request, kRunClass for a run of pages, kRefused for none.
+unsigned class_for(std::size_t size, std::size_t alignment) noexcept {
+  if (alignment <= 16) [[likely]] return size <= RegionHeap::kLargestSmall ? class_of(size) : kRunClass;
+  if (alignment > kLargestAlignment || !std::has_single_bit(alignment)) return kRefused;
+  if (alignment <= RegionHeap::kPageSize && size <= RegionHeap::kLargestSmall) {
     // Spans start on a page, so a class whose size the alignment divides gives aligned blocks.
     for (unsigned cls = class_of(std::max(size, alignment)); cls <= kClasses; ++cls) {
-      if (kClassSizes[cls] % alignment == 0) return allocate_in_class(cls);
+      if (kClassSizes[cls] % alignment == 0) return cls;
     }
   }
-  return allocate_run(size, alignment);
+  return kRunClass;
+}
+
+std::size_t run_pages(std::size_t size) noexcept {
+  return std::max<std::size_t>(1, (size + RegionHeap::kPageSize - 1) / RegionHeap::kPageSize);
+}
+
+}  // namespace
+
+void* RegionHeap::allocate(std::size_t size, std::size_t alignment) noexcept {
+  const unsigned cls = class_for(size, alignment);
+  if (cls - 1u < kClasses) [[likely]] return allocate_in_class(cls);
+  if (cls == kRunClass) return allocate_run(size, alignment);
+  return nullptr;
+}
+
+std::size_t RegionHeap::block_size(std::size_t size, std::size_t alignment) noexcept {
+  const unsigned cls = class_for(size, alignment);
+  if (cls - 1u < kClasses) [[likely]] return kClassSizes[cls];
+  if (cls == kRunClass && size <= kLargestRegion) return run_pages(size) * kPageSize;
+  return 0;
 }
 
 void* RegionHeap::allocate_in_class(unsigned cls) noexcept {
@@ -219,12 +246,20 @@ void* RegionHeap::refill(unsigned cls) noexcept {
   const std::uint32_t pages = std::min(kSpanPages[cls], kFirstSpanPages[cls] << c.spans);
   if (c.spans < kSpanDoublings) ++c.spans;
   std::uint32_t first = kNoPage;
-  {
-    std::lock_guard lock(pages_lock_);
-    first = take_run(pages, 1);
-    if (first == kNoPage) return nullptr;
-    std::fill_n(kinds_ + first, pages, static_cast<std::uint8_t>(cls));
+  for (int attempt = 0;; ++attempt) {
+    {
+      std::lock_guard lock(pages_lock_);
+      first = take_run(pages, 1);
+      if (first != kNoPage) {
+        std::fill_n(kinds_ + first, pages, static_cast<std::uint8_t>(cls));
+        break;
+      }
+    }
+    if (attempt != 0) return nullptr;
+    reclaim_spans();
   }
+  std::fill_n(span_first_ + first, pages, first);
+  span_pages_[first] = pages;
   const std::size_t size = kClassSizes[cls];
   std::byte* start = page_address(first);
   c.bump = start + size;
@@ -245,6 +280,11 @@ void RegionHeap::release_thread_spare() noexcept {
     std::byte* const first = base_ + ((reached + kPageSize - 1) & ~(kPageSize - 1));
     if (first >= c.span_end) continue;
     const auto pages = static_cast<std::uint32_t>(static_cast<std::size_t>(c.span_end - first) / kPageSize);
+    if (first < c.end) {
+      // Blocks are still to be carved, so no reclaim took the span: it ends where carving stops.
+      const std::uint32_t span = span_first_[page_of(first) - 1];
+      std::atomic_ref<std::uint32_t>(span_pages_[span]).store(page_of(first) - span, std::memory_order_relaxed);
+    }
     {
       std::lock_guard lock(pages_lock_);
       give_back(page_of(first), pages);
@@ -299,13 +339,107 @@ std::size_t RegionHeap::usable_size(const void* block) const noexcept {
 
 void* RegionHeap::allocate_run(std::size_t size, std::size_t alignment) noexcept {
   if (size > capacity_) return nullptr;
-  const auto pages = static_cast<std::uint32_t>(std::max<std::size_t>(1, (size + kPageSize - 1) / kPageSize));
+  const auto pages = static_cast<std::uint32_t>(run_pages(size));
   const auto align_pages = static_cast<std::uint32_t>(alignment > kPageSize ? alignment / kPageSize : 1);
-  std::lock_guard lock(pages_lock_);
-  const std::uint32_t first = take_run(pages, align_pages);
-  if (first == kNoPage) return nullptr;
-  mark_used(first, pages);
-  return page_address(first);
+  for (int attempt = 0;; ++attempt) {
+    {
+      std::lock_guard lock(pages_lock_);
+      const std::uint32_t first = take_run(pages, align_pages);
+      if (first != kNoPage) {
+        mark_used(first, pages);
+        return page_address(first);
+      }
+    }
+    if (attempt != 0) return nullptr;
+    reclaim_spans();
+  }
+}
+
+bool RegionHeap::reclaim_spans() noexcept {
+  std::lock_guard reclaiming(reclaim_lock_);
+  ThreadCache& t = t_cache;
+  if (t.heap_id != id_) {
+    t = ThreadCache{};
+    t.heap_id = id_;
+  }
+  // The pages of our own spans that no block has reached go back first.
+  release_thread_spare();
+  bool gave_back = false;
+  for (unsigned cls = 1; cls <= kClasses; ++cls) {
+    ClassCache& c = t.classes[cls];
+    const std::size_t size = kClassSizes[cls];
+    // Every free block of the class that no other thread holds: the shared batches and our own list.
+    void* all = c.free;
+    c.free = nullptr;
+    c.count = 0;
+    void* batches = nullptr;
+    {
+      Central& central = central_[cls];
+      std::lock_guard lock(central.lock);
+      batches = central.batches;
+      central.batches = nullptr;
+      central.count.store(0, std::memory_order_relaxed);
+    }
+    while (batches != nullptr) {
+      void* const batch = batches;
+      batches = batch_next_of(batch);
+      void* last = batch;
+      while (next_of(last) != nullptr) last = next_of(last);
+      next_of(last) = all;
+      all = batch;
+    }
+    if (all == nullptr) continue;
+    for (void* b = all; b != nullptr; b = next_of(b)) span_free_[span_first_[page_of(b)]] = 0;
+    for (void* b = all; b != nullptr; b = next_of(b)) ++span_free_[span_first_[page_of(b)]];
+    // A span whose blocks are all here is free: its blocks leave the lists, its pages the class.
+    void* kept = nullptr;
+    std::uint32_t kept_count = 0;
+    std::uint32_t free_spans = kNoPage;  // listed through span_free_ once they are counted
+    for (void* b = all; b != nullptr;) {
+      void* const next = next_of(b);
+      const std::uint32_t span = span_first_[page_of(b)];
+      // A span being carved may shrink meanwhile (its thread going idle): either length leaves
+      // it unfree, as its uncarved blocks are in no list.
+      const std::uint32_t pages = std::atomic_ref<std::uint32_t>(span_pages_[span]).load(std::memory_order_relaxed);
+      const auto blocks = static_cast<std::uint32_t>(pages * kPageSize / size);
+      if (span_free_[span] < blocks) {
+        next_of(b) = kept;
+        kept = b;
+        ++kept_count;
+      } else if (span_free_[span] == blocks) {
+        span_free_[span] = blocks + 1;  // taken once
+        span_pages_[span] = static_cast<std::uint32_t>((blocks * size + kPageSize - 1) / kPageSize);
+        // The list runs through the span's first block, free like the others.
+        reinterpret_cast<std::uint32_t*>(page_address(span))[2] = free_spans;
+        free_spans = span;
+      }
+      b = next;
+    }
+    while (free_spans != kNoPage) {
+      const std::uint32_t span = free_spans;
+      free_spans = reinterpret_cast<std::uint32_t*>(page_address(span))[2];
+      gave_back = true;
+      std::lock_guard lock(pages_lock_);
+      give_back(span, span_pages_[span]);
+    }
+    // What is left goes back in whole batches, the rest to our own list.
+    while (kept_count >= kBatch[cls]) {
+      void* const head = kept;
+      void* last = head;
+      for (std::uint32_t i = 1; i < kBatch[cls]; ++i) last = next_of(last);
+      kept = next_of(last);
+      next_of(last) = nullptr;
+      kept_count -= kBatch[cls];
+      Central& central = central_[cls];
+      std::lock_guard lock(central.lock);
+      batch_next_of(head) = central.batches;
+      central.batches = head;
+      central.count.fetch_add(1, std::memory_order_relaxed);
+    }
+    c.free = kept;
+    c.count = kept_count;
+  }
+  return gave_back;
 }
 
 void RegionHeap::release_run(std::uint32_t page) noexcept {

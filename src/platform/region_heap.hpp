@@ -7,8 +7,8 @@
 
 namespace drevanto::platform {
 
-// The program's heap: one region of address space reserved up front, which no block ever leaves,
-// so the region's size caps the heap without a count per block.
+// The program's heap: one region of address space reserved up front, which no block ever leaves.
+// It counts nothing itself: `CappedHeap` holds its live bytes against the memory cap.
 //
 // A run is short and most of its cost is fresh memory: the region asks for 2 MiB pages, and the
 // system clears a whole one the first time any byte of it is touched. So everything is packed
@@ -21,7 +21,9 @@ namespace drevanto::platform {
 // Freed blocks are kept for reuse, never handed back to the system. Each thread keeps the freed
 // blocks of a class in a list of its own (no lock, no atomic); a list that grows long gives a
 // batch to a list shared by all threads, which a thread out of blocks takes from before it carves
-// fresh memory, so blocks freed on one thread serve the others. Spans stay with their class.
+// fresh memory, so blocks freed on one thread serve the others. When no fresh pages are left, the
+// spans whose blocks all wait in the shared lists go back to the free runs, so memory freed in one
+// size serves any other (`reclaim_spans`).
 //
 // Thread safety: allocate and release may be called from any thread at once. A thread's lists
 // belong to one heap at a time; a thread that turns to another heap drops its lists (a test's
@@ -49,6 +51,9 @@ class RegionHeap {
   // A block of at least `size` bytes aligned to `alignment` (a power of two); null when the
   // region cannot hold it, or for an alignment above 2^31.
   [[nodiscard]] void* allocate(std::size_t size, std::size_t alignment = 16) noexcept;
+  // The usable size of the block that allocate(size, alignment) hands out (0: none), known before
+  // it is made, so that a caller can count it first.
+  [[nodiscard]] static std::size_t block_size(std::size_t size, std::size_t alignment = 16) noexcept;
   // Takes back a block that allocate returned; null is ignored.
   void release(void* block) noexcept;
   // Hands what the calling thread keeps ready for blocks to come to all threads: full batches of
@@ -96,6 +101,9 @@ class RegionHeap {
   [[nodiscard]] void* refill(unsigned cls) noexcept;
   void flush(unsigned cls) noexcept;
   [[nodiscard]] void* allocate_run(std::size_t size, std::size_t alignment) noexcept;
+  // Gives the spans whose every block waits in a shared list (after the calling thread's own
+  // lists joined them) back to the free runs. True when it gave any back.
+  bool reclaim_spans() noexcept;
   void release_run(std::uint32_t page) noexcept;
 
   // Under pages_lock_.
@@ -125,6 +133,12 @@ class RegionHeap {
   std::uint32_t* lengths_ = nullptr;
   std::uint32_t* next_ = nullptr;
   std::uint32_t* prev_ = nullptr;
+  // For every page of a span, the span's first page; for that first page, the span's pages.
+  std::uint32_t* span_first_ = nullptr;
+  std::uint32_t* span_pages_ = nullptr;
+  // For a span's first page, a count while spans are reclaimed.
+  std::uint32_t* span_free_ = nullptr;
+  std::mutex reclaim_lock_;
 
   std::mutex pages_lock_;
   std::uint32_t front_ = 0;

@@ -109,6 +109,37 @@ TEST(RegionHeapTest, AFewBlocksOfEachSizeTouchFewPages) {
   EXPECT_LE(heap.carved_bytes() - before, 10000 * 48 + 64 * RegionHeap::kPageSize);
 }
 
+// Memory freed in one size serves any other once fresh pages run out: spans whose blocks are all
+// free go back to the runs.
+TEST(RegionHeapTest, MemoryFreedInOneSizeServesAnother) {
+  constexpr std::size_t kRegion = 16 * kMiB;
+  ScopedHeap scoped(kRegion);
+  ASSERT_TRUE(scoped.reserved);
+  RegionHeap& heap = scoped.heap;
+  std::vector<void*> blocks;
+  for (const std::size_t size : {std::size_t{48}, std::size_t{80}, std::size_t{3000}, std::size_t{48}}) {
+    SCOPED_TRACE(size);
+    while (void* block = heap.allocate(size)) blocks.push_back(block);
+    EXPECT_GE(blocks.size() * size, kRegion / 10 * 9);
+    for (void* b : blocks) heap.release(b);
+    blocks.clear();
+  }
+  void* run = heap.allocate(kRegion / 2);
+  ASSERT_NE(run, nullptr);
+  // Blocks still live keep their span: only whole free spans leave their class.
+  std::vector<void*> held;
+  while (void* block = heap.allocate(64)) held.push_back(block);
+  ASSERT_GT(held.size(), 1000u);
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (i % 64 != 0) heap.release(held[i]);
+  }
+  EXPECT_EQ(heap.allocate(kRegion / 8), nullptr);
+  for (std::size_t i = 0; i < held.size(); i += 64) std::memset(held[i], 0x5A, 64);
+  for (std::size_t i = 0; i < held.size(); i += 64) heap.release(held[i]);
+  EXPECT_NE(heap.allocate(kRegion / 8), nullptr);
+  heap.release(run);
+}
+
 TEST(RegionHeapTest, FreedRunsJoinTheirNeighbours) {
   ScopedHeap scoped(64 * kMiB);
   ASSERT_TRUE(scoped.reserved);

@@ -1,0 +1,112 @@
+#include "platform/capped_heap.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/memory_guard.hpp"
+
+namespace drevanto::platform::DREVANTO_TEST_FILE_ID {
+namespace {
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+// A small cap, so that many times its size is quickly allocated and freed.
+constexpr std::uint64_t kTestCap = 16 * kMiB;
+
+std::atomic<int> g_cap_hits{0};
+void count_cap_hit() noexcept { g_cap_hits.fetch_add(1); }
+void abort_at_cap() noexcept { memory_cap_abort(kStatusMemoryLimitExceeded); }
+
+// Phases of one size range each, every phase filling three quarters of the cap and freeing it
+// again: a heap that kept freed memory for the size it was freed in would run out after a few.
+// (Blocks that outlive a phase scattered over its spans would pin them: no heap gives a span
+// with a live block to another size.)
+TEST(CappedHeapTest, AllocatingAndFreeingManyTimesTheCapStaysWithinIt) {
+  g_cap_hits = 0;
+  CappedHeap heap(kTestCap, count_cap_hit);
+  ASSERT_TRUE(heap.reserve());
+  struct Phase {
+    std::size_t least;
+    std::size_t most;
+  };
+  const Phase phases[] = {{16, 48},     {49, 200},       {1000, 1100},   {201, 999},   {20000, 65536},
+                          {65537, kMiB}, {16, 4096},      {kMiB, 3 * kMiB}, {33, 80},    {2000, 30000}};
+  std::mt19937 random(7);
+  std::vector<void*> live;
+  std::uint64_t allocated = 0;
+  for (int round = 0; round < 4; ++round) {
+    for (const Phase& phase : phases) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " sizes " << phase.least << "-" << phase.most);
+      std::uniform_int_distribution<std::size_t> size_of(phase.least, phase.most);
+      for (;;) {
+        const std::size_t size = size_of(random);
+        if (heap.live() + RegionHeap::block_size(size) > kTestCap / 4 * 3) break;
+        void* block = heap.allocate(size, 16);
+        ASSERT_NE(block, nullptr) << "live " << heap.live();
+        std::memset(block, 0xC3, size < 64 ? size : 64);
+        live.push_back(block);
+        allocated += size;
+      }
+      // All of it goes, in an order unlike the allocations'.
+      std::shuffle(live.begin(), live.end(), random);
+      for (void* block : live) heap.release(block);
+      live.clear();
+    }
+  }
+  for (void* block : live) heap.release(block);
+  EXPECT_GE(allocated, 20 * kTestCap);
+  EXPECT_EQ(g_cap_hits.load(), 0);
+  EXPECT_EQ(heap.live(), 0u);
+  heap.unreserve();
+}
+
+TEST(CappedHeapTest, LiveBytesAreTheUsableSizesOfTheBlocks) {
+  g_cap_hits = 0;
+  CappedHeap heap(kTestCap, count_cap_hit);
+  ASSERT_TRUE(heap.reserve());
+  std::vector<void*> blocks;
+  std::uint64_t expected = 0;
+  for (const std::size_t size : {std::size_t{1}, std::size_t{17}, std::size_t{1025}, std::size_t{70000}}) {
+    for (const std::size_t alignment : {std::size_t{8}, std::size_t{16}, std::size_t{64}, std::size_t{8192}}) {
+      void* block = heap.allocate(size, alignment);
+      ASSERT_NE(block, nullptr);
+      EXPECT_EQ(heap.region().usable_size(block), RegionHeap::block_size(size, alignment));
+      expected += RegionHeap::block_size(size, alignment);
+      blocks.push_back(block);
+    }
+  }
+  EXPECT_EQ(heap.live(), expected);
+  // A block the cap does not admit is refused with the count unchanged.
+  EXPECT_EQ(heap.allocate(kTestCap, 16), nullptr);
+  EXPECT_EQ(g_cap_hits.load(), 1);
+  EXPECT_EQ(heap.live(), expected);
+  for (void* block : blocks) heap.release(block);
+  EXPECT_EQ(heap.live(), 0u);
+  heap.unreserve();
+}
+
+TEST(CappedHeapDeathTest, PassingTheCapEndsTheProcessWith71) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CappedHeap heap(kTestCap, abort_at_cap);
+        if (!heap.reserve()) std::_Exit(2);
+        // Freed memory does not count: the cap is passed by live bytes only.
+        for (int i = 0; i < 100; ++i) heap.release(heap.allocate(kTestCap / 2, 16));
+        for (std::uint64_t i = 0; i < kTestCap / kMiB; ++i) {
+          if (heap.allocate(kMiB, 16) == nullptr) std::_Exit(3);
+        }
+        if (heap.live() != kTestCap) std::_Exit(4);  // exactly at the cap: admitted
+        (void)heap.allocate(1, 16);
+        std::_Exit(5);
+      },
+      ::testing::ExitedWithCode(71), "^vemla_memory_limit_exceeded\n$");
+}
+
+}  // namespace
+}  // namespace drevanto::platform::DREVANTO_TEST_FILE_ID
