@@ -240,7 +240,8 @@ void note_unknown_release(read_result::ReadOutcome& outcome, std::span<const std
                                     read_result::ReadDiagnostic::make("unknown-release-signature",
                                                                       static_cast<std::uint8_t>(read_result::ReadStage::FileHeader),
                                                                       std::move(message)));
-  outcome.stats.source_version = std::move(text);
+  // The line names releases only; the signature itself is in the diagnostic.
+  outcome.stats.source_version = read_result::source_version_text(DxfVersion::Unknown);
 }
 
 std::uint64_t count_entities(const document::CadDocument& doc) { return doc.drawn_entity_count(); }

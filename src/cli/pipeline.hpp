@@ -107,8 +107,8 @@ inline std::uint64_t records_left_out(const io::dxf::writer::DocumentWriteReport
   return n;
 }
 
-// A signature that names no release: the result line reports it as read, and a diagnostic says
-// which release the file is written as.
+// A signature that names no release: the result line reports the release as "Unknown", and a
+// diagnostic quotes the signature and says which release the file is written as.
 void note_unknown_release(read_result::ReadOutcome& outcome, std::span<const std::uint8_t> bytes, DxfVersion written);
 
 // Entities of the document's entity list other than block begin and end records.

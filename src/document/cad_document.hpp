@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,17 @@ struct DgnLsComponent {
   double real = 0.0;
   std::uint8_t byte = 0;
   friend bool operator==(const DgnLsComponent&, const DgnLsComponent&) = default;
+};
+
+// What the DWG builder keeps of a section view style record: six measures, two handles, two
+// values, three flags of its flag word (bits 1, 3 and 5) and whether both handles are 0.
+struct SectionViewStyleValues {
+  std::array<double, 6> measures{};
+  std::array<Handle, 2> handles{};
+  std::array<std::int32_t, 2> values{};
+  std::array<bool, 3> flags{};
+  bool handles_zero = true;
+  friend bool operator==(const SectionViewStyleValues&, const SectionViewStyleValues&) = default;
 };
 
 struct PreviewImage {
@@ -181,6 +193,13 @@ class CadDocument {
   OrderedMap<Handle, RawRecordEntry> raw_records;    // only with DREVANTO_RAW_ALL
   // The objects of `raw_records` as the DWG builder decoded them, before later passes change them.
   OrderedMap<Handle, objects::ObjectBox> raw_objects;
+  // Filled by the DWG document builder: block-representation object -> its block, the distinct
+  // owners of the view section definitions, the first section view style's values and the
+  // handle list of each view representation record.
+  OrderedMap<Handle, Handle> block_representations;
+  std::vector<Handle> section_definition_owners;
+  std::optional<SectionViewStyleValues> section_view_style;
+  OrderedMap<Handle, std::vector<Handle>> object_handle_lists;
   SummaryInfo summary_info;
   std::optional<PreviewImage> preview;
   // Ascending handles of the Solid3D, Region, Body and Surface entities whose modeler data waits
@@ -194,6 +213,11 @@ class CadDocument {
   std::uint64_t unhandled_records = 0;
   DxfVersion version = DxfVersion::AC1032;
   std::uint8_t maintenance_version = 0;
+  // Set by the release-12 reader: the release read and the file's format byte (offset 0x0B).
+  std::optional<DxfVersion> source_version;
+  std::uint8_t source_format_flag = 0;
+  // The text a DXF reader was handed to pass on, placed here when its read ends.
+  std::optional<std::string> handed_over_text;
 
   // --- handles -------------------------------------------------------------------------------
 

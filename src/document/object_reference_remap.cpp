@@ -1,6 +1,8 @@
 #include "document/object_reference_remap.hpp"
 
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +80,7 @@ void remap_part(const Remap& r, AssocActionData& a) {
 void remap_part(const Remap& r, AssocParamBasedBodyData& b) {
   r(b.body_handles);
   for (AssocValueParam& p : b.value_params) remap_part(r, p);
+  r(b.trailing_handle);
 }
 void remap_part(const Remap& r, AssocCompoundParamData& c) {
   r(c.compound_handles);
@@ -171,6 +174,9 @@ void remap_assoc(const Remap& r, AssocParamData& d) {
     case K::ViewLabel:
       r(d.single.param_dependency_handle);
       break;
+    case K::AsmBody:
+      r.all(d.single.param_dependency_handle, d.asm_handle);
+      break;
   }
 }
 void remap_assoc(const Remap&, AssocDimDependencyBodyData&) {}
@@ -210,7 +216,7 @@ void remap_kind(const Remap& r, DictionaryWithDefault& o) {
 void remap_kind(const Remap& r, Layout& o) {
   r.common(o);
   r.all(o.viewport_handles, o.block_record_handle, o.viewport_handle, o.ucs_handle, o.base_ucs_handle,
-        o.plot.shade_plot_handle);
+        o.plot.plot_view_handle, o.plot.shade_plot_handle);
   if (!o.raw_plot_pairs) return;
   for (auto& [code, text] : *o.raw_plot_pairs) {
     if (code != 333) continue;
@@ -227,7 +233,7 @@ void remap_kind(const Remap& r, XRecord& o) {
 }
 void remap_kind(const Remap& r, PlotSettings& o) {
   r.common(o);
-  r(o.plot.shade_plot_handle);
+  r.all(o.plot.plot_view_handle, o.plot.shade_plot_handle);
 }
 void remap_kind(const Remap& r, MLineStyle& o) { r(o.owner); }
 void remap_kind(const Remap& r, DictionaryVariable& o) { r(o.owner); }
@@ -245,10 +251,97 @@ void remap_kind(const Remap& r, AssociativeObject& o) {
   r.common(o);
   std::visit([&](auto& data) { remap_assoc(r, data); }, o.data);
 }
-// Neither kept class-object body holds a handle.
-void remap_kind(const Remap& r, ClassObject& o) { r.common(o); }
-// The common references only; a data object's body keeps its handles as read.
-void remap_kind(const Remap& r, DataObject& o) { r.common(o); }
+// --- class objects and data objects, by kind -----------------------------------------------------------
+
+void remap_cell_style(const Remap& r, NamedTableCellStyle& c) {
+  r(c.text_style_handle);
+  for (CellStyleBorder& b : c.borders) r(b.linetype_handle);
+}
+
+// Kinds not listed keep their handles as read.
+template <typename T>
+void remap_class_body(const Remap&, T&) {}
+void remap_class_body(const Remap& r, SpatialIndex& v) { r(v.handles); }
+void remap_class_body(const Remap& r, PartialViewingIndex& v) {
+  for (PartialViewingIndexEntry& e : v.entries) r(e.handle);
+}
+void remap_class_body(const Remap& r, SectionManager& v) { r(v.sections); }
+void remap_class_body(const Remap& r, SectionSettings& v) {
+  for (SectionTypeSettings& t : v.type_settings) r.all(t.source_objects, t.destination_block);
+}
+void remap_class_body(const Remap& r, LightList& v) {
+  for (LightListEntry& e : v.lights) r(e.light);
+}
+void remap_class_body(const Remap& r, RapidRtRenderEnvironment& v) { r(v.secondary_background); }
+void remap_class_body(const Remap& r, SkylightBackground& v) { r(v.sun); }
+void remap_class_body(const Remap& r, MotionPath& v) { r.all(v.camera_path, v.target_path, v.view_table_record); }
+void remap_class_body(const Remap& r, CurvePath& v) { r(v.entity); }
+void remap_class_body(const Remap& r, ContextDataManager& v) {
+  r(v.first_handle);
+  for (ContextDataSubManager& m : v.sub_managers) {
+    r(m.handle);
+    for (ContextDataEntry& e : m.entries) r(e.handle);
+  }
+}
+void remap_class_body(const Remap& r, SunStudy& v) { r.all(v.page_setup_wizard, v.view, v.visual_style, v.text_style); }
+void remap_class_body(const Remap& r, DataTable& v) {
+  // Only the columns of handle and object-reference types hold handles.
+  for (DataTableColumn& c : v.columns)
+    if (c.value_type >= 5 && c.value_type <= 9)
+      for (DataTableValue& value : c.values) r(value.handle);
+}
+void remap_class_body(const Remap& r, DataLink& v) {
+  for (DataLinkCustomData& c : v.custom_data) r(c.handle);
+  r(v.final_handle);
+}
+void remap_class_body(const Remap& r, DetailViewStyle& v) {
+  r.all(v.identifier_text_style, v.arrow_symbol, v.boundary_linetype, v.view_label_text_style, v.connection_linetype,
+        v.border_linetype);
+}
+void remap_class_body(const Remap& r, SectionViewStyle& v) {
+  r.all(v.identifier_text_style, v.arrow_start_symbol, v.arrow_end_symbol, v.plane_linetype, v.bend_linetype,
+        v.view_label_text_style);
+}
+void remap_class_body(const Remap& r, ViewRepSourceManager& v) { r(v.handle); }
+void remap_class_body(const Remap& r, ModelSpaceViewSelectionSet& v) { r(v.handles); }
+void remap_class_body(const Remap& r, ViewRep& v) {
+  for (ViewRepSketch& sketch : v.sketches)
+    for (ViewRepSketchReference& ref : sketch.references) r(ref.handle);
+  for (Handle& h : v.handles) r(h);
+  r(v.eighth_handle);
+  for (Handle& h : v.path_handles) r(h);
+  for (ViewRepObjectPath& path : v.object_paths) r(path.handles);
+  r.all(v.optional_handle, v.eleventh_handle);
+  if (v.block_path)
+    for (ViewRepBlockPathEntry& e : v.block_path->entries) r(e.handle);
+  r(v.last_handle);
+}
+void remap_class_body(const Remap& r, ViewRepModelSpaceSource& v) {
+  r.all(v.main_handle, v.first_handle, v.second_handle, v.last_handle);
+}
+
+template <typename T>
+void remap_data_body(const Remap&, T&) {}
+void remap_data_body(const Remap& r, data::BreakData& v) { r.all(v.first_handle, v.second_handle); }
+void remap_data_body(const Remap& r, data::CellStyleMap& v) {
+  for (NamedTableCellStyle& c : v.entries) remap_cell_style(r, c);
+}
+void remap_data_body(const Remap& r, data::IdBuffer& v) { r(v.handles); }
+void remap_data_body(const Remap& r, data::LayerIndex& v) {
+  for (LayerIndexEntry& e : v.entries) r(e.handle);
+}
+void remap_data_body(const Remap& r, data::TableGeometry& v) {
+  for (TableGeometryCell& c : v.cells) r(c.handle);
+}
+
+void remap_kind(const Remap& r, ClassObject& o) {
+  r.common(o);
+  std::visit([&](auto& body) { remap_class_body(r, body); }, o.data.value);
+}
+void remap_kind(const Remap& r, DataObject& o) {
+  r.common(o);
+  std::visit([&](auto& body) { remap_data_body(r, body); }, o.data);
+}
 void remap_kind(const Remap& r, RegisteredClassObject& o) {
   r.common(o);
   for (SemanticProperty& p : o.properties)
@@ -275,16 +368,111 @@ void remap_kind(const Remap&, RasterVariables&) {}
 void remap_kind(const Remap&, BookColor&) {}
 void remap_kind(const Remap&, WipeoutVariables&) {}
 void remap_kind(const Remap&, StoredRecordObject&) {}
-void remap_kind(const Remap& r, DgnLineStyle& o) { r.common(o); }
-void remap_kind(const Remap&, ObjectContextData&) {}
+void remap_properties(const Remap& r, std::vector<SemanticProperty>& list) {
+  for (SemanticProperty& p : list)
+    if (Handle* h = std::get_if<Handle>(&p.value)) r(*h);
+}
+
+void remap_kind(const Remap& r, DgnLineStyle& o) {
+  r.common(o);
+  std::visit(
+      [&](auto& rec) {
+        using T = std::decay_t<decltype(rec)>;
+        remap_properties(r, rec.kept_groups);
+        if constexpr (std::is_same_v<T, objects::DgnLsDefinition>) {
+          r(rec.root_component);
+        } else if constexpr (std::is_same_v<T, objects::DgnLsComponent>) {
+          if (auto* symbol = std::get_if<DgnLsSymbolComponent>(&rec.data.shape)) r(symbol->symbol);
+          if (auto* compound = std::get_if<DgnLsCompoundComponent>(&rec.data.shape))
+            for (DgnLsCompoundEntry& e : compound->entries) r(e.component);
+          if (auto* point = std::get_if<DgnLsPointComponent>(&rec.data.shape)) {
+            r(point->stroke_pattern);
+            for (DgnLsSymbolReference& ref : point->symbols) r(ref.symbol);
+          }
+        } else {
+          for (ObjectReference& ref : rec.references) r(ref.handle);
+        }
+      },
+      o.data);
+}
+
+void remap_kind(const Remap& r, ObjectContextData& o) {
+  r.common(o);
+  r(o.scale_handle);
+  if (auto* d = std::get_if<DimensionContextData>(&o.data)) r(d->block_handle);
+  if (auto* m = std::get_if<entities::MultiLeaderContext>(&o.data)) {
+    r.all(m->text_style_handle, m->block_handle);
+    for (entities::LeaderRoot& root : m->leader_roots)
+      for (entities::LeaderLine& line : root.lines) r.all(line.line_type_handle, line.arrowhead_handle);
+  }
+  if (auto* a = std::get_if<MTextAttributeContextData>(&o.data); a && a->embedded) r(a->embedded->scale_handle);
+  if (auto* h = std::get_if<HatchContextData>(&o.data); h && o.context_kind == ContextDataKind::HatchView)
+    r(h->view.viewport_handle);
+}
+
+// --- table content ----------------------------------------------------------------------------------
+
+void remap_value(const Remap& r, entities::FieldValue& v) {
+  if (v.extras && v.extras->handle) r(*v.extras->handle);
+}
+void remap_custom_data(const Remap& r, std::vector<TableCustomData>& items) {
+  for (TableCustomData& c : items) remap_value(r, c.value);
+}
+void remap_format(const Remap& r, TableFormat& f) {
+  r(f.content_format.text_style);
+  for (TableBorder& b : f.borders) r(b.line_type);
+  for (auto& [edge, b] : f.extra_borders) r(b.line_type);
+}
+// Whether the format names a moved handle: a cell's format is shared with other cells and is
+// copied before it changes.
+bool names_moved(const Remap& r, const TableFormat& f) {
+  const auto moved = [&](const std::optional<Handle>& h) { return h && r.moved.contains(*h); };
+  if (moved(f.content_format.text_style)) return true;
+  for (const TableBorder& b : f.borders)
+    if (moved(b.line_type)) return true;
+  for (const auto& [edge, b] : f.extra_borders)
+    if (moved(b.line_type)) return true;
+  return false;
+}
+
 void remap_kind(const Remap& r, TableContent& o) {
   r.common(o);
-  r(o.data.owned_handles);
+  TableContentData& t = o.data;
+  r(t.table_style);
+  for (TableRowData& row : t.rows) {
+    if (row.format) remap_format(r, *row.format);
+    remap_custom_data(r, row.custom_data_items);
+    for (TableCellData& cell : row.cells) {
+      for (CellContentData& c : cell.contents) {
+        r.all(c.field, c.block, c.text_style);
+        remap_value(r, c.value);
+        for (TableAttributeData& a : c.attributes) r(a.handle);
+      }
+      if (cell.format && names_moved(r, *cell.format)) {
+        auto copy = std::make_shared<TableFormat>(*cell.format);
+        remap_format(r, *copy);
+        cell.format = std::move(copy);
+      }
+      r(cell.data_link);
+      remap_custom_data(r, cell.custom_data_items);
+      r.all(cell.geometry_handle, cell.cell_handle);
+    }
+  }
+  for (TableColumnData& column : t.columns) {
+    if (column.format) remap_format(r, *column.format);
+    remap_custom_data(r, column.custom_data_items);
+  }
+  r(t.owned_handles);
+  if (t.format) remap_format(r, *t.format);
 }
+
 void remap_kind(const Remap& r, Field& o) {
   r(o.owner);
   r(o.child_fields);
   r(o.object_handles);
+  r(o.xdictionary_handle);
+  for (FieldChildValue& v : o.data_set) remap_value(r, v.value);
+  remap_value(r, o.value);
 }
 void remap_kind(const Remap& r, FieldList& o) {
   r(o.owner);

@@ -1,10 +1,22 @@
 #include "document/reference_resolution.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "document/closing_passes.hpp"
 #include "document/object_reference_remap.hpp"
+#include "entities/extended_entity.hpp"
+#include "entities/insert.hpp"
+#include "entities/raster_image.hpp"
+#include "entities/section_symbol.hpp"
+#include "entities/underlay.hpp"
+#include "entities/view_border.hpp"
+#include "objects/raster_objects.hpp"
+#include "objects/small_objects.hpp"
 #include "error/error.hpp"
 
 namespace drevanto::document {
@@ -32,14 +44,71 @@ bool is_acad(std::string_view name) {
   return true;
 }
 
+// The pairs a draw-order table kept do not name the handle it is given: it is written from its
+// fields instead.
+void forget_preserved_pairs(objects::ObjectBox& box) {
+  if (auto* sort = box.as<objects::SortEntitiesTable>()) sort->preserved_pairs.reset();
+}
+
+// The handles an entity kind keeps to objects that may have moved.
+template <typename Remap>
+void remap_entity_kind_references(entities::Entity& e, const Remap& remap) {
+  using entities::EntityType;
+  const auto remap_opt = [&](std::optional<Handle>& h) {
+    if (h) remap(*h);
+  };
+  switch (e.kind()) {
+    case EntityType::Insert: remap_opt(static_cast<entities::Insert&>(e).view_rep_handle); break;
+    case EntityType::RasterImage: remap_opt(static_cast<entities::RasterImage&>(e).image_def_handle); break;
+    case EntityType::Underlay: remap(static_cast<entities::Underlay&>(e).definition_handle); break;
+    case EntityType::SectionSymbol: {
+      auto& s = static_cast<entities::SectionSymbol&>(e);
+      remap(s.style_handle);
+      remap(s.owner_view_handle);
+      break;
+    }
+    case EntityType::ViewBorder: {
+      auto& v = static_cast<entities::ViewBorder&>(e);
+      remap(v.view_rep_handle);
+      remap(v.viewport_handle);
+      break;
+    }
+    case EntityType::ExtendedEntity: {
+      auto& x = static_cast<entities::ExtendedEntity&>(e);
+      const auto remap_properties = [&](std::vector<objects::SemanticProperty>& list) {
+        for (auto& p : list)
+          if (Handle* h = std::get_if<Handle>(&p.value)) remap(*h);
+      };
+      const auto remap_references = [&](std::vector<objects::ObjectReference>& list) {
+        for (auto& r : list) remap(r.handle);
+      };
+      if (x.proxy) remap_references(x.proxy->object_references);
+      if (x.class_entity) {
+        remap_properties(x.class_entity->kept_groups);
+        remap_references(x.class_entity->references);
+      }
+      if (x.registered_class) {
+        remap_properties(x.registered_class->properties);
+        remap_references(x.registered_class->references);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
 }  // namespace
 
 void resolve_references(CadDocument& doc) {
   auto& hv = doc.header;
   // Step 1 and 2: the counter above every handle in use.
   doc.refresh_next_handle();
+  constexpr Handle kTop = std::numeric_limits<Handle>::max();
+  // The top handle has no successor: once it is in use the counter stays on it, exhausted.
   auto raise = [&](Handle h) {
-    if (h != 0 && h >= doc.next_handle) doc.next_handle = h + 1;
+    if (h == 0 || h < doc.next_handle) return;
+    if (h == kTop) doc.handles_exhausted = true;
+    doc.next_handle = h == kTop ? kTop : h + 1;
   };
   for (const auto& e : doc.entities)
     if (e) raise(e->handle());
@@ -49,7 +118,19 @@ void resolve_references(CadDocument& doc) {
   });
   for (const auto& [k, br] : doc.block_records)
     for (const Handle h : br.entity_handles) raise(h);
-  auto counter = [&] { return doc.next_handle++; };
+  // A fresh handle from the counter alone, none once the handles are exhausted: the record then
+  // keeps the handle it has (wrapping round would hand out handles in use) and the refusal is
+  // counted for the reader to report.
+  auto counter = [&]() -> std::optional<Handle> {
+    if (doc.handles_exhausted) {
+      if (doc.unhandled_records < std::numeric_limits<std::uint64_t>::max()) ++doc.unhandled_records;
+      return std::nullopt;
+    }
+    const Handle h = doc.next_handle;
+    if (h == kTop) doc.handles_exhausted = true;
+    else doc.next_handle = h + 1;
+    return h;
+  };
 
   // Steps 3 and 4: table records without a handle, in table order.
   doc.visit_tables_mut([&](auto& table) {
@@ -62,6 +143,7 @@ void resolve_references(CadDocument& doc) {
     const Handle h = doc.allocate_handle();
     if (auto obj = doc.objects.erase(0)) {
       (*obj)->handle = h;
+      forget_preserved_pairs(*obj);
       doc.objects.insert_or_assign(h, std::move(*obj));
     }
   }
@@ -92,7 +174,8 @@ void resolve_references(CadDocument& doc) {
 
   // Step 8: table control handles that clash.
   auto control = [&](auto& table, Handle& header_copy) {
-    if (used.contains(table.handle)) table.handle = header_copy = counter();
+    if (!used.contains(table.handle)) return;
+    if (const auto h = counter()) table.handle = header_copy = *h;
   };
   control(doc.vports, hv.vport_control_handle);
   control(doc.line_types, hv.linetype_control_handle);
@@ -103,21 +186,17 @@ void resolve_references(CadDocument& doc) {
   control(doc.app_ids, hv.appid_control_handle);
   control(doc.dim_styles, hv.dimstyle_control_handle);
   control(doc.block_records, hv.block_control_handle);
-  {
-    // The viewport-entity table has no symbol table of its own here but shares the rule.
-    Handle vx = hv.vx_control_handle;
-    if (used.contains(vx)) hv.vx_control_handle = counter();
-  }
+  control(doc.vx_table_records, hv.vx_control_handle);
   doc.visit_tables([&](const auto& table) {
     if (table.handle != 0) used.insert(table.handle);
   });
-  if (hv.vx_control_handle != 0) used.insert(hv.vx_control_handle);
 
   // Step 9: block begin and end handles.
   for (auto& [k, br] : doc.block_records)
     for (Handle* f : {&br.block_entity_handle, &br.block_end_handle}) {
-      if (*f == 0 || used.contains(*f)) *f = counter();
-      used.insert(*f);
+      if (*f == 0 || used.contains(*f))
+        if (const auto h = counter()) *f = *h;
+      if (*f != 0) used.insert(*f);
     }
 
   // Step 10 and 11: objects that share a handle with a table record or an entity move.
@@ -128,9 +207,10 @@ void resolve_references(CadDocument& doc) {
   std::vector<std::pair<Handle, Handle>> moved_order;
   for (const Handle k : keys)
     if (records_and_entities.contains(k)) {
-      const Handle n = counter();
-      moved.emplace(k, n);
-      moved_order.emplace_back(k, n);
+      const auto n = counter();
+      if (!n) continue;  // exhausted: the object keeps its handle, counted as left without one
+      moved.emplace(k, *n);
+      moved_order.emplace_back(k, *n);
     }
   if (!moved.empty()) {
     auto remap = [&](Handle& h) {
@@ -142,6 +222,7 @@ void resolve_references(CadDocument& doc) {
     for (const auto& [old_h, new_h] : moved_order) {
       if (auto obj = doc.objects.erase(old_h)) {
         (*obj)->handle = new_h;
+        forget_preserved_pairs(*obj);
         doc.objects.insert_or_assign(new_h, std::move(*obj));
       }
       doc.notifications.push(NotificationKind::Info,
@@ -196,13 +277,16 @@ void resolve_references(CadDocument& doc) {
       remap(v.visual_style_handle);
       remap(v.sun_handle);
     }
-    // Step 17: the entities' common references to objects.
+    // Step 17: the entities' references to objects, common and of their kind.
     for (auto& slot : doc.entities_mut()) {
       if (!slot) continue;
-      auto& c = entities::make_writable(slot).common_mut();
-      if (!c.rare) continue;
-      if (c.style_references()) remap_opt(c.style_references_mut()->color_book_handle);
-      if (c.rare->links) remap_opt(c.links_mut().xdictionary_handle);
+      entities::Entity& e = entities::make_writable(slot);
+      auto& c = e.common_mut();
+      if (c.rare) {
+        if (c.style_references()) remap_opt(c.style_references_mut()->color_book_handle);
+        if (c.rare->links) remap_opt(c.links_mut().xdictionary_handle);
+      }
+      remap_entity_kind_references(e, remap);
     }
   }
 
@@ -228,6 +312,26 @@ void resolve_references(CadDocument& doc) {
                                                             : entities::kSpaceBlock;
     c.space_given = 1;
   }
+
+  // Step 21: raster images without a file name take their definition's.
+  std::unordered_map<Handle, const std::string*> image_files;
+  for (const auto& [h, box] : doc.objects)
+    if (const auto* def = box.as<objects::ImageDefinition>(); def && !def->file_path.empty())
+      image_files.emplace(h, &def->file_path);
+  if (!image_files.empty())
+    for (auto& slot : doc.entities_mut()) {
+      if (!slot || slot->kind() != entities::EntityType::RasterImage) continue;
+      const auto& image = static_cast<const entities::RasterImage&>(*slot);
+      if (!image.file_path.empty() || !image.image_def_handle) continue;
+      const auto it = image_files.find(*image.image_def_handle);
+      if (it == image_files.end()) continue;
+      static_cast<entities::RasterImage&>(entities::make_writable(slot)).file_path = *it->second;
+    }
+
+  // Step 22: the passes that complete what a DXF stream leaves split over several records.
+  resolve_book_colors(doc);
+  resolve_xrecord_names(doc);
+  resolve_xrecord_backed_properties(doc);
 
   // Step 23.
   hv.handseed = std::max(hv.handseed, doc.next_handle);

@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <string>
 
 #include "entities/acis_data.hpp"
 #include "entities/entity.hpp"
@@ -14,6 +15,8 @@ struct Solid3D final : EntityKind<Solid3D, EntityType::Solid3D> {
   AcisData acis;
   // A reference point of the body.
   Vector3 point;
+  // The text of a DXF record's group 2, kept as read.
+  std::string code_2_text;
 
   std::string_view type_name() const override { return "3DSOLID"; }
 };

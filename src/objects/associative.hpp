@@ -87,6 +87,11 @@ struct AssocParamBasedBodyData {
   std::vector<Handle> body_handles;
   std::uint32_t body_long_3 = 0;
   std::vector<AssocValueParam> value_params;
+  // Without value parameters a DXF record may carry a further value (90) and handle (330); the
+  // CAD program's DWG files store neither, so they are written only when read.
+  bool trailing_present = false;
+  std::int32_t trailing_value = 0;
+  Handle trailing_handle = kNoHandle;
   friend bool operator==(const AssocParamBasedBodyData&, const AssocParamBasedBodyData&) = default;
 };
 
@@ -312,6 +317,7 @@ struct AssocParamData {
     View,                 // single dependency + view_param_short, view_param_kind
     ViewRepHatch,         // single dependency + hatch fields
     ViewLabel,            // single dependency + label fields
+    AsmBody,              // single dependency + modeler data (+ a handle from modeler version 2)
   };
   Kind kind = Kind::ActionParam;
   AssocActionParamData head;                 // ActionParam
@@ -338,6 +344,10 @@ struct AssocParamData {
   std::int16_t label_short_2 = 0;
   Vector2 label_point{};
   std::uint8_t label_byte = 0;
+  // The solid body of the parameter: SAT text, or SAB bytes from a DWG record stored so.
+  std::string asm_sat_text;
+  std::vector<std::uint8_t> asm_sab_data;
+  std::optional<Handle> asm_handle;
   friend bool operator==(const AssocParamData&, const AssocParamData&) = default;
 };
 // 11 -> 1, 17 -> 2, 19 -> 3, 23 -> 4, 42 -> 5, 27 -> 6, else 0.

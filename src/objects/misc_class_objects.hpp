@@ -19,6 +19,8 @@ struct SpatialIndex {
   static constexpr std::string_view kDxfName = "SPATIAL_INDEX";
   std::int32_t timestamp_day = 0;
   std::int32_t timestamp_milliseconds = 0;
+  std::array<double, 6> reals{};  // the six 40 groups after AcDbSpatialIndex
+  std::vector<Handle> handles;    // 90 count, 330 each
   friend bool operator==(const SpatialIndex&, const SpatialIndex&) = default;
 };
 

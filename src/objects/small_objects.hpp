@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "objects/object.hpp"
@@ -51,6 +52,11 @@ struct SortEntsEntry {
 // The draw-order table of one block.
 struct SortEntitiesTable final : ObjectKind<SortEntitiesTable, ObjectType::SortEntitiesTable> {
   Handle block_owner_handle = kNoHandle;  // 330 (AcDbSortentsTable)
+  // The record's pairs as a DXF stream gave them, with the release byte of that read (255 for
+  // none): written back as they stand when the target release is the same.
+  static constexpr std::uint8_t kNoPreservedRelease = 255;
+  std::optional<std::vector<std::pair<std::int32_t, std::string>>> preserved_pairs;
+  std::uint8_t preserved_pairs_release = kNoPreservedRelease;
 
   const std::vector<SortEntsEntry>& entries() const { return entries_; }
   // Replaces the sort handle of a listed entity in place and returns the previous one; otherwise

@@ -36,8 +36,13 @@ struct SolidHistoryNodeBase {  // AcDbShHistoryNode, behind its evaluation expre
   std::int32_t number_92 = 0;
   Handle material = kNoHandle;
 
-  // The evaluation expression as the writer emits it (a copy).
-  BlockEvalExpr saved_eval() const { return expr; }
+  // The evaluation expression as the writer emits it (a copy): a type code of 0 without a value
+  // is saved as "no value", so the written expression stops after its 99 group.
+  BlockEvalExpr saved_eval() const {
+    BlockEvalExpr out = expr;
+    if (out.value_code == 0 && out.value.kind == EvalExpressionValue::Kind::None) out.value_code = kNoEvalValueCode;
+    return out;
+  }
 };
 
 enum class SolidHistoryNodeKind : std::uint8_t {

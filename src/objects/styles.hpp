@@ -65,6 +65,8 @@ struct MLeaderStyle final : ObjectKind<MLeaderStyle, ObjectType::MLeaderStyle> {
   Handle arrowhead_handle = kNoHandle;        // 341
   double arrowhead_size = 0.18;               // 44
   std::string default_text;                   // 300
+  // A text some DXF files carry under 304, of no known meaning: kept and written back.
+  std::string group_304_text;                 // 304
   Handle text_style_handle = kNoHandle;       // 342
   std::int16_t text_left_attachment = 1;      // 174
   std::int16_t text_right_attachment = 1;     // 178
@@ -95,6 +97,10 @@ struct TableCellBorder {
   LineWeight line_weight = LineWeight::by_block();  // 274-279
   Color color = Color::by_block();                  // 64-69
   bool visible = true;                              // 284-289
+  // Release 2010 and later, from the cell style the row is derived from.
+  double double_line_spacing = 0.0;
+  std::uint32_t overrides = 0;
+  std::int16_t border_type = 1;  // 2 double line, else 1
 };
 
 struct TableCellStyle {
@@ -127,6 +133,13 @@ struct TableStyle final : ObjectKind<TableStyle, ObjectType::TableStyle> {
   std::array<TableCellStyle, 3> row_styles{};
   std::int16_t version = 0;             // 280 before the description
   bool annotative = false;
+  // Release 2010 and later: the record's leading byte, its flag words as stored, its template
+  // and the table's own cell style, from which the data row and the margins are derived.
+  std::uint8_t leading_byte = 0;
+  std::uint32_t raw_flags = 0;
+  std::uint32_t flags_2 = 0;
+  Handle template_handle = kNoHandle;
+  std::optional<NamedTableCellStyle> table_cell_style;
   // The pairs of a DXF source, written back with the suppression flags brought up to date.
   std::optional<std::vector<std::pair<std::int32_t, std::string>>> raw_pairs;
 

@@ -41,6 +41,7 @@ ReadStats ReadStats::from_document(const document::CadDocument& doc, bool from_d
   s.table_records = doc.table_record_count();
   s.recovered_errors = count_recovered_errors(doc.notifications);
   s.maintenance_version = doc.maintenance_version;
+  s.source_format_flag = doc.source_format_flag;
   return s;
 }
 

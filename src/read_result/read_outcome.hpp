@@ -25,6 +25,9 @@ struct ReadStats {
   bool objects_built = false;
   bool from_dxf = false;
   std::uint8_t maintenance_version = 0;
+  // Of a DXF read: whether 0/EOF ended it, and the document's source-format flag byte.
+  bool eof_marker_seen = false;
+  std::uint8_t source_format_flag = 0;
 
   // Stores the reader's values and counts the rest from the document.
   static ReadStats from_document(const document::CadDocument& doc, bool from_dxf, std::uint64_t sections_read,

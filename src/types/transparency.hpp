@@ -18,8 +18,9 @@ class Transparency {
 
   constexpr Transparency() = default;
 
-  static constexpr Transparency by_layer() { return Transparency(Kind::ByLayer, 0); }
-  static constexpr Transparency by_block() { return Transparency(Kind::ByBlock, 0); }
+  // `top`: the top byte of the raw form it was read from, kept as the value byte.
+  static constexpr Transparency by_layer(std::uint8_t top = 0) { return Transparency(Kind::ByLayer, top); }
+  static constexpr Transparency by_block(std::uint8_t top = 0) { return Transparency(Kind::ByBlock, top); }
   static constexpr Transparency value(std::uint8_t v) { return Transparency(Kind::Value, v); }
 
   // High byte 1 ByBlock; 2 or 3 a value of 255 minus the low byte; anything else ByLayer.

@@ -213,14 +213,18 @@ TEST_F(DriverTest, SuccessfulRunReplacesAnExistingOutput) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4);
 }
 
-TEST_F(DriverTest, UnknownSignatureIsReportedAsRead) {
-  std::string bytes = "AC1099";
-  bytes.resize(0x200, '\0');
-  put("future.dwg", bytes);
-  const ProgramRun r = run({"-o", path("future.dxf"), path("future.dwg")});
-  ASSERT_TRUE(r.out.starts_with("{\"ok\":true,")) << r.out;
-  EXPECT_NE(r.out.find("\"source_version\":\"AC1099\""), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("AC1032"), std::string::npos) << r.out;
+TEST_F(DriverTest, SignatureThatNamesNoReleaseIsReportedAsUnknown) {
+  for (const char* signature : {"AC1099", "# Real"}) {
+    SCOPED_TRACE(signature);
+    std::string bytes = signature;
+    bytes.resize(0x200, '\0');
+    put("future.dwg", bytes);
+    const ProgramRun r = run({"-o", path("future.dxf"), path("future.dwg")});
+    ASSERT_TRUE(r.out.starts_with("{\"ok\":true,")) << r.out;
+    EXPECT_NE(r.out.find("\"source_version\":\"Unknown\""), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(signature), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("AC1032"), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST(UnknownReleaseTest, SignatureIsReportedAndTheWrittenReleaseNamed) {
   ASSERT_TRUE(outcome.has_value());
   const std::size_t before = outcome->stats.diagnostics.size();
   note_unknown_release(*outcome, input, DxfVersion::AC1032);
-  EXPECT_EQ(outcome->stats.source_version, "AC1099");
+  EXPECT_EQ(outcome->stats.source_version, "Unknown");
   ASSERT_EQ(outcome->stats.diagnostics.size(), before + 1);
   const auto& d = outcome->stats.diagnostics.back();
   EXPECT_NE(d.message.find("AC1099"), std::string::npos) << d.message;

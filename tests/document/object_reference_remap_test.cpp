@@ -130,6 +130,7 @@ const std::vector<Case>& cases() {
          l.ucs_handle = O;
          l.base_ucs_handle = O;
          l.plot.shade_plot_handle = O;
+         l.plot.plot_view_handle = O;
          l.handles = {O};
          return l;
        },
@@ -137,19 +138,21 @@ const std::vector<Case>& cases() {
          const auto& l = static_cast<const Layout&>(o);
          return cat(common_of(o), {l.viewport_handles[0], l.viewport_handles[1], l.viewport_handles[2],
                                    l.block_record_handle, l.viewport_handle, l.ucs_handle, l.base_ucs_handle,
-                                   l.plot.shade_plot_handle, l.handles[0]});
+                                   l.plot.shade_plot_handle, l.plot.plot_view_handle, l.handles[0]});
        },
-       cat(kCommonMoved, {N, 9, N, N, N, N, N, N, O})},
-      {"plot settings: common and shade-plot style",
+       cat(kCommonMoved, {N, 9, N, N, N, N, N, N, N, O})},
+      {"plot settings: common, plot view and shade-plot style",
        [] {
          PlotSettings p = with_common(PlotSettings{}, 0x43);
          p.plot.shade_plot_handle = O;
+         p.plot.plot_view_handle = O;
          return p;
        },
        [](const Object& o) {
-         return cat(common_of(o), {static_cast<const PlotSettings&>(o).plot.shade_plot_handle});
+         const auto& p = static_cast<const PlotSettings&>(o);
+         return cat(common_of(o), {p.plot.shade_plot_handle, p.plot.plot_view_handle});
        },
-       cat(kCommonMoved, {N})},
+       cat(kCommonMoved, {N, N})},
       {"xrecord: handle entries and object references, not a number equal to the handle",
        [] {
          XRecord x = with_common(XRecord{}, 0x44);
@@ -262,9 +265,148 @@ const std::vector<Case>& cases() {
          return cat(common_of(o), {p.references[0].handle, p.references[1].handle});
        },
        cat(kCommonMoved, {N, N})},
-      {"data object: common", [] { return with_common(DataObject{}, 0x51); }, common_of,
+      {"data object of a kind without handles: common", [] { return with_common(DataObject{}, 0x51); }, common_of,
        kCommonMoved},
-      {"class object: common", [] { return with_common(ClassObject{}, 0x52); }, common_of, kCommonMoved},
+      {"id buffer: common and its handles",
+       [] {
+         DataObject d = with_common(DataObject{}, 0x51);
+         d.data = data::IdBuffer{};
+         std::get<data::IdBuffer>(d.data).handles = {O, 3, O};
+         return d;
+       },
+       [](const Object& o) {
+         const auto& ids = std::get<data::IdBuffer>(static_cast<const DataObject&>(o).data).handles;
+         return cat(common_of(o), ids);
+       },
+       cat(kCommonMoved, {N, 3, N})},
+      {"class object of a kind the lists leave out (SUN): common only",
+       [] {
+         ClassObject c = with_common(ClassObject{}, 0x52);
+         c.data.value = Sun{};
+         return c;
+       },
+       common_of, kCommonMoved},
+      {"spatial index: common and its handle list",
+       [] {
+         ClassObject c = with_common(ClassObject{}, 0x52);
+         SpatialIndex v;
+         v.handles = {O, 0, O};
+         c.data.value = v;
+         return c;
+       },
+       [](const Object& o) {
+         return cat(common_of(o), std::get<SpatialIndex>(static_cast<const ClassObject&>(o).data.value).handles);
+       },
+       cat(kCommonMoved, {N, 0, N})},
+      {"data table: values of handle columns only",
+       [] {
+         ClassObject c = with_common(ClassObject{}, 0x52);
+         DataTable t;
+         for (const std::int32_t type : {4, 5, 9}) {
+           DataTableColumn column;
+           column.value_type = type;
+           DataTableValue value;
+           value.handle = O;
+           column.values = {value};
+           t.columns.push_back(column);
+         }
+         c.data.value = t;
+         return c;
+       },
+       [](const Object& o) {
+         std::vector<Handle> out = common_of(o);
+         for (const auto& column : std::get<DataTable>(static_cast<const ClassObject&>(o).data.value).columns)
+           out.push_back(column.values[0].handle);
+         return out;
+       },
+       cat(kCommonMoved, {O, N, N})},
+      {"context data: common and scale; an attribute context without its text context has nothing more",
+       [] {
+         ObjectContextData c = with_common(ObjectContextData{}, 0x54);
+         c.scale_handle = O;
+         c.context_kind = ContextDataKind::MTextAttribute;
+         c.data = MTextAttributeContextData{};
+         return c;
+       },
+       [](const Object& o) { return cat(common_of(o), {static_cast<const ObjectContextData&>(o).scale_handle}); },
+       cat(kCommonMoved, {N})},
+      {"context data: a dimension's block and a hatch view's viewport",
+       [] {
+         ObjectContextData c = with_common(ObjectContextData{}, 0x54);
+         c.context_kind = ContextDataKind::HatchView;
+         HatchContextData h;
+         h.view.viewport_handle = O;
+         c.data = h;
+         return c;
+       },
+       [](const Object& o) {
+         const auto& c = static_cast<const ObjectContextData&>(o);
+         return cat(common_of(o), {std::get<HatchContextData>(c.data).view.viewport_handle});
+       },
+       cat(kCommonMoved, {N})},
+      {"DGN definition: common, handle properties and its root component",
+       [] {
+         DgnLineStyle d = with_common(DgnLineStyle{}, 0x55);
+         objects::DgnLsDefinition def;
+         def.root_component = O;
+         def.kept_groups = {{"", 340, Handle{O}}, {"", 90, std::int32_t{O}}};
+         d.data = def;
+         return d;
+       },
+       [](const Object& o) {
+         const auto& def = std::get<objects::DgnLsDefinition>(static_cast<const DgnLineStyle&>(o).data);
+         return cat(common_of(o), {def.root_component, std::get<Handle>(def.kept_groups[0].value),
+                                   static_cast<Handle>(std::get<std::int32_t>(def.kept_groups[1].value))});
+       },
+       cat(kCommonMoved, {N, N, O})},
+      {"field: extension dictionary and the handles of its values",
+       [] {
+         Field f;
+         f.handle = 0x56;
+         f.owner = O;
+         f.xdictionary_handle = O;
+         f.value.rare_mut().handle = O;
+         FieldChildValue child;
+         child.value.rare_mut().handle = O;
+         f.data_set = {child};
+         return f;
+       },
+       [](const Object& o) {
+         const auto& f = static_cast<const Field&>(o);
+         return std::vector<Handle>{f.owner, f.xdictionary_handle.value_or(0), *f.value.rare().handle,
+                                    *f.data_set[0].value.rare().handle};
+       },
+       {N, N, N, N}},
+      {"table content: style, cells' contents and formats, owned handles",
+       [] {
+         TableContent t = with_common(TableContent{}, 0x57);
+         t.data.table_style = O;
+         TableRowData row;
+         TableCellData cell;
+         CellContentData content;
+         content.field = O;
+         content.block = O;
+         content.attributes = {{O, "a", 0}};
+         cell.contents = {content};
+         TableFormat format;
+         format.content_format.text_style = O;
+         cell.format = std::make_shared<const TableFormat>(format);
+         cell.data_link = O;
+         row.cells = {cell, cell};  // two cells sharing one format
+         t.data.rows = {row};
+         t.data.owned_handles = {O};
+         return t;
+       },
+       [](const Object& o) {
+         const auto& d = static_cast<const TableContent&>(o).data;
+         const auto& cell = d.rows[0].cells[0];
+         const auto& c = cell.contents[0];
+         return cat(common_of(o), {d.table_style, *c.field, *c.block, c.attributes[0].handle,
+                                   *cell.format->content_format.text_style,
+                                   *d.rows[0].cells[1].format->content_format.text_style, *cell.data_link,
+                                   d.owned_handles[0]});
+       },
+       cat(kCommonMoved, {N, N, N, N, N, N, N, N})},
       {"stored record stays", [] { return with_common(StoredRecordObject{}, 0x53); }, common_of, kCommonKept},
       {"DIMASSOC: dimension and every point reference",
        [] {

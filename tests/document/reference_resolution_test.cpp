@@ -1,7 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "document/reference_resolution.hpp"
+#include "entities/extended_entity.hpp"
+#include "entities/insert.hpp"
+#include "entities/raster_image.hpp"
+#include "entities/section_symbol.hpp"
+#include "entities/underlay.hpp"
+#include "entities/view_border.hpp"
+#include "objects/book_color.hpp"
 #include "objects/dictionary.hpp"
+#include "objects/raster_objects.hpp"
+#include "objects/xrecord.hpp"
 #include "test_entities.hpp"
 
 namespace drevanto::document::DREVANTO_TEST_FILE_ID {
@@ -116,6 +127,193 @@ TEST(ResolveReferences, BlockHandlesAndEntityOwners) {
   EXPECT_EQ(c1.owner, doc.block_records.get("*Paper_Space")->handle);
   EXPECT_EQ(c1.space, entities::kSpacePaper);
   EXPECT_EQ(c1.space_given, 1);
+}
+
+// Every handle a record, entity, object or table uses, for the checks that nothing was handed out
+// twice.
+std::vector<Handle> handles_in_use(const CadDocument& doc) {
+  std::vector<Handle> out;
+  doc.visit_tables([&](const auto& table) {
+    out.push_back(table.handle);
+    for (const auto& [k, rec] : table) out.push_back(rec.handle);
+  });
+  for (const auto& [k, br] : doc.block_records) {
+    out.push_back(br.block_entity_handle);
+    out.push_back(br.block_end_handle);
+  }
+  for (const auto& e : doc.entities) out.push_back(e->handle());
+  for (const auto& [h, obj] : doc.objects) out.push_back(h);
+  std::erase(out, Handle{0});
+  return out;
+}
+
+TEST(ResolveReferences, CounterStopsAtTheTopHandleInsteadOfWrapping) {
+  constexpr Handle kTop = std::numeric_limits<Handle>::max();
+  struct Case {
+    const char* name;
+    Handle highest;       // the highest handle in use
+    Handle control_want;  // what the clashing layer-table control handle ends with
+  };
+  // With the top handle taken nothing is left; with the one below it, exactly one handle is,
+  // and the first draw (the control handle) takes it.
+  const Case cases[] = {{"top in use", kTop, 0x20}, {"one below the top", kTop - 1, kTop}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CadDocument doc = CadDocument::bare();
+    doc.add_entity_unlinked(entities::Line{});
+    doc.add_entity_unlinked(testing::point(c.highest));
+    const Handle low = doc.entities.front()->handle();
+    tables::BlockRecord ms = tables::BlockRecord::named("*Model_Space");
+    ms.handle = 0x20;
+    (void)doc.block_records.add(ms);
+    (void)doc.layers.add(layer("L", 0x30));
+    doc.insert_object(dictionary(0x30));  // clashes with the layer
+    doc.layers.handle = 0x20;             // clashes with the block record
+    resolve_references(doc);
+    const auto* rb = doc.block_records.get("*Model_Space");
+    EXPECT_EQ(doc.layers.handle, c.control_want);
+    EXPECT_EQ(doc.header.layer_control_handle, c.control_want == 0x20 ? Handle{0} : kTop);
+    EXPECT_EQ(rb->block_entity_handle, 0u);
+    EXPECT_EQ(rb->block_end_handle, 0u);
+    EXPECT_TRUE(doc.handles_exhausted);
+    EXPECT_GT(doc.unhandled_records, 0u);
+    // What could not be given a fresh handle keeps its own: the low handles stay with their owners.
+    EXPECT_EQ(doc.entities.front()->handle(), low);
+    EXPECT_TRUE(doc.objects.contains(0x30));
+    std::vector<Handle> used = handles_in_use(doc);
+    std::sort(used.begin(), used.end());
+    // Only the clashes that were there before remain (layer/dictionary, table/block record).
+    EXPECT_EQ(std::adjacent_find(used.begin(), used.end(), [](Handle a, Handle b) { return a == b && a != 0x20 && a != 0x30; }),
+              used.end());
+    EXPECT_EQ(doc.next_handle, kTop);
+    EXPECT_EQ(doc.header.handseed, kTop);
+  }
+}
+
+TEST(ResolveReferences, ViewportEntityTableControlHandleMovesWithItsHeaderCopy) {
+  CadDocument doc = CadDocument::bare();
+  (void)doc.layers.add(layer("L", 0x1F));
+  doc.vx_table_records.handle = doc.header.vx_control_handle = 0x1F;
+  resolve_references(doc);
+  EXPECT_NE(doc.vx_table_records.handle, 0x1Fu);
+  EXPECT_NE(doc.vx_table_records.handle, 0u);
+  EXPECT_EQ(doc.header.vx_control_handle, doc.vx_table_records.handle);
+  EXPECT_EQ(doc.layers.get("L")->handle, 0x1Fu);
+}
+
+TEST(ResolveReferences, EntityKindReferencesFollowAMovedObject) {
+  // A layer and a dictionary both under 0x1F: the dictionary moves; each kind's own references to
+  // it follow, other values equal to 0x1F do not.
+  CadDocument doc = CadDocument::bare();
+  (void)doc.layers.add(layer("L", 0x1F));
+  doc.insert_object(dictionary(0x1F));
+
+  entities::Insert insert;
+  insert.common.handle = 0x40;
+  insert.view_rep_handle = 0x1F;
+  doc.add_entity_unlinked(insert);
+  entities::RasterImage image;
+  image.common.handle = 0x41;
+  image.image_def_handle = 0x1F;
+  doc.add_entity_unlinked(image);
+  entities::Underlay underlay;
+  underlay.common.handle = 0x42;
+  underlay.definition_handle = 0x1F;
+  doc.add_entity_unlinked(underlay);
+  entities::SectionSymbol symbol;
+  symbol.common.handle = 0x43;
+  symbol.style_handle = 0x1F;
+  symbol.owner_view_handle = 0x1F;
+  doc.add_entity_unlinked(symbol);
+  entities::ViewBorder border;
+  border.common.handle = 0x44;
+  border.view_rep_handle = 0x1F;
+  border.viewport_handle = 0x1F;
+  doc.add_entity_unlinked(border);
+  entities::ExtendedEntity proxy;
+  proxy.common.handle = 0x45;
+  proxy.extended_kind = entities::ExtendedEntityKind::ProxyEntity;
+  proxy.proxy.emplace().object_references = {{0x1F, objects::ReferenceKind::SoftPointer}};
+  doc.add_entity_unlinked(proxy);
+  entities::ExtendedEntity named;
+  named.common.handle = 0x46;
+  named.stored_class_name = "SOME_CLASS";
+  auto& data = named.class_entity.emplace();
+  data.kept_groups = {{"", 340, Handle{0x1F}}, {"", 90, std::int32_t{0x1F}}};
+  data.references = {{0x1F, objects::ReferenceKind::HardPointer}};
+  doc.add_entity_unlinked(named);
+
+  resolve_references(doc);
+  ASSERT_FALSE(doc.objects.contains(0x1F));
+  const Handle moved = doc.objects.begin()->first;
+  const auto& i = static_cast<const entities::Insert&>(*doc.get_entity(0x40));
+  EXPECT_EQ(i.view_rep_handle, moved);
+  EXPECT_EQ(static_cast<const entities::RasterImage&>(*doc.get_entity(0x41)).image_def_handle, moved);
+  EXPECT_EQ(static_cast<const entities::Underlay&>(*doc.get_entity(0x42)).definition_handle, moved);
+  const auto& s = static_cast<const entities::SectionSymbol&>(*doc.get_entity(0x43));
+  EXPECT_EQ(s.style_handle, moved);
+  EXPECT_EQ(s.owner_view_handle, moved);
+  const auto& b = static_cast<const entities::ViewBorder&>(*doc.get_entity(0x44));
+  EXPECT_EQ(b.view_rep_handle, moved);
+  EXPECT_EQ(b.viewport_handle, moved);
+  const auto& p = static_cast<const entities::ExtendedEntity&>(*doc.get_entity(0x45));
+  EXPECT_EQ(p.proxy->object_references.front().handle, moved);
+  const auto& n = static_cast<const entities::ExtendedEntity&>(*doc.get_entity(0x46));
+  EXPECT_EQ(std::get<Handle>(n.class_entity->kept_groups[0].value), moved);
+  EXPECT_EQ(std::get<std::int32_t>(n.class_entity->kept_groups[1].value), 0x1F);
+  EXPECT_EQ(n.class_entity->references.front().handle, moved);
+}
+
+TEST(ResolveReferences, RasterImagesTakeTheFileNameOfTheirDefinition) {
+  struct Case {
+    const char* name;
+    std::string image_path;
+    std::string definition_path;
+    std::string want;
+  };
+  const Case cases[] = {{"empty path takes the definition's", "", "C:/img/a.png", "C:/img/a.png"},
+                        {"a path of its own stays", "own.png", "C:/img/a.png", "own.png"},
+                        {"an empty definition gives nothing", "", "", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CadDocument doc = CadDocument::bare();
+    objects::ImageDefinition def;
+    def.handle = 0x50;
+    def.file_path = c.definition_path;
+    doc.insert_object(def);
+    entities::RasterImage image;
+    image.common.handle = 0x60;
+    image.file_path = c.image_path;
+    image.image_def_handle = 0x50;
+    doc.add_entity_unlinked(image);
+    resolve_references(doc);
+    EXPECT_EQ(static_cast<const entities::RasterImage&>(*doc.get_entity(0x60)).file_path, c.want);
+  }
+}
+
+TEST(ResolveReferences, ClosingPassesLinkBookColoursAndNameXRecords) {
+  CadDocument doc = CadDocument::bare();
+  objects::BookColor book;
+  book.handle = 0x50;
+  book.book_name = "pantone";
+  book.color_name = "red 032";
+  book.color = Color::true_color(0xEF, 0x33, 0x40);
+  doc.insert_object(book);
+  objects::XRecord x;
+  x.handle = 0x52;
+  doc.insert_object(x);
+  objects::Dictionary d = dictionary(0x51);
+  d.entries.push_back({"MY_DATA", 0x52});
+  doc.insert_object(d);
+  entities::Line line;
+  line.common.handle = 0x60;
+  line.common.color_name_mut() = std::string("PANTONE$RED 032");
+  doc.add_entity_unlinked(line);
+  resolve_references(doc);
+  const auto& c = doc.get_entity(0x60)->common();
+  EXPECT_EQ(c.style_refs().color_book_handle, std::optional<Handle>(0x50));
+  EXPECT_EQ(c.color, book.color);
+  EXPECT_EQ(doc.get_object_as<objects::XRecord>(0x52)->name, "MY_DATA");
 }
 
 }  // namespace

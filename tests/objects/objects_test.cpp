@@ -246,5 +246,30 @@ TEST(DataTableTest, ValidationNamesTheFirstFault) {
   }
 }
 
+TEST(SolidHistoryNodeTest, SavedEvalMarksATypeCodeOfZeroWithoutValueAsNoValue) {
+  using K = EvalExpressionValue::Kind;
+  struct Case {
+    const char* what;
+    std::int16_t code;
+    K kind;
+    std::int16_t want;
+  };
+  const Case cases[] = {{"no value, code 0", 0, K::None, kNoEvalValueCode},
+                        {"a real, code 0", 0, K::Real, 0},
+                        {"code 40 kept", 40, K::Real, 40},
+                        {"no value, code 40 kept", 40, K::None, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SolidHistoryNodeBase node;
+    node.expr.value_code = c.code;
+    node.expr.value.kind = c.kind;
+    node.expr.value.text = "kept";
+    const BlockEvalExpr saved = node.saved_eval();
+    EXPECT_EQ(saved.value_code, c.want);
+    EXPECT_EQ(saved.value, node.expr.value);
+    EXPECT_EQ(node.expr.value_code, c.code);  // the node itself is not changed
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::objects

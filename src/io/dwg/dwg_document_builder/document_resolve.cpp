@@ -10,22 +10,6 @@
 
 namespace drevanto::io::dwg {
 
-void resolve_xrecord_names(document::CadDocument& doc) {
-  // An xrecord several entries name takes the name that sorts last. The names stay in their
-  // dictionaries (a drawing lists thousands of entries), and each handle is looked up once.
-  std::vector<std::pair<Handle, const std::string*>> pairs;
-  for (const auto& [h, box] : doc.objects)
-    if (const auto* d = box.as<objects::Dictionary>())
-      for (const auto& entry : d->entries) pairs.emplace_back(entry.handle, &entry.name);
-  std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : *a.second < *b.second;
-  });
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    if (i + 1 < pairs.size() && pairs[i + 1].first == pairs[i].first) continue;
-    if (auto* x = doc.get_object_as_mut<objects::XRecord>(pairs[i].first)) x->name = *pairs[i].second;
-  }
-}
-
 void give_dimensions_their_blocks(document::CadDocument& doc) {
   // The dimensions that may lack their block are found in pieces on the pool (a walk over every
   // record); blocks are only added below, so one whose block is there now keeps it.
@@ -59,21 +43,6 @@ void give_dimensions_their_blocks(document::CadDocument& doc) {
     auto& dimension = static_cast<entities::Dimension&>(entities::make_writable(slot));
     dimension.base.block_name = std::move(name);
     dimension.base.common.raw_record.reset();
-  }
-}
-
-void resolve_book_colors(document::CadDocument& doc) {
-  std::vector<document::ColorBookEntry> books;
-  for (const auto& [h, box] : doc.objects)
-    if (const auto* b = box.as<objects::BookColor>()) books.push_back({b->book_name, h, b->color, b->color_name});
-  if (books.empty()) return;
-  for (document::EntityPtr& slot : doc.entities_mut()) {
-    if (!slot) continue;
-    entities::Entity& e = entities::make_writable(slot);
-    (void)document::apply_color_book_match(books, e.common_mut());
-    if (e.kind() == entities::EntityType::Insert)
-      for (auto& attribute : static_cast<entities::Insert&>(e).attributes)
-        (void)document::apply_color_book_match(books, attribute.common);
   }
 }
 

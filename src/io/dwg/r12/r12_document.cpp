@@ -103,7 +103,10 @@ void install_header(document::CadDocument& doc, document::HeaderVariables drawin
 Result<document::CadDocument> read_document(std::span<const std::uint8_t> file) {
   auto drawing = decode_drawing(file);
   if (!drawing) return Unexpected(drawing.error());
-  return read_decoded(std::move(*drawing));
+  auto doc = read_decoded(std::move(*drawing));
+  // The file header's format byte; the decoder has checked the header is there.
+  if (doc && file.size() > 0x0B) doc->source_format_flag = file[0x0B];
+  return doc;
 }
 
 Result<document::CadDocument> read_decoded(R12Drawing drawing) {
@@ -119,6 +122,7 @@ Result<document::CadDocument> read_decoded(R12Drawing drawing) {
   document::CadDocument doc = std::move(outcome->document);
   install_header(doc, std::move(drawing.header.variables));
   doc.version = DxfVersion::AC1009;
+  doc.source_version = DxfVersion::AC1009;
   return doc;
 }
 

@@ -1,6 +1,7 @@
 #include "io/dxf/reader/dxf_reader.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "document/reference_resolution.hpp"
 #include "document/style_roundtrip.hpp"
@@ -124,6 +125,7 @@ Result<read_result::ReadOutcome> DxfReader::read_with_stats() && {
   std::uint64_t sections_read = 0;
   std::uint64_t failed_sum = 0;
   std::uint64_t failed_sections = 0;
+  bool eof_marker_seen = false;
 
   // A top-level failure: an error, or a diagnostic when lenient and something was read.
   auto top_level_failure = [&](DxfError error, std::string_view code, read_result::ReadStage stage,
@@ -151,6 +153,7 @@ Result<read_result::ReadOutcome> DxfReader::read_with_stats() && {
     }
     const DxfCodePair& p = **next;
     if (p.is(0, "EOF")) {
+      eof_marker_seen = true;
       break;
     }
     if (!p.is(0, "SECTION")) continue;
@@ -222,6 +225,8 @@ Result<read_result::ReadOutcome> DxfReader::read_with_stats() && {
   auto stats = read_result::ReadStats::from_document(doc, true, sections_read, 0, total_records,
                                                      saturating_add(failed_sections, failed_sum), false, lenient,
                                                      true, std::move(diagnostics));
+  stats.eof_marker_seen = eof_marker_seen;
+  doc.handed_over_text = std::exchange(handed_over_text, std::nullopt);
   document::restore_visual_style_roundtrip(doc);
   document::restore_table_style_roundtrip(doc);
   return read_result::ReadOutcome::make(std::move(doc), std::move(stats));

@@ -38,6 +38,8 @@ class DxfReader {
   std::optional<std::string> code_page_name;
   // Stream and section failures become diagnostics once a record has been read.
   bool lenient = false;
+  // Moved into the document's `handed_over_text` when the read ends.
+  std::optional<std::string> handed_over_text;
 
   // Runs once; the stream is consumed.
   [[nodiscard]] Result<read_result::ReadOutcome> read_with_stats() &&;

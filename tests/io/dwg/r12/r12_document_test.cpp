@@ -126,5 +126,20 @@ TEST(R12Document, HostileValuesStayValues) {
   EXPECT_EQ(last_text->value, hostile);
 }
 
+TEST(R12Document, KeepsTheReleaseAndTheFormatByteOfItsFileHeader) {
+  const auto drawings = drevanto::testing::fixture_drawings("r12");
+  if (drawings.empty()) GTEST_SKIP() << "no release-12 fixtures";
+  auto bytes = drevanto::testing::file_bytes(drawings.front());
+  ASSERT_GT(bytes.size(), 0x0Bu);
+  for (const std::uint8_t flag : {std::uint8_t{0}, std::uint8_t{0x5A}}) {
+    SCOPED_TRACE(static_cast<int>(flag));
+    bytes[0x0B] = flag;
+    const auto doc = read_document(bytes);
+    ASSERT_TRUE(doc.has_value()) << doc.error().message();
+    EXPECT_EQ(doc->source_format_flag, flag);
+    EXPECT_EQ(doc->source_version, std::optional<DxfVersion>(DxfVersion::AC1009));
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::io::dwg::r12

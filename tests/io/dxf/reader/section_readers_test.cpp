@@ -488,5 +488,31 @@ TEST(PostReadRepairs, DefaultRecordWhoseHandleIsTakenGetsAFreshOne) {
   EXPECT_EQ(d.line_types.get("Continuous")->handle, continuous);
 }
 
+TEST(DxfReaderStats, EndMarkerAndHandedOverText) {
+  struct Case {
+    const char* what;
+    TextPairs pairs;
+    bool eof;
+  };
+  const TextPairs body = {{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {0, "ENDSEC"}};
+  TextPairs with_eof = body;
+  with_eof.push_back({0, "EOF"});
+  const Case cases[] = {{"closed by EOF", with_eof, true}, {"ended without EOF", body, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = dxf_text(c.pairs);
+    auto stream = open_dxf_stream(as_bytes(text));
+    ASSERT_TRUE(stream);
+    DxfReader reader(std::move(*stream), text.size());
+    reader.lenient = true;
+    reader.handed_over_text = "passed on";
+    auto outcome = std::move(reader).read_with_stats();
+    ASSERT_TRUE(outcome) << outcome.error().message();
+    EXPECT_EQ(outcome->stats.eof_marker_seen, c.eof);
+    EXPECT_EQ(outcome->document.handed_over_text, std::optional<std::string>("passed on"));
+    EXPECT_EQ(outcome->stats.source_format_flag, 0);
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::io::dxf::reader

@@ -1,5 +1,6 @@
 // The OBJECTS layouts of image and underlay definitions, image-definition reactors, raster and
 // wipeout variables, the draw-order table and the book colour.
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -213,6 +214,51 @@ TEST(RasterObjects, ObjectsSectionWritesEveryKindAndKeepsUnderlayExtendedDataOut
   const Pairs underlay = record_named(p, "PDFDEFINITION");
   ASSERT_GE(underlay.size(), 2u);
   EXPECT_EQ(Pairs(underlay.end() - 2, underlay.end()), groups("1001=ACAD 1000=NOLOAD"));
+}
+
+// A table read from DXF goes back as its pairs when written at the release it was read at, and
+// in the usual layout otherwise; either way the stored extended data is not added a second time
+// (it is among the pairs the reader kept).
+TEST(RasterObjects, SortTableWithPreservedPairsWrittenAsReadAtItsRelease) {
+  struct Case {
+    const char* what;
+    DxfVersion target;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"at the release it was read at", DxfVersion::AC1027,
+       "0=SORTENTSTABLE 5=5100 102={ACAD_REACTORS 330=2 102=} 330=2 100=AcDbSortentsTable 330=1F "
+       "331=A1 5=77 1001=APP 1000=kept"},
+      {"at another release", DxfVersion::AC1032, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    document::CadDocument doc;
+    objects::SortEntitiesTable t;
+    t.handle = 0x5100;
+    t.owner = doc.header.named_objects_dictionary_handle;
+    t.block_owner_handle = 0x1F;
+    t.add_entry(0xA1, 0x77);
+    t.preserved_pairs = {{{5, "5100"}, {102, "{ACAD_REACTORS"}, {330, "2"}, {102, "}"}, {330, "2"},
+                          {100, "AcDbSortentsTable"}, {330, "1F"}, {331, "A1"}, {5, "77"}, {1001, "APP"},
+                          {1000, "kept"}}};
+    t.preserved_pairs_release = static_cast<std::uint8_t>(DxfVersion::AC1027);
+    doc.insert_object(t);
+    doc.extended_data.insert_or_assign(0x5100, xdata::ExtendedData{{{"OTHER", {}}}, {}});
+    std::string out;
+    DxfTextWriter w(out);
+    DxfSectionWriter s = build_section_writer(w, doc, c.target);
+    ASSERT_TRUE(write_objects_section(s, doc));
+    const Pairs rec = record_named(trimmed_pairs(out), "SORTENTSTABLE");
+    ASSERT_FALSE(rec.empty());
+    if (c.want != nullptr) {
+      EXPECT_EQ(rec, groups(c.want));
+    } else {
+      EXPECT_NE(std::find(rec.begin(), rec.end(), std::pair<std::string, std::string>{"100", "AcDbSortentsTable"}),
+                rec.end());
+      for (const auto& [code, value] : rec) EXPECT_NE(code, "1001");
+    }
+  }
 }
 
 }  // namespace

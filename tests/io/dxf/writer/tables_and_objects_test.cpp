@@ -442,6 +442,31 @@ TEST(DxfObjectsWriter, DictionaryVariableNamesItsOwnerAsReactor) {
             (std::vector<Pair>{{0, "DICTIONARYVAR"}, {5, "71"}, {330, "0"}, {100, "DictionaryVariables"}}));
 }
 
+// A multileader style's group-304 text goes out after its default text; a style without one
+// writes no 304, as the CAD program's own files have none.
+TEST(DxfObjectsWriter, MultileaderStyleWritesTheTextOfGroup304OnlyWhenHeld) {
+  for (const std::string text : {"", "kept text"}) {
+    SCOPED_TRACE(text);
+    document::CadDocument doc;
+    objects::MLeaderStyle m;
+    m.handle = 0x72;
+    m.owner = 0xC;
+    m.group_304_text = text;
+    doc.insert_object(m);
+    const auto recs = records_named(write_with(doc, DxfVersion::AC1032, write_objects_section), "MLEADERSTYLE");
+    const auto mine = std::find_if(recs.begin(), recs.end(), [](const auto& r) { return *value_of(r, 5) == "72"; });
+    ASSERT_NE(mine, recs.end());
+    const auto at300 = std::find(mine->begin(), mine->end(), Pair{300, ""});
+    ASSERT_NE(at300, mine->end());
+    if (text.empty()) {
+      EXPECT_FALSE(has(*mine, 304));
+    } else {
+      ASSERT_NE(at300 + 1, mine->end());
+      EXPECT_EQ(*(at300 + 1), (Pair{304, text}));
+    }
+  }
+}
+
 // The lighting groups of a view come from the record, and the DXF reader takes them back.
 TEST(DxfTablesWriter, ViewLightingGroupsFromTheRecord) {
   document::CadDocument doc = document::CadDocument::bare();

@@ -1,5 +1,7 @@
 // 3DSOLID, REGION and BODY records: the ACIS model as text lines (groups 1 and 3) and the
 // history handle; one routine reads all three.
+#include <type_traits>
+
 #include "entities/acis/dxf_text.hpp"
 #include "entities/body.hpp"
 #include "entities/region.hpp"
@@ -27,7 +29,10 @@ EntityReadResult read_modeler(SectionReader& sr) {
         sat += p.value;
         sat += '\n';
         return PairTaken::Yes;
-      case 2: return PairTaken::Yes;
+      case 2:
+        // Only a solid keeps it; a region or body passes over it.
+        if constexpr (std::is_same_v<T, entities::Solid3D>) e.code_2_text = p.value;
+        return PairTaken::Yes;
       case 70:
         if (const auto v = p.as_int16()) modeler_version = static_cast<std::uint8_t>(*v & 0xFF);
         return PairTaken::Yes;

@@ -282,7 +282,8 @@ EntityReadResult read_mtext_entity(SectionReader& sr, const EntityReadInput&) {
         return PairTaken::Yes;
       }
       case 421:
-        if (const auto v = p.as_int32())
+        // The text as a 32-bit pattern: values from 2^31 on (an alpha byte set) count too.
+        if (const auto v = parse_i32(p.value))
           e.background_color = Color::from_true_color_value(static_cast<std::uint32_t>(*v) & 0xFFFFFFu);
         return PairTaken::Yes;
       default: return PairTaken::No;

@@ -93,9 +93,15 @@ obj::AssocParamBasedBodyData read_assoc_param_based_body(const AssocRecord& rec)
   d.body_handles.reserve(n);
   for (std::size_t i = 0; i < n; ++i) d.body_handles.push_back(c.next_handle(360));
   d.body_long_3 = body_u32(c.next_i32(90));
-  // A count of 0 ends the part: nothing follows it in real drawings.
   const std::int32_t k = c.next_i32(90);
-  if (k < 1) return d;
+  if (k < 1) {
+    // A final value and handle, when the record goes on (the CAD program's own files end here).
+    if (c.at_end()) return d;
+    d.trailing_present = true;
+    d.trailing_value = c.next_i32(90);
+    d.trailing_handle = c.next_handle(330);
+    return d;
+  }
   const std::size_t params = c.bounded_count(k);
   d.value_params.reserve(params);
   for (std::size_t i = 0; i < params; ++i) d.value_params.push_back(read_assoc_value_param(c));

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "entities/acis/dxf_text.hpp"
+#include "entities/acis_data.hpp"
 #include "io/dxf/reader/section_reader/associative_records.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -98,6 +100,21 @@ std::vector<obj::AssocCurveValue> read_param_edge_curve(const AssocEntryList& li
   return out;
 }
 
+// The SAT text of a parameter's solid body: every 1 then every 3 of "AcDbModelerGeometry", a line
+// each, decoded when its 70 says the DXF character transform was applied.
+std::string read_param_modeler_text(const AssocRecord& rec) {
+  constexpr std::string_view kModeler = "AcDbModelerGeometry";
+  std::string sat;
+  for (const std::int32_t code : {1, 3})
+    for (const std::string_view line : rec.values(kModeler, code)) {
+      if (!sat.empty()) sat += '\n';
+      sat += line;
+    }
+  if (static_cast<std::int16_t>(rec.i32_at(kModeler, 70, 0)) == 1 && !sat.empty())
+    sat = entities::acis::decode_dxf_acis_text(sat);
+  return entities::AcisData::strip_sat_terminator(sat);
+}
+
 struct ParamRow {
   std::string_view canonical;
   obj::AssocParamData::Kind kind;
@@ -105,7 +122,7 @@ struct ParamRow {
   std::uint8_t view_kind;
 };
 
-constexpr std::array<ParamRow, 16> kParamRows = {{
+constexpr std::array<ParamRow, 17> kParamRows = {{
     {"ASSOCACTIONPARAM", obj::AssocParamData::Kind::ActionParam, "", 0},
     {"ASSOCCOMPOUNDACTIONPARAM", obj::AssocParamData::Kind::Compound, "", 0},
     {"ASSOCPOINTREFACTIONPARAM", obj::AssocParamData::Kind::PointRef, "", 0},
@@ -115,6 +132,7 @@ constexpr std::array<ParamRow, 16> kParamRows = {{
     {"ASSOCEDGEACTIONPARAM", obj::AssocParamData::Kind::Edge, "AcDbAssocEdgeActionParam", 0},
     {"ASSOCFACEACTIONPARAM", obj::AssocParamData::Kind::Face, "AcDbAssocFaceActionParam", 0},
     {"ASSOCVERTEXACTIONPARAM", obj::AssocParamData::Kind::Vertex, "AcDbAssocVertexActionParam", 0},
+    {"ASSOCASMBODYACTIONPARAM", obj::AssocParamData::Kind::AsmBody, "AcDbAssocAsmbodyActionParam", 0},
     {"ASSOCVIEWBORDERACTIONPARAM", obj::AssocParamData::Kind::View, "AcDbAssocViewBorderActionParam", 0},
     {"ASSOCVIEWREPACTIONPARAM", obj::AssocParamData::Kind::View, "AcDbAssocViewRepActionParam", 1},
     {"ASSOCVIEWSYMBOLACTIONPARAM", obj::AssocParamData::Kind::View, "AcDbAssocViewSymbolActionParam", 2},
@@ -167,6 +185,10 @@ obj::AssocObjectData read_assoc_param_kind(const AssocKindInput& in) {
     case K::Vertex:
       p.single = read_param_single(rec, row->own);
       p.vertex_point = rec.first_point3(row->own, 10);
+      break;
+    case K::AsmBody:
+      p.single = read_param_single(rec, row->own);
+      p.asm_sat_text = read_param_modeler_text(rec);
       break;
     case K::View:
       p.single = read_param_single(rec, kParamObject);

@@ -855,6 +855,12 @@ o::ClassObjectData read_spatial_index_kind(Q& q, const ClassObjectFrame& frame) 
   if (!frame.has_marker("AcDbIndex") && !frame.has_marker("AcDbSpatialIndex")) return {o::SpatialIndexPlain{}};
   o::SpatialIndex v;
   split_julian_date(q.take_f64("AcDbIndex", 40), v.timestamp_day, v.timestamp_milliseconds);
+  constexpr std::string_view m = "AcDbSpatialIndex";
+  for (double& r : v.reals) r = q.take_f64(m, 40);
+  const std::size_t n = q.list_length(q.take_i32(m, 90));
+  v.handles.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) v.handles.push_back(parse_handle(q.take_value(m, 330)));
+  // The trailing count and binary data are not kept.
   return {std::move(v)};
 }
 

@@ -24,9 +24,9 @@ void take_transparency(const DxfCodePair& p, Transparency& out) {
   if (top == 2 || top == 3)
     out = Transparency::value(static_cast<std::uint8_t>(255 - (raw & 0xFF)));
   else if (top == 1)
-    out = Transparency::by_block();
+    out = Transparency::by_block(1);
   else
-    out = Transparency::by_layer();
+    out = Transparency::by_layer(static_cast<std::uint8_t>(top));
 }
 
 }  // namespace

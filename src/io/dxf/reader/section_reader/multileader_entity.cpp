@@ -79,7 +79,8 @@ EntityReadResult read_multileader_entity(SectionReader& sr, const EntityReadInpu
       case 91: mlent_color(p, e.line_color); return PairTaken::Yes;
       case 93: mlent_color(p, e.block_color); return PairTaken::Yes;
       case 94:
-        if (const auto v = p.as_int32()) e.arrowhead_overrides.push_back({std::nullopt, *v, false});
+        // Index 0 is the style's own arrowhead.
+        if (const auto v = p.as_int32()) e.arrowhead_overrides.push_back({std::nullopt, *v, *v == 0});
         return PairTaken::Yes;
       case 345:
         if (const auto h = common_handle_text(p.value); h && *h != 0 && !e.arrowhead_overrides.empty())

@@ -75,17 +75,22 @@ ObjectReadResult read_group_object(SectionReader& sr, const ObjectReadInput&) {
   });
 }
 
-ObjectReadResult read_sort_entities_table_object(SectionReader& sr, const ObjectReadInput&) {
+ObjectReadResult read_sort_entities_table_object(SectionReader& sr, const ObjectReadInput& in) {
   objects::SortEntitiesTable t;
+  t.preserved_pairs.emplace();
+  t.preserved_pairs_release = in.dxf_version;
   std::optional<Handle> pending;
   bool in_group = false, in_subclass = false, in_xdictionary = false;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    t.preserved_pairs->emplace_back(p.code, p.value);
     switch (p.code) {
       case 5: {
         const auto h = small_strict_handle(p);
         if (!h) break;
-        if (t.handle == 0) t.handle = *h;
-        else if (pending) (void)t.add_entry(*pending, *h);
+        // A 5 after a 331 is that entity's sort handle, also in a table without a handle of its
+        // own; only a 5 outside an entry is the table's handle.
+        if (pending) (void)t.add_entry(*pending, *h);
+        else if (t.handle == 0) t.handle = *h;
         pending.reset();
         break;
       }

@@ -107,6 +107,7 @@ Result<objects::ObjectBox> read_mleader_style_record(SectionReader& sr) {
     switch (p.code) {
       case 3: s.description = std::move(p.value); break;
       case 300: s.default_text = std::move(p.value); break;
+      case 304: s.group_304_text = std::move(p.value); break;
       case 5: style_take_handle(p, s.handle); break;
       case 330: style_take_handle(p, s.owner); break;
       case 340: style_take_handle(p, s.leader_line_type_handle); break;

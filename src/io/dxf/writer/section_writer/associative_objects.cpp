@@ -1,3 +1,4 @@
+#include "io/dxf/writer/section_writer/entities/acis_entities.hpp"
 #include "io/dxf/writer/section_writer/associative_objects.hpp"
 
 #include <array>
@@ -97,16 +98,22 @@ WriteResult write_assoc_action_body(DxfTextWriter& w, std::uint32_t version) {
 }
 
 WriteResult write_param_based_action_body(DxfTextWriter& w, const obj::AssocParamBasedBodyData& p) {
-  if (p.body_long_1 == 0 && p.body_long_2 == 0 && p.body_handles.empty() && p.value_params.empty()) return {};
+  if (p.body_long_1 == 0 && p.body_long_2 == 0 && p.body_handles.empty() && p.value_params.empty() &&
+      !p.trailing_present)
+    return {};
   DXF_TRY(w.write_string(100, "AcDbAssocParamBasedActionBody"));
   DXF_TRY(w.write_i32(90, wrapping_i32(p.body_long_1)));
   DXF_TRY(w.write_i32(90, wrapping_i32(p.body_long_2)));
   DXF_TRY(w.write_i32(90, wrapping_i32(p.body_handles.size())));
   for (const Handle h : p.body_handles) DXF_TRY(w.write_handle(360, h));
   DXF_TRY(w.write_i32(90, wrapping_i32(p.body_long_3)));
-  // A count of 0 ends the part, as real drawings write it.
+  // A count of 0 ends the part, as real drawings write it, unless a final value was read.
   DXF_TRY(w.write_i32(90, wrapping_i32(p.value_params.size())));
   for (const auto& v : p.value_params) DXF_TRY(write_assoc_value_param(w, v));
+  if (p.value_params.empty() && p.trailing_present) {
+    DXF_TRY(w.write_i32(90, p.trailing_value));
+    DXF_TRY(w.write_handle(330, p.trailing_handle));
+  }
   return {};
 }
 
@@ -549,6 +556,16 @@ WriteResult write_param(DxfSectionWriter& s, const obj::AssocParamData& p) {
     case K::Vertex:
       DXF_TRY(write_single_dependency_action_param(s, p.single, "AcDbAssocVertexActionParam"));
       return w.write_point3(10, p.vertex_point);
+    case K::AsmBody: {
+      DXF_TRY(write_single_dependency_action_param(s, p.single, "AcDbAssocAsmbodyActionParam"));
+      DXF_TRY(w.write_string(100, "AcDbModelerGeometry"));
+      entities::AcisData body;
+      body.sat_text = p.asm_sat_text;
+      body.sab_data = p.asm_sab_data;
+      body.is_sab = p.asm_sat_text.empty() && !p.asm_sab_data.empty();
+      body.version = body.is_sab ? 2 : 1;
+      return write_acis_text(w, body);
+    }
     case K::View:
       DXF_TRY(write_single_dependency_action_param(s, p.single, "AcDbAssocObjectActionParam"));
       DXF_TRY(w.write_string(100, kViewParamMarkers[p.view_param_kind < 4 ? p.view_param_kind : 0]));

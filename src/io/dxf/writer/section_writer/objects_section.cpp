@@ -260,6 +260,8 @@ WriteResult write_mleader_style(DxfSectionWriter& s, const objects::MLeaderStyle
   if (m.arrowhead_handle != 0) DXF_TRY(w.write_handle(341, m.arrowhead_handle));
   DXF_TRY(w.write_double(44, m.arrowhead_size));
   DXF_TRY(w.write_string(300, m.default_text));
+  // The CAD program's own files carry none; only a text that was read is written.
+  if (!m.group_304_text.empty()) DXF_TRY(w.write_string(304, m.group_304_text));
   if (m.text_style_handle != 0) DXF_TRY(w.write_handle(342, m.text_style_handle));
   DXF_TRY(w.write_i16(174, m.text_left_attachment));
   DXF_TRY(w.write_i16(175, m.text_angle_type));
@@ -545,6 +547,8 @@ WriteResult write_owned_object(DxfSectionWriter& s, const Object& o, const docum
 
 WriteResult write_object_xdata(DxfTextWriter& w, const document::CadDocument& doc, const Object& o) {
   if (!writes_object_xdata(o.kind())) return {};
+  // A draw-order table read from DXF carried its extended data among its pairs.
+  if (const auto* sort = objects::object_cast<objects::SortEntitiesTable>(&o); sort && sort->preserved_pairs) return {};
   const xdata::ExtendedData* stored = stored_xdata(doc, o.handle);
   if (stored == nullptr) return {};
   return write_xdata(w, stored->records);

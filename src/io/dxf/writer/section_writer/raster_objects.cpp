@@ -97,12 +97,22 @@ bool keeps_stored_sort_handles(const SectionState& s, const objects::SortEntitie
   return true;
 }
 
+bool writes_preserved_sort_pairs(const SectionState& s, const objects::SortEntitiesTable& t) {
+  return t.preserved_pairs && t.preserved_pairs_release == static_cast<std::uint8_t>(s.version);
+}
+
 std::size_t sort_table_invented_handles(const SectionState& s, const objects::SortEntitiesTable& t, Handle drawing_seed) {
-  return keeps_stored_sort_handles(s, t, drawing_seed) ? 0 : t.entries().size();
+  return writes_preserved_sort_pairs(s, t) || keeps_stored_sort_handles(s, t, drawing_seed) ? 0 : t.entries().size();
 }
 
 WriteResult write_sort_entities_table(DxfSectionWriter& s, const objects::SortEntitiesTable& t, Handle drawing_seed) {
   DxfTextWriter& w = s.w;
+  if (writes_preserved_sort_pairs(s, t)) {
+    // Read at this release: the record goes back as it came, its extended data among its pairs.
+    DXF_TRY(w.write_string(0, "SORTENTSTABLE"));
+    for (const auto& [code, text] : *t.preserved_pairs) DXF_TRY(w.write_string(code, text));
+    return {};
+  }
   DXF_TRY(write_plain_object_head(w, "SORTENTSTABLE", t));
   DXF_TRY(w.write_string(100, "AcDbSortentsTable"));
   DXF_TRY(w.write_handle(330, t.block_owner_handle));

@@ -26,6 +26,8 @@ namespace drevanto::io::dxf::writer {
 // Whether the table's stored sort handles are written as they are (else they are renumbered).
 bool keeps_stored_sort_handles(const SectionState& s, const objects::SortEntitiesTable& t, Handle drawing_seed);
 // How many invented handles writing the table takes.
+// A table read from DXF at the target release is written as its preserved pairs.
+bool writes_preserved_sort_pairs(const SectionState& s, const objects::SortEntitiesTable& t);
 std::size_t sort_table_invented_handles(const SectionState& s, const objects::SortEntitiesTable& t, Handle drawing_seed);
 [[nodiscard]] WriteResult write_book_color(DxfSectionWriter& s, const objects::BookColor& c);
 

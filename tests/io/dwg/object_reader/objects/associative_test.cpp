@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/dwg/dwg_stream_readers/object_reader/objects/associative.hpp"
+#include "../../../../entities/acis/sab_builder.hpp"
 #include "record_builder.hpp"
 
 namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
@@ -50,6 +51,35 @@ TEST(AssociativeReader, NamesOutsideTheTableReadNothing) {
     auto r = b.reader();
     EXPECT_FALSE(read_associative_data(r, name, DwgVersion::AC18, DxfVersion::AC1018).has_value());
     EXPECT_EQ(r.main().position_in_bits(), 0);
+  }
+}
+
+// A solid-body parameter: the single-dependency part, then modeler data; a handle follows the
+// body from modeler version 2 on (SAB), not after SAT blocks of version 1 or an empty body.
+TEST(AssociativeReader, SolidBodyParameterKeepsItsBodyAndHandle) {
+  entities::acis::test::SabBuilder sab;
+  sab.header().name({"body"}).byte(12).u32(0xFFFFFFFF).byte(11).byte(17).terminator();
+  const std::vector<std::uint8_t> blob = sab.bytes();
+  for (const bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "empty body" : "SAB body");
+    BodyBuilder b(DxfVersion::AC1015);
+    b.bs(0).text("p").bl(1).h(0x2F).bl(0);
+    b.bit(empty);
+    if (!empty) {
+      b.bit(false).bs(2);
+      b.main().write_bytes(blob);
+    }
+    b.bit(false).bit(false);  // no wireframe, no trailing data
+    b.h(0x3A);
+    auto r = b.reader();
+    const auto p = as<obj::AssocParamData>(
+        read_associative_data(r, "ACDBASSOCASMBODYACTIONPARAM", DwgVersion::AC15, DxfVersion::AC1015));
+    ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().text();
+    EXPECT_EQ(p.kind, obj::AssocParamData::Kind::AsmBody);
+    EXPECT_EQ(p.single.head.param_name, "p");
+    EXPECT_EQ(p.single.param_dependency_handle, Handle{0x2F});
+    EXPECT_EQ(p.asm_sab_data, empty ? std::vector<std::uint8_t>{} : blob);
+    EXPECT_EQ(p.asm_handle, empty ? std::nullopt : std::optional<Handle>(0x3A));
   }
 }
 

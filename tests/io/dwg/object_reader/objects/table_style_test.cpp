@@ -129,6 +129,45 @@ TEST(TableStyleReader, Release2010RowsComeFromTheNamedCellStyles) {
   EXPECT_EQ(t.row_styles[2].borders[3].line_weight, LineWeight::value(35));  // edge bit 3
 }
 
+TEST(TableStyleReader, Release2010KeepsItsHeadAndOwnCellStyleAndFullBorders) {
+  BodyBuilder b(DxfVersion::AC1024);
+  b.rc(3).text("d").bl(0x10001).bl(0x44).h(0x2F);
+  // The table's own style: the format with one border on edge bit 1 carrying every field.
+  b.bl(5).bs(1);
+  b.bl(0).bl(0).cmc_raw(0xC8000000u).bl(0);
+  b.bl(0).bl(0).bl(512).bl(0).text("").bd(0.0).bd(1.0).bl(5).cmc_raw(0xC3000004u).h(0x11).bd(0.5);
+  b.bs(0);
+  b.bl(1).bl(2).bl(3).bl(2).cmc_raw(0xC3000006u).bl(35).h(0x12).bl(0).bd(0.75);
+  b.bl(9).bl(1).text("Table");
+  b.bl(0);
+  b.bs(kTableStyleEnd);
+  auto r = b.reader();
+  const objects::TableStyle t = read_table_style(r, b.family());
+  ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().message();
+  EXPECT_EQ(r.read_bit_short(), kTableStyleEnd);
+  EXPECT_EQ(t.leading_byte, 3);
+  EXPECT_EQ(t.raw_flags, 0x10001u);
+  EXPECT_EQ(t.flags, 1);  // the low 16 bits
+  EXPECT_EQ(t.flags_2, 0x44u);
+  EXPECT_EQ(t.template_handle, Handle{0x2F});
+  ASSERT_TRUE(t.table_cell_style.has_value());
+  EXPECT_EQ(t.table_cell_style->name, "Table");
+  EXPECT_EQ(t.table_cell_style->id, 9u);
+  EXPECT_DOUBLE_EQ(t.table_cell_style->text_height, 0.5);
+  ASSERT_EQ(t.table_cell_style->borders.size(), 1u);
+  EXPECT_EQ(t.table_cell_style->borders[0].linetype_handle, Handle{0x12});
+  // The data row takes the whole border of edge bit 1.
+  const objects::TableCellBorder& border = t.row_styles[0].borders[1];
+  EXPECT_EQ(border.overrides, 3u);
+  EXPECT_EQ(border.border_type, 2);
+  EXPECT_DOUBLE_EQ(border.double_line_spacing, 0.75);
+  EXPECT_EQ(border.line_weight, LineWeight::value(35));
+  EXPECT_TRUE(border.visible);
+  // Borders the style does not name keep their defaults.
+  EXPECT_EQ(t.row_styles[0].borders[0].border_type, 1);
+  EXPECT_EQ(t.row_styles[0].borders[0].overrides, 0u);
+}
+
 TEST(TableStyleReader, AtMost64NamedCellStylesAreRead) {
   BodyBuilder b(DxfVersion::AC1024);
   b.rc(0).text("").bl(0).bl(0).h(0);

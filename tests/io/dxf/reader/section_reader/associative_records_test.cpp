@@ -107,8 +107,8 @@ TEST(AssociativeRecords, AStreamEndingInsideTheRecordStillGivesTheObject) {
 
 TEST(AssociativeRecords, ANameWithoutAKindOfItsOwnIsKeptRawAndSaidSo) {
   document::CadDocument doc;
-  ObjectRecordRun run({{5, "3E"}, {100, "AcDbAssocAsmbodyActionParam"}, {1, "body"}});
-  auto r = io::dxf::reader::read_associative_object(*run.sr, ObjectReadInput{"ACDBASSOCASMBODYACTIONPARAM", doc, 8});
+  ObjectRecordRun run({{5, "3E"}, {100, "AcDbAssocFutureActionParam"}, {1, "body"}});
+  auto r = io::dxf::reader::read_associative_object(*run.sr, ObjectReadInput{"ACDBASSOCFUTUREACTIONPARAM", doc, 8});
   ASSERT_TRUE(r.has_value());
   const auto* raw = r->as<obj::StoredRecordObject>();
   ASSERT_NE(raw, nullptr);
@@ -393,6 +393,37 @@ const std::vector<KindCase>& kind_cases() {
          EXPECT_EQ(b.surface_bits, (std::array<bool, 5>{true, false, true, false, true}));
          EXPECT_EQ(b.surface_short_2, 5);
          EXPECT_EQ(b.surface_short_3, 6);
+       }},
+      {"a solid-body parameter: its dependency and the SAT text of its body",
+       "ACDBASSOCASMBODYACTIONPARAM",
+       {{100, "AcDbAssocActionParam"}, {90, "0"}, {1, "Body"}, {100, "AcDbAssocSingleDependencyActionParam"},
+        {90, "0"}, {330, "2F"}, {100, "AcDbAssocAsmbodyActionParam"}, {90, "0"}, {100, "AcDbModelerGeometry"},
+        {70, "0"}, {1, "400 0 1 0"}, {1, "body $-1 #"}, {1, "End-of-ACIS-data"}},
+       [](const AssocRun& r) {
+         const auto& p = r.data<obj::AssocParamData>();
+         EXPECT_EQ(p.kind, obj::AssocParamData::Kind::AsmBody);
+         EXPECT_EQ(p.single.param_dependency_handle, Handle{0x2F});
+         EXPECT_EQ(p.asm_sat_text, "400 0 1 0\nbody $-1 #\n");
+       }},
+      {"a parameter-based body without value parameters keeps its final value and handle",
+       "ACDBCENTERMARKACTIONBODY",
+       {{100, "AcDbAssocActionBody"}, {90, "1"}, {100, "AcDbAssocParamBasedActionBody"}, {90, "0"}, {90, "0"},
+        {90, "0"}, {90, "0"}, {90, "0"}, {90, "7"}, {330, "2F"}, {100, "AcDbSmartCenterActionBody"}, {90, "3"}},
+       [](const AssocRun& r) {
+         const auto& b = r.data<obj::CenterMarkBodyData>().param_body;
+         EXPECT_TRUE(b.trailing_present);
+         EXPECT_EQ(b.trailing_value, 7);
+         EXPECT_EQ(b.trailing_handle, Handle{0x2F});
+         EXPECT_TRUE(b.value_params.empty());
+       }},
+      {"one that ends after its count has none",
+       "ACDBCENTERMARKACTIONBODY",
+       {{100, "AcDbAssocActionBody"}, {90, "1"}, {100, "AcDbAssocParamBasedActionBody"}, {90, "0"}, {90, "0"},
+        {90, "0"}, {90, "0"}, {90, "0"}, {100, "AcDbSmartCenterActionBody"}, {90, "3"}},
+       [](const AssocRun& r) {
+         const auto& b = r.data<obj::CenterMarkBodyData>().param_body;
+         EXPECT_FALSE(b.trailing_present);
+         EXPECT_EQ(b.trailing_handle, Handle{0});
        }},
       {"array parameters with an offset item and a flagged handle",
        "ACDBASSOCARRAYPOLARPARAMETERS",

@@ -3,6 +3,8 @@
 // of a few real drawings (written, read, written again to the same record bytes).
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -359,6 +361,16 @@ TEST(ClassObjectRecords, EachLayoutReadsItsValues) {
          const auto& s = std::get<o::SpatialIndex>(d.value);
          EXPECT_EQ(s.timestamp_day, -1);
          EXPECT_EQ(s.timestamp_milliseconds, 64800000);
+       }},
+      {"spatial index keeps its six reals and its handles, padded to the count",
+       {{0, "SPATIAL_INDEX"}, {100, "AcDbIndex"}, {40, "10.75"}, {100, "AcDbSpatialIndex"}, {40, "1"}, {40, "2"},
+        {40, "3"}, {40, "4"}, {40, "5"}, {40, "6"}, {90, "3"}, {330, "2F"}, {90, "0"}},
+       [](const o::ClassObjectData& d) {
+         const auto& s = std::get<o::SpatialIndex>(d.value);
+         EXPECT_EQ(s.timestamp_day, 10);
+         EXPECT_EQ(s.timestamp_milliseconds, 64800000);
+         EXPECT_EQ(s.reals, (std::array<double, 6>{1, 2, 3, 4, 5, 6}));
+         EXPECT_EQ(s.handles, (std::vector<Handle>{0x2F, 0, 0}));
        }},
       {"spatial index time stamp that is not a number saturates to zero",
        {{0, "SPATIAL_INDEX"}, {100, "AcDbIndex"}, {40, "nan"}},

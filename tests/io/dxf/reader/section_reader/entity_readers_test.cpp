@@ -104,6 +104,17 @@ TEST(EntityReaders, CommonGroups) {
        [](const entities::EntityCommon& c) { EXPECT_EQ(c.line_weight, LineWeight::value(-4)); }},
       {"transparency", {{440, "33554687"}},  // 0x020000FF
        [](const entities::EntityCommon& c) { EXPECT_EQ(c.transparency, Transparency::value(0)); }},
+      // By block and by layer keep the top byte they were read with.
+      {"transparency by block", {{440, "16777216"}},  // 0x01000000
+       [](const entities::EntityCommon& c) {
+         EXPECT_EQ(c.transparency.kind(), Transparency::Kind::ByBlock);
+         EXPECT_EQ(c.transparency.value_byte(), 1);
+       }},
+      {"transparency by layer from another top byte", {{440, "83886090"}},  // 0x0500000A
+       [](const entities::EntityCommon& c) {
+         EXPECT_EQ(c.transparency.kind(), Transparency::Kind::ByLayer);
+         EXPECT_EQ(c.transparency.value_byte(), 5);
+       }},
       {"paper space stays", {{67, "1"}, {67, "0"}}, [](const entities::EntityCommon& c) {
          EXPECT_EQ(c.space_given, 1);
          EXPECT_EQ(c.space, entities::kSpacePaper);
@@ -132,6 +143,25 @@ TEST(EntityReaders, CommonGroups) {
       }
     EXPECT_TRUE(found);
   }
+}
+
+TEST(EntityReaders, SmallValuesTheReadersKeep) {
+  // An MTEXT background colour with the alpha byte set is still a colour; a solid keeps its
+  // group-2 text; an arrowhead override of index 0 is the style's own.
+  const auto doc = read_ok(file({{0, "MTEXT"}, {1, "x"}, {421, "4278190335"},  // 0xFF0000FF
+                                 {0, "3DSOLID"}, {2, "{GUID-TEXT}"}, {70, "0"},
+                                 {0, "MULTILEADER"}, {94, "0"}, {94, "3"}}));
+  const auto list = model_entities(doc);
+  ASSERT_EQ(list.size(), 3u);
+  ASSERT_EQ(list[0]->kind(), entities::EntityType::MText);
+  EXPECT_EQ(static_cast<const entities::MText&>(*list[0]).background_color, Color::true_color(0, 0, 255));
+  ASSERT_EQ(list[1]->kind(), entities::EntityType::Solid3D);
+  EXPECT_EQ(static_cast<const entities::Solid3D&>(*list[1]).code_2_text, "{GUID-TEXT}");
+  ASSERT_EQ(list[2]->kind(), entities::EntityType::MultiLeader);
+  const auto& overrides = static_cast<const entities::MultiLeader&>(*list[2]).arrowhead_overrides;
+  ASSERT_EQ(overrides.size(), 2u);
+  EXPECT_TRUE(overrides[0].is_default);
+  EXPECT_FALSE(overrides[1].is_default);
 }
 
 // A drawing's records name a few layers many times over: those read one after another on the

@@ -220,6 +220,20 @@ TEST(ObjectRecords, GroupsSortTablesAndScales) {
   EXPECT_EQ(s.block_owner_handle, 0x2Bu);
   EXPECT_EQ(s.entries(), (std::vector<objects::SortEntsEntry>{{0x40, 0x43}, {0x50, 0x51}}));
 
+  // A table without a group 5 of its own keeps its first entry (the 5 after a 331 is a sort
+  // handle); every pair is kept with the release it was read at.
+  const TextPairs no_handle = {{330, "1F"}, {100, "AcDbSortentsTable"}, {330, "2B"},
+                               {331, "40"}, {5, "41"}, {331, "50"}, {5, "51"}};
+  const auto n_doc = read_record("SORTENTSTABLE", no_handle);
+  const auto& n = only_object<objects::SortEntitiesTable>(n_doc);
+  EXPECT_EQ(n.handle, 0u);
+  EXPECT_EQ(n.entries(), (std::vector<objects::SortEntsEntry>{{0x40, 0x41}, {0x50, 0x51}}));
+  ASSERT_TRUE(n.preserved_pairs);
+  EXPECT_EQ(n.preserved_pairs->size(), no_handle.size());
+  for (std::size_t i = 0; i < no_handle.size() && i < n.preserved_pairs->size(); ++i)
+    EXPECT_EQ((*n.preserved_pairs)[i], (std::pair<std::int32_t, std::string>{no_handle[i].first, no_handle[i].second}));
+  EXPECT_EQ(n.preserved_pairs_release, static_cast<std::uint8_t>(n_doc.version));
+
   const auto sc_doc = read_record("SCALE", {{5, "3"}, {140, "x"}});
   const auto& sc = only_object<objects::Scale>(sc_doc);
   EXPECT_EQ(sc.name, "1:1");

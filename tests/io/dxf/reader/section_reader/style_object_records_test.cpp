@@ -106,6 +106,8 @@ TEST(DxfStyleObjectRecords, MultileaderStyleDefaultsAndConversions) {
   EXPECT_EQ(s.text_color, Color::index(5));
   EXPECT_EQ(s.block_color, Color::by_block());
   EXPECT_EQ(mleader({{92, "35"}}).leader_line_weight, LineWeight::value(35));
+  EXPECT_EQ(mleader({{304, "kept text"}}).group_304_text, "kept text");
+  EXPECT_EQ(mleader({{300, "x"}}).group_304_text, "");
   // 0xC0000000 is by layer and 0xC2FF8000 a true colour, not a colour number of their low bits.
   EXPECT_EQ(mleader({{91, "-1073741824"}}).leader_line_color, Color::by_layer());
   EXPECT_EQ(mleader({{91, "-1023442944"}}).leader_line_color, Color::true_color(255, 128, 0));

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "io/dwg/dwg_stream_readers/object_reader/entities/acis.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
 #include "tables/table_key.hpp"
 
@@ -408,7 +409,7 @@ obj::AssocDimensionReference read_dimension_reference(DwgMergedReader& r) {
 enum class Body : std::uint8_t {
   Dependency, ValueDependency, GeomDependency, Surface, Action, Network, Annotation, AssocPersSubentManager,
   EdgeParam, ConstraintGroup, Variable, ActionParam, CompoundParam, OsnapPointRefParam, PointRefParam,
-  ObjectParam, PathParam, DimDependencyBody, FaceParam, VertexParam, ArrayParameters, ArrayBody,
+  ObjectParam, PathParam, DimDependencyBody, FaceParam, VertexParam, AsmBodyParam, ArrayParameters, ArrayBody,
   ArrayModifyBody, DimAssoc, PersSubentManager, ViewRepBody, ViewParam, ViewRepHatchManager, ViewRepHatchParam,
   ViewLabelParam, CenterMarkBody,
 };
@@ -459,6 +460,7 @@ constexpr BodyRow kBodies[] = {
     {"ASSOCDIMDEPENDENCYBODY", Body::DimDependencyBody},
     {"ASSOCFACEACTIONPARAM", Body::FaceParam},
     {"ASSOCVERTEXACTIONPARAM", Body::VertexParam},
+    {"ASSOCASMBODYACTIONPARAM", Body::AsmBodyParam},
     {"ASSOCARRAYPATHPARAMETERS", Body::ArrayParameters},
     {"ASSOCARRAYPOLARPARAMETERS", Body::ArrayParameters},
     {"ASSOCARRAYRECTANGULARPARAMETERS", Body::ArrayParameters},
@@ -937,6 +939,7 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
     case Body::ObjectParam:
     case Body::FaceParam:
     case Body::VertexParam:
+    case Body::AsmBodyParam:
     case Body::ViewParam:
     case Body::ViewRepHatchParam:
     case Body::ViewLabelParam: {
@@ -951,6 +954,15 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
           p.kind = PK::Vertex;
           p.vertex_point = bd3(r);
           break;
+        case Body::AsmBodyParam: {
+          p.kind = PK::AsmBody;
+          ModelerData m = read_acis_entity(r, dwg, dxf, false);
+          if (m.is_binary) p.asm_sab_data = std::move(m.sab_data);
+          else p.asm_sat_text = std::move(m.sat_text);
+          // From modeler version 2 on a handle follows the body.
+          if (m.modeler_version >= 2) p.asm_handle = h(r);
+          break;
+        }
         case Body::ViewParam:
           p.kind = PK::View;
           p.view_param_short = bs(r);

@@ -76,6 +76,9 @@ void row_style_from_cell_style(objects::TableCellStyle& row, const objects::Name
     border.line_weight = b.line_weight;
     border.color = b.color;
     border.visible = b.visible;
+    border.double_line_spacing = b.double_line_spacing;
+    border.overrides = b.overrides;
+    border.border_type = b.border_type;
   }
 }
 
@@ -96,13 +99,14 @@ objects::TableStyle read_table_style(DwgMergedReader& r, DwgVersion family) {
     merge_suppress_flags(style);
     return style;
   }
-  (void)rc(r);  // leading byte
+  style.leading_byte = rc(r);
   style.description = t(r);
-  style.flags = static_cast<std::int16_t>(bl(r) & 0xFFFF);
+  style.raw_flags = static_cast<std::uint32_t>(bl(r));
+  style.flags = static_cast<std::int16_t>(style.raw_flags & 0xFFFF);
   merge_suppress_flags(style);
-  (void)bl(r);  // second flag word
-  (void)h(r);   // template
-  const objects::NamedTableCellStyle own = read_named_cell_style(r);
+  style.flags_2 = static_cast<std::uint32_t>(bl(r));
+  style.template_handle = h(r);
+  const objects::NamedTableCellStyle& own = style.table_cell_style.emplace(read_named_cell_style(r));
   style.horizontal_margin = own.margins[1];
   style.vertical_margin = own.margins[0];
   row_style_from_cell_style(data_row, own);

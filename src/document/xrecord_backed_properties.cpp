@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "io/dwg/dwg_document_builder/document_resolve.hpp"
+#include "document/closing_passes.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::document {
 namespace {
 
 bool same_ascii(std::string_view a, std::string_view b) {
@@ -37,7 +37,7 @@ objects::MaterialMap* channel_map(objects::Material& m, std::size_t channel) {
   }
 }
 
-const objects::XRecord* entry_xrecord(const document::CadDocument& doc, const objects::Dictionary& d,
+const objects::XRecord* entry_xrecord(const CadDocument& doc, const objects::Dictionary& d,
                                       std::string_view name) {
   for (const auto& e : d.entries)
     if (same_ascii(e.name, name)) return doc.get_object_as<objects::XRecord>(e.handle);
@@ -71,7 +71,7 @@ std::optional<objects::MaterialTexture> checker_texture(const objects::XRecord& 
 
 }  // namespace
 
-void resolve_xrecord_backed_properties(document::CadDocument& doc) {
+void resolve_xrecord_backed_properties(CadDocument& doc) {
   using K = objects::XRecordValueKind;
   std::map<Handle, std::vector<objects::XRecordEntry>> advanced;
   std::map<std::pair<Handle, std::size_t>, objects::MaterialTexture> checkers;
@@ -120,4 +120,4 @@ void resolve_xrecord_backed_properties(document::CadDocument& doc) {
   }
 }
 
-}  // namespace drevanto::io::dwg
+}  // namespace drevanto::document
