@@ -12,6 +12,7 @@
 #include "objects/book_color.hpp"
 #include "objects/dictionary.hpp"
 #include "objects/raster_objects.hpp"
+#include "objects/small_objects.hpp"
 #include "objects/xrecord.hpp"
 #include "test_entities.hpp"
 
@@ -201,6 +202,15 @@ TEST(ResolveReferences, ViewportEntityTableControlHandleMovesWithItsHeaderCopy) 
   EXPECT_EQ(doc.layers.get("L")->handle, 0x1Fu);
 }
 
+// An entity of kind T under handle `h`, its fields set by `set`.
+template <typename T, typename Set>
+void add(CadDocument& doc, Handle h, Set set) {
+  T e;
+  e.common.handle = h;
+  set(e);
+  doc.add_entity_unlinked(std::move(e));
+}
+
 TEST(ResolveReferences, EntityKindReferencesFollowAMovedObject) {
   // A layer and a dictionary both under 0x1F: the dictionary moves; each kind's own references to
   // it follow, other values equal to 0x1F do not.
@@ -208,40 +218,21 @@ TEST(ResolveReferences, EntityKindReferencesFollowAMovedObject) {
   (void)doc.layers.add(layer("L", 0x1F));
   doc.insert_object(dictionary(0x1F));
 
-  entities::Insert insert;
-  insert.common.handle = 0x40;
-  insert.view_rep_handle = 0x1F;
-  doc.add_entity_unlinked(insert);
-  entities::RasterImage image;
-  image.common.handle = 0x41;
-  image.image_def_handle = 0x1F;
-  doc.add_entity_unlinked(image);
-  entities::Underlay underlay;
-  underlay.common.handle = 0x42;
-  underlay.definition_handle = 0x1F;
-  doc.add_entity_unlinked(underlay);
-  entities::SectionSymbol symbol;
-  symbol.common.handle = 0x43;
-  symbol.style_handle = 0x1F;
-  symbol.owner_view_handle = 0x1F;
-  doc.add_entity_unlinked(symbol);
-  entities::ViewBorder border;
-  border.common.handle = 0x44;
-  border.view_rep_handle = 0x1F;
-  border.viewport_handle = 0x1F;
-  doc.add_entity_unlinked(border);
-  entities::ExtendedEntity proxy;
-  proxy.common.handle = 0x45;
-  proxy.extended_kind = entities::ExtendedEntityKind::ProxyEntity;
-  proxy.proxy.emplace().object_references = {{0x1F, objects::ReferenceKind::SoftPointer}};
-  doc.add_entity_unlinked(proxy);
-  entities::ExtendedEntity named;
-  named.common.handle = 0x46;
-  named.stored_class_name = "SOME_CLASS";
-  auto& data = named.class_entity.emplace();
-  data.kept_groups = {{"", 340, Handle{0x1F}}, {"", 90, std::int32_t{0x1F}}};
-  data.references = {{0x1F, objects::ReferenceKind::HardPointer}};
-  doc.add_entity_unlinked(named);
+  add<entities::Insert>(doc, 0x40, [](auto& e) { e.view_rep_handle = 0x1F; });
+  add<entities::RasterImage>(doc, 0x41, [](auto& e) { e.image_def_handle = 0x1F; });
+  add<entities::Underlay>(doc, 0x42, [](auto& e) { e.definition_handle = 0x1F; });
+  add<entities::SectionSymbol>(doc, 0x43, [](auto& e) { e.style_handle = e.owner_view_handle = 0x1F; });
+  add<entities::ViewBorder>(doc, 0x44, [](auto& e) { e.view_rep_handle = e.viewport_handle = 0x1F; });
+  add<entities::ExtendedEntity>(doc, 0x45, [](auto& e) {
+    e.extended_kind = entities::ExtendedEntityKind::ProxyEntity;
+    e.proxy.emplace().object_references = {{0x1F, objects::ReferenceKind::SoftPointer}};
+  });
+  add<entities::ExtendedEntity>(doc, 0x46, [](auto& e) {
+    e.stored_class_name = "SOME_CLASS";
+    auto& data = e.class_entity.emplace();
+    data.kept_groups = {{"", 340, Handle{0x1F}}, {"", 90, std::int32_t{0x1F}}};
+    data.references = {{0x1F, objects::ReferenceKind::HardPointer}};
+  });
 
   resolve_references(doc);
   ASSERT_FALSE(doc.objects.contains(0x1F));
@@ -314,6 +305,35 @@ TEST(ResolveReferences, ClosingPassesLinkBookColoursAndNameXRecords) {
   EXPECT_EQ(c.style_refs().color_book_handle, std::optional<Handle>(0x50));
   EXPECT_EQ(c.color, book.color);
   EXPECT_EQ(doc.get_object_as<objects::XRecord>(0x52)->name, "MY_DATA");
+}
+
+// Kept pairs name the handle a draw-order table was read with: one that gets another handle is
+// written from its fields instead.
+TEST(ResolveReferences, DrawOrderTableGivenAnotherHandleDropsItsKeptPairs) {
+  struct Case {
+    const char* what;
+    Handle read_as;
+    bool keeps;
+  };
+  const Case cases[] = {{"stored under 0", 0, false}, {"sharing a layer's handle", 0x1F, false},
+                        {"a handle of its own", 0x30, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CadDocument doc = CadDocument::bare();
+    (void)doc.layers.add(layer("L", 0x1F));
+    objects::SortEntitiesTable t;
+    t.handle = c.read_as;
+    t.preserved_pairs = {{{330, "1F"}}};
+    t.preserved_pairs_release = 9;
+    doc.insert_object(t);
+    resolve_references(doc);
+    ASSERT_EQ(doc.objects.size(), 1u);
+    const auto& [key, box] = doc.objects.entry_at(0);
+    const auto* kept = box.as<objects::SortEntitiesTable>();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->handle, key);
+    EXPECT_EQ(kept->preserved_pairs.has_value(), c.keeps);
+  }
 }
 
 }  // namespace

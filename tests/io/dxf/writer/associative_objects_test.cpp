@@ -191,6 +191,30 @@ TEST(AssociativeObjectsWriter, ParameterBasedPartEndsAtAValueParameterCountOfZer
                                 "90=0 1=Height 90=0 90=0 330=0 100=AcDbAssocSurfaceActionBody");
   ASSERT_GT(part.size(), expected.size());
   EXPECT_EQ(Pairs(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+  // A final value and handle read from a DXF record follow the count again.
+  b.param_body.value_params.clear();
+  b.param_body.trailing_present = true;
+  b.param_body.trailing_value = 3;
+  b.param_body.trailing_handle = 0x6A;
+  const Pairs tail = testing::from_marker(
+      written(object_of("ACDBASSOCPLANESURFACEACTIONBODY", b), DxfVersion::AC1018), "AcDbAssocParamBasedActionBody");
+  const Pairs with_tail = groups("100=AcDbAssocParamBasedActionBody 90=0 90=0 90=1 360=5E 90=0 90=0 90=3 330=6A "
+                                 "100=AcDbAssocSurfaceActionBody");
+  ASSERT_GT(tail.size(), with_tail.size());
+  EXPECT_EQ(Pairs(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(with_tail.size())), with_tail);
+}
+
+TEST(AssociativeObjectsWriter, SolidBodyParameterWritesItsBodyAsModelerGeometry) {
+  objects::AssocParamData p;
+  p.kind = objects::AssocParamData::Kind::AsmBody;
+  p.single.param_dependency_handle = 0x2F;
+  p.asm_sat_text = "400 0 1 0\nbody $-1 #\n";
+  const Pairs out = testing::from_marker(written(object_of("ACDBASSOCASMBODYACTIONPARAM", p)),
+                                         "AcDbAssocAsmbodyActionParam");
+  const auto geometry = std::find(out.begin(), out.end(), std::pair<std::string, std::string>{"100", "AcDbModelerGeometry"});
+  ASSERT_NE(geometry, out.end());
+  // The body's text follows its marker.
+  EXPECT_NE(std::find_if(geometry, out.end(), [](const auto& g) { return g.first == "1" || g.first == "3"; }), out.end());
 }
 
 TEST(AssociativeObjectsWriter, ManagersAndUnrestorableNames) {

@@ -363,7 +363,7 @@ TEST(ClassObjectRecords, EachLayoutReadsItsValues) {
          EXPECT_EQ(s.timestamp_milliseconds, 64800000);
        }},
       {"spatial index keeps its six reals and its handles, padded to the count",
-       {{0, "SPATIAL_INDEX"}, {100, "AcDbIndex"}, {40, "10.75"}, {100, "AcDbSpatialIndex"}, {40, "1"}, {40, "2"},
+       {{0, "SPATIAL_INDEX"}, {330, "C"}, {100, "AcDbIndex"}, {40, "10.75"}, {100, "AcDbSpatialIndex"}, {40, "1"}, {40, "2"},
         {40, "3"}, {40, "4"}, {40, "5"}, {40, "6"}, {90, "3"}, {330, "2F"}, {90, "0"}},
        [](const o::ClassObjectData& d) {
          const auto& s = std::get<o::SpatialIndex>(d.value);
