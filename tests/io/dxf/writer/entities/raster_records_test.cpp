@@ -79,10 +79,10 @@ TEST(WipeoutRecord, ClipModeFromRelease2010) {
     const std::string mode = v >= DxfVersion::AC1024 ? "290=1 " : "";
     EXPECT_EQ(from_marker(record_of(w, v), "AcDbWipeout"),
               groups("100=AcDbWipeout 90=0 10=0.0 20=0.0 30=0.0 11=1.0 21=0.0 31=0.0 12=0.0 22=1.0 32=0.0 "
-                     "13=1.0 23=1.0 340=30 70=7 280=1 281=50 282=50 283=0 " + mode +
+                     "13=1.0 23=1.0 340=30 70=7 280=1 281=50 282=50 283=0 360=0 " + mode +
                      "71=1 91=2 14=-0.5 24=-0.5 14=0.5 24=0.5"));
   }
-  // Without an image definition both handles go out as 0.
+  // Without an image definition both handles go out as 0, as the reactor alone did above.
   w.image_def_handle.reset();
   const Pairs p = from_marker(record_of(w), "AcDbWipeout");
   EXPECT_EQ(testing::value_of(p, "340"), "0");
