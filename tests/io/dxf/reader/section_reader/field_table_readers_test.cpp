@@ -309,6 +309,29 @@ TEST(FieldTableReaders, ImageWipeoutAndUnderlayTwins) {
   EXPECT_EQ(w.brightness, 100);
   EXPECT_EQ(w.contrast, 0);
   EXPECT_FALSE(w.image_def_handle.has_value());
+  // A polygonal boundary comes closed, its first vertex repeated; it is held open. A rectangle
+  // of two equal corners and an open polygon keep every vertex.
+  struct ClipCase {
+    const char* type;
+    std::vector<std::pair<const char*, const char*>> vertices;
+    std::size_t kept;
+  };
+  for (const ClipCase& c : std::vector<ClipCase>{{"2", {{"0", "0"}, {"4", "0"}, {"4", "3"}, {"0", "0"}}, 3},
+                                                 {"2", {{"0", "0"}, {"4", "0"}, {"4", "3"}}, 3},
+                                                 {"1", {{"1", "1"}, {"1", "1"}}, 2}}) {
+    SCOPED_TRACE(std::string(c.type) + " with " + std::to_string(c.vertices.size()));
+    for (const char* kind : {"IMAGE", "WIPEOUT"}) {
+      std::vector<std::pair<int, std::string>> pairs{{0, kind}, {71, c.type}};
+      pairs.emplace_back(91, std::to_string(c.vertices.size()));
+      for (const auto& [x, y] : c.vertices) {
+        pairs.emplace_back(14, x);
+        pairs.emplace_back(24, y);
+      }
+      const std::size_t n = std::string_view(kind) == "IMAGE" ? read_one<entities::RasterImage>(pairs).clip_boundary.size()
+                                                              : read_one<entities::Wipeout>(pairs).clip_boundary.size();
+      EXPECT_EQ(n, c.kept) << kind;
+    }
+  }
   const auto u = read_one<entities::Underlay>({{0, "DGNUNDERLAY"}, {280, "19"}, {50, "90"}, {11, "1"}, {21, "2"}});
   EXPECT_EQ(u.underlay_kind, entities::kUnderlayDgn);
   EXPECT_EQ(u.flags, 0x13);

@@ -244,6 +244,11 @@ TEST(DimensionRecords, OrdinateWritesTheRecomputedValue) {
   const Pairs common = from_marker(record_of(d), "AcDbDimension");
   EXPECT_EQ(value_of(common, "70"), "6");
   EXPECT_EQ(value_of(common, "42"), "3.0");
+  // A block drawn for this dimension alone adds 32, with or without a text of its own place.
+  d.base.single_use_block = 1;
+  EXPECT_EQ(value_of(from_marker(record_of(d), "AcDbDimension"), "70"), "38");
+  d.base.user_text_position = 1;
+  EXPECT_EQ(value_of(from_marker(record_of(d), "AcDbDimension"), "70"), "166");
 }
 
 }  // namespace

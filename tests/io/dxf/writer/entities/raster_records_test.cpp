@@ -40,7 +40,7 @@ TEST(MeshRecord, EmptyMeshStillEndsWithNoOverrides) {
   EXPECT_EQ(from_marker(p, "AcDbSubDMesh"), groups("100=AcDbSubDMesh 71=2 72=1 91=0 92=0 93=0 94=0 95=0 90=0"));
 }
 
-TEST(ImageRecord, HandlesOnlyWhenPresent) {
+TEST(ImageRecord, HandlesOnlyWhenPresentAndAPolygonWrittenClosed) {
   auto image = entities::RasterImage::make("plan.png", {1, 2, 0}, 640, 480);
   image.class_version = 0;
   image.clip_boundary.clear();
@@ -48,18 +48,25 @@ TEST(ImageRecord, HandlesOnlyWhenPresent) {
     SCOPED_TRACE("no handles, no clip vertices");
     EXPECT_EQ(from_marker(record_of(image), "AcDbRasterImage"),
               groups("100=AcDbRasterImage 90=0 10=1.0 20=2.0 30=0.0 11=1.0 21=0.0 31=0.0 12=0.0 22=1.0 32=0.0 "
-                     "13=640.0 23=480.0 70=5 280=0 281=50 282=50 283=0 71=1 91=0"));
+                     "13=640.0 23=480.0 70=5 280=0 281=50 282=50 283=0 290=0 71=1 91=0"));
   }
   image.image_def_handle = 0x2A;
   image.reactor_handle = 0x2B;
   image.clip_boundary_type = 2;
   image.clip_boundary = {{-0.5, -0.5}, {639.5, -0.5}, {320, 479.5}};
   {
+    // The polygon goes out closed, its first vertex repeated, as the CAD program writes it;
+    // the clip mode only from release 2010.
     SCOPED_TRACE("both handles, a polygon");
-    EXPECT_EQ(from_marker(record_of(image), "AcDbRasterImage"),
+    EXPECT_EQ(from_marker(record_of(image, DxfVersion::AC1021), "AcDbRasterImage"),
               groups("100=AcDbRasterImage 90=0 10=1.0 20=2.0 30=0.0 11=1.0 21=0.0 31=0.0 12=0.0 22=1.0 32=0.0 "
-                     "13=640.0 23=480.0 340=2A 70=5 280=0 281=50 282=50 283=0 360=2B 71=2 91=3 "
-                     "14=-0.5 24=-0.5 14=639.5 24=-0.5 14=320.0 24=479.5"));
+                     "13=640.0 23=480.0 340=2A 70=5 280=0 281=50 282=50 283=0 360=2B 71=2 91=4 "
+                     "14=-0.5 24=-0.5 14=639.5 24=-0.5 14=320.0 24=479.5 14=-0.5 24=-0.5"));
+  }
+  image.clip_boundary.push_back(image.clip_boundary.front());
+  {
+    SCOPED_TRACE("a polygon held closed is not closed twice");
+    EXPECT_EQ(testing::count_code(from_marker(record_of(image), "AcDbRasterImage"), "14"), 4u);
   }
 }
 
@@ -72,9 +79,14 @@ TEST(WipeoutRecord, ClipModeFromRelease2010) {
     const std::string mode = v >= DxfVersion::AC1024 ? "290=1 " : "";
     EXPECT_EQ(from_marker(record_of(w, v), "AcDbWipeout"),
               groups("100=AcDbWipeout 90=0 10=0.0 20=0.0 30=0.0 11=1.0 21=0.0 31=0.0 12=0.0 22=1.0 32=0.0 "
-                     "13=1.0 23=1.0 340=30 70=7 280=1 281=50 282=50 283=0 " + mode +
+                     "13=1.0 23=1.0 340=30 70=7 280=1 281=50 282=50 283=0 360=0 " + mode +
                      "71=1 91=2 14=-0.5 24=-0.5 14=0.5 24=0.5"));
   }
+  // Without an image definition both handles go out as 0, as the reactor alone did above.
+  w.image_def_handle.reset();
+  const Pairs p = from_marker(record_of(w), "AcDbWipeout");
+  EXPECT_EQ(testing::value_of(p, "340"), "0");
+  EXPECT_EQ(testing::value_of(p, "360"), "0");
 }
 
 TEST(UnderlayRecord, NameByKindAndClipInvertedBit) {

@@ -84,6 +84,16 @@ TEST(MTextContents, LineBreaksBecomeParagraphMarksBeforeTheSplit) {
   EXPECT_EQ(p, (Pairs{{"3", std::string(249, 'q') + "\\"}, {"1", "P"}}));
 }
 
+TEST(MTextContents, TabsGoOutInCaretForm) {
+  // A numbered list as the drawings hold it: the tab is "^I" on every piece, never a raw tab.
+  EXPECT_EQ(mtext_text_groups("\\pi-12,l12,t12;1.\tA\r\n2.\tB"),
+            (Pairs{{"1", "\\pi-12,l12,t12;1.^IA\\P2.^IB"}}));
+  const Pairs p = mtext_text_groups(std::string(249, 'q') + "\t\t");
+  EXPECT_EQ(p, (Pairs{{"3", std::string(249, 'q') + "^I"}, {"1", "^I"}}));
+  // Without a tab a caret keeps the plain form.
+  EXPECT_EQ(mtext_text_groups("\\S1^ 2;"), (Pairs{{"1", "\\S1^ 2;"}}));
+}
+
 TEST(MTextContents, MalformedContinuationRunStillEnds) {
   const std::string junk(600, '\x80');
   const Pairs p = mtext_text_groups(junk);

@@ -132,15 +132,22 @@ WriteResult write_mtext_text(DxfTextWriter& w, std::string_view text) {
     converted = with_paragraph_breaks(text);
     text = converted;
   }
+  // A tab goes out as "^I", as the CAD program writes it; a raw tab on the line is not a
+  // character of MTEXT code and trips readers' layout of tab stops. The paragraph breaks are
+  // already "\P", so the caret form changes nothing else but a caret's space.
+  const bool caret = text.find('\t') != std::string_view::npos;
+  const auto put = [&](std::int32_t code, std::string_view piece) {
+    return caret ? w.write_string_caret(code, piece) : w.write_string(code, piece);
+  };
   while (text.size() > kMTextPiece) {
     std::size_t n = kMTextPiece;
     while (n > 0 && is_utf8_continuation(text[n])) --n;
     // Malformed text made of continuation bytes only is cut at the full length.
     if (n == 0) n = kMTextPiece;
-    DXF_TRY(w.write_string(3, text.substr(0, n)));
+    DXF_TRY(put(3, text.substr(0, n)));
     text.remove_prefix(n);
   }
-  return w.write_string(1, text);
+  return put(1, text);
 }
 
 WriteResult write_attribute_value(DxfTextWriter& w, bool multiline, std::string_view value,

@@ -1,0 +1,146 @@
+// Entity values of our output against the reference DXF the CAD program wrote of the same
+// drawing: for each case, every reference record of the kind, matched by handle, must hold the
+// same values under the group code (reals within 1e-6 relative, in order). Codes the reference
+// does not write are not compared.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/conversion_support.hpp"
+#include "support/dxf_scan.hpp"
+#include "support/fixtures.hpp"
+
+namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
+namespace {
+
+// Values of one code in one record, in file order.
+using Values = std::vector<std::string>;
+// Handle -> (record type, code -> values).
+using Records = std::map<std::string, std::pair<std::string, std::map<int, Values>>>;
+
+std::string trimmed(std::string_view s) {
+  while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.remove_suffix(1);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return std::string(s);
+}
+
+// Records of the ENTITIES and BLOCKS sections keyed by handle. Group 1 keeps its trailing blanks.
+Records entity_records(const std::string& text) {
+  Records out;
+  const auto lines = dxf_lines(text);
+  std::string section, type, handle;
+  std::map<int, Values> groups;
+  auto flush = [&] {
+    if (!handle.empty() && (section == "ENTITIES" || section == "BLOCKS")) out[handle] = {type, std::move(groups)};
+    groups.clear();
+    handle.clear();
+  };
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+    const int code = std::atoi(std::string(lines[i]).c_str());
+    std::string_view raw = lines[i + 1];
+    while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    const std::string value = code == 1 ? std::string(raw) : trimmed(raw);
+    if (code == 0) {
+      flush();
+      type = value;
+      continue;
+    }
+    if (code == 2 && type == "SECTION") section = value;
+    if (code == 5 && handle.empty()) handle = value;
+    groups[code].push_back(value);
+  }
+  flush();
+  return out;
+}
+
+bool same_value(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  char* end_a = nullptr;
+  char* end_b = nullptr;
+  const double x = std::strtod(a.c_str(), &end_a);
+  const double y = std::strtod(b.c_str(), &end_b);
+  if (a.empty() || b.empty() || *end_a != '\0' || *end_b != '\0') return false;
+  return std::fabs(x - y) <= 1e-9 + 1e-6 * std::max(std::fabs(x), std::fabs(y));
+}
+
+struct Case {
+  const char* drawing;  // "r2000/TS1"
+  const char* type;     // record type of the reference
+  std::vector<int> codes;
+  std::size_t at_least;  // reference records of the type the drawing holds
+};
+
+TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
+  DREVANTO_REQUIRE_FIXTURES();
+  const std::vector<Case> cases = {
+      // Flag 70: 32 for a block drawn for this dimension alone, 128 for text moved by the user.
+      {"r2000/TS1", "DIMENSION", {70, 10, 15}, 6},
+      {"r13/example_r13", "DIMENSION", {70}, 9},
+      {"r2018/LiveSection1", "DIMENSION", {70}, 1},
+      // A polygonal clip boundary written closed; a wipeout's absent handles written as 0.
+      {"r2007/Leader", "IMAGE", {71, 91, 14, 24}, 5},
+      {"r13/example_r13", "WIPEOUT", {91, 14, 24, 340, 360}, 2},
+      // A polygon mesh vertex says 64.
+      {"r2000/TS1", "VERTEX", {70}, 12},
+      // A frame's line break in caret form; the SAT header line without its trailing blank.
+      {"r13/example_r13", "TOLERANCE", {1}, 1},
+      {"r14/example_r14", "TOLERANCE", {1}, 1},
+      {"r13/example_r13", "REGION", {1}, 2},
+  };
+  ScratchDir scratch("entity-reference");
+  std::map<std::string, Records> ours_by_drawing;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.drawing) + " " + c.type);
+    const auto dwg = fixtures_dir() / (std::string(c.drawing) + ".dwg");
+    const auto ref = reference_dxf(dwg);
+    if (!std::filesystem::exists(dwg) || ref.empty()) {
+      ADD_FAILURE() << "drawing or reference missing";
+      continue;
+    }
+    auto it = ours_by_drawing.find(c.drawing);
+    if (it == ours_by_drawing.end()) {
+      std::string name = c.drawing;
+      for (char& ch : name)
+        if (ch == '/') ch = '_';
+      const std::string out = scratch.file(name + ".dxf");
+      const ProgramRun run = convert(dwg, out, scratch.path().string());
+      ASSERT_EQ(run.status, 0) << run.out;
+      it = ours_by_drawing.emplace(c.drawing, entity_records(read_text_file(out))).first;
+    }
+    const Records& ours = it->second;
+    const Records theirs = entity_records(read_text_file(ref));
+    std::size_t compared = 0;
+    for (const auto& [handle, record] : theirs) {
+      if (record.first != c.type) continue;
+      ++compared;
+      const auto o = ours.find(handle);
+      ASSERT_NE(o, ours.end()) << "no record " << handle;
+      ASSERT_EQ(o->second.first, c.type) << handle;
+      for (const int code : c.codes) {
+        const auto want = record.second.find(code);
+        const auto got = o->second.second.find(code);
+        const Values none;
+        const Values& a = want == record.second.end() ? none : want->second;
+        const Values& b = got == o->second.second.end() ? none : got->second;
+        // Groups ours writes beyond the reference do not count; a value it lacks does.
+        if (a.empty()) continue;
+        ASSERT_EQ(a.size(), b.size()) << handle << " code " << code;
+        for (std::size_t i = 0; i < a.size(); ++i)
+          EXPECT_TRUE(same_value(a[i], b[i])) << handle << " code " << code << ": reference '" << a[i] << "', ours '"
+                                              << b[i] << "'";
+      }
+    }
+    EXPECT_GE(compared, c.at_least);
+  }
+}
+
+}  // namespace
+}  // namespace drevanto::testing::DREVANTO_TEST_FILE_ID
