@@ -2,7 +2,8 @@
 // build (g++, sanitizers) guards every fix:
 //   fuzz_replay TARGET PATH...
 // Each PATH is a file or a folder searched recursively (a missing one is passed over). Exit 0
-// when every input ran, 77 when there was none; a crash or sanitizer report ends the process.
+// when every input ran, 77 when there was none; a crash, a sanitizer report or an input past the
+// allocation oracle's bound ends the process.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "heap_oracle.hpp"
 
 #define FUZZ_TARGET(name) extern "C" int drevanto_fuzz_##name(const std::uint8_t* data, std::size_t size);
 #include "fuzz_targets.inc"
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
       std::ifstream f(path, std::ios::binary);
       const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
       const auto start = std::chrono::steady_clock::now();
-      target->run(bytes.data(), bytes.size());
+      drevanto::fuzz::run_with_heap_oracle(target->run, bytes.data(), bytes.size());
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       ++count;
       if (seconds > slowest) {

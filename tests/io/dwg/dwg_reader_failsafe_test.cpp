@@ -127,5 +127,36 @@ TEST(DwgReaderFailsafe, RandomDamageNeverCrashes) {
   }
 }
 
+// The object stage's diagnostics join the reader's own under the one cap: at most 1000 entries,
+// the last the limit entry, whatever the stage hands back.
+TEST(DwgReaderFailsafe, ObjectStageDiagnosticsStayUnderTheCap) {
+  DREVANTO_REQUIRE_FIXTURES();
+  const auto p = testing::fixtures_dir() / "r2000/Leader.dwg";
+  if (!std::filesystem::exists(p)) GTEST_SKIP() << "r2000/Leader.dwg not among the fixtures";
+  const Bytes bytes = read_file(p);
+  for (const std::size_t handed : {std::size_t{10}, std::size_t{999}, std::size_t{1500}}) {
+    SCOPED_TRACE(handed);
+    DwgReader reader(bytes);
+    reader.failsafe = true;
+    reader.object_stage = [handed](const ObjectStageInput&, document::CadDocument&) -> Result<ObjectStageReport> {
+      ObjectStageReport report;
+      for (std::size_t i = 0; i < handed; ++i)
+        report.diagnostics.push_back(
+            read_result::ReadDiagnostic::make("record-read-failed", read_result::ReadStage::ObjectRecords, "x"));
+      report.skipped_records = handed;
+      return report;
+    };
+    const auto out = reader.read();
+    ASSERT_TRUE(out.has_value()) << out.error().message();
+    const auto& list = out->stats.diagnostics;
+    if (handed < read_result::kDiagnosticListCap - 1) {
+      EXPECT_GE(list.size(), handed);
+      continue;
+    }
+    ASSERT_EQ(list.size(), read_result::kDiagnosticListCap);
+    EXPECT_EQ(list.back().code, read_result::kLimitCode);
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::io::dwg

@@ -243,6 +243,46 @@ TEST(SectionBuffer, Ac21MissingPageIsSkippedInFailsafe) {
             "Parse error: Section 'AcDb:Nope' not found in file");
 }
 
+// Release 2007, coded pages: the first page in the list lies last in the file and the file
+// ends inside its only block. The page reads as zeros up to its size, so the next page still
+// starts at its own offset; a notification names the cut page.
+TEST(SectionBuffer, Ac21CodedPageCutByTheFileEndIsPaddedWithZeros) {
+  constexpr std::size_t kHeld = 10;
+  Bytes file(0x480 + 255 + kHeld, 0);
+  // Page 2 at address 0: one block, its 16 data bytes first. Page 1 at address 255, cut.
+  for (int i = 0; i < 16; ++i) file[0x480 + i] = static_cast<std::uint8_t>(0xA0 + i);
+  for (std::size_t i = 0; i < kHeld; ++i) file[0x480 + 255 + i] = static_cast<std::uint8_t>(i + 1);
+  DwgFileHeader h;
+  h.page_map[1] = {255, 255};
+  h.page_map[2] = {0, 255};
+  DwgSectionInfo sec;
+  sec.name = "AcDb:Test";
+  sec.encoding = 4;
+  sec.data_size = 32;
+  for (int id : {1, 2}) {
+    DwgPageCrcInfo p;
+    p.page_id = id;
+    p.uncompressed_size = 16;
+    p.compressed_size = 16;  // coded, not compressed
+    sec.pages.push_back(p);
+  }
+  h.sections.push_back(sec);
+  Bytes want(16, 0);
+  for (int i = 0; i < 16; ++i) want.push_back(static_cast<std::uint8_t>(0xA0 + i));
+  for (const bool failsafe : {true, false}) {
+    SCOPED_TRACE(failsafe ? "fail-safe" : "strict");
+    NotificationCollection notes;
+    const auto out = get_section_buffer({file, notes, failsafe}, "AcDb:Test", h);
+    ASSERT_TRUE(out.has_value()) << out.error().message();
+    EXPECT_EQ(*out, want);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes.notifications()[0].kind, 3);
+    EXPECT_EQ(notes.notifications()[0].message,
+              "Page 1 in section 'AcDb:Test' is cut short by the end of the file (10 of its 255 stored "
+              "bytes): its data is taken as zeros from byte 0");
+  }
+}
+
 Bytes read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -189,6 +189,10 @@ bool is_modeler_kind(entities::EntityType k) {
          k == entities::EntityType::Surface;
 }
 
+// Only an entity whose record says its modeler data lies in the data-storage section takes a
+// blob: one that holds its own data keeps it.
+bool waits_for_ds_data(const entities::Entity& e) { return is_modeler_kind(e.kind()) && e.common().has_ds_data; }
+
 }  // namespace
 
 std::vector<AcdsRecordBlob> extract_acds_record_blobs(Bytes b, const std::unordered_set<Handle>& waiting) {
@@ -256,6 +260,8 @@ std::size_t attach_acds_record_blobs(document::CadDocument& doc, std::vector<Acd
   doc.acds_pending_handles.clear();
   std::size_t n = 0;
   for (auto& [h, bytes] : blobs) {
+    const entities::Entity* seen = doc.get_entity(h);
+    if (seen == nullptr || !waits_for_ds_data(*seen)) continue;
     entities::Entity* e = doc.get_entity_mut(h);
     if (e != nullptr && attach(*e, std::move(bytes))) ++n;
   }
@@ -272,22 +278,15 @@ std::vector<std::vector<std::uint8_t>> extract_acds_sab_blobs(Bytes b) {
 std::size_t attach_acds_sab_blobs(document::CadDocument& doc, std::vector<std::vector<std::uint8_t>> blobs) {
   std::vector<Handle> waiting = std::move(doc.acds_pending_handles);
   doc.acds_pending_handles.clear();
+  // A document built without the order phase lists its waiting entities here: blobs never go to
+  // entities that do not wait for them.
+  if (waiting.empty()) waiting = acis_entity_order(doc);
   std::size_t n = 0;
-  if (!waiting.empty()) {
-    for (std::size_t i = 0; i < waiting.size() && i < blobs.size(); ++i) {
-      entities::Entity* e = doc.get_entity_mut(waiting[i]);
-      if (e != nullptr && attach(*e, std::move(blobs[i]))) ++n;
-    }
-    return n;
-  }
-  std::size_t next = 0;
-  for (auto& slot : doc.entities_mut()) {
-    if (!slot) continue;
-    entities::Entity& e = entities::make_writable(slot);
-    e.common_mut().raw_record.reset();
-    if (!is_modeler_kind(e.kind())) continue;
-    if (next >= blobs.size()) break;
-    if (attach(e, std::move(blobs[next++]))) ++n;
+  for (std::size_t i = 0; i < waiting.size() && i < blobs.size(); ++i) {
+    const entities::Entity* seen = doc.get_entity(waiting[i]);
+    if (seen == nullptr || !waits_for_ds_data(*seen)) continue;
+    entities::Entity* e = doc.get_entity_mut(waiting[i]);
+    if (e != nullptr && attach(*e, std::move(blobs[i]))) ++n;
   }
   return n;
 }

@@ -243,10 +243,10 @@ bool decode_class_route_extended_arm(EntityArmInput& in, ClassEntityRoute route)
       return true;
     }
     case ClassEntityRoute::DynamicBlock: {
-      // Nothing of the body is read. A name outside the known ones adds nothing: such records
-      // carry no data a drawing could lose.
+      // Nothing of the body is read. A name outside the known ones is not this arm's: the record
+      // is kept raw as an unknown entity rather than dropped.
       const auto sub_kind = entities::DynamicBlockData::empty_entity_from_dxf_name(class_record_name(in));
-      if (!sub_kind) return true;
+      if (!sub_kind) return false;
       auto e = new_extended(in, ExtendedEntityKind::DynamicBlockEntity);
       e->sub_kind = *sub_kind;
       push_shared_entity(in.chunk.entities, std::move(e));

@@ -65,6 +65,12 @@ bool decode_associative(ClassObjectInput& in) {
   if (!data) return false;
   if (probe.any_error() || leaves_main_data_unread(*data, probe)) {
     keep_raw(in);
+    const auto err = probe.check_error();
+    in.chunk.failures.push_back({"Associative object " + in.upper_name + " at handle " + hex_upper(in.handle) +
+                                     " kept raw: " +
+                                     (err ? std::string("its body ends before the main data does") : err.error().message()),
+                                 "associative-object-kept-raw", in.handle, 0, static_cast<std::int16_t>(in.raw_type),
+                                 false});
     return true;
   }
   objects::AssociativeObject o;
@@ -84,8 +90,12 @@ bool decode_dynamic_block(ClassObjectInput& in) {
   auto data = read_dynamic_block_data(probe, in.upper_name);
   if (!data) data = read_solid_history_data(probe, in.upper_name, in.ctx.reader->dwg_version(), in.chunk.dxf_version);
   if (!data) return false;
-  if (probe.any_error()) {
+  if (const auto err = probe.check_error(); !err) {
     keep_raw(in);
+    in.chunk.failures.push_back({"Dynamic-block object " + in.upper_name + " at handle " + hex_upper(in.handle) +
+                                     " kept raw: " + err.error().message(),
+                                 "dynamic-block-object-kept-raw", in.handle, 0, static_cast<std::int16_t>(in.raw_type),
+                                 false});
     return true;
   }
   auto o = objects::DynamicBlockData::make(in.upper_name, std::string(in.defining_name));

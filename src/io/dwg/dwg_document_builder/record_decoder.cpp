@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms.hpp"
@@ -7,6 +9,7 @@
 #include "io/dwg/dwg_document_builder/standard_objects.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/block_visibility.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
+#include "objects/associative.hpp"
 #include "objects/dynamic_block.hpp"
 #include "objects/dictionary.hpp"
 #include "objects/small_objects.hpp"
@@ -136,6 +139,25 @@ void put_object(DecodedChunk& chunk, Handle handle, objects::ObjectBox box) {
   if (inserted) chunk.object_order.push_back(handle);
 }
 
+// The record's bytes as they are, under the DXF name of its fixed type code.
+void keep_unread_object_raw(const DecodeContext& ctx, Handle handle, std::int16_t type_code, const DwgMergedReader& stream,
+                            DecodedChunk& chunk, const DwgObjectCommonData& common) {
+  objects::StoredRecordObject o;
+  o.dxf_name = type_code == standard_object_codes::kVbaProject ? std::string("VBA_PROJECT")
+                                                                : "DWG_TYPE_" + std::to_string(type_code);
+  auto raw = std::make_shared<entities::RawRecord>();
+  raw->data = stream.raw_merged_data();
+  raw->framing_value = static_cast<std::uint64_t>(std::max<std::int64_t>(0, stream.declared_handle_bits()));
+  raw->version = ctx.dxf_version;
+  o.raw_record = std::move(raw);
+  o.dxf_version = ctx.dxf_version;
+  o.handle = handle;
+  o.owner = common.owner_handle;
+  chunk.failures.push_back({o.dxf_name + " at handle " + hex_upper(handle) + " has no layout in this release; kept raw",
+                            "record-kept-raw", handle, 0, type_code, false});
+  put_object(chunk, handle, std::move(o));
+}
+
 std::vector<objects::DictionaryEntry> to_entries(std::vector<DictionaryEntryData> in) {
   std::vector<objects::DictionaryEntry> out;
   out.reserve(in.size());
@@ -214,7 +236,15 @@ void decode_object(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
         sctx.custom_linetype_names = ctx.names->custom_linetype_names;
       }
       if (auto result = decode_standard_object(type_code, stream, sctx)) {
-        if (stream.any_error() || !result->object) return;  // an empty result adds no object
+        if (stream.any_error()) return;
+        if (!result->object) {
+          // A body the release has no layout for (a VBA project before release 2000): kept raw, not
+          // dropped, and named.
+          keep_unread_object_raw(ctx, handle, type_code, stream, chunk, common);
+          return;
+        }
+        if (result->note)
+          chunk.failures.push_back({std::move(*result->note), "record-cut-at-cap", handle, 0, type_code, false});
         put_object(chunk, handle, std::move(result->object));
         return;
       }

@@ -276,7 +276,16 @@ std::optional<StandardObjectResult> decode_render_object(std::int16_t type_code,
     case codes::kVisualStyle:
       return result_of(with_common(read_visual_style(reader, ctx.family, ctx.release), ctx));
     case codes::kMaterial: return result_of(with_common(read_material(reader, ctx.family), ctx));
-    case codes::kGeoData: return result_of(with_common(read_geodata(reader), ctx));
+    case codes::kGeoData: {
+      auto g = read_geodata(reader);
+      const bool capped = g.mesh_capped;
+      auto out = result_of(with_common(std::move(g), ctx));
+      if (capped) {
+        out.note = "GEODATA at handle " + hex_upper(ctx.handle) + " lists more than " +
+                   std::to_string(kGeoDataMeshCap) + " mesh points or faces: the mesh is cut there and the fields after it are not read";
+      }
+      return out;
+    }
     case codes::kSpatialFilter: {
       SpatialFilterData d = read_spatial_filter(reader);
       objects::SpatialFilter f;

@@ -72,6 +72,8 @@ struct StandardObjectContext {
 struct StandardObjectResult {
   // The object to insert under the record's handle.
   objects::ObjectBox object;
+  // What of the record the object leaves out (a list stopped at its cap), for a diagnostic.
+  std::optional<std::string> note;
 };
 
 // Whether `decode_standard_object` has an arm for the type code.

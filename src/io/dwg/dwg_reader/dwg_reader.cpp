@@ -293,7 +293,7 @@ Result<read_result::ReadOutcome> DwgReader::read() {
                 report->diagnostics.empty() ? "Invalid DWG object records" : report->diagnostics.front().message;
             return Unexpected(DxfError::parse(text));
           }
-          for (auto& d : report->diagnostics) diagnostics.push_back(std::move(d));
+          for (auto& d : report->diagnostics) read_result::push_read_diagnostic(diagnostics, std::move(d));
           notifications.extend(std::move(report->notifications));
           records_built = report->records_built;
           skipped_records = report->skipped_records;

@@ -221,6 +221,8 @@ struct PreparedPage {
   std::span<const std::uint8_t> bytes;
   std::optional<Ac21PageLayout> layout;
   std::optional<std::string> failure;
+  // A coded page the file ends inside: its bytes stop short of the stored size.
+  bool cut_short = false;
 };
 
 template <typename Bytes>
@@ -272,6 +274,7 @@ Result<Bytes> read_ac21_section(const SectionSource& src, std::string_view name,
           page.bytes = src.file.subspan(static_cast<std::size_t>(at),
                                         static_cast<std::size_t>(std::min<std::uint64_t>(layout->stored_size, src.file.size() - at)));
         page.layout = *layout;
+        page.cut_short = page.bytes.size() < layout->stored_size;
         const std::uint64_t input = std::min(p.compressed_size, layout->total_size);
         producible = saturating_add(producible, p.compressed_size == p.uncompressed_size
                                              ? input
@@ -329,6 +332,25 @@ Result<Bytes> read_ac21_section(const SectionSource& src, std::string_view name,
         out.resize(out.size() + static_cast<std::size_t>(fill), std::uint8_t{0});
       } else if (p.layout) {
         append(*decoded[i]);
+        if (p.cut_short) {
+          // The blocks the file holds whole are decoded; the rest of the page reads as zeros up to
+          // its size, so the pages after it keep their offsets.
+          const std::uint64_t missing =
+              p.uncompressed_size > decoded[i]->size() ? p.uncompressed_size - decoded[i]->size() : 0;
+          const std::uint64_t fill = std::min<std::uint64_t>(missing, cap - out.size());
+          out.resize(out.size() + static_cast<std::size_t>(fill), std::uint8_t{0});
+          std::string msg = "Page ";
+          append_decimal(msg, p.page_id);
+          msg += " in section '";
+          msg += name;
+          msg += "' is cut short by the end of the file (";
+          append_decimal(msg, static_cast<std::uint64_t>(p.bytes.size()));
+          msg += " of its ";
+          append_decimal(msg, p.layout->stored_size);
+          msg += " stored bytes): its data is taken as zeros from byte ";
+          append_decimal(msg, static_cast<std::uint64_t>(decoded[i]->size()));
+          src.notes.push(NotificationKind::Error, std::move(msg));
+        }
       } else {
         append(p.bytes);
       }

@@ -152,9 +152,11 @@ class DwgMergedReader {
   std::vector<std::uint8_t> raw_merged_data() const;
   // The first error of main, text, handle (in that order) as a Parse error.
   [[nodiscard]] Result<void> check_error() const;
+  // Bits left in all streams together (the bound of `validate_array_count`); ask only once no
+  // stream is in error.
+  std::int64_t stream_budget() const;
 
  private:
-  std::int64_t stream_budget() const;
 
   DwgBitReader main_;
   std::optional<DwgBitReader> text_;

@@ -1,6 +1,7 @@
 #include "io/dwg/r12/r12_decoder.hpp"
 
 #include <charconv>
+#include <optional>
 #include <unordered_map>
 
 namespace drevanto::io::dwg::r12 {
@@ -65,6 +66,42 @@ void attach_block_records(std::vector<RegionRecord>& blocks, const std::vector<E
   }
 }
 
+// Every BLOCK gets its ENDBLK: one that a later BLOCK or the end of the region finds open is
+// closed there (on the BLOCK's layer), so the block and all after it are kept. One note per
+// closed block.
+void close_open_blocks(std::vector<EntityRecord>& blocks, std::vector<std::string>& notes) {
+  std::vector<EntityRecord> out;
+  out.reserve(blocks.size() + 1);
+  std::optional<std::size_t> open;  // index in `out` of the BLOCK not yet closed
+  const auto close = [&](std::string_view where) {
+    const EntityRecord& block = out[*open];
+    EntityRecord end{"ENDBLK", {}};
+    if (const auto* layer = block.find(8)) end.push_text(8, *layer);
+    const auto* name = block.find(2);
+    notes.push_back("Release-12 block \"" + (name ? *name : std::string()) + "\" has no ENDBLK; closed " +
+                    std::string(where));
+    out.push_back(std::move(end));
+    open.reset();
+  };
+  for (auto& r : blocks) {
+    if (r.type == "BLOCK" && open) close("at the next block");
+    if (r.type == "ENDBLK") open.reset();
+    if (r.type == "BLOCK") open = out.size();
+    out.push_back(std::move(r));
+  }
+  if (open) close("at the end of the block region");
+  blocks = std::move(out);
+}
+
+// One note for the reals of a region that were NaN or infinite.
+void note_non_finite(std::span<const RegionRecord> records, std::string_view region, std::vector<std::string>& notes) {
+  std::uint64_t n = 0;
+  for (const auto& r : records) n += r.record.non_finite_reals;
+  if (n == 0) return;
+  notes.push_back("Release-12 " + std::string(region) + ": " + std::to_string(n) +
+                  " NaN or infinite reals taken as 0");
+}
+
 }  // namespace
 
 Result<R12Drawing> decode_drawing(std::span<const std::uint8_t> file) {
@@ -103,12 +140,16 @@ Result<R12Drawing> decode_drawing(std::span<const std::uint8_t> file) {
     auto blocks = read_entities(file, {h.block_start, h.block_size, 16, kBlockSentinel}, names, encoding);
     if (!blocks) return std::unexpected(blocks.error());
     attach_block_records(*blocks, d.tables[static_cast<std::size_t>(TableId::Block)]);
+    note_non_finite(*blocks, "blocks", d.notes);
     d.blocks = records_of(std::move(*blocks));
+    close_open_blocks(d.blocks, d.notes);
   }
+  note_non_finite(*entities, "entities", d.notes);
   d.entities = records_of(std::move(*entities));
   if (h.extra_size != 0) {
     auto extra = read_entities(file, {h.extra_start, h.extra_size, 16, kExtraSentinel}, names, encoding);
     if (!extra) return std::unexpected(extra.error());
+    note_non_finite(*extra, "extra entities", d.notes);
     for (auto& r : *extra) d.entities.push_back(std::move(r.record));
   }
   return d;

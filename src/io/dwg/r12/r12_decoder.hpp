@@ -18,6 +18,8 @@ struct R12Drawing {
   TableRecords tables;                // descriptor order
   std::vector<EntityRecord> entities;  // entity region, then the extra region
   std::vector<EntityRecord> blocks;    // block region, BLOCK ... ENDBLK
+  // What the decoder mended on its way (a block closed, non-finite reals), one line each.
+  std::vector<std::string> notes;
 };
 
 // The whole file in memory; the first failing step's error, nothing partial.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/dwg/r12/r12_decoder.hpp"
+#include "io/dxf/code_page/text_escapes.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
 #include "io/dxf/reader/stream_reader.hpp"
 
@@ -29,6 +30,9 @@ class PairListStream final : public io::dxf::reader::DxfStreamReader {
     }
     if (next_ >= pairs_.size()) return std::optional<DxfCodePair>{};
     R12Pair& src = pairs_[next_++];
+    // The escapes a DXF text reader decodes in every value, texts of entities included.
+    if (src.value.find("\\M+") != std::string::npos) src.value = io::dxf::decode_mif_escapes(src.value);
+    if (src.value.find("\\U+") != std::string::npos) src.value = io::dxf::decode_cif_escapes(src.value);
     DxfCodePair pair = DxfCodePair::make(src.code, std::move(src.value));
     io::dxf::reader::update_stream_context(context_, pair);
     return std::optional<DxfCodePair>(std::move(pair));
@@ -120,6 +124,7 @@ Result<document::CadDocument> read_decoded(R12Drawing drawing) {
   if (!outcome) return Unexpected(outcome.error());
 
   document::CadDocument doc = std::move(outcome->document);
+  for (std::string& note : drawing.notes) doc.notifications.push(NotificationKind::Error, std::move(note));
   install_header(doc, std::move(drawing.header.variables));
   doc.version = DxfVersion::AC1009;
   doc.source_version = DxfVersion::AC1009;

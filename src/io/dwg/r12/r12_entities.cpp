@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <iterator>
 
 namespace drevanto::io::dwg::r12 {
@@ -37,8 +38,8 @@ struct Body {
   const TextEncoding& enc;
   double elevation;
 
-  void real(std::int32_t code) { rec.push_real(code, c.f64()); }
-  void angle(std::int32_t code) { rec.push_real(code, c.f64() * kDegreesPerRadian); }
+  void real(std::int32_t code) { rec.push_stored_real(code, c.f64()); }
+  void angle(std::int32_t code) { rec.push_stored_real(code, c.f64() * kDegreesPerRadian); }
   void u8(std::int32_t code) { rec.push_int(code, c.u8()); }
   void i16(std::int32_t code) { rec.push_int(code, c.i16()); }
   void point3(std::int32_t code) {
@@ -273,7 +274,7 @@ Result<void> read_xdata(std::span<const std::uint8_t> bytes, EntityRecord& rec, 
   static constexpr char kHex[] = "0123456789ABCDEF";
   while (c.remaining() > 0) {
     const auto type = c.u8();
-    const auto real = [&](std::int32_t code) { rec.push_real(code, c.f64()); };
+    const auto real = [&](std::int32_t code) { rec.push_stored_real(code, c.f64()); };
     const auto name = [&](std::int32_t code, const std::vector<std::string>& list) -> Result<void> {
       const auto index = c.i16();
       if (c.failed()) return truncated();
@@ -402,7 +403,13 @@ Result<std::vector<RegionRecord>> read_entities(std::span<const std::uint8_t> fi
         }
         const bool flat_kind = kind == K::Line || kind == K::Point || kind == K::Line3d || kind == K::Face3d;
         double elevation = 0.0;
-        if ((flags & 0x04) && !flat_kind) elevation = c.f64();
+        if ((flags & 0x04) && !flat_kind) {
+          elevation = c.f64();
+          if (!std::isfinite(elevation)) {
+            elevation = 0.0;
+            ++rec.non_finite_reals;
+          }
+        }
         if (flags & 0x08) b.real(39);
         if (flags & 0x20) {
           const auto n = c.u8();
@@ -419,6 +426,7 @@ Result<std::vector<RegionRecord>> read_entities(std::span<const std::uint8_t> fi
         // data, so the stored order (right after the layer) would swallow the body.
         rec.pairs.insert(rec.pairs.end(), std::make_move_iterator(xdata_pairs.pairs.begin()),
                          std::make_move_iterator(xdata_pairs.pairs.end()));
+        rec.non_finite_reals += xdata_pairs.non_finite_reals;
       }
       out.push_back(std::move(rr));
     }

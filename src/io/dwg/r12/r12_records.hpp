@@ -2,6 +2,7 @@
 // The shared vocabulary of the release-12 decoder: group-code/value pairs, records, the index-to-
 // name lists, the record CRC and the byte cursor every part reads through.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,9 +31,19 @@ std::string format_real(double value);
 struct EntityRecord {
   std::string type;
   std::vector<R12Pair> pairs;
+  // Reals of the record that were NaN or infinite, each taken as 0: no such value reaches a document.
+  std::uint32_t non_finite_reals = 0;
 
   void push_text(std::int32_t code, std::string value) { pairs.push_back({code, std::move(value)}); }
   void push_real(std::int32_t code, double value) { pairs.push_back({code, format_real(value)}); }
+  // A stored real: 0 in place of NaN or an infinity, counted.
+  void push_stored_real(std::int32_t code, double value) {
+    if (!std::isfinite(value)) {
+      value = 0.0;
+      ++non_finite_reals;
+    }
+    push_real(code, value);
+  }
   void push_int(std::int32_t code, std::int64_t value) { pairs.push_back({code, std::to_string(value)}); }
   // The first value with this code, or none.
   const std::string* find(std::int32_t code) const;

@@ -121,5 +121,49 @@ TEST(AcdsOrder, FlaggedModelerEntitiesByHandle) {
   EXPECT_TRUE(sab_of(0x2A5).empty());
 }
 
+// Data the file holds is never replaced: on either route only the entities that wait for
+// data-storage data take a blob; a solid with its own modeler text keeps it.
+TEST(AcdsOrder, OnlyWaitingEntitiesTakeBlobs) {
+  const auto build = [](document::CadDocument& doc) {
+    const auto add = [&](Handle h, bool flagged) {
+      auto e = std::make_shared<entities::Solid3D>();
+      e->set_handle(h);
+      e->common_mut().has_ds_data = flagged;
+      if (!flagged) e->acis.sat_text = "own modeler text";
+      doc.add_entity(std::move(e));
+    };
+    add(0x40, false);
+    add(0x41, true);
+    add(0x42, false);
+  };
+  const auto solid = [](const document::CadDocument& doc, Handle h) {
+    return static_cast<const entities::Solid3D&>(*doc.get_entity(h)).acis;
+  };
+  const auto expect_own_kept = [&](const document::CadDocument& doc) {
+    for (const Handle h : {Handle{0x40}, Handle{0x42}}) {
+      SCOPED_TRACE(h);
+      EXPECT_EQ(solid(doc, h).sat_text, "own modeler text");
+      EXPECT_TRUE(solid(doc, h).sab_data.empty());
+    }
+  };
+  {
+    SCOPED_TRACE("order route, waiting list not yet made");
+    document::CadDocument doc;
+    build(doc);
+    EXPECT_EQ(attach_acds_sab_blobs(doc, {acds_blob('a'), acds_blob('b'), acds_blob('c')}), 1u);
+    EXPECT_EQ(solid(doc, 0x41).sab_data, acds_blob('a'));
+    expect_own_kept(doc);
+  }
+  {
+    SCOPED_TRACE("record route, blobs keyed by every handle");
+    document::CadDocument doc;
+    build(doc);
+    EXPECT_EQ(attach_acds_record_blobs(doc, {{0x40, acds_blob('a')}, {0x41, acds_blob('b')}, {0x42, acds_blob('c')}}),
+              1u);
+    EXPECT_EQ(solid(doc, 0x41).sab_data, acds_blob('b'));
+    expect_own_kept(doc);
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::io::dwg

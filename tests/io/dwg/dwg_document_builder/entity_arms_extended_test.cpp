@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "entities/extended_entity.hpp"
+#include "entities/unknown_entity.hpp"
 #include "io/dwg/dwg_document_builder/entity_arm_harness.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms.hpp"
+#include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
 #include "io/dwg/dwg_document_builder/remaining_bits.hpp"
 
 namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
@@ -446,11 +448,27 @@ TEST(ExtendedArms, DynamicBlockEntitiesByTheirRecordName) {
     EntityRecord rec = class_record(DxfVersion::AC1032);
     rec.body = [](FieldWriter& m, FieldWriter&) { m.bd(3.0); };
     const auto [built, error] = run_route(arm, rec, ClassEntityRoute::DynamicBlock);
-    // An unknown name is taken too: it adds nothing.
-    EXPECT_TRUE(built);
+    // An unknown name is not the arm's: the class route keeps the record raw instead.
+    EXPECT_EQ(built, c.kept);
     EXPECT_EQ(error, "");
     if (!c.kept) {
       EXPECT_TRUE(arm.chunk.entities.empty());
+      ArmHarness whole;
+      whole.classes = arm.classes;
+      const auto [answer, whole_error] =
+          run_framed(whole, rec, [&](const DecodeContext& ctx, const DwgObjectReader& reader, DwgMergedReader& stream) {
+            auto common = reader.read_common_entity_data(stream, rec.stored_type);
+            EntityArmInput in{ctx,        stream,
+                              common,     entity_common_from_data(rec.handle, common, stream, whole.chunk, &whole.names),
+                              rec.handle, static_cast<std::int16_t>(rec.stored_type),
+                              rec.stored_type, whole.chunk};
+            decode_class_name_route(in);
+            return true;
+          });
+      EXPECT_EQ(whole_error, "");
+      const auto& kept = whole.only_entity<entities::UnknownEntity>();
+      ASSERT_TRUE(kept.raw_data.has_value());
+      EXPECT_FALSE(kept.raw_data->empty());
       continue;
     }
     const auto& e = arm.only_entity<ExtendedEntity>();

@@ -7,6 +7,9 @@
 #include "io/dwg/dwg_document_builder/entity_arm_harness.hpp"
 #include "io/dwg/dwg_document_builder/object_class_route.hpp"
 #include "objects/associative.hpp"
+#include "objects/class_object.hpp"
+#include "objects/render_objects.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/geodata.hpp"
 #include "objects/context_data.hpp"
 #include "objects/dynamic_block.hpp"
 
@@ -31,9 +34,10 @@ std::vector<std::uint8_t> object_record_bytes(const ObjectRecord& rec) {
   spec.version = rec.version;
   spec.type_code = rec.stored_type;
   const bool string_stream = family_or(rec.version, DwgVersion::AC15) >= DwgVersion::AC21;
-  spec.main = [&](FieldWriter& m, std::int64_t) {
+  spec.main = [&](FieldWriter& m, std::int64_t handle_start) {
     m.h(rec.handle, 0);
     m.bs(0);   // no extended data
+    if (m.family() <= DwgVersion::AC12) m.rl(static_cast<std::uint32_t>(handle_start));
     m.bl(0);   // no reactors
     if (m.family() >= DwgVersion::AC18) m.b(true);  // no extension dictionary
     if (rec.version >= DxfVersion::AC1027) m.b(false);
@@ -110,6 +114,80 @@ TEST(ObjectClassRoute, AssociativeRecordsBecomeAssociativeObjects) {
     EXPECT_EQ(m->header_values[4], 5u);
     EXPECT_TRUE(h.chunk.not_yet_built.empty());
   }
+}
+
+// A VBA project of release 13 or 14 has no body layout the reader knows: the record is kept raw
+// under its name, with a note, not dropped. From release 2000 it decodes as a class object.
+TEST(ObjectClassRoute, VbaProjectBeforeRelease2000IsKeptRaw) {
+  for (const DxfVersion v : {DxfVersion::AC1014, DxfVersion::AC1015}) {
+    SCOPED_TRACE(static_cast<int>(v));
+    ObjectHarness h;
+    ObjectRecord rec;
+    rec.version = v;
+    rec.stored_type = 81;
+    rec.body = [](FieldWriter& m, FieldWriter&) {
+      m.bl(3);
+      for (int i = 0; i < 3; ++i) m.rc(static_cast<std::uint8_t>(0x40 + i));
+    };
+    ASSERT_EQ(h.decode(rec), "");
+    EXPECT_TRUE(h.chunk.not_yet_built.empty());
+    if (v >= DxfVersion::AC1015) {
+      ASSERT_NE(h.only<objects::ClassObject>(), nullptr);
+      EXPECT_TRUE(h.chunk.failures.empty());
+      continue;
+    }
+    const auto* o = h.only<objects::StoredRecordObject>();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->dxf_name, "VBA_PROJECT");
+    ASSERT_NE(o->raw_record, nullptr);
+    EXPECT_FALSE(o->raw_record->data.empty());
+    EXPECT_EQ(o->owner, 0x1Cu);
+    ASSERT_EQ(h.chunk.failures.size(), 1u);
+    EXPECT_EQ(h.chunk.failures[0].handle, rec.handle);
+    EXPECT_FALSE(h.chunk.failures[0].skipped);
+    EXPECT_EQ(h.chunk.failures[0].message, "VBA_PROJECT at handle 0x200 has no layout in this release; kept raw");
+  }
+}
+
+// A geodata record whose mesh passes the reader's cap keeps what was read, with a note that names
+// the record: the fields after the mesh are not read.
+TEST(ObjectClassRoute, GeodataCutAtItsCapIsNamed) {
+  ObjectHarness h;
+  ObjectRecord rec;
+  rec.stored_type = 131;
+  rec.body = [](FieldWriter& m, FieldWriter& t) {
+    m.bl(2);
+    m.bs(1);
+    m.bd3({1, 2, 3});
+    m.bd3({4, 5, 6});
+    m.bd(2.0);
+    m.bl(3);
+    m.bd(4.0);
+    m.bl(5);
+    m.bd3({0, 0, 1});
+    m.rd(0.6);
+    m.rd(0.8);
+    m.bl(2);
+    m.bd(1.25);
+    m.b(true);
+    m.bd(7.0);
+    m.bd(8.0);
+    for (int i = 0; i < 5; ++i) t.t("");
+    m.bl(0);  // no points
+    m.bl(static_cast<std::int32_t>(kGeoDataMeshCap) + 1);
+    for (std::int64_t i = 0; i < 3 * kGeoDataMeshCap; ++i) m.bl(0);
+  };
+  rec.handles = [](FieldWriter& hs) { hs.h(0x1F, 5); };
+  ASSERT_EQ(h.decode(rec), "");
+  const auto* g = h.only<objects::GeoData>();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->mesh_faces.size(), static_cast<std::size_t>(kGeoDataMeshCap));
+  ASSERT_EQ(h.chunk.failures.size(), 1u);
+  EXPECT_FALSE(h.chunk.failures[0].skipped);
+  EXPECT_EQ(h.chunk.failures[0].handle, rec.handle);
+  EXPECT_EQ(h.chunk.failures[0].message,
+            "GEODATA at handle 0x200 lists more than 50000 mesh points or faces: the mesh is cut there and the fields "
+            "after it are not read");
 }
 
 TEST(ObjectClassRoute, UnknownClassesAreKeptRawUnderTheirName) {
@@ -196,22 +274,57 @@ TEST(ObjectClassRoute, RawClassNamesKeepTheirRemainingBits) {
   EXPECT_NE(o->raw_record, nullptr);
 }
 
+// A body that does not decode is kept raw, and a note names the record and the reason.
 TEST(ObjectClassRoute, AnAssociativeBodyThatDoesNotDecodeIsKeptRaw) {
-  ObjectHarness h;
-  h.add_class(500, "ACDBASSOCNETWORK", "AcDbAssocNetwork");
-  ObjectRecord rec;
-  rec.body = [](FieldWriter& m, FieldWriter&) {
-    m.bs(1);
-    m.bl(0);
-    m.bl(0);
-    m.bl(0);
-    m.bl(1000000);  // dependencies far beyond the record
+  struct Case {
+    const char* dxf_name;
+    const char* defining_name;
+    std::function<void(FieldWriter&, FieldWriter&)> body;
+    const char* code;
+    const char* message_start;
   };
-  EXPECT_EQ(h.decode(rec), "") << "the record's own streams stay clean";
-  const auto* o = h.only<objects::StoredRecordObject>();
-  ASSERT_NE(o, nullptr);
-  EXPECT_EQ(o->dxf_name, "ACDBASSOCNETWORK");
-  EXPECT_NE(o->raw_record, nullptr);
+  const std::vector<Case> cases = {
+      {"ACDBASSOCNETWORK", "AcDbAssocNetwork",
+       [](FieldWriter& m, FieldWriter&) {
+         m.bs(1);
+         m.bl(0);
+         m.bl(0);
+         m.bl(0);
+         m.bl(1000000);  // dependencies far beyond the record
+       },
+       "associative-object-kept-raw", "Associative object ACDBASSOCNETWORK at handle 0x200 kept raw: "},
+      {"ACSH_FILLET_CLASS", "AcDbShFillet",
+       [](FieldWriter& m, FieldWriter&) {
+         m.bl(-1);
+         m.bl(0);
+         m.bl(0);
+         m.bs(objects::kNoEvalValueCode);
+         for (int i = 0; i < 3; ++i) m.bl(1);
+         for (int k = 0; k < 16; ++k) m.bd(0.0);
+         m.cmc_index(3);
+         m.bl(1);
+         for (int i = 0; i < 3; ++i) m.bl(1);
+         m.bl(100000);  // a list of longs far beyond the record
+       },
+       "dynamic-block-object-kept-raw", "Dynamic-block object ACSH_FILLET_CLASS at handle 0x200 kept raw: Parse error: Invalid DWG "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dxf_name);
+    ObjectHarness h;
+    h.add_class(500, c.dxf_name, c.defining_name);
+    ObjectRecord rec;
+    rec.body = c.body;
+    rec.handles = [](FieldWriter& hs) { hs.h(0x4A, 5); };
+    EXPECT_EQ(h.decode(rec), "") << "the record's own streams stay clean";
+    const auto* o = h.only<objects::StoredRecordObject>();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->dxf_name, c.dxf_name);
+    EXPECT_NE(o->raw_record, nullptr);
+    ASSERT_EQ(h.chunk.failures.size(), 1u);
+    EXPECT_STREQ(h.chunk.failures[0].code, c.code);
+    EXPECT_FALSE(h.chunk.failures[0].skipped);
+    EXPECT_EQ(h.chunk.failures[0].message.rfind(c.message_start, 0), 0u) << h.chunk.failures[0].message;
+  }
 }
 
 TEST(ObjectClassRoute, DynamicBlockRecordsByNameAndByTheirOwnCodes) {

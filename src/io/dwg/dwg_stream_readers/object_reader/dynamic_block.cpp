@@ -23,7 +23,7 @@ constexpr ItemBits kLongBits{least::kBL, 0, 0};
 std::vector<std::int32_t> longs(DwgMergedReader& r, std::int64_t count) {
   const std::int64_t n = list_count(r, count, kLongBits);
   std::vector<std::int32_t> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n; ++i) out.push_back(bl(r));
   return out;
 }
@@ -31,7 +31,7 @@ std::vector<std::int32_t> longs(DwgMergedReader& r, std::int64_t count) {
 std::vector<Handle> handles(DwgMergedReader& r, std::int64_t count) {
   const std::int64_t n = list_count(r, count, ItemBits{0, 0, least::kH});
   std::vector<Handle> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n; ++i) out.push_back(h(r));
   return out;
 }
@@ -39,7 +39,7 @@ std::vector<Handle> handles(DwgMergedReader& r, std::int64_t count) {
 std::vector<Vector2> raw_points(DwgMergedReader& r, std::int64_t count) {
   const std::int64_t n = list_count(r, count, ItemBits{2 * 64, 0, 0});
   std::vector<Vector2> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n; ++i) out.push_back(rd2(r));
   return out;
 }
@@ -273,11 +273,11 @@ obj::BlockLookupAction read_lookup_action(DwgMergedReader& r) {
   o.row_count = bl(r);
   o.column_count = bl(r);
   const std::int64_t cells = list_count(r, saturating_product(o.row_count, o.column_count), ItemBits{0, least::kT, 0});
-  o.cells.reserve(static_cast<std::size_t>(cells));
+  reserve_list(r, o.cells, cells);
   for (std::int64_t i = 0; i < cells; ++i) o.cells.push_back(t(r));
   const std::int64_t columns =
       list_count(r, o.column_count, ItemBits{3 * least::kBL + 2 * least::kB, 2 * least::kT, 0});
-  o.columns.reserve(static_cast<std::size_t>(columns));
+  reserve_list(r, o.columns, columns);
   for (std::int64_t i = 0; i < columns; ++i) {
     obj::BlockLookupColumn c;
     c.number_94 = bl(r);
@@ -299,7 +299,7 @@ std::vector<obj::BlockStretchHandle> stretch_handles(DwgMergedReader& r) {
   const std::int64_t n =
       list_count(r, bl(r), ItemBits{kShortCounts ? least::kBS : least::kBL, 0, least::kH});
   std::vector<obj::BlockStretchHandle> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n; ++i) {
     obj::BlockStretchHandle s;
     s.handle = h(r);
@@ -313,7 +313,7 @@ template <bool kShortCounts>
 std::vector<obj::BlockStretchCode> stretch_codes(DwgMergedReader& r) {
   const std::int64_t n = list_count(r, bl(r), ItemBits{least::kBL + (kShortCounts ? least::kBS : least::kBL), 0, 0});
   std::vector<obj::BlockStretchCode> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n; ++i) {
     obj::BlockStretchCode c;
     c.code = bl(r);
@@ -353,7 +353,7 @@ obj::BlockEvaluationGraph read_evaluation_graph(DwgMergedReader& r) {
   g.number_96 = bl(r);
   g.number_97 = bl(r);
   const std::int64_t nodes = list_count(r, bl(r), ItemBits{7 * least::kBL, 0, least::kH});
-  g.nodes.reserve(static_cast<std::size_t>(nodes));
+  reserve_list(r, g.nodes, nodes);
   for (std::int64_t i = 0; i < nodes; ++i) {
     obj::BlockEvaluationNode n;
     n.number_91 = bl(r);
@@ -364,7 +364,7 @@ obj::BlockEvaluationGraph read_evaluation_graph(DwgMergedReader& r) {
     g.nodes.push_back(n);
   }
   const std::int64_t edges = list_count(r, bl(r), ItemBits{10 * least::kBL, 0, 0});
-  g.edges.reserve(static_cast<std::size_t>(edges));
+  reserve_list(r, g.edges, edges);
   for (std::int64_t i = 0; i < edges; ++i) {
     obj::BlockEvaluationEdge e;
     e.number_92 = bl(r);
@@ -556,7 +556,7 @@ obj::BlockParamValueSetData read_block_param_value_set(DwgMergedReader& r) {
   s.maximum = bd(r);
   s.increment = bd(r);
   const std::int64_t n = list_count(r, bs(r), ItemBits{least::kBD, 0, 0});
-  s.values.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, s.values, n);
   for (std::int64_t i = 0; i < n; ++i) s.values.push_back(bd(r));
   return s;
 }

@@ -107,4 +107,11 @@ std::int64_t validate_list_count(DwgMergedReader& r, std::int64_t count, ItemBit
   return count;
 }
 
+std::size_t reservable_items(const DwgMergedReader& r, std::int64_t count, std::size_t item_bytes) {
+  if (count <= 0 || r.any_error()) return 0;
+  const std::int64_t bytes = std::max<std::int64_t>(r.stream_budget() / 8, 1);
+  const std::int64_t fit = std::max<std::int64_t>(bytes / static_cast<std::int64_t>(std::max<std::size_t>(item_bytes, 1)), 1);
+  return static_cast<std::size_t>(std::min(count, fit));
+}
+
 }  // namespace drevanto::io::dwg

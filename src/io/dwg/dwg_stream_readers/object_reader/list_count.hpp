@@ -1,8 +1,10 @@
 #pragma once
 // The one guard every record reader runs on a list count before it reserves the list.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/dwg/dwg_stream_readers/merged_reader.hpp"
 
@@ -38,5 +40,17 @@ std::int64_t validate_list_count(DwgMergedReader& r, std::int64_t count, ItemBit
 // How many items of `least` size the streams still hold, for readers that keep a count the record
 // may not hold and stop at the first error: they reserve no more than this. 0 for items of no size.
 std::int64_t items_that_fit(const DwgMergedReader& r, ItemBits least);
+
+// How many of `count` items of `item_bytes` each to reserve: never more bytes than the record's
+// streams still hold. A count that fits at its items' least size can still claim many times the
+// record in memory (a text of 2 bits is a string of 32 bytes), so the list grows past this only
+// as its items are really read; 0 once any stream failed.
+std::size_t reservable_items(const DwgMergedReader& r, std::int64_t count, std::size_t item_bytes);
+
+// Reserves a list through `reservable_items`.
+template <class T>
+void reserve_list(const DwgMergedReader& r, std::vector<T>& list, std::int64_t count) {
+  list.reserve(list.size() + reservable_items(r, count, sizeof(T)));
+}
 
 }  // namespace drevanto::io::dwg

@@ -326,7 +326,7 @@ DwgEntityCommonData DwgObjectReader::read_common_entity_data(DwgMergedReader& re
   if (out.entity_mode == 0) out.owner_handle = reader.read_handle();
   const std::int64_t reactor_count =
       validate_list_count(reader, static_cast<std::int64_t>(main.read_bit_long()), {.handle = fields::least::kH});
-  out.reactors.reserve(static_cast<std::size_t>(reactor_count));
+  reserve_list(reader, out.reactors, reactor_count);
   reader.read_handles_into(out.reactors, reactor_count);
   bool xdict_missing = false;
   if (r2004_plus) xdict_missing = main.read_bit();
@@ -396,7 +396,7 @@ DwgObjectCommonData DwgObjectReader::read_common_non_entity_data(DwgMergedReader
   if (dxf_version_ >= DxfVersion::AC1027) out.has_ds_data = main.read_bit();
   out.owner_handle = reader.read_handle();
   reactor_count = validate_list_count(reader, reactor_count, {.handle = fields::least::kH});
-  out.reactors.reserve(static_cast<std::size_t>(reactor_count));
+  reserve_list(reader, out.reactors, reactor_count);
   reader.read_handles_into(out.reactors, reactor_count);
   if (dwg_version_ < DwgVersion::AC18) {
     const Handle x = reader.read_handle();

@@ -99,17 +99,17 @@ obj::ShPrimitive read_sh_primitive(DwgMergedReader& r, NodeKind kind) {
 }
 
 std::vector<std::int32_t> read_sh_longs(DwgMergedReader& r) {
-  const std::int64_t n = fields::array_count(r, fields::bl(r));
+  const std::int64_t n = fields::list_count(r, fields::bl(r), {.main = fields::least::kBL});
   std::vector<std::int32_t> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) out.push_back(fields::bl(r));
   return out;
 }
 
 std::vector<double> read_sh_doubles(DwgMergedReader& r) {
-  const std::int64_t n = fields::array_count(r, fields::bl(r));
+  const std::int64_t n = fields::list_count(r, fields::bl(r), {.main = fields::least::kBD});
   std::vector<double> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) out.push_back(fields::bd(r));
   return out;
 }
@@ -146,8 +146,9 @@ obj::ShSweepBase read_sh_sweep_base(DwgMergedReader& r, DwgVersion family, DxfVe
 
 void read_sh_entity_list(DwgMergedReader& r, DwgVersion family, DxfVersion release,
                          std::vector<entities::EmbeddedEntity>& out) {
-  const std::int64_t n = fields::array_count(r, fields::bl(r));
-  out.reserve(static_cast<std::size_t>(n));
+  // The shortest entity is its type alone, a BL of 0 (no entity).
+  const std::int64_t n = fields::list_count(r, fields::bl(r), {.main = fields::least::kBL});
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i)
     if (auto e = read_history_entity(r, family, release)) out.push_back(std::move(*e));
 }

@@ -442,12 +442,14 @@ TEST(ClassObjectReader, DataTableDimensionsAndTypes) {
     EXPECT_TRUE(t.validate().has_value());
   }
   {
-    // Counts that pass one by one but whose product cannot fit: no table, and no huge reserve.
+    // Counts that pass one by one but whose product cannot fit: the read ends with the count
+    // error (the record is then kept raw), and no huge reserve.
     BodyBuilder b(DxfVersion::AC1024);
     b.bs(1).bl(20).bl(20).text("T").rd(0).rd(0);
     DwgMergedReader r = b.reader();
-    EXPECT_FALSE(read(b, "DATATABLE", &r).has_value());
+    const auto t = read(b, "DATATABLE", &r);
     EXPECT_TRUE(r.any_error());
+    if (t) EXPECT_TRUE(as<objects::DataTable>(t).columns.empty());
   }
 }
 

@@ -202,14 +202,14 @@ HatchBody read_hatch_body(DwgMergedReader& r, DwgVersion version, bool is_mpolyg
     out.pattern_scale = bd(r);
     out.pattern_double = b(r);
     const std::int64_t line_count = pattern_count(r, kMinPatternLineBits);
-    out.pattern_lines.reserve(static_cast<std::size_t>(line_count));
+    reserve_list(r, out.pattern_lines, line_count);
     for (std::int64_t i = 0; i < line_count && !r.any_error(); ++i) {
       HatchPatternLine line;
       line.angle = bd(r);
       line.base_point = bd2(r);
       line.offset = bd2(r);
       const std::int64_t dash_count = pattern_count(r, kMinDashBits);
-      line.dash_lengths.reserve(static_cast<std::size_t>(dash_count));
+      reserve_list(r, line.dash_lengths, dash_count);
       for (std::int64_t k = 0; k < dash_count && !r.any_error(); ++k) line.dash_lengths.push_back(bd(r));
       out.pattern_lines.push_back(std::move(line));
     }

@@ -11,7 +11,7 @@ LeaderBody read_leader(DwgMergedReader& r, DwgVersion version, DxfVersion dxf_ve
   out.annotation_type = static_cast<std::uint16_t>(bs(r));
   out.path_type = static_cast<std::uint16_t>(bs(r));
   const std::int64_t count = list_count(r, bl(r), {.main = least::kBD3});
-  out.points.reserve(static_cast<std::size_t>(count));
+  reserve_list(r, out.points, count);
   for (std::int64_t i = 0; i < count && !r.any_error(); ++i) out.points.push_back(bd3(r));
   out.origin = bd3(r);
   out.normal = bd3(r);

@@ -38,7 +38,7 @@ void read_face_list(DwgMergedReader& r, std::int64_t size, MeshBody& out) {
       for (std::int64_t i = 0; i < n && !r.any_error(); ++i) (void)bl(r);
     } else if (n > 0) {
       std::vector<std::int32_t> face;
-      face.reserve(static_cast<std::size_t>(n));
+      reserve_list(r, face, n);
       bool in_range = true;
       for (std::int64_t i = 0; i < n; ++i) {
         const std::int32_t index = bl(r);

@@ -17,7 +17,7 @@ MLineBody read_mline(DwgMergedReader& r) {
   const std::int64_t vertex_bits = 3 * least::kBD3 + out.lines_in_style * 2 * least::kBS;
   const std::int64_t vertex_count = list_count(r, bs(r), {.main = vertex_bits});
   out.vertex_count = static_cast<std::int16_t>(vertex_count);
-  out.vertices.reserve(static_cast<std::size_t>(vertex_count));
+  reserve_list(r, out.vertices, vertex_count);
   for (std::int64_t i = 0; i < vertex_count && !r.any_error(); ++i) {
     MLineVertexData v;
     v.position = bd3(r);
@@ -27,10 +27,10 @@ MLineBody read_mline(DwgMergedReader& r) {
     for (unsigned line = 0; line < out.lines_in_style && !r.any_error(); ++line) {
       MLineSegmentData seg;
       const std::int64_t params = list_count(r, bs(r), {.main = least::kBD});
-      seg.parameters.reserve(static_cast<std::size_t>(params));
+      reserve_list(r, seg.parameters, params);
       for (std::int64_t k = 0; k < params && !r.any_error(); ++k) seg.parameters.push_back(bd(r));
       const std::int64_t fills = list_count(r, bs(r), {.main = least::kBD});
-      seg.area_fill_parameters.reserve(static_cast<std::size_t>(fills));
+      reserve_list(r, seg.area_fill_parameters, fills);
       for (std::int64_t k = 0; k < fills && !r.any_error(); ++k) seg.area_fill_parameters.push_back(bd(r));
       v.segments.push_back(std::move(seg));
     }

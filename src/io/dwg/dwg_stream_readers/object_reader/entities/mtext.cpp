@@ -39,7 +39,7 @@ void read_column_block(DwgMergedReader& r, MTextBody& out) {
   if (out.column_count > 0 && out.column_type == 2 && !out.column_auto_height) {
     // Only read heights must fit: the count alone also serves the other column types.
     const std::int64_t heights = list_count(r, out.column_count, {.main = least::kBD});
-    out.column_heights.reserve(static_cast<std::size_t>(heights));
+    reserve_list(r, out.column_heights, heights);
     for (std::int64_t i = 0; i < heights && !r.any_error(); ++i) out.column_heights.push_back(bd(r));
   }
 }

@@ -20,7 +20,7 @@ std::int16_t leader_type_code(std::int16_t raw) { return raw == 0 || raw == 2 ? 
 std::vector<entities::StartEndPointPair> read_pairs(DwgMergedReader& r) {
   const std::int64_t n = list_count(r, bl(r), {.main = 2 * least::kBD3});
   std::vector<entities::StartEndPointPair> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
     entities::StartEndPointPair p;
     p.start = bd3(r);
@@ -33,11 +33,11 @@ std::vector<entities::StartEndPointPair> read_pairs(DwgMergedReader& r) {
 entities::LeaderLine read_leader_line(DwgMergedReader& r, DwgVersion version) {
   entities::LeaderLine line;
   const std::int64_t points = list_count(r, bl(r), {.main = least::kBD3});
-  line.points.reserve(static_cast<std::size_t>(points));
+  reserve_list(r, line.points, points);
   for (std::int64_t i = 0; i < points && !r.any_error(); ++i) line.points.push_back(bd3(r));
   const std::int64_t infos = list_count(r, bl(r), {.main = 2 * least::kBL});
   line.break_count = static_cast<std::int32_t>(infos);
-  line.breaks.reserve(static_cast<std::size_t>(infos));
+  reserve_list(r, line.breaks, infos);
   for (std::int64_t i = 0; i < infos && !r.any_error(); ++i) {
     entities::LeaderLineBreakInfo info;
     info.index = bl(r);
@@ -96,7 +96,7 @@ void read_text_content(DwgMergedReader& r, entities::MultiLeaderContext& c) {
   c.column_gutter = bd(r);
   c.column_flow_reversed = b(r);
   const std::int64_t columns = list_count(r, bl(r), {.main = least::kBD});
-  c.column_sizes.reserve(static_cast<std::size_t>(columns));
+  reserve_list(r, c.column_sizes, columns);
   for (std::int64_t i = 0; i < columns && !r.any_error(); ++i) c.column_sizes.push_back(bd(r));
   c.word_break = b(r);
   (void)b(r);  // a further text flag the model does not keep
@@ -133,7 +133,7 @@ entities::LeaderRoot read_leader_root(DwgMergedReader& r, DwgVersion version) {
   root.index = bl(r);
   root.dogleg_length = bd(r);
   const std::int64_t lines = list_count(r, bl(r), {.main = 3 * least::kBL});
-  root.lines.reserve(static_cast<std::size_t>(lines));
+  reserve_list(r, root.lines, lines);
   for (std::int64_t i = 0; i < lines && !r.any_error(); ++i) root.lines.push_back(read_leader_line(r, version));
   root.attachment_direction = version >= DwgVersion::AC24 ? (bs(r) == 1 ? std::int16_t{1} : std::int16_t{0}) : 0;
   return root;
@@ -161,7 +161,7 @@ entities::MultiLeaderContext read_multileader_context(DwgMergedReader& r, DwgVer
   }
   // A root holds at least its two flags, two points, four counts and a distance.
   roots = list_count(r, roots, {.main = 2 * least::kB + 2 * least::kBD3 + 3 * least::kBL + least::kBD});
-  c.leader_roots.reserve(static_cast<std::size_t>(roots));
+  reserve_list(r, c.leader_roots, roots);
   for (std::int64_t i = 0; i < roots && !r.any_error(); ++i) c.leader_roots.push_back(read_leader_root(r, version));
 
   c.scale = bd(r);
@@ -240,7 +240,7 @@ MultiLeaderData read_multileader(DwgMergedReader& r, DwgVersion version, DxfVers
         line.arrowhead_size = d.arrowhead_size;
       }
     const std::int64_t overrides = list_count(r, bl(r), {.main = least::kB, .handle = least::kH});
-    d.arrowhead_overrides.reserve(static_cast<std::size_t>(overrides));
+    reserve_list(r, d.arrowhead_overrides, overrides);
     for (std::int64_t i = 0; i < overrides && !r.any_error(); ++i) {
       entities::MultiLeaderArrowheadOverride o;
       o.is_default = b(r);
@@ -251,7 +251,7 @@ MultiLeaderData read_multileader(DwgMergedReader& r, DwgVersion version, DxfVers
   }
   const std::int64_t labels =
       list_count(r, bl(r), {.main = least::kBS + least::kBD, .text = least::kT, .handle = least::kH});
-  d.block_attributes.reserve(static_cast<std::size_t>(labels));
+  reserve_list(r, d.block_attributes, labels);
   for (std::int64_t i = 0; i < labels && !r.any_error(); ++i) {
     entities::BlockAttribute a;
     a.attribute_definition = handle_or_none(h(r));

@@ -16,10 +16,9 @@ constexpr std::int64_t kMinClipBits = 1 + 2 + 2;
 constexpr std::int64_t kMinCropBits = 8 + 2 + 3 * fields::least::kBD3 + 2;
 
 std::vector<std::string> read_texts(DwgMergedReader& r) {
-  // Texts come from the text stream when there is one, so the budget is every stream's.
-  const std::int64_t n = r.validate_array_count(bl(r));
+  const std::int64_t n = list_count(r, bl(r), {.text = fields::least::kT});
   std::vector<std::string> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) out.push_back(t(r));
   return out;
 }
@@ -29,7 +28,7 @@ entities::PointCloudClip read_clip(DwgMergedReader& r) {
   clip.inverted = b(r);
   clip.clip_type = bs(r);
   const std::int64_t n = clip.clip_type == 3 ? r.validate_item_count(bl(r), kMinPoint2RawBits) : 2;
-  clip.vertices.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, clip.vertices, n);
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) clip.vertices.push_back(rd2(r));
   if (clip.clip_type == 1) {
     clip.z_min = bd(r);
@@ -47,7 +46,7 @@ entities::PointCloudExCrop read_crop(DwgMergedReader& r) {
   crop.crop_x_direction = bd3(r);
   crop.crop_y_direction = bd3(r);
   const std::int64_t n = r.validate_item_count(bl(r), fields::least::kBD3);
-  crop.points.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, crop.points, n);
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) crop.points.push_back(bd3(r));
   return crop;
 }
@@ -81,7 +80,7 @@ entities::PointCloudData read_point_cloud(DwgMergedReader& r, DwgVersion, DxfVer
   out.intensity_high_threshold = bd(r);
   out.show_clipping = b(r);
   const std::int64_t n = r.validate_item_count(bl(r), kMinClipBits);
-  out.clippings.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out.clippings, n);
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) out.clippings.push_back(read_clip(r));
   return out;
 }
@@ -102,11 +101,11 @@ entities::PointCloudExData read_point_cloud_ex(DwgMergedReader& r) {
   out.show_intensity = b(r);
   out.show_cropping = b(r);
   const std::int64_t crops = r.validate_item_count(bl(r), kMinCropBits);
-  out.croppings.reserve(static_cast<std::size_t>(crops));
+  reserve_list(r, out.croppings, crops);
   for (std::int64_t i = 0; i < crops && !r.any_error(); ++i) out.croppings.push_back(read_crop(r));
   out.extra_texts = read_texts(r);
   const std::int64_t values = r.validate_item_count(bl(r), kMinLongBits);
-  out.extra_values.reserve(static_cast<std::size_t>(values));
+  reserve_list(r, out.extra_values, values);
   for (std::int64_t i = 0; i < values && !r.any_error(); ++i) out.extra_values.push_back(bl(r));
   out.stylization_type = bs(r);
   out.intensity_color_scheme = t(r);

@@ -11,7 +11,7 @@ using namespace fields;
 std::vector<Vector3> read_vertices(DwgMergedReader& r) {
   const std::int64_t n = r.validate_item_count(bl(r), fields::least::kBD3);
   std::vector<Vector3> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) out.push_back(bd3(r));
   return out;
 }

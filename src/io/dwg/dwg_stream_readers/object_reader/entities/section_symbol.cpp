@@ -28,7 +28,7 @@ std::optional<entities::SectionSymbol> read_section_symbol(DwgMergedReader& r) {
   s.point_count = count;
   // A count the record cannot hold fails the record instead of reading a million empty points.
   const std::int64_t accepted = count == 0 ? 0 : r.validate_item_count(count, kMinPointBits);
-  s.points.reserve(static_cast<std::size_t>(accepted));
+  reserve_list(r, s.points, accepted);
   for (std::int64_t i = 0; i < accepted && !r.any_error(); ++i) {
     entities::SectionSymbolPoint p;
     p.position = bd3(r);

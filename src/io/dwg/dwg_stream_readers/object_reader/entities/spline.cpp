@@ -26,10 +26,10 @@ SplineBody read_spline(DwgMergedReader& r, DxfVersion dxf_version) {
     if (r.any_error()) return out;
     // Each list is bounded where it starts, so the knots already read count against the points.
     knot_count = list_count(r, knot_count, {.main = least::kBD});
-    out.knots.reserve(static_cast<std::size_t>(knot_count));
+    reserve_list(r, out.knots, knot_count);
     for (std::int64_t i = 0; i < knot_count && !r.any_error(); ++i) out.knots.push_back(bd(r));
     control_count = list_count(r, control_count, {.main = least::kBD3 + (weighted ? least::kBD : 0)});
-    out.control_points.reserve(static_cast<std::size_t>(control_count));
+    reserve_list(r, out.control_points, control_count);
     if (weighted) out.weights.reserve(static_cast<std::size_t>(control_count));
     for (std::int64_t i = 0; i < control_count && !r.any_error(); ++i) {
       out.control_points.push_back(bd3(r));
@@ -41,7 +41,7 @@ SplineBody read_spline(DwgMergedReader& r, DxfVersion dxf_version) {
     out.start_tangent = bd3(r);
     out.end_tangent = bd3(r);
     const std::int64_t fit_count = list_count(r, bl(r), {.main = least::kBD3});
-    out.fit_points.reserve(static_cast<std::size_t>(fit_count));
+    reserve_list(r, out.fit_points, fit_count);
     for (std::int64_t i = 0; i < fit_count && !r.any_error(); ++i) out.fit_points.push_back(bd3(r));
   }
   return out;

@@ -26,7 +26,7 @@ ent::ExtrudedSurfaceParameters read_extruded_surface(DwgMergedReader& r, DwgVers
 
 void read_lofted_profiles(DwgMergedReader& r, DwgVersion family, DxfVersion release, std::int64_t count,
                           std::vector<ent::EmbeddedEntity>& out) {
-  out.reserve(static_cast<std::size_t>(count));
+  reserve_list(r, out, count);
   for (std::int64_t i = 0; i < count && !r.any_error(); ++i)
     if (auto e = read_surface_profile(r, family, release)) out.push_back(std::move(*e));
 }

@@ -94,7 +94,7 @@ void read_old_cell(DwgMergedReader& r, DwgVersion family, DxfVersion release, Ta
     block.block = cell.cell_handle;
     if (b(r)) {
       const std::int64_t n = list_count(r, bs(r), kOldAttributeLeast);
-      block.attributes.reserve(static_cast<std::size_t>(n));
+      reserve_list(r, block.attributes, n);
       for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
         TableAttributeData a;
         a.handle = h(r);
@@ -152,13 +152,13 @@ void read_old_table_data(DwgMergedReader& r, DwgVersion family, DxfVersion relea
     if (overflows || list_count(r, columns * rows, kOldCellLeast) != columns * rows) columns = rows = 0;
   }
   auto& content = out.content;
-  content.columns.reserve(static_cast<std::size_t>(columns));
+  reserve_list(r, content.columns, columns);
   for (std::int64_t i = 0; i < columns && !r.any_error(); ++i) {
     TableColumnData c;
     c.width = bd(r);
     content.columns.push_back(std::move(c));
   }
-  content.rows.reserve(static_cast<std::size_t>(rows));
+  reserve_list(r, content.rows, rows);
   for (std::int64_t i = 0; i < rows && !r.any_error(); ++i) {
     TableRowData row;
     row.height = bd(r);
@@ -209,7 +209,7 @@ TableEntityData read_table(DwgMergedReader& r, DwgVersion family, DxfVersion rel
     (void)bl(r);
     (void)bl(r);
     const std::int64_t n = list_count(r, bl(r), kBreakLeast);
-    out.break_heights.reserve(static_cast<std::size_t>(n));
+    reserve_list(r, out.break_heights, n);
     for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
       TableBreakData d;
       d.position = bd3(r);
@@ -219,7 +219,7 @@ TableEntityData read_table(DwgMergedReader& r, DwgVersion family, DxfVersion rel
     }
   }
   const std::int64_t n = list_count(r, bl(r), kRowRangeLeast);
-  out.break_row_ranges.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out.break_row_ranges, n);
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
     TableBreakRange d;
     d.position = bd3(r);

@@ -28,7 +28,7 @@ constexpr ItemBits kRangeLeast{4 * least::kBL, 0, 0};
 std::vector<TableCustomData> read_custom_items(DwgMergedReader& r, DwgVersion family) {
   std::vector<TableCustomData> items;
   const std::int64_t n = list_count(r, bl(r), kCustomItemLeast);
-  items.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, items, n);
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
     TableCustomData item;
     item.key = t(r);
@@ -94,7 +94,7 @@ TableCellData read_cell(DwgMergedReader& r, DwgVersion family, CellFormats& form
     c.linked_extra = static_cast<std::uint32_t>(bl(r));
   }
   const std::int64_t contents = list_count(r, bl(r), kContentLeast);
-  c.contents.reserve(static_cast<std::size_t>(contents));
+  reserve_list(r, c.contents, contents);
   for (std::int64_t i = 0; i < contents && !r.any_error(); ++i) {
     CellContentData content;
     switch (bl(r)) {
@@ -113,7 +113,7 @@ TableCellData read_cell(DwgMergedReader& r, DwgVersion family, CellFormats& form
       default: break;
     }
     const std::int64_t attributes = list_count(r, bl(r), kAttributeLeast);
-    content.attributes.reserve(static_cast<std::size_t>(attributes));
+    reserve_list(r, content.attributes, attributes);
     for (std::int64_t k = 0; k < attributes && !r.any_error(); ++k) {
       TableAttributeData a;
       a.handle = h(r);
@@ -133,7 +133,7 @@ TableCellData read_cell(DwgMergedReader& r, DwgVersion family, CellFormats& form
     c.geometry_handle = handle_if_set(h(r));
     const std::int64_t n = list_count(r, bl(r), kGeometryLeast);
     c.geometry_count = static_cast<std::uint32_t>(n);
-    c.geometries.reserve(static_cast<std::size_t>(n));
+    reserve_list(r, c.geometries, n);
     for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
       c.geometries.push_back(read_geometry(r));
       if (static_cast<std::size_t>(i) < c.contents.size()) c.contents[static_cast<std::size_t>(i)].geometry = c.geometries.back();
@@ -151,7 +151,7 @@ TableContentData read_table_content_data(DwgMergedReader& r, DwgVersion family) 
   out.description = t(r);
 
   const std::int64_t columns = list_count(r, bl(r), kColumnLeast);
-  out.columns.reserve(static_cast<std::size_t>(columns));
+  reserve_list(r, out.columns, columns);
   for (std::int64_t i = 0; i < columns && !r.any_error(); ++i) {
     TableColumnData col;
     col.name = t(r);
@@ -164,12 +164,12 @@ TableContentData read_table_content_data(DwgMergedReader& r, DwgVersion family) 
   }
 
   const std::int64_t rows = list_count(r, bl(r), kRowLeast);
-  out.rows.reserve(static_cast<std::size_t>(rows));
+  reserve_list(r, out.rows, rows);
   CellFormats formats;
   for (std::int64_t i = 0; i < rows && !r.any_error(); ++i) {
     TableRowData row;
     const std::int64_t cells = list_count(r, bl(r), kCellLeast);
-    row.cells.reserve(static_cast<std::size_t>(cells));
+    reserve_list(r, row.cells, cells);
     for (std::int64_t k = 0; k < cells && !r.any_error(); ++k) row.cells.push_back(read_cell(r, family, formats));
     row.custom_data = static_cast<std::uint32_t>(bl(r));
     row.custom_data_items = read_custom_items(r, family);
@@ -186,7 +186,7 @@ TableContentData read_table_content_data(DwgMergedReader& r, DwgVersion family) 
   out.format = read_table_format(r);
 
   const std::int64_t ranges = list_count(r, bl(r), kRangeLeast);
-  out.merged_ranges.reserve(static_cast<std::size_t>(ranges));
+  reserve_list(r, out.merged_ranges, ranges);
   const auto index = [&r] {
     const std::int32_t v = bl(r);
     return v < 0 ? std::uint64_t{0} : static_cast<std::uint64_t>(v);

@@ -29,7 +29,7 @@ std::int64_t main_list(DwgMergedReader& r, std::int64_t count, std::int64_t leas
 std::vector<Handle> handle_list(DwgMergedReader& r, std::int64_t count) {
   const std::int64_t n = list_count(r, count, ItemBits{0, 0, least::kH});
   std::vector<Handle> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n; ++i) out.push_back(h(r));
   return out;
 }
@@ -37,7 +37,7 @@ std::vector<Handle> handle_list(DwgMergedReader& r, std::int64_t count) {
 std::vector<std::uint32_t> long_list(DwgMergedReader& r) {
   const std::int64_t n = main_list(r, bl(r), least::kBL);
   std::vector<std::uint32_t> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n; ++i) out.push_back(ubl(r));
   return out;
 }
@@ -46,7 +46,7 @@ std::vector<std::uint32_t> long_list(DwgMergedReader& r) {
 std::vector<obj::AssocActionDependency> flagged_handles(DwgMergedReader& r) {
   const std::int64_t n = list_count(r, bl(r), ItemBits{least::kB, 0, least::kH});
   std::vector<obj::AssocActionDependency> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n; ++i) {
     obj::AssocActionDependency d;
     d.owned = b(r);
@@ -59,14 +59,14 @@ std::vector<obj::AssocActionDependency> flagged_handles(DwgMergedReader& r) {
 std::vector<obj::AssocValueParam> read_value_params(DwgMergedReader& r, std::int64_t count) {
   const std::int64_t n = list_count(r, count, ItemBits{3 * least::kBL, least::kT, least::kH});
   std::vector<obj::AssocValueParam> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n; ++i) {
     obj::AssocValueParam p;
     p.param_head = ubl(r);
     p.param_name = t(r);
     p.param_kind = ubl(r);
     const std::int64_t m = list_count(r, bl(r), ItemBits{least::kBS, 0, least::kH});
-    p.variables.reserve(static_cast<std::size_t>(m));
+    reserve_list(r, p.variables, m);
     for (std::int64_t k = 0; k < m; ++k) {
       obj::AssocValueParamVariable v;
       v.value = read_assoc_value(r);
@@ -140,7 +140,7 @@ obj::AssocArrayParametersData read_array_parameters(DwgMergedReader& r) {
   const std::int64_t count = bl(r);
   d.params_name = t(r);
   const std::int64_t n = main_list(r, count, kItemLeastMain + 16 * least::kBD);
-  d.items.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, d.items, n);
   for (std::int64_t i = 0; i < n; ++i) {
     obj::AssocArrayItem item;
     for (auto& v : item.item_values) v = ubl(r);
@@ -163,7 +163,7 @@ obj::AssocArrayBodyData read_array_action_body(DwgMergedReader& r, DxfVersion v)
   const std::int64_t count = bl(r);
   d.items_text = t(r);
   const std::int64_t n = list_count(r, count, ItemBits{kItemLeastMain + least::kBD3, 0, least::kH});
-  d.items.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, d.items, n);
   for (std::int64_t i = 0; i < n; ++i) {
     obj::AssocArrayItem item;
     for (auto& x : item.item_values) x = ubl(r);
@@ -252,7 +252,7 @@ obj::AnnotationBodyData read_annotation_action_body(DwgMergedReader& r, DwgVersi
       break;
     case 1: {
       const std::int64_t n = list_count(r, bl(r), ItemBits{least::kBL, 0, least::kH});
-      a.annotation_dependencies.reserve(static_cast<std::size_t>(n));
+      reserve_list(r, a.annotation_dependencies, n);
       for (std::int64_t i = 0; i < n; ++i) {
         obj::AssocAnnotationDependency d;
         d.annotation_dependency_value = bl(r);
@@ -304,7 +304,7 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
   // A node holds at least its name, id, flags and connection count.
   const std::int64_t n = list_count(r, bl(r), ItemBits{2 * least::kBL + 8, least::kT, 0});
   (void)bl(r);
-  g.nodes.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, g.nodes, n);
   // A group names a handful of node classes thousands of times: each name is known by its stored
   // bytes and decoded once, its kind looked up once (the kind follows from the name alone), and
   // the nodes of one name share its text.
@@ -376,7 +376,7 @@ std::vector<Handle> guarded_handles(DwgMergedReader& r) { return handle_list(r, 
 std::vector<std::string> guarded_texts(DwgMergedReader& r) {
   const std::int64_t n = list_count(r, guarded_assoc_bl(r), ItemBits{0, least::kT, 0});
   std::vector<std::string> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n; ++i) out.push_back(t(r));
   return out;
 }
@@ -863,8 +863,8 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
       // The nodes of one class share its name's text.
       std::vector<SharedName> table;
       std::vector<obj::ConstraintNodeKind> table_kinds;  // each name's kind, looked up once
-      table.reserve(static_cast<std::size_t>(classes));
-      table_kinds.reserve(static_cast<std::size_t>(classes));
+      reserve_list(r, table, classes);
+      reserve_list(r, table_kinds, classes);
       for (std::int64_t i = 0; i < classes; ++i) {
         table.push_back(t(r));
         table_kinds.push_back(obj::constraint_node_kind(table.back()));
@@ -876,7 +876,7 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
       };
       const std::int64_t n = main_list(r, bl(r), least::kB + 2 * least::kBL);
       std::vector<Entry> entries;
-      entries.reserve(static_cast<std::size_t>(n));
+      reserve_list(r, entries, n);
       for (std::int64_t i = 0; i < n; ++i) {
         Entry e{};
         e.flag = b(r);
@@ -1001,7 +1001,7 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
       d.is_modify = true;
       d.modify_short = bs(r);
       const std::int64_t n = main_list(r, bl(r), 3 * least::kBL);
-      d.modified_items.reserve(static_cast<std::size_t>(n));
+      reserve_list(r, d.modified_items, n);
       for (std::int64_t i = 0; i < n; ++i) d.modified_items.push_back({bl(r), bl(r), bl(r)});
       return d;
     }
@@ -1021,7 +1021,7 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
       m.compound = read_compound_action_param(r, dxf, false);
       m.hatch_manager_short = bs(r);
       const std::int64_t n = list_count(r, bl(r), ItemBits{2 * 2 + least::kBL, 0, least::kH});
-      m.hatch_items.reserve(static_cast<std::size_t>(n));
+      reserve_list(r, m.hatch_items, n);
       for (std::int64_t i = 0; i < n; ++i) {
         obj::AssocViewRepHatchManagerItem item;
         item.hatch_item_id_1 = r.main().read_bit_long_long();

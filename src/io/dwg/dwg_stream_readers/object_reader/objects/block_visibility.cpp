@@ -14,7 +14,7 @@ namespace {
 std::vector<Handle> handle_list(DwgMergedReader& r) {
   const std::int64_t n = list_count(r, bl(r), ItemBits{0, 0, least::kH});
   std::vector<Handle> out;
-  out.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, out, n);
   for (std::int64_t i = 0; i < n; ++i) out.push_back(h(r));
   return out;
 }
@@ -32,7 +32,7 @@ objects::BlockVisibilityParameter read_block_visibility_parameter(DwgMergedReade
   p.entity_handles = handle_list(r);
   // A state is at least its name and two empty counts.
   const std::int64_t n = list_count(r, bl(r), ItemBits{2 * least::kBL, least::kT, 0});
-  p.states.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, p.states, n);
   for (std::int64_t i = 0; i < n; ++i) {
     objects::BlockVisibilityState s;
     s.name = t(r);

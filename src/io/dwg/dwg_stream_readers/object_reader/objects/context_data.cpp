@@ -28,7 +28,7 @@ objects::MTextContextData read_mtext_context(DwgMergedReader& r) {
   c.flow_reversed = b(r);
   if (m.column_type == 2 && !c.auto_height) {
     const std::int64_t n = list_count(r, std::max(c.count, 0), {.main = least::kBD});
-    c.heights.reserve(static_cast<std::size_t>(n));
+    reserve_list(r, c.heights, n);
     for (std::int64_t i = 0; i < n && !r.any_error(); ++i) c.heights.push_back(bd(r));
   }
   m.columns = std::move(c);
@@ -81,7 +81,7 @@ objects::MTextAttributeContextData read_mtext_attribute_context(DwgMergedReader&
 objects::LeaderContextData read_leader_context(DwgMergedReader& r) {
   objects::LeaderContextData l;
   const std::int64_t n = list_count(r, bl(r), {.main = least::kBD3});
-  l.vertices.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, l.vertices, n);
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) l.vertices.push_back(bd3(r));
   l.x_direction = bd3(r);
   l.flag290 = b(r);
@@ -96,7 +96,7 @@ constexpr double kContextRadToDeg = 57.29577951308232;
 objects::HatchContextData read_hatch_context(DwgMergedReader& r, DwgVersion version) {
   objects::HatchContextData h;
   const std::int64_t lines = list_count(r, bs(r), {.main = 5 * least::kBD + least::kBS});
-  h.pattern_lines.reserve(static_cast<std::size_t>(lines));
+  reserve_list(r, h.pattern_lines, lines);
   for (std::int64_t i = 0; i < lines && !r.any_error(); ++i) {
     entities::HatchPatternLine line;
     line.angle = bd(r);
@@ -105,7 +105,7 @@ objects::HatchContextData read_hatch_context(DwgMergedReader& r, DwgVersion vers
     line.offset.x = bd(r);
     line.offset.y = bd(r);
     const std::int64_t dashes = list_count(r, bs(r), {.main = least::kBD});
-    line.dash_lengths.reserve(static_cast<std::size_t>(dashes));
+    reserve_list(r, line.dash_lengths, dashes);
     for (std::int64_t k = 0; k < dashes && !r.any_error(); ++k) line.dash_lengths.push_back(bd(r));
     h.pattern_lines.push_back(std::move(line));
   }
@@ -114,7 +114,7 @@ objects::HatchContextData read_hatch_context(DwgMergedReader& r, DwgVersion vers
   h.elevation_point.y = bd(r);
   h.elevation_point.z = bd(r);
   const std::int64_t loops = list_count(r, bl(r), {.main = least::kBL + least::kB});
-  h.loops.reserve(static_cast<std::size_t>(loops));
+  reserve_list(r, h.loops, loops);
   for (std::int64_t i = 0; i < loops && !r.any_error(); ++i) {
     objects::HatchLoopContext loop;
     loop.flags = bl(r);

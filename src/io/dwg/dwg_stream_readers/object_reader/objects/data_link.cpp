@@ -21,7 +21,7 @@ objects::DataLink read_data_link(DwgMergedReader& r) {
   o.trailing_long = static_cast<std::uint32_t>(f::bl(r));
   o.trailing_text = f::t(r);
   const auto n = static_cast<std::size_t>(f::list_count(r, f::bl(r), {.text = f::least::kT, .handle = f::least::kH}));
-  o.custom_data.reserve(n);
+  reserve_list(r, o.custom_data, static_cast<std::int64_t>(n));
   for (std::size_t i = 0; i < n; ++i) {
     objects::DataLinkCustomData c;
     c.handle = f::h(r);
@@ -32,26 +32,42 @@ objects::DataLink read_data_link(DwgMergedReader& r) {
   return o;
 }
 
+namespace {
+
+// The shortest encoding of one value of a column type, in the stream it is read from.
+ItemBits least_data_table_value_bits(std::int32_t value_type) {
+  switch (value_type) {
+    case 1: return {.main = f::least::kBL};
+    case 2: return {.main = f::least::kBD};
+    case 3: return {.text = f::least::kT};
+    case 4: return {.main = f::least::kBD3};
+    default: return {.handle = f::least::kH};
+  }
+}
+
+}  // namespace
+
 std::optional<objects::DataTable> read_data_table(DwgMergedReader& r) {
   objects::DataTable o;
   o.flags = static_cast<std::uint16_t>(f::bs(r));
-  const std::int64_t columns = f::array_count(r, f::bl(r));
+  const std::int64_t columns = f::list_count(r, f::bl(r), {.main = f::least::kBL, .text = f::least::kT});
   const std::int64_t rows = f::array_count(r, f::bl(r));
-  // Both counts fit on their own; together they must too, or the table is not read.
-  const std::int64_t cells = columns * rows;
-  if (cells != 0 && f::array_count(r, cells) != cells) return std::nullopt;
   o.row_count = static_cast<std::int32_t>(rows);
   o.name = f::t(r);
-  o.columns.reserve(static_cast<std::size_t>(columns));
+  reserve_list(r, o.columns, columns);
   for (std::int64_t c = 0; c < columns; ++c) {
     objects::DataTableColumn col;
     col.value_type = f::bl(r);
     // Real drawings store type 6 columns (the records the table owns, XRECORDs) as handles too.
     if (col.value_type < 1 || col.value_type > 6) return std::nullopt;
     col.name = f::t(r);
-    const auto n = static_cast<std::size_t>(f::array_count(r, rows));
-    col.values.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    // Each column is checked against what is left once the columns before it are read, so the
+    // rows of all columns together cost at most what the record holds.
+    const std::int64_t n = f::list_count(r, rows, least_data_table_value_bits(col.value_type));
+    // A count the record cannot hold ends the read with its error, so the record is kept raw.
+    if (n != rows) return o;
+    reserve_list(r, col.values, n);
+    for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
       objects::DataTableValue v;
       switch (col.value_type) {
         case 1: v.integer = f::bl(r); break;
@@ -62,6 +78,7 @@ std::optional<objects::DataTable> read_data_table(DwgMergedReader& r) {
       }
       col.values.push_back(std::move(v));
     }
+    if (r.any_error()) return o;
     o.columns.push_back(std::move(col));
   }
   return o;

@@ -19,7 +19,7 @@ std::vector<DictionaryEntryData> read_entries(DwgMergedReader& reader, std::int6
   std::vector<DictionaryEntryData> entries;
   // Checked where the entries start: the flag fields after the count are already read.
   count = validate_list_count(reader, count, {.text = fields::least::kT, .handle = fields::least::kH});
-  entries.reserve(static_cast<std::size_t>(count));
+  reserve_list(reader, entries, count);
   for (std::int64_t i = 0; i < count; ++i) {
     DictionaryEntryData entry;
     entry.name = truncate_entry_name(reader.read_variable_text());

@@ -9,7 +9,7 @@ namespace drevanto::io::dwg {
 namespace {
 
 void read_field_handles(DwgMergedReader& r, std::int64_t count, std::vector<Handle>& out) {
-  out.reserve(static_cast<std::size_t>(count));
+  reserve_list(r, out, count);
   for (std::int64_t i = 0; i < count && !r.any_error(); ++i) out.push_back(fields::h(r));
 }
 
@@ -35,7 +35,7 @@ objects::Field read_field_object(DwgMergedReader& r, DwgVersion family) {
   f.value_string = t(r);
   f.value_string_length = bl(r);
   const std::int64_t values = validate_list_count(r, bl(r), {.main = least::kBL, .text = least::kT});
-  f.data_set.reserve(static_cast<std::size_t>(values));
+  reserve_list(r, f.data_set, values);
   for (std::int64_t i = 0; i < values && !r.any_error(); ++i) {
     objects::FieldChildValue v;
     v.key = t(r);

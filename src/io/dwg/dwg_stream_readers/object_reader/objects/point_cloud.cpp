@@ -13,15 +13,15 @@ std::vector<objects::PointCloudColorRamp> read_point_cloud_color_ramps(DwgMerged
   std::vector<objects::PointCloudColorRamp> out;
   const auto n = static_cast<std::size_t>(
       f::list_count(r, f::bl(r), {.main = f::least::kBS + f::least::kBL, .text = 2 * f::least::kT}));
-  out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
+  reserve_list(r, out, static_cast<std::int64_t>(n));
+  for (std::size_t i = 0; i < n && !r.any_error(); ++i) {
     objects::PointCloudColorRamp ramp;
     ramp.name = f::t(r);
     ramp.ramp_value = static_cast<std::uint16_t>(f::bs(r));
     const auto colors =
         static_cast<std::size_t>(f::list_count(r, f::bl(r), {.main = f::least::kBL + f::least::kB}));
-    ramp.colors.reserve(colors);
-    for (std::size_t k = 0; k < colors; ++k) {
+    reserve_list(r, ramp.colors, static_cast<std::int64_t>(colors));
+    for (std::size_t k = 0; k < colors && !r.any_error(); ++k) {
       objects::PointCloudRampColor c;
       c.color = static_cast<std::uint32_t>(f::bl(r));
       c.flag = f::b(r);

@@ -9,7 +9,7 @@ SortEntitiesTableData read_sort_entities_table(DwgMergedReader& reader) {
   const std::int64_t count =
       validate_list_count(reader, reader.main().read_bit_long(), {.main = fields::least::kH, .handle = fields::least::kH});
   // The sort handles sit in the main stream; the entity handles follow the owner in the handle stream.
-  out.entries.reserve(static_cast<std::size_t>(count));
+  reserve_list(reader, out.entries, count);
   for (std::int64_t i = 0; i < count && !reader.any_error(); ++i) out.entries.push_back({kNoHandle, reader.read_main_handle()});
   out.block_owner = reader.read_handle();
   for (auto& e : out.entries) {

@@ -111,7 +111,7 @@ objects::TableStyle read_table_style(DwgMergedReader& r, DwgVersion family) {
   style.vertical_margin = own.margins[0];
   row_style_from_cell_style(data_row, own);
   const std::int64_t n = std::min(array_count(r, bl(r)), kMostCellStyles);
-  style.cell_styles.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, style.cell_styles, n);
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
     const auto id = static_cast<std::uint32_t>(bl(r));
     style.cell_styles.emplace_back(id, read_named_cell_style(r));

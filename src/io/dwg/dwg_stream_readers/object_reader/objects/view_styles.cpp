@@ -98,7 +98,7 @@ objects::SectionViewStyle read_section_view_style(DwgMergedReader& r, DxfVersion
   s.second_extra_long = f::ubl(r);
   s.second_extra_real = f::bd(r);
   const std::int64_t n = f::list_count(r, f::bl(r), {.main = f::least::kBD});
-  s.hatch_angles.reserve(static_cast<std::size_t>(n));
+  reserve_list(r, s.hatch_angles, n);
   for (std::int64_t i = 0; i < n; ++i) s.hatch_angles.push_back(f::bd(r));
   return s;
 }

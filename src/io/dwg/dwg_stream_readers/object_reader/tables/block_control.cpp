@@ -8,7 +8,7 @@ BlockControlBody read_block_control(DwgMergedReader& r) {
   BlockControlBody out;
   const std::int64_t count = list_count(r, bl(r), {.handle = least::kH});
   out.entry_count = static_cast<std::int32_t>(count);
-  out.entries.reserve(static_cast<std::size_t>(count));
+  reserve_list(r, out.entries, count);
   for (std::int64_t i = 0; i < count && !r.any_error(); ++i) out.entries.push_back(h(r));
   out.model_space_handle = h(r);
   out.paper_space_handle = h(r);
