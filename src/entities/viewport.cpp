@@ -31,8 +31,10 @@ constexpr std::array<std::pair<FlagMember, std::uint32_t>, 17> kFlagBits = {{
 
 }  // namespace
 
+constexpr std::uint32_t kNamedBits = 0x1FFFF;
+
 std::uint32_t ViewportStatusFlags::bits() const {
-  std::uint32_t v = 0;
+  std::uint32_t v = other_bits & ~kNamedBits;
   for (const auto& [member, bit] : kFlagBits)
     if (this->*member) v |= bit;
   return v;
@@ -41,6 +43,7 @@ std::uint32_t ViewportStatusFlags::bits() const {
 ViewportStatusFlags viewport_status_from_bits(std::uint32_t status) {
   ViewportStatusFlags f;
   for (const auto& [member, bit] : kFlagBits) f.*member = (status & bit) != 0;
+  f.other_bits = status & ~kNamedBits;
   return f;
 }
 

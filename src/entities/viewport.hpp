@@ -27,14 +27,16 @@ struct ViewportStatusFlags {
   bool iso_pair_top = false;              // 4096
   bool iso_pair_right = false;            // 8192
   bool zoom_locked = false;               // 16384
+  // The stored bits above these (0x20000 on), kept as they are.
+  std::uint32_t other_bits = 0;
 
-  // The group-90 value: the bits of the set members.
+  // The group-90 value: the bits of the set members and the other bits.
   std::uint32_t bits() const;
 
   friend bool operator==(const ViewportStatusFlags&, const ViewportStatusFlags&) = default;
 };
 
-// Bits 0 to 16; every other bit is ignored.
+// Bits 0 to 16 into the members, the bits above into `other_bits`.
 ViewportStatusFlags viewport_status_from_bits(std::uint32_t status);
 
 // A paper-space view into model space.

@@ -123,7 +123,9 @@ struct Layer {
   Handle handle = kNoHandle;
   Handle line_type_handle = kNoHandle;
   Handle plot_style_handle = kNoHandle;
-  Handle material_handle = kNoHandle;
+  Handle material_handle = kNoHandle;  // 347
+  // Release 2013 on: the handle the drawing stores after the line type's (DXF 348, mostly 0).
+  Handle extra_handle = kNoHandle;
   LineWeight line_weight = LineWeight::default_weight();
   Color color = Color::index(7);
   Transparency transparency = Transparency::value(0);

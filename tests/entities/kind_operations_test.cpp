@@ -83,9 +83,13 @@ TEST(Viewport, StatusFlags) {
   EXPECT_TRUE(f.non_rectangular_clipping);
   EXPECT_TRUE(f.always_enabled);
   EXPECT_EQ(f.bits(), 0x18000u);
-  EXPECT_EQ(viewport_status_from_bits(0x20000), ViewportStatusFlags{});
+  // Bits above the named ones name no member but stay in the word (0x80000 in saved drawings).
+  const auto high = viewport_status_from_bits(0x88070);
+  EXPECT_EQ(high.other_bits, 0x80000u);
+  EXPECT_TRUE(high.always_enabled);
+  EXPECT_EQ(high.bits(), 0x88070u);
   EXPECT_EQ(viewport_status_from_bits(0x1FFFF).bits(), 0x1FFFFu);
-  EXPECT_EQ(viewport_status_from_bits(0xFFFFFFFF).bits(), 0x1FFFFu);
+  EXPECT_EQ(viewport_status_from_bits(0xFFFFFFFF).bits(), 0xFFFFFFFFu);
 }
 
 TEST(Viewport, GroupSixtyEight) {

@@ -15,8 +15,12 @@ void remove_then_add(tables::SymbolTable<T>& table, T record) {
   (void)table.add(std::move(record));
 }
 
-std::int16_t view_mode_word(const std::array<bool, 4>& m) {
-  return static_cast<std::int16_t>((m[0] ? 1 : 0) | (m[1] ? 2 : 0) | (m[2] ? 4 : 0) | (m[3] ? 8 : 0));
+// The view-mode word of VIEW and VPORT from the four stored bits: perspective, front clipping,
+// back clipping, then "front clip at eye", whose clear state is the word's 16 ("front clip not
+// at eye"). Bit 8, UCS follow, is stored apart, and only in VPORT records.
+std::int16_t view_mode_word(const std::array<bool, 4>& m, bool ucs_follow) {
+  return static_cast<std::int16_t>((m[0] ? 1 : 0) | (m[1] ? 2 : 0) | (m[2] ? 4 : 0) | (ucs_follow ? 8 : 0) |
+                                   (m[3] ? 0 : 16));
 }
 
 std::int16_t color_number(const Color& c) {
@@ -125,6 +129,7 @@ void BuildRun::convert_tables() {
             layer.line_type = lt != names.linetype_names.end() ? lt->second.str() : std::string("Continuous");
             layer.line_type_handle = s.linetype_handle;
             layer.material_handle = s.material_handle.value_or(0);
+            layer.extra_handle = s.extra_layer_handle.value_or(0);
             layer.plot_style_handle = s.plot_style_handle.value_or(0);
             layer.xref_block_handle = s.xref_block_handle;
             layer.transparency = Transparency::value(0);
@@ -274,7 +279,7 @@ void BuildRun::convert_tables() {
             v.front_clip = s.view.front_clip;
             v.back_clip = s.view.back_clip;
             v.twist_angle = s.view.twist_angle;
-            v.view_mode = view_mode_word(s.view.view_mode);
+            v.view_mode = view_mode_word(s.view.view_mode, false);
             v.render_mode = s.view.render_mode && *s.view.render_mode < 7 ? *s.view.render_mode : 0;
             v.ucs_associated = s.has_ucs;
             v.camera_plottable = s.camera_plottable;
@@ -349,7 +354,7 @@ void BuildRun::convert_tables() {
             v.default_lighting_type = s.view.default_lighting_type;
             v.ortho_type = s.ucs_orthographic_type;
             v.grid_major = s.grid_major;
-            v.view_mode = view_mode_word(s.view.view_mode);
+            v.view_mode = view_mode_word(s.view.view_mode, s.ucs_follow);
             v.fast_zoom = s.fast_zoom;
             v.ucs_icon = static_cast<std::int16_t>((s.ucs_icon[0] ? 1 : 0) | (s.ucs_icon[1] ? 2 : 0));
             v.snap_on = s.snap_on;

@@ -263,6 +263,8 @@ Result<void> apply_layer(SectionReader& sr, LayerState& s, DxfCodePair& p) {
                         : *v == -1 ? LineWeight::by_layer()
                                    : LineWeight::value(*v);
       break;
+    case 347: rd::handle(r.material_handle, p); break;
+    case 348: rd::handle(r.extra_handle, p); break;
     case 420: rd::true_colour(r.color, p); break;
     case 430: {
       auto [book, name] = objects::split_color_book_name(p.value);

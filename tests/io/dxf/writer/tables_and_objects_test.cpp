@@ -153,8 +153,15 @@ TEST(DxfTablesWriter, DimStyleReleaseGatesAndOmissions) {
   ASSERT_EQ(r14.size(), 1u);
   ASSERT_EQ(r2010.size(), 1u);
   EXPECT_EQ(r14[0][1], (Pair{105, "1B"}));
-  EXPECT_FALSE(has(r14[0], 3));  // "<>"
+  // Below release 2000 the five texts are written even when empty; "<>" as the empty text.
+  EXPECT_EQ(*value_of(r14[0], 3), "");
+  EXPECT_EQ(*value_of(r14[0], 4), "");
   EXPECT_EQ(*value_of(r14[0], 5), "ARROW");
+  EXPECT_EQ(*value_of(r14[0], 6), "");
+  EXPECT_EQ(*value_of(r14[0], 7), "");
+  EXPECT_FALSE(has(r2010[0], 3));
+  EXPECT_FALSE(has(r2010[0], 4));
+  EXPECT_FALSE(has(r2010[0], 5));
   EXPECT_TRUE(has(r14[0], 270));
   EXPECT_TRUE(has(r14[0], 287));
   EXPECT_FALSE(has(r14[0], 289));

@@ -337,6 +337,10 @@ EntityReadResult read_viewport_entity(SectionReader& sr, const EntityReadInput&)
       case 69: if (const auto v = p.as_int16()) id = *v; return {};
       case 71: if (const auto v = p.as_int16()) e.ucs_per_viewport = *v != 0; return {};
       case 72: if (const auto v = p.as_int16()) e.circle_zoom_percent = static_cast<std::uint16_t>(*v); return {};
+      case 74: if (const auto v = p.as_int16()) e.ucs_at_origin = *v != 0; return {};
+      case 79: if (const auto v = p.as_int16()) e.ucs_ortho_type = static_cast<std::uint16_t>(*v); return {};
+      case 170: if (const auto v = p.as_int16()) e.shade_plot_mode = static_cast<std::uint16_t>(*v); return {};
+      case 1: e.style_sheet = p.value; return {};
       case 90:
         if (const auto v = p.as_int32(); v && (p.is_integer() || p.is_bool()))
           e.status = entities::viewport_status_from_bits(static_cast<std::uint32_t>(*v));

@@ -171,11 +171,16 @@ WriteResult write_layer(DxfSectionWriter& s, const tables::Layer& layer, Handle 
   }
   DXF_TRY(w.write_string(6, layer.line_type));
   DXF_TRY(w.write_i16(370, layer.line_weight.dxf_value()));
+  DXF_TRY(w.write_bool(290, layer.plottable));
   if (s.at_least(DxfVersion::AC1015)) {
     const Handle plot_style = layer.plot_style_handle != 0 ? layer.plot_style_handle : s.default_plot_style;
     if (plot_style != 0) DXF_TRY(w.write_handle(390, plot_style));
   }
-  DXF_TRY(w.write_bool(290, layer.plottable));
+  // The CAD program's own files carry the material from release 2007 on and the further handle,
+  // even when 0, from release 2013 on.
+  if (s.at_least(DxfVersion::AC1021) && layer.material_handle != 0)
+    DXF_TRY(w.write_handle(347, layer.material_handle));
+  if (s.at_least(DxfVersion::AC1027)) DXF_TRY(w.write_handle(348, layer.extra_handle));
 
   // Extended data stays under the stored handle, even when an invented one was written.
   const xdata::ExtendedData* stored = stored_xdata(doc, layer.handle);
@@ -318,12 +323,17 @@ WriteResult write_dimstyle(DxfSectionWriter& s, const tables::DimStyle& d, Handl
   const auto flags =
       static_cast<std::int16_t>((d.xref_dependent ? 16 : 0) | (d.xref_resolved ? 32 : 0) | (d.referenced ? 64 : 0));
   DXF_TRY(w.write_i16(70, flags));
-  if (!d.dimpost.empty() && d.dimpost != "<>") DXF_TRY(w.write_string(3, d.dimpost));
-  if (!d.dimapost.empty()) DXF_TRY(w.write_string(4, d.dimapost));
-  if (!r2000) {
-    if (!d.dimblk.empty()) DXF_TRY(w.write_string(5, d.dimblk));
-    if (!d.dimblk1.empty()) DXF_TRY(w.write_string(6, d.dimblk1));
-    if (!d.dimblk2.empty()) DXF_TRY(w.write_string(7, d.dimblk2));
+  const bool plain_dimpost = d.dimpost.empty() || d.dimpost == "<>";
+  if (r2000) {
+    if (!plain_dimpost) DXF_TRY(w.write_string(3, d.dimpost));
+    if (!d.dimapost.empty()) DXF_TRY(w.write_string(4, d.dimapost));
+  } else {
+    // Release 13 and 14 files of the CAD program carry the five texts even when empty.
+    DXF_TRY(w.write_string(3, plain_dimpost ? std::string_view{} : std::string_view{d.dimpost}));
+    DXF_TRY(w.write_string(4, d.dimapost));
+    DXF_TRY(w.write_string(5, d.dimblk));
+    DXF_TRY(w.write_string(6, d.dimblk1));
+    DXF_TRY(w.write_string(7, d.dimblk2));
   }
   DXF_TRY(w.write_double(40, d.dimscale));
   DXF_TRY(w.write_double(41, d.dimasz));

@@ -174,15 +174,17 @@ TEST(ViewportRecords, Golden) {
   EXPECT_EQ(trimmed(body_after_head(h.pairs())),
             (Pairs{{"100", "AcDbViewport"}, {"10", "100.0"}, {"20", "50.0"}, {"30", "0.0"},
                    {"40", "200.0"},         {"41", "100.0"}, {"68", "3"},    {"69", "3"},
-                   {"90", "33280"},         {"12", "5.0"},   {"22", "6.0"},  {"13", "0.0"},
+                   {"12", "5.0"},           {"22", "6.0"},   {"13", "0.0"},
                    {"23", "0.0"},           {"14", "10.0"},  {"24", "10.0"}, {"15", "10.0"},
                    {"25", "10.0"},          {"16", "0.0"},   {"26", "0.0"},  {"36", "1.0"},
                    {"17", "0.0"},           {"27", "0.0"},   {"37", "0.0"},  {"42", "50.0"},
                    {"43", "0.0"},           {"44", "0.0"},   {"45", "80.0"}, {"50", "0.0"},
                    {"51", "90.0"},          {"72", "1000"},  {"331", "21"},  {"331", "22"},
-                   {"340", "60"},           {"281", "0"},    {"71", "1"},    {"111", "1.0"},
-                   {"121", "0.0"},          {"131", "0.0"},  {"112", "0.0"}, {"122", "1.0"},
-                   {"132", "0.0"},          {"146", "2.5"},  {"61", "5"}}));
+                   {"90", "33280"},         {"340", "60"},   {"1", ""},      {"281", "0"},
+                   {"71", "1"},             {"74", "0"},     {"110", "0.0"}, {"120", "0.0"},
+                   {"130", "0.0"},          {"111", "1.0"},  {"121", "0.0"}, {"131", "0.0"},
+                   {"112", "0.0"},          {"122", "1.0"},  {"132", "0.0"}, {"79", "0"},
+                   {"146", "2.5"},          {"61", "5"}}));
 }
 
 TEST(ViewportRecords, IdAndStatusChoices) {
@@ -219,16 +221,39 @@ TEST(ViewportRecords, IdAndStatusChoices) {
   EXPECT_EQ(viewport_output_id(h.s, v), 0);
 }
 
-TEST(ViewportRecords, UcsAxesAreWrittenOnlyWhenNotZero) {
+TEST(ViewportRecords, UcsAxesAreWrittenOnlyWhenNotZeroBelowRelease2000) {
   auto v = sample_viewport();
   v.ucs_origin = {0, 0, 0};
   v.ucs_x_axis = {0, 0, 1};
   v.ucs_y_axis = {0, 0, 0};
   v.major_grid_lines = 0;
-  WriterHarness h;
+  WriterHarness h(DxfVersion::AC1014);
   ASSERT_TRUE(write_entity_body(h.s, v, 0x1F));
   const Pairs p = trimmed(h.pairs());
   EXPECT_EQ(only(p, {"110", "111", "112", "131", "61", "146", "71", "340", "331"}), (Pairs{{"111", "0.0"}, {"131", "1.0"}}));
+}
+
+// From release 2000 on every UCS group, the style sheet and (2004 on) the shade plot mode are
+// written whatever their values, as the CAD program's own files have them.
+TEST(ViewportRecords, FullLayoutFromRelease2000) {
+  auto v = sample_viewport();
+  v.style_sheet = "mono.ctb";
+  v.ucs_at_origin = true;
+  v.ucs_ortho_type = 2;
+  v.shade_plot_mode = 3;
+  v.major_grid_lines = 0;
+  {
+    WriterHarness h(DxfVersion::AC1018);
+    ASSERT_TRUE(write_entity_body(h.s, v, 0x1F));
+    EXPECT_EQ(only(trimmed(h.pairs()), {"1", "71", "74", "110", "79", "146", "170"}), (Pairs{{"1", "mono.ctb"}, {"71", "0"}, {"74", "1"}, {"110", "0.0"},
+                                                      {"79", "2"}, {"146", "0.0"}, {"170", "3"}}));
+  }
+  {
+    WriterHarness h(DxfVersion::AC1015);
+    ASSERT_TRUE(write_entity_body(h.s, v, 0x1F));
+    EXPECT_EQ(only(trimmed(h.pairs()), {"1", "71", "74", "110", "79", "146", "170"}),
+              (Pairs{{"1", "mono.ctb"}, {"71", "0"}, {"74", "1"}, {"110", "0.0"}, {"79", "2"}, {"146", "0.0"}}));
+  }
 }
 
 TEST(ViewportRecords, ReferencesOutsideTheOutputAreLeftOut) {

@@ -52,8 +52,8 @@ struct LayerBody {
 struct TextStyleBody {
   std::string name;
   bool xref_dependent = false;
-  bool vertical = false;
   bool shape_file = false;
+  bool vertical = false;
   double fixed_height = 0.0;
   double width_factor = 0.0;
   double oblique_angle = 0.0;

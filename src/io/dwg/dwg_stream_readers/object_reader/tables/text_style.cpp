@@ -8,8 +8,9 @@ TextStyleBody read_text_style(DwgMergedReader& r, DwgVersion version) {
   TextStyleBody out;
   out.name = t(r);
   out.xref_dependent = read_table_entry_flags(r, version).xref_dependent();
-  out.vertical = b(r);
+  // The shape-file bit comes first: every style of a shape file (empty name, .shx font) has it.
   out.shape_file = b(r);
+  out.vertical = b(r);
   out.fixed_height = bd(r);
   out.width_factor = bd(r);
   out.oblique_angle = bd(r);

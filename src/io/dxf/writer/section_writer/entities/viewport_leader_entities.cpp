@@ -39,7 +39,10 @@ WriteResult write_viewport(DxfSectionWriter& s, const entities::Viewport& e, Han
   }
   DXF_TRY(w.write_i16(68, status));
   DXF_TRY(w.write_i16(69, id));
-  DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(e.status.bits())));
+  // From release 2000 on, the CAD program's own layout: the status word after the circle sides,
+  // then the style sheet, and every UCS group whatever its value.
+  const bool full_layout = s.at_least(DxfVersion::AC1015);
+  if (!full_layout) DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(e.status.bits())));
 
   DXF_TRY(w.write_point2(12, e.view_center.x, e.view_center.y));
   DXF_TRY(w.write_point2(13, e.snap_base.x, e.snap_base.y));
@@ -58,15 +61,29 @@ WriteResult write_viewport(DxfSectionWriter& s, const entities::Viewport& e, Han
   for (const Handle layer : e.frozen_layers) {
     if (layer != 0 && s.admits(layer)) DXF_TRY(w.write_handle(331, layer));
   }
+  if (full_layout) DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(e.status.bits())));
   if (e.clip_boundary_handle != 0 && s.admits(e.clip_boundary_handle)) {
     DXF_TRY(w.write_handle(340, e.clip_boundary_handle));
   }
-  DXF_TRY(w.write_byte(281, e.render_mode));
-  if (e.ucs_per_viewport) DXF_TRY(w.write_i16(71, 1));
-  if (!is_zero(e.ucs_origin)) DXF_TRY(w.write_point3(110, e.ucs_origin));
-  if (!is_zero(e.ucs_x_axis)) DXF_TRY(w.write_point3(111, e.ucs_x_axis));
-  if (!is_zero(e.ucs_y_axis)) DXF_TRY(w.write_point3(112, e.ucs_y_axis));
-  if (e.elevation != 0.0) DXF_TRY(w.write_double(146, e.elevation));
+  if (full_layout) {
+    DXF_TRY(w.write_string(1, e.style_sheet));
+    DXF_TRY(w.write_byte(281, e.render_mode));
+    DXF_TRY(w.write_i16(71, e.ucs_per_viewport ? 1 : 0));
+    DXF_TRY(w.write_i16(74, e.ucs_at_origin ? 1 : 0));
+    DXF_TRY(w.write_point3(110, e.ucs_origin));
+    DXF_TRY(w.write_point3(111, e.ucs_x_axis));
+    DXF_TRY(w.write_point3(112, e.ucs_y_axis));
+    DXF_TRY(w.write_i16(79, static_cast<std::int16_t>(e.ucs_ortho_type)));
+    DXF_TRY(w.write_double(146, e.elevation));
+    if (s.at_least(DxfVersion::AC1018)) DXF_TRY(w.write_i16(170, static_cast<std::int16_t>(e.shade_plot_mode)));
+  } else {
+    DXF_TRY(w.write_byte(281, e.render_mode));
+    if (e.ucs_per_viewport) DXF_TRY(w.write_i16(71, 1));
+    if (!is_zero(e.ucs_origin)) DXF_TRY(w.write_point3(110, e.ucs_origin));
+    if (!is_zero(e.ucs_x_axis)) DXF_TRY(w.write_point3(111, e.ucs_x_axis));
+    if (!is_zero(e.ucs_y_axis)) DXF_TRY(w.write_point3(112, e.ucs_y_axis));
+    if (e.elevation != 0.0) DXF_TRY(w.write_double(146, e.elevation));
+  }
   if (e.major_grid_lines != 0) DXF_TRY(w.write_i16(61, static_cast<std::int16_t>(e.major_grid_lines)));
   return {};
 }
