@@ -68,16 +68,11 @@ std::vector<VisualStyleProperty> VisualStyle::core_properties() const {
   const std::size_t n = properties.size();
   if (n >= 28) {
     for (std::size_t i = 0; i < 28; ++i) core[i] = properties[i];
-  } else if (n == 24) {
-    for (std::size_t i = 0; i < 24; ++i)
+  } else if (n == 24 || n == 23) {
+    // The DWG older layout holds the legacy list but its last record (45), in the same order:
+    // its display settings, brightness and shadow type are the core records 25 to 27.
+    for (std::size_t i = 0; i < n; ++i)
       if (kLegacyToCore[i] >= 0) take_legacy(core[static_cast<std::size_t>(kLegacyToCore[i])], properties[i], kLegacyToCore[i]);
-  } else if (n == 23) {
-    // The DWG older layout: its first 18 records are those of the legacy list, then the display
-    // settings; the four display values after it have no core record. Laying these records over
-    // the core ones by position would put reals on colour codes.
-    for (std::size_t i = 0; i < 18; ++i)
-      take_legacy(core[static_cast<std::size_t>(kLegacyToCore[i])], properties[i], kLegacyToCore[i]);
-    take_legacy(core[25], properties[18], 25);
   } else {
     for (std::size_t i = 0; i < n; ++i) core[i] = properties[i];
   }
@@ -93,6 +88,11 @@ std::vector<VisualStyleProperty> VisualStyle::core_properties() const {
 
 std::vector<VisualStyleProperty> VisualStyle::legacy_properties() const {
   if (properties.size() == 24) return properties;
+  if (properties.size() == 23) {
+    std::vector<P> out = properties;
+    out.push_back(P::real(0.0));
+    return out;
+  }
   const std::vector<P> core = core_properties();
   std::vector<P> out;
   out.reserve(24);

@@ -43,7 +43,8 @@ struct VisualStyle final : ObjectKind<VisualStyle, ObjectType::VisualStyle> {
   std::uint32_t edge_style = 0;
   std::int16_t ext_lighting_model = 2;  // 177
   bool internal_only = false;           // 291
-  // As read: 23 records of the older DWG layout, 24 of the older DXF layout, 28 or 58.
+  // As read: 23 records of the older DWG layout (the older DXF list but its last record), 24 of
+  // the older DXF layout, 28 or 58.
   std::vector<VisualStyleProperty> properties;
 
   // The 28 records written for release 2010 (and first from 2013 on).

@@ -91,6 +91,8 @@ struct MLeaderStyle final : ObjectKind<MLeaderStyle, ObjectType::MLeaderStyle> {
   std::int16_t text_attachment_direction = 0;  // 271
   std::int16_t text_bottom_attachment = 9;     // 272
   std::int16_t text_top_attachment = 9;        // 273
+  std::int16_t style_version = 2;              // 179, from release 2010
+  bool text_extended = false;                  // 298, from release 2013
 };
 
 struct TableCellBorder {

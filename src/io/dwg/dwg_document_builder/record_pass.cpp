@@ -493,6 +493,12 @@ void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {
   // order so the document never depends on hashing.
   for (Handle h : sorted_keys(chunk.object_extended_data))
     doc.raw_xdata_chunks.insert_or_assign(h, std::move(chunk.object_extended_data.at(h)));
+  // Objects built from their body alone still keep the reactors of their record.
+  for (Handle h : chunk.object_order) {
+    objects::ObjectBox& box = chunk.objects.at(h);
+    if (!box || !box->reactors.empty()) continue;
+    if (const auto it = chunk.object_reactors.find(h); it != chunk.object_reactors.end()) box->reactors = it->second;
+  }
   for (Handle h : sorted_keys(chunk.object_reactors))
     doc.reactors.insert_or_assign(h, std::move(chunk.object_reactors.at(h)));
   for (Handle h : sorted_keys(chunk.object_xdictionaries))

@@ -27,6 +27,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/table_style.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/wipeout_variables.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
+#include "notification/notification.hpp"
 #include "objects/all.hpp"
 
 namespace drevanto::io::dwg {
@@ -159,12 +160,18 @@ objects::Layout build_layout(LayoutRecord r, const StandardObjectContext& ctx) {
   return with_common(std::move(layout), ctx);
 }
 
+// The CAD program writes the logical line types of an element in capitals.
 std::string element_linetype_name(const MLineStyleElementData& e, const StandardObjectContext& ctx) {
   if (ctx.release >= DxfVersion::AC1032) {
-    if (const SharedName* name = find_name(ctx.linetype_names, e.linetype_handle)) return name->str();
+    if (const SharedName* name = find_name(ctx.linetype_names, e.linetype_handle)) {
+      std::string n = name->str();
+      if (eq_ignore_ascii_case(n, "BYLAYER")) return "BYLAYER";
+      if (eq_ignore_ascii_case(n, "BYBLOCK")) return "BYBLOCK";
+      return n;
+    }
     return "BYLAYER";
   }
-  if (e.linetype_index == 0x7FFF) return "ByLayer";
+  if (e.linetype_index == 0x7FFF) return "BYLAYER";
   if (e.linetype_index >= 0 && static_cast<std::size_t>(e.linetype_index) < ctx.custom_linetype_names.size())
     return ctx.custom_linetype_names[static_cast<std::size_t>(e.linetype_index)];
   return "BYLAYER";

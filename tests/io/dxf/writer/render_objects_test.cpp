@@ -41,7 +41,9 @@ TEST(VisualStyleWriter, ThreeBodiesByRelease) {
     std::size_t total;
   };
   // head 0 5 330 100 2 70 = 6 groups.
-  const Case cases[] = {{DxfVersion::AC1021, 0, 6 + 6 + 24 + 1},
+  // Before 2010 the CAD program's order: six fixed groups, the 24 legacy ones, its face colour 62
+  // and 291, which comes before the last legacy group 45.
+  const Case cases[] = {{DxfVersion::AC1021, 0, 6 + 6 + 24 + 1 + 1},
                         {DxfVersion::AC1024, 28, 6 + 2 + 28 * 2},
                         {DxfVersion::AC1027, 58, 6 + 3 + 58 * 2 + 2}};  // two true colours add 420
   for (const Case& c : cases) {
@@ -49,7 +51,7 @@ TEST(VisualStyleWriter, ThreeBodiesByRelease) {
     const Pairs p = written([&](DxfSectionWriter& s) { return write_visual_style(s, v); }, c.release);
     EXPECT_EQ(count_code(p, 176), c.operations);
     EXPECT_EQ(p.size(), c.total);
-    EXPECT_EQ(p.back().first, c.release == DxfVersion::AC1021 ? "291" : "176");
+    EXPECT_EQ(p.back().first, c.release == DxfVersion::AC1021 ? "45" : "176");
   }
   // AC1024: core record 0 goes on 71 as a 16-bit value with its operation after it.
   const Pairs p = written([&](DxfSectionWriter& s) { return write_visual_style(s, v); }, DxfVersion::AC1024);

@@ -155,6 +155,11 @@ Result<objects::ObjectBox> read_mleader_style_record(SectionReader& sr) {
       case 294: style_take_flag(p, s.block_rotation_enabled); break;
       case 295: style_take_flag(p, s.property_overridden); break;
       case 297: style_take_flag(p, s.always_align_text_left); break;
+      case 298: style_take_flag(p, s.text_extended); break;
+      case 179: style_take_i16(p, s.style_version); break;
+      case 271: style_take_i16(p, s.text_attachment_direction); break;
+      case 272: style_take_i16(p, s.text_bottom_attachment); break;
+      case 273: style_take_i16(p, s.text_top_attachment); break;
       default: break;
     }
     return {};

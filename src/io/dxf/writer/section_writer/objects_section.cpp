@@ -47,23 +47,6 @@ std::int16_t plain_color_number(const Color& c) {
   return c.is_true_color() ? std::int16_t{7} : style_color_number(c);
 }
 
-// Own reactors unfiltered (zeros included), then the own extension dictionary when present.
-WriteResult own_reactors_head(DxfTextWriter& w, std::string_view name, const Object& o, bool with_xdictionary) {
-  DXF_TRY(w.write_string(0, name));
-  DXF_TRY(w.write_handle(5, o.handle));
-  if (!o.reactors.empty()) {
-    DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
-    for (const Handle r : o.reactors) DXF_TRY(w.write_handle(330, r));
-    DXF_TRY(w.write_string(102, "}"));
-  }
-  if (with_xdictionary && o.xdictionary_handle) {
-    DXF_TRY(w.write_string(102, "{ACAD_XDICTIONARY"));
-    DXF_TRY(w.write_handle(360, *o.xdictionary_handle));
-    DXF_TRY(w.write_string(102, "}"));
-  }
-  return w.write_handle(330, o.owner);
-}
-
 WriteResult write_plot_settings_groups(DxfTextWriter& w, const objects::PlotSettingsData& p, std::int32_t flags) {
   DXF_TRY(w.write_string(1, p.page_setup_name));
   DXF_TRY(w.write_string(2, p.printer_config_name));
@@ -140,7 +123,7 @@ WriteResult write_layout(DxfSectionWriter& s, const objects::Layout& l) {
 }
 
 WriteResult write_plot_settings(DxfSectionWriter& s, const objects::PlotSettings& p) {
-  DXF_TRY(own_reactors_head(s.w, "PLOTSETTINGS", p, true));
+  DXF_TRY(write_own_object_head(s.w, "PLOTSETTINGS", p));
   DXF_TRY(s.w.write_string(100, "AcDbPlotSettings"));
   return write_plot_settings_groups(s.w, p.plot, plot_layout_flags(p.plot.flags));
 }
@@ -179,7 +162,7 @@ bool writable_xrecord_entry(const objects::XRecordEntry& e) {
 }
 
 WriteResult write_xrecord(DxfSectionWriter& s, const objects::XRecord& x, const document::CadDocument& doc) {
-  DXF_TRY(own_reactors_head(s.w, "XRECORD", x, true));
+  DXF_TRY(write_own_object_head(s.w, "XRECORD", x));
   DXF_TRY(s.w.write_string(100, "AcDbXrecord"));
   DXF_TRY(s.w.write_byte(280, x.cloning_flags));
   const std::optional<std::vector<objects::XRecordEntry>> merged = collect_advanced_materials(doc.objects, x);
@@ -191,7 +174,7 @@ WriteResult write_xrecord(DxfSectionWriter& s, const objects::XRecord& x, const 
 WriteResult write_dictionary_with_default(DxfSectionWriter& s, const objects::DictionaryWithDefault& d,
                                           const document::CadDocument& doc) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(write_plain_object_head(w, "ACDBDICTIONARYWDFLT", d));
+  DXF_TRY(write_own_object_head(w, "ACDBDICTIONARYWDFLT", d));
   DXF_TRY(w.write_string(100, "AcDbDictionary"));
   DXF_TRY(w.write_i16(281, d.merge_style));
   for (const auto& e : d.entries) {
@@ -219,7 +202,7 @@ WriteResult write_placeholder(DxfSectionWriter& s, const objects::Placeholder& p
 
 WriteResult write_mline_style(DxfSectionWriter& s, const objects::MLineStyle& m) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(write_plain_object_head(w, "MLINESTYLE", m));
+  DXF_TRY(write_own_object_head(w, "MLINESTYLE", m));
   DXF_TRY(w.write_string(100, "AcDbMlineStyle"));
   DXF_TRY(w.write_string(2, m.name));
   DXF_TRY(w.write_i16(70, m.flags_word()));
@@ -238,8 +221,9 @@ WriteResult write_mline_style(DxfSectionWriter& s, const objects::MLineStyle& m)
 
 WriteResult write_mleader_style(DxfSectionWriter& s, const objects::MLeaderStyle& m) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(write_plain_object_head(w, "MLEADERSTYLE", m));
+  DXF_TRY(write_own_object_head(w, "MLEADERSTYLE", m));
   DXF_TRY(w.write_string(100, "AcDbMLeaderStyle"));
+  if (s.at_least(DxfVersion::AC1024)) DXF_TRY(w.write_i16(179, m.style_version));
   DXF_TRY(w.write_i16(170, m.content_type));
   DXF_TRY(w.write_i16(171, m.draw_mleader_order));
   DXF_TRY(w.write_i16(172, m.draw_leader_order));
@@ -284,7 +268,13 @@ WriteResult write_mleader_style(DxfSectionWriter& s, const objects::MLeaderStyle
   DXF_TRY(w.write_double(142, m.overall_scale));
   DXF_TRY(w.write_bool(295, m.property_overridden));
   DXF_TRY(w.write_bool(296, m.annotative));
-  return w.write_double(143, m.break_gap);
+  DXF_TRY(w.write_double(143, m.break_gap));
+  if (!s.at_least(DxfVersion::AC1024)) return {};
+  DXF_TRY(w.write_i16(271, m.text_attachment_direction));
+  DXF_TRY(w.write_i16(272, m.text_bottom_attachment));
+  DXF_TRY(w.write_i16(273, m.text_top_attachment));
+  if (s.at_least(DxfVersion::AC1027)) DXF_TRY(w.write_bool(298, m.text_extended));
+  return {};
 }
 
 WriteResult write_table_cell_style(DxfTextWriter& w, const objects::TableCellStyle& c) {
@@ -390,7 +380,7 @@ WriteResult write_table_style(DxfSectionWriter& s, const objects::TableStyle& t)
     DXF_TRY(w.write_string(0, "TABLESTYLE"));
     return write_table_style_pairs(w, t, *t.raw_pairs);
   }
-  DXF_TRY(write_plain_object_head(w, "TABLESTYLE", t));
+  DXF_TRY(write_own_object_head(w, "TABLESTYLE", t));
   const TableStyleFlags f = table_style_flags(t);
   DXF_TRY(w.write_string(100, "AcDbTableStyle"));
   DXF_TRY(w.write_string(3, t.description));
@@ -412,7 +402,7 @@ WriteResult write_table_style(DxfSectionWriter& s, const objects::TableStyle& t)
 
 WriteResult write_scale(DxfSectionWriter& s, const objects::Scale& sc) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(write_plain_object_head(w, "SCALE", sc));
+  DXF_TRY(write_own_object_head(w, "SCALE", sc));
   DXF_TRY(w.write_string(100, "AcDbScale"));
   DXF_TRY(w.write_i16(70, 0));
   DXF_TRY(w.write_string(300, sc.name));
@@ -554,6 +544,19 @@ WriteResult write_object_xdata(DxfTextWriter& w, const document::CadDocument& do
   return write_xdata(w, stored->records);
 }
 
+// Releases 13 and 14 hold no hard-owner flag: the CAD program marks such a dictionary with the
+// extended data ACAD "TREAT_AS_HARD" 1 and writes its entries as hard-owner references.
+bool treated_as_hard_owner(const document::CadDocument& doc, Handle handle) {
+  const xdata::ExtendedData* stored = stored_xdata(doc, handle);
+  const xdata::ExtendedDataRecord* acad = stored != nullptr ? stored->get_record("ACAD") : nullptr;
+  if (acad == nullptr) return false;
+  const auto& v = acad->values;
+  for (std::size_t i = 0; i + 1 < v.size(); ++i)
+    if (v[i].kind() == xdata::XDataKind::String && eq_ignore_ascii_case(v[i].text(), "TREAT_AS_HARD"))
+      return v[i + 1].kind() == xdata::XDataKind::Int16 && v[i + 1].int16_value() != 0;
+  return false;
+}
+
 }  // namespace
 
 std::int32_t plot_layout_flags(std::int32_t stored) {
@@ -602,12 +605,13 @@ WriteResult write_dictionary(DxfSectionWriter& s, const objects::Dictionary& d, 
   DXF_TRY(w.write_string(100, "AcDbDictionary"));
   DXF_TRY(w.write_byte(280, d.hard_owner ? 1 : 0));
   DXF_TRY(w.write_byte(281, d.merge_style));
+  const bool all_hard = treated_as_hard_owner(doc, d.handle);
   for (const auto& e : d.entries) {
     if (!doc.objects.contains(e.handle) || !s.admits(e.handle)) continue;
     // Some kinds of object are not written: their entries go rather than name nothing.
     const std::size_t entry = w.mark().size;
     DXF_TRY(w.write_string(3, e.name));
-    DXF_TRY(w.write_handle(d.writes_as_hard_owner(e.name) ? 360 : 350, e.handle));
+    DXF_TRY(w.write_handle(all_hard || d.writes_as_hard_owner(e.name) ? 360 : 350, e.handle));
     w.drop_with_last_reference(entry);
   }
   return {};

@@ -30,7 +30,7 @@ std::optional<std::string_view> non_empty(const std::string& s) {
 
 WriteResult write_image_definition(DxfSectionWriter& s, const objects::ImageDefinition& d) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(write_plain_object_head(w, "IMAGEDEF", d));
+  DXF_TRY(write_own_object_head(w, "IMAGEDEF", d));
   DXF_TRY(w.write_string(100, "AcDbRasterImageDef"));
   DXF_TRY(w.write_i32(90, d.class_version));
   DXF_TRY(w.write_string(1, d.file_path));
@@ -63,7 +63,7 @@ WriteResult write_underlay_definition(DxfSectionWriter& s, const objects::Underl
 
 WriteResult write_image_definition_reactor(DxfSectionWriter& s, const objects::ImageDefinitionReactor& r) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(write_plain_object_head(w, "IMAGEDEF_REACTOR", r));
+  DXF_TRY(write_own_object_head(w, "IMAGEDEF_REACTOR", r));
   DXF_TRY(w.write_string(100, "AcDbRasterImageDefReactor"));
   DXF_TRY(w.write_i32(90, 2));
   // A DWG reactor does not store its image apart: the image is its owner.
@@ -72,7 +72,7 @@ WriteResult write_image_definition_reactor(DxfSectionWriter& s, const objects::I
 
 WriteResult write_raster_variables(DxfSectionWriter& s, const objects::RasterVariables& v) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(write_plain_object_head(w, "RASTERVARIABLES", v));
+  DXF_TRY(write_own_object_head(w, "RASTERVARIABLES", v));
   DXF_TRY(w.write_string(100, "AcDbRasterVariables"));
   DXF_TRY(w.write_i32(90, v.class_version));
   DXF_TRY(w.write_i16(70, v.display_frame));
@@ -82,7 +82,7 @@ WriteResult write_raster_variables(DxfSectionWriter& s, const objects::RasterVar
 
 WriteResult write_wipeout_variables(DxfSectionWriter& s, const objects::WipeoutVariables& v) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(write_plain_object_head(w, "WIPEOUTVARIABLES", v));
+  DXF_TRY(write_own_object_head(w, "WIPEOUTVARIABLES", v));
   DXF_TRY(w.write_string(100, "AcDbWipeoutVariables"));
   return w.write_i16(70, v.display_frame);
 }
@@ -113,7 +113,7 @@ WriteResult write_sort_entities_table(DxfSectionWriter& s, const objects::SortEn
     for (const auto& [code, text] : *t.preserved_pairs) DXF_TRY(w.write_string(code, text));
     return {};
   }
-  DXF_TRY(write_plain_object_head(w, "SORTENTSTABLE", t));
+  DXF_TRY(write_own_object_head(w, "SORTENTSTABLE", t));
   DXF_TRY(w.write_string(100, "AcDbSortentsTable"));
   DXF_TRY(w.write_handle(330, t.block_owner_handle));
   const auto& entries = t.entries();
@@ -142,7 +142,7 @@ WriteResult write_sort_entities_table(DxfSectionWriter& s, const objects::SortEn
 
 WriteResult write_book_color(DxfSectionWriter& s, const objects::BookColor& c) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(write_plain_object_head(w, "DBCOLOR", c));
+  DXF_TRY(write_own_object_head(w, "DBCOLOR", c));
   DXF_TRY(w.write_string(100, "AcDbColor"));
   DXF_TRY(w.write_i16(62, c.color.approximate_index()));
   if (c.color.is_true_color()) DXF_TRY(w.write_i32(420, static_cast<std::int32_t>(c.color.true_color_value())));

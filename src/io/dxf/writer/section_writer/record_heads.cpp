@@ -40,12 +40,15 @@ WriteResult write_admitted_reactors(DxfSectionWriter& s, std::span<const Handle>
   return {};
 }
 
-WriteResult write_record_head(DxfSectionWriter& s, Handle handle, Handle owner, const document::CadDocument& doc) {
-  DxfTextWriter& w = s.w;
-  DXF_TRY(w.write_handle(5, handle));
+WriteResult write_record_common(DxfSectionWriter& s, Handle handle, const document::CadDocument& doc) {
   if (const auto* reactors = doc.reactors.find(handle)) DXF_TRY(write_admitted_reactors(s, *reactors, false));
-  DXF_TRY(write_xdictionary_group(s, handle, doc));
-  return w.write_handle(330, owner);
+  return write_xdictionary_group(s, handle, doc);
+}
+
+WriteResult write_record_head(DxfSectionWriter& s, Handle handle, Handle owner, const document::CadDocument& doc) {
+  DXF_TRY(s.w.write_handle(5, handle));
+  DXF_TRY(write_record_common(s, handle, doc));
+  return s.w.write_handle(330, owner);
 }
 
 WriteResult write_xdictionary_group(DxfSectionWriter& s, Handle handle, const document::CadDocument& doc) {
@@ -71,23 +74,14 @@ WriteResult write_table_record_xdata(DxfTextWriter& w, const document::CadDocume
 WriteResult write_own_object_head(DxfTextWriter& w, std::string_view name, const objects::Object& o) {
   DXF_TRY(w.write_string(0, name));
   DXF_TRY(w.write_handle(5, o.handle));
+  // The reactors as the record holds them, whichever reader filled it; the end-of-file mend
+  // drops those the output does not hold (and a group left empty).
   if (!o.reactors.empty()) {
     DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
     for (const Handle r : o.reactors) DXF_TRY(w.write_handle(330, r));
     DXF_TRY(w.write_string(102, "}"));
   }
-  if (o.xdictionary_handle) {
-    DXF_TRY(w.write_string(102, "{ACAD_XDICTIONARY"));
-    DXF_TRY(w.write_handle(360, *o.xdictionary_handle));
-    DXF_TRY(w.write_string(102, "}"));
-  }
-  return w.write_handle(330, o.owner);
-}
-
-WriteResult write_plain_object_head(DxfTextWriter& w, std::string_view name, const objects::Object& o) {
-  DXF_TRY(w.write_string(0, name));
-  DXF_TRY(w.write_handle(5, o.handle));
-  // The extension dictionary of the record goes with it, or its entries would be orphaned.
+  // The extension dictionary goes with the record, or its entries would be orphaned.
   if (o.xdictionary_handle && *o.xdictionary_handle != kNoHandle) {
     DXF_TRY(w.write_string(102, "{ACAD_XDICTIONARY"));
     DXF_TRY(w.write_handle(360, *o.xdictionary_handle));

@@ -26,12 +26,13 @@ namespace drevanto::io::dxf::writer {
 [[nodiscard]] WriteResult write_admitted_reactors(DxfSectionWriter& s, std::span<const Handle> reactors,
                                                   bool keep_zero);
 
-// 0 name, 5 handle and 330 owner: the head of an object written without reactors or dictionary.
-[[nodiscard]] WriteResult write_plain_object_head(DxfTextWriter& w, std::string_view name, const objects::Object& o);
-
-// 0 name, 5 handle, every own reactor, the own extension dictionary when present, 330 owner
-// (the end-of-file mend drops the references the output does not hold).
+// The head every object shares: 0 name, 5 handle, the record's reactors, its extension dictionary
+// when present, 330 owner (the end-of-file mend drops the references the output does not hold).
 [[nodiscard]] WriteResult write_own_object_head(DxfTextWriter& w, std::string_view name, const objects::Object& o);
+
+// The common data of a table record, after its handle: the filtered reactors and the filtered
+// extension dictionary (every table record, DIMSTYLE with its 105 handle too).
+[[nodiscard]] WriteResult write_record_common(DxfSectionWriter& s, Handle handle, const document::CadDocument& doc);
 
 // 5 handle, the filtered reactors, the filtered extension dictionary and 330 owner.
 [[nodiscard]] WriteResult write_record_head(DxfSectionWriter& s, Handle handle, Handle owner,

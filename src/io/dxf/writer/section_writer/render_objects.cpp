@@ -29,8 +29,22 @@ std::int32_t default_code(VisualStyleProperty::Kind k) {
   return 90;
 }
 
-constexpr std::array<std::int32_t, 24> kLegacyCodes{40, 41, 63, 64, 65, 75, 42, 92, 66, 43, 76, 77,
-                                                    78, 67, 79, 170, 171, 290, 174, 175, 93, 44, 173, 45};
+// The layout before release 2010 as the CAD program writes it: each group is a record of the
+// legacy list (by its index), one of the fixed fields, or the face colour that the older records
+// do not store (written as the CAD program does, blue).
+enum LegacySource : std::int8_t { kLightingModel = -1, kLightingQuality = -2, kColorMode = -3, kFaceModifier = -4,
+                                  kEdgeModel = -5, kEdgeStyle = -6, kFaceColor = -7, kInternalOnly = -8 };
+struct LegacyGroup {
+  std::int16_t code;
+  std::int8_t source;
+};
+constexpr std::array<LegacyGroup, 32> kLegacyLayout{{
+    {71, kLightingModel}, {72, kLightingQuality}, {73, kColorMode}, {90, kFaceModifier},
+    {40, 0}, {41, 1}, {62, kFaceColor}, {63, 2}, {74, kEdgeModel}, {91, kEdgeStyle},
+    {64, 3}, {65, 4}, {75, 5}, {175, 19}, {42, 6}, {92, 7}, {66, 8}, {43, 9}, {76, 10}, {77, 11},
+    {78, 12}, {67, 13}, {79, 14}, {170, 15}, {171, 16}, {290, 17}, {174, 18}, {93, 20}, {44, 21},
+    {173, 22}, {291, kInternalOnly}, {45, 23},
+}};
 constexpr std::array<std::int32_t, 28> kCoreCodes{71, 72, 73, 90, 40, 41, 63, 74, 91, 64, 65, 75, 175, 42,
                                                   92, 66, 43, 76, 77, 78, 67, 79, 170, 171, 290, 93, 44, 173};
 
@@ -42,7 +56,9 @@ WriteResult write_color_number(DxfTextWriter& w, std::int32_t code, const Color&
     case Color::Kind::Index: return w.write_i16(code, c.palette_index());
     case Color::Kind::TrueColor:
       DXF_TRY(w.write_i16(code, c.approximate_index()));
-      return w.write_i32(420, static_cast<std::int32_t>(c.true_color_value()));
+      // Each colour group of the numbered layouts has a true-colour group of its own (63: 421).
+      return w.write_i32(code >= 62 && code <= 69 ? 420 + (code - 62) : 420,
+                         static_cast<std::int32_t>(c.true_color_value()));
   }
   return {};
 }
@@ -81,18 +97,30 @@ WriteResult write_visual_style(DxfSectionWriter& s, const objects::VisualStyle& 
   DXF_TRY(w.write_string(2, v.description));
   DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(v.style_type)));
   if (!s.at_least(DxfVersion::AC1024)) {
-    DXF_TRY(w.write_i16(71, v.face_lighting_model));
-    DXF_TRY(w.write_i16(72, v.face_lighting_quality));
-    DXF_TRY(w.write_i16(73, v.face_color_mode));
-    DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(v.face_modifier)));
-    DXF_TRY(w.write_i32(74, static_cast<std::int32_t>(v.edge_model)));
-    DXF_TRY(w.write_i32(91, static_cast<std::int32_t>(v.edge_style)));
     const auto legacy = v.legacy_properties();
-    for (std::size_t i = 0; i < std::min<std::size_t>(legacy.size(), 24); ++i)
-      DXF_TRY(write_visual_style_props(w, legacy[i], true, kLegacyCodes[i], false));
-    return w.write_bool(291, v.internal_only);
+    for (const LegacyGroup& g : kLegacyLayout) {
+      switch (g.source) {
+        case kLightingModel: DXF_TRY(w.write_i16(g.code, v.face_lighting_model)); break;
+        case kLightingQuality: DXF_TRY(w.write_i16(g.code, v.face_lighting_quality)); break;
+        case kColorMode: DXF_TRY(w.write_i16(g.code, v.face_color_mode)); break;
+        case kFaceModifier: DXF_TRY(w.write_i32(g.code, static_cast<std::int32_t>(v.face_modifier))); break;
+        case kEdgeModel: DXF_TRY(w.write_i16(g.code, static_cast<std::int16_t>(v.edge_model))); break;
+        case kEdgeStyle: DXF_TRY(w.write_i32(g.code, static_cast<std::int32_t>(v.edge_style))); break;
+        case kFaceColor: DXF_TRY(w.write_i16(g.code, 5)); break;
+        case kInternalOnly: DXF_TRY(w.write_bool(g.code, v.internal_only)); break;
+        default:
+          if (static_cast<std::size_t>(g.source) < legacy.size())
+            DXF_TRY(write_visual_style_props(w, legacy[static_cast<std::size_t>(g.source)], true, g.code, false));
+          break;
+      }
+    }
+    return {};
   }
-  DXF_TRY(w.write_i16(177, v.ext_lighting_model));
+  // The record version: 2 in the layout of release 2010, 3 in the longer one of 2013 (the DWG
+  // record keeps the 2 of the first).
+  const std::int16_t record_version = s.at_least(DxfVersion::AC1027) ? std::max<std::int16_t>(v.ext_lighting_model, 3)
+                                                                      : v.ext_lighting_model;
+  DXF_TRY(w.write_i16(177, record_version));
   DXF_TRY(w.write_bool(291, v.internal_only));
   auto core = v.core_properties();
   if (!s.at_least(DxfVersion::AC1027)) {
@@ -188,7 +216,24 @@ WriteResult write_material(DxfSectionWriter& s, const objects::Material& m) {
   DXF_TRY(w.write_string(100, "AcDbMaterial"));
   DXF_TRY(w.write_string(1, m.name));
   if (reserved_material_name(m.name)) {
-    DXF_TRY(w.write_i16(72, m.diffuse_map.source));
+    // Of the maps of these materials the CAD program writes the source, the projection and the
+    // mapping matrix when it is not the identity.
+    struct ReservedMap {
+      const objects::MaterialMap* map;
+      std::int32_t source, projection, matrix;
+    };
+    const std::array<ReservedMap, 6> maps{{{&m.diffuse_map, 72, 73, 43},
+                                           {&m.specular_map, 77, 78, 47},
+                                           {&m.reflection_map, 171, 172, 49},
+                                           {&m.opacity_map, 175, 176, 142},
+                                           {&m.bump_map, 179, 270, 144},
+                                           {&m.refraction_map, 273, 274, 147}}};
+    for (const ReservedMap& r : maps) {
+      DXF_TRY(w.write_i16(r.source, r.map->source));
+      DXF_TRY(w.write_i16(r.projection, r.map->projection));
+      if (r.map->transform != objects::MaterialMap{}.transform)
+        for (const double v : r.map->transform) DXF_TRY(w.write_double(r.matrix, v));
+    }
     return w.write_i32(94, m.channel_flags);
   }
   if (!m.description.empty()) DXF_TRY(w.write_string(2, m.description));
@@ -311,7 +356,7 @@ WriteResult write_spatial_filter(DxfSectionWriter& s, const objects::SpatialFilt
 
 WriteResult write_group(DxfSectionWriter& s, const objects::Group& g) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(write_plain_object_head(w, "GROUP", g));
+  DXF_TRY(write_own_object_head(w, "GROUP", g));
   DXF_TRY(w.write_string(100, "AcDbGroup"));
   DXF_TRY(w.write_string(300, g.description));
   DXF_TRY(w.write_i16(70, g.unnamed ? 1 : 0));

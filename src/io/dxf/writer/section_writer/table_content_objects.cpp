@@ -264,7 +264,7 @@ WriteResult write_table_content(DxfSectionWriter& s, const objects::TableContent
 WriteResult write_field(DxfSectionWriter& s, const objects::Field& f) {
   DxfTextWriter& w = s.w;
   const DxfVersion v = s.version;
-  DXF_TRY(write_plain_object_head(w, "FIELD", f));
+  DXF_TRY(write_own_object_head(w, "FIELD", f));
   DXF_TRY(w.write_string(100, "AcDbField"));
   DXF_TRY(w.write_string(1, f.evaluator_id));
   DXF_TRY(w.write_string(2, f.field_code));
@@ -293,7 +293,7 @@ WriteResult write_field(DxfSectionWriter& s, const objects::Field& f) {
 
 WriteResult write_field_list(DxfSectionWriter& s, const objects::FieldList& l) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(write_plain_object_head(w, "FIELDLIST", l));
+  DXF_TRY(write_own_object_head(w, "FIELDLIST", l));
   DXF_TRY(w.write_string(100, "AcDbIdSet"));
   DXF_TRY(w.write_i32(90, table_list_count(l.fields.size())));
   if (l.flag) DXF_TRY(w.write_bool(290, true));

@@ -315,7 +315,7 @@ WriteResult write_dimstyle(DxfSectionWriter& s, const tables::DimStyle& d, Handl
   const bool r2007 = s.at_least(DxfVersion::AC1021);
   DXF_TRY(w.write_string(0, "DIMSTYLE"));
   DXF_TRY(w.write_handle(105, d.handle));
-  DXF_TRY(write_xdictionary_group(s, d.handle, doc));
+  DXF_TRY(write_record_common(s, d.handle, doc));
   DXF_TRY(w.write_handle(330, control));
   DXF_TRY(w.write_string(100, "AcDbSymbolTableRecord"));
   DXF_TRY(w.write_string(100, "AcDbDimStyleTableRecord"));

@@ -9,8 +9,12 @@ WriteResult write_xdata_value(DxfTextWriter& w, const xdata::XDataValue& v) {
   switch (v.kind()) {
     case XDataKind::String:
     case XDataKind::ControlString:
-    case XDataKind::LayerName:
-      return w.write_string(code, v.text());
+    case XDataKind::LayerName: {
+      // A stored text ends at its first NUL, as the CAD program reads it (its padding is not
+      // text: written, it would come out as "^@").
+      const std::string_view text = v.text();
+      return w.write_string(code, text.substr(0, text.find('\0')));
+    }
     case XDataKind::BinaryChunk:
       return w.write_binary(code, v.bytes());
     case XDataKind::Handle:

@@ -226,26 +226,47 @@ TEST(MaterialReader, EmptyListReadsItsFlag) {
 }
 
 TEST(VisualStyleReader, OlderLayoutFillsFixedFieldsAnd23Properties) {
-  BodyBuilder b(DxfVersion::AC1015);  // colours are a bare index here
-  b.text("Realistic").bl(2);
-  b.bl(1).bl(2).bl(3).bd(0.6).bd(30.0).cmc_index(7).bl(4).bl(5).bl(6);
-  b.cmc_index(256).cmc_index(0).bl(1).bd(1.0).bl(0).cmc_index(256).bd(1.0).bs(1).bs(6).bl(2);
-  b.cmc_index(256).bs(5).rc(200).bs(0).bit(true).bs(1).bs(0).bl(0).bl(0).bl(0);
-  b.bs(kSentinel);
-  auto r = b.reader();
-  const objects::VisualStyle v = read_visual_style(r, b.family(), b.release());
-  EXPECT_EQ(r.read_bit_short(), kSentinel);
-  ASSERT_TRUE(r.check_error().has_value());
-  EXPECT_EQ(v.description, "Realistic");
-  EXPECT_EQ(v.face_lighting_model, 1);
-  EXPECT_EQ(v.face_color_mode, 3);
-  EXPECT_EQ(v.face_modifier, 4u);
-  EXPECT_EQ(v.edge_style, 6u);
-  ASSERT_EQ(v.properties.size(), 23u);
-  for (const auto& p : v.properties) EXPECT_EQ(p.flag, 1);
-  EXPECT_EQ(v.properties[0], VisualStyleProperty::real(0.6));
-  EXPECT_EQ(v.properties[15], VisualStyleProperty::int32(200));  // the halo gap byte, unsigned
-  EXPECT_EQ(v.properties[17], VisualStyleProperty::boolean(true));
+  // Release 2007 stores one number more before the internal-use flag that ends the record.
+  for (const DxfVersion release : {DxfVersion::AC1015, DxfVersion::AC1018, DxfVersion::AC1021}) {
+    SCOPED_TRACE(static_cast<int>(release));
+    BodyBuilder b(release);
+    const auto cmc = [&](std::int16_t index) {
+      if (release < DxfVersion::AC1018) b.cmc_index(index);  // colours are a bare index here
+      else b.cmc_raw(index == 256 ? 0xC0000000u : 0xC3000000u | static_cast<std::uint32_t>(index));
+    };
+    b.text("Realistic").bl(2);
+    b.bl(1).bl(2).bl(3).bd(-0.6).bd(30.0);
+    cmc(7);
+    b.bl(4).bl(5).bl(6);
+    cmc(256);
+    cmc(0);
+    b.bl(1).bd(1.0).bl(0);
+    cmc(256);
+    b.bd(1.0).bs(1).bs(6).bl(2);
+    cmc(256);
+    b.bs(5).rc(200).bs(0).bit(true).bs(1).bs(0).bl(13).bl(50).bl(0);
+    if (release >= DxfVersion::AC1021) b.bs(0);
+    b.bit(true);
+    b.bs(kSentinel);
+    auto r = b.reader();
+    const objects::VisualStyle v = read_visual_style(r, b.family(), b.release());
+    EXPECT_EQ(r.read_bit_short(), kSentinel);
+    ASSERT_TRUE(r.check_error().has_value());
+    EXPECT_EQ(v.description, "Realistic");
+    EXPECT_EQ(v.face_lighting_model, 1);
+    EXPECT_EQ(v.face_color_mode, 3);
+    EXPECT_EQ(v.face_modifier, 4u);
+    EXPECT_EQ(v.edge_style, 6u);
+    EXPECT_TRUE(v.internal_only);
+    ASSERT_EQ(v.properties.size(), 23u);
+    for (const auto& p : v.properties) EXPECT_EQ(p.flag, 1);
+    // The sign of the opacity is the drawing's: the older DXF layout writes it as stored.
+    EXPECT_EQ(v.properties[0], VisualStyleProperty::real(-0.6));
+    EXPECT_EQ(v.properties[15], VisualStyleProperty::int32(200));  // the halo gap byte, unsigned
+    EXPECT_EQ(v.properties[17], VisualStyleProperty::boolean(true));
+    EXPECT_EQ(v.properties[20], VisualStyleProperty::int32(13));
+    EXPECT_EQ(v.properties[21], VisualStyleProperty::int32(50));
+  }
 }
 
 void record(BodyBuilder& b, std::size_t i, std::int16_t flags) {

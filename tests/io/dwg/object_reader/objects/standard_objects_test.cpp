@@ -109,7 +109,7 @@ TEST(StandardObjects, MLineStyleFlagsAndLinetypeNames) {
   struct Element {
     std::int16_t index;
     const char* expected;
-  } elements[] = {{0x7FFF, "ByLayer"}, {0x7FFE, "BYLAYER"}, {1, "HIDDEN"}, {-1, "BYLAYER"}};
+  } elements[] = {{0x7FFF, "BYLAYER"}, {0x7FFE, "BYLAYER"}, {1, "HIDDEN"}, {-1, "BYLAYER"}};
   BodyBuilder b(DxfVersion::AC1015);
   b.text("WALL").text("d").bs(0x0713 | 0x0080).cmc_index(2).bd(0.5).bd(1.0).rc(4);
   for (const auto& e : elements) b.bd(0.1).cmc_index(1).bs(e.index);

@@ -8,7 +8,7 @@ namespace drevanto::io::dwg {
 MLeaderStyleData read_multileader_style(DwgMergedReader& r, DwgVersion version, DxfVersion dxf_version) {
   using namespace fields;
   MLeaderStyleData d;
-  if (version >= DwgVersion::AC24) (void)bs(r);  // the style version
+  if (version >= DwgVersion::AC24) d.style_version = bs(r);
   d.content_type = bs(r);
   d.multileader_draw_order = bs(r);
   d.leader_draw_order = bs(r);
@@ -111,6 +111,8 @@ objects::MLeaderStyle mleader_style_from_data(const MLeaderStyleData& d) {
   m.text_attachment_direction = one_as_flag(d.text_attachment_direction);
   m.text_bottom_attachment = attachment_or_one(d.bottom_attachment);
   m.text_top_attachment = attachment_or_one(d.top_attachment);
+  m.style_version = d.style_version;
+  m.text_extended = d.extended_flag;
   return m;
 }
 

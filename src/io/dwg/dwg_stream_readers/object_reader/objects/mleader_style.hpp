@@ -55,7 +55,8 @@ struct MLeaderStyleData {
   std::int16_t text_attachment_direction = 0;  // 271
   std::int16_t bottom_attachment = 0;          // 272
   std::int16_t top_attachment = 0;             // 273
-  bool extended_flag = false;                  // not interpreted
+  bool extended_flag = false;                  // 298, not interpreted
+  std::int16_t style_version = 2;              // 179
 };
 
 // Reads the body behind the common object data; stream faults stay in the reader's error slot.

@@ -92,6 +92,10 @@ objects::VisualStyle read_visual_style(DwgMergedReader& reader, DwgVersion famil
         v.properties.push_back(std::move(p));
       }
     }
+    // The record ends with the internal-use flag, which the later layout holds up front; release
+    // 2007 stores one more number before it, which no DXF group holds (0 in the drawings seen).
+    if (release >= DxfVersion::AC1021) (void)reader.main().read_bit_short();
+    v.internal_only = reader.main().read_bit();
     return v;
   }
   v.ext_lighting_model = reader.read_bit_short();
