@@ -190,6 +190,8 @@ TEST(DwgProxyFallback, UnknownEntityIsWrittenAsAProxyEntityDrawnByItsGraphics) {
     e.common.owner = doc.block_records.get("*Model_Space")->handle;
     e.common.layer = entities::layer_zero();
     e.common.set_layer_handle(std::nullopt);
+    // The record's first reference names a record this drawing holds, so the file checks clean.
+    e.proxy->references[0].handle = e.common.owner;
     const Handle handle = doc.add_entity(e);
     std::string out;
     io::dxf::writer::DxfTextWriter w(out);
@@ -208,7 +210,7 @@ TEST(DwgProxyFallback, UnknownEntityIsWrittenAsAProxyEntityDrawnByItsGraphics) {
     if (target < DxfVersion::AC1032) {
       EXPECT_EQ(value_of(proxy, "95"), std::to_string(7 * 65536 + 25));
     }
-    EXPECT_EQ(value_of(proxy, "340"), "55");
+    EXPECT_EQ(value_of(proxy, "340"), hex_upper(doc.block_records.get("*Model_Space")->handle).substr(2));
     EXPECT_EQ(proxy.back(), (std::pair<std::string, std::string>{"94", "0"}));
     if (drevanto::testing::dxf_checker_available()) {
       const drevanto::testing::ScratchDir scratch("proxy-entity");
