@@ -367,7 +367,12 @@ void remap_kind(const Remap&, SpatialFilter&) {}
 void remap_kind(const Remap&, RasterVariables&) {}
 void remap_kind(const Remap&, BookColor&) {}
 void remap_kind(const Remap&, WipeoutVariables&) {}
-void remap_kind(const Remap&, StoredRecordObject&) {}
+// A record kept as DWG bits names records through its proxy body; one kept as DXF pairs stays as read.
+void remap_kind(const Remap& r, StoredRecordObject& o) {
+  if (!o.proxy) return;
+  r.common(o);
+  for (ObjectReference& ref : o.proxy->references) r(ref.handle);
+}
 void remap_properties(const Remap& r, std::vector<SemanticProperty>& list) {
   for (SemanticProperty& p : list)
     if (Handle* h = std::get_if<Handle>(&p.value)) r(*h);

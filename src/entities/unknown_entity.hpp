@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entities/entity.hpp"
+#include "objects/proxy_object.hpp"
 
 namespace drevanto::entities {
 
@@ -20,6 +21,9 @@ struct UnknownEntity final : EntityKind<UnknownEntity, EntityType::UnknownEntity
   std::uint64_t raw_bit_position = 0;
   std::uint16_t dwg_type_code = 0;
   std::uint8_t dwg_version = kNotFromDwg;
+  // From DWG: the record's bits past its common data, which the writer carries as an
+  // ACAD_PROXY_ENTITY drawn by the common data's graphics.
+  std::optional<objects::ProxyBody> proxy;
 
   static UnknownEntity make(std::string dxf_name) {
     UnknownEntity u;

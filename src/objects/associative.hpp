@@ -13,6 +13,7 @@
 
 #include "entities/entity.hpp"
 #include "objects/object.hpp"
+#include "objects/proxy_object.hpp"
 #include "objects/proxy_payload.hpp"
 #include "objects/semantic_property.hpp"
 #include "objects/xrecord.hpp"
@@ -532,6 +533,9 @@ struct RegisteredClassObject final : ObjectKind<RegisteredClassObject, ObjectTyp
   std::vector<ObjectReference> references;
   std::shared_ptr<const entities::RawRecord> raw_record;
   DxfVersion dxf_version = DxfVersion::Unknown;
+  // Non-zero: written as an ACAD_PROXY_OBJECT carrying the envelope of all the above, so a later
+  // read restores it; zero: under its own name with its kept groups (a record read from DXF).
+  std::uint32_t write_as_proxy = 1;
 };
 
 // A record kept under its stored name: raw bytes from a DWG file, or group pairs from DXF.
@@ -541,6 +545,8 @@ struct StoredRecordObject final : ObjectKind<StoredRecordObject, ObjectType::Sto
   std::optional<std::vector<std::pair<std::int32_t, std::string>>> pairs;
   std::shared_ptr<const entities::RawRecord> raw_record;
   DxfVersion dxf_version = DxfVersion::Unknown;
+  // From DWG: the record's bits past its common data, which the writer carries as a proxy.
+  std::optional<ProxyBody> proxy;
 };
 
 }  // namespace drevanto::objects

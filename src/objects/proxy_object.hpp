@@ -9,6 +9,19 @@
 
 namespace drevanto::objects {
 
+// The undecoded rest of a DWG record of a class no reader builds, as an ACAD_PROXY_OBJECT or
+// ACAD_PROXY_ENTITY carries it: the class number, the format its bits are filed in and the bits.
+struct ProxyBody {
+  std::int32_t class_number = 0;         // 91
+  std::int32_t drawing_format = 0;       // the low half of 95, or 71
+  std::int32_t maintenance_version = 0;  // the high half of 95, or 97
+  ProxyPayload data;                     // 93 and the 310 run
+  ProxyPayload string_data;              // 96: the R2007+ string-stream bits ending the run
+  std::vector<ObjectReference> references;  // 330, 340, 350, 360
+
+  friend bool operator==(const ProxyBody&, const ProxyBody&) = default;
+};
+
 // An object of a class the drawing's application could not load, kept as its stored bits.
 struct ProxyObject final : ObjectKind<ProxyObject, ObjectType::ProxyObject> {
   std::int32_t item_class_id = 499;     // 90

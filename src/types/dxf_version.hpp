@@ -23,4 +23,10 @@ enum class DxfVersion : std::uint8_t {
 std::optional<DxfVersion> parse_dxf_version(std::string_view text);
 std::string_view as_str(DxfVersion v);
 
+// The number the CAD program gives the format records are filed in (19 for AC1012 up to 33 for
+// AC1032, two per release), as a proxy's drawing format states it; 0 for none.
+constexpr std::int32_t drawing_format_number(DxfVersion v) {
+  return v < DxfVersion::AC1012 ? 0 : 19 + 2 * (static_cast<std::int32_t>(v) - static_cast<std::int32_t>(DxfVersion::AC1012));
+}
+
 }  // namespace drevanto

@@ -182,6 +182,8 @@ struct DecodeContext {
   Handle model_space_block = 0;
   Handle paper_space_block = 0;
   DxfVersion dxf_version = DxfVersion::Unknown;
+  // The file's maintenance version, which the proxies of records kept raw state.
+  std::uint8_t maintenance_version = 0;
   bool raw_all = false;
   bool international_lighting_units = false;
   bool keep_entity_records = true;

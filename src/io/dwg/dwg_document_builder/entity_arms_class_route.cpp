@@ -8,6 +8,7 @@
 #include "entities/unknown_entity.hpp"
 #include "entities/view_border.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
+#include "io/dwg/dwg_document_builder/remaining_bits.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/section_symbol.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
 #include "notification/notification.hpp"
@@ -101,6 +102,10 @@ void push_unknown_entity(EntityArmInput& in) {
   unknown->raw_bit_position = static_cast<std::uint64_t>(std::max<std::int64_t>(in.stream.declared_handle_bits(), 0));
   unknown->raw_data = in.stream.raw_merged_data();
   unknown->dwg_version = static_cast<std::uint8_t>(in.chunk.dxf_version);
+  // Read on a copy: a fault in bits nothing decodes costs the proxy its last references, never the
+  // record.
+  DwgMergedReader rest = in.stream;
+  unknown->proxy = proxy_body_of_rest(rest, in.handle, in.raw_type, in.chunk.dxf_version, in.ctx.maintenance_version);
   unknown->common = std::move(in.common);
   push_shared_entity(in.chunk.entities, std::move(unknown));
 }

@@ -9,6 +9,7 @@
 #include "io/dwg/dwg_document_builder/remaining_bits.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/dynamic_block.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/extended_bodies.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/payload_bits.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -173,6 +174,19 @@ std::pair<objects::ProxyPayload, std::vector<objects::ObjectReference>> extract_
   return {objects::ProxyPayload::from_bytes(bytes, bits, true), std::move(references)};
 }
 
+objects::ProxyBody proxy_body_of_rest(DwgMergedReader& reader, Handle record_handle, std::uint16_t class_number,
+                                      DxfVersion release, std::uint8_t maintenance_version) {
+  RecordRest rest = read_record_rest(reader, record_handle);
+  objects::ProxyBody body;
+  body.class_number = class_number;
+  body.drawing_format = drawing_format_number(release);
+  body.maintenance_version = maintenance_version;
+  body.data = objects::ProxyPayload::from_bytes(rest.data, rest.data_bits, true);
+  body.string_data = objects::ProxyPayload::from_bytes(rest.strings, rest.string_bits, true);
+  body.references = std::move(rest.references);
+  return body;
+}
+
 bool decode_extended_class_entity_arm(EntityArmInput& in) {
   switch (static_cast<std::uint16_t>(in.type_code)) {
     case kPointCloudExCode: {
@@ -253,9 +267,11 @@ bool decode_class_route_extended_arm(EntityArmInput& in, ClassEntityRoute route)
       return true;
     }
     case ClassEntityRoute::AngularConstraintParameter: {
-      // Read in the angular constraint's layout whatever DXF name the class gives the record.
-      auto payload = read_dynamic_block_data(in.stream, "BLOCKANGULARCONSTRAINTPARAMETERENTITY");
-      if (!payload) return false;
+      // Read in the angular constraint's layout whatever DXF name the class gives the record, on a
+      // copy: bits that do not decode leave the record to the raw fallback whole.
+      DwgMergedReader probe = in.stream;
+      auto payload = read_dynamic_block_data(probe, "BLOCKANGULARCONSTRAINTPARAMETERENTITY");
+      if (!payload || probe.any_error()) return false;
       auto e = new_extended(in, ExtendedEntityKind::DynamicBlockEntity);
       e->sub_kind = kAngularConstraintEntityKind;
       e->dynamic_block = std::move(*payload);

@@ -227,14 +227,17 @@ constexpr ClassObjectReader kClassObjectReaders[] = {
     {"object-context-data", decode_context_data},
 };
 
+// The readers of the chain read on copies, so the stream still stands after the common data. The
+// rest is read on a copy too: a fault in bits nothing decodes costs the proxy its last references,
+// never the record.
 void keep_raw(ClassObjectInput& in) {
   objects::StoredRecordObject o;
   o.dxf_name = class_name_for_number(*in.ctx.classes, in.raw_type);
   o.raw_record = raw_copy(in);
   o.dxf_version = in.chunk.dxf_version;
-  o.handle = in.handle;
-  o.owner = in.common.owner_handle;
-  put(in, std::move(o));
+  DwgMergedReader rest = in.stream;
+  o.proxy = proxy_body_of_rest(rest, in.handle, in.raw_type, in.chunk.dxf_version, in.ctx.maintenance_version);
+  put(in, with_common(std::move(o), in));
 }
 
 }  // namespace

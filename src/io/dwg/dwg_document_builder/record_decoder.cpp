@@ -248,13 +248,9 @@ void decode_object(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
         put_object(chunk, handle, std::move(result->object));
         return;
       }
-      // Class numbers go by the class's name; that route keeps what it does not know raw.
-      if (type_code > 499) {
-        decode_class_object(ctx, handle, raw_type, type_code, stream, chunk, common);
-        return;
-      }
-      // Object kinds without an arm yet.
-      chunk.not_yet_built.emplace_back(handle, type_code);
+      // Every other code goes by its class's name (a fixed code without an arm has none); that
+      // route keeps what it does not know raw.
+      decode_class_object(ctx, handle, raw_type, type_code, stream, chunk, common);
       return;
     }
   }

@@ -208,6 +208,7 @@ void BuildRun::run_record_pass() {
   ctx.model_space_block = doc.header.model_space_block_record_handle;
   ctx.paper_space_block = doc.header.paper_space_block_record_handle;
   ctx.dxf_version = doc.version;
+  ctx.maintenance_version = doc.maintenance_version;
   ctx.international_lighting_units = lighting_units;
   ctx.keep_entity_records = builder.keep_entity_records_;
   const std::size_t thread_count = threads();

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "io/dwg/dwg_stream_readers/merged_reader.hpp"
+#include "objects/proxy_object.hpp"
 #include "objects/proxy_payload.hpp"
+#include "types/dxf_version.hpp"
 #include "objects/xrecord.hpp"
 #include "types/handle.hpp"
 
@@ -16,5 +18,11 @@ namespace drevanto::io::dwg {
 // empty payload and no references.
 std::pair<objects::ProxyPayload, std::vector<objects::ObjectReference>> extract_remaining_bits(
     DwgMergedReader& reader, Handle record_handle);
+
+// What a proxy carries of a record no reader builds: every bit from the current position (main
+// data, the R2007+ string-stream region, every handle reference left), with the record's class
+// number and the format of the drawing it was read from.
+objects::ProxyBody proxy_body_of_rest(DwgMergedReader& reader, Handle record_handle, std::uint16_t class_number,
+                                      DxfVersion release, std::uint8_t maintenance_version);
 
 }  // namespace drevanto::io::dwg

@@ -29,6 +29,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
 #include "notification/notification.hpp"
 #include "objects/all.hpp"
+#include "objects/registered_class_envelope.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -241,7 +242,19 @@ objects::ImageDefinition build_image_definition(ImageDefinitionData d, const Sta
   return with_identity(std::move(def), ctx);
 }
 
-objects::ProxyObject build_proxy_object(ProxyObjectRecord r, const StandardObjectContext& ctx) {
+// An ACAD_PROXY_OBJECT, or the registered-class object whose envelope this library put in one.
+objects::ObjectBox build_proxy_object(ProxyObjectRecord r, const StandardObjectContext& ctx) {
+  objects::ProxyPayload data = objects::ProxyPayload::from_bytes(r.data, r.data_bits, true);
+  if (auto envelope = objects::decode_registered_class_envelope(data)) {
+    objects::RegisteredClassObject o;
+    o.dxf_name = std::move(envelope->dxf_name);
+    o.class_name = std::move(envelope->class_name);
+    o.properties = std::move(envelope->properties);
+    o.payload = std::move(envelope->payload);
+    o.references = std::move(r.references);
+    o.dxf_version = ctx.release;
+    return with_common(std::move(o), ctx);
+  }
   objects::ProxyObject p;
   p.item_class_id = 499;
   p.class_id = r.class_id;
@@ -250,7 +263,7 @@ objects::ProxyObject build_proxy_object(ProxyObjectRecord r, const StandardObjec
   p.dwg_version = r.dwg_version;
   p.maintenance_version = r.maintenance_version;
   p.original_data_is_dxf = r.original_data_is_dxf;
-  p.data = objects::ProxyPayload::from_bytes(r.data, r.data_bits, true);
+  p.data = std::move(data);
   p.string_data = objects::ProxyPayload::from_bytes(r.string_data, r.string_data_bits, true);
   p.references = std::move(r.references);
   return with_common(std::move(p), ctx);

@@ -20,6 +20,7 @@ struct CommonSpec {
   std::uint8_t line_weight = 5;
   std::uint8_t color = 1;
   std::vector<std::pair<Handle, std::vector<std::uint8_t>>> extended_data;
+  std::vector<std::uint8_t> graphics;  // the stored proxy graphics; none when empty
 };
 
 inline void write_entity_common(FieldWriter& m, std::int64_t handle_start, Handle own, DxfVersion v,
@@ -31,8 +32,12 @@ inline void write_entity_common(FieldWriter& m, std::int64_t handle_start, Handl
     m.h(app, 5);
     for (const std::uint8_t b : bytes) m.rc(b);
   }
-  m.bs(0);     // end of extended data
-  m.b(false);  // no graphics
+  m.bs(0);  // end of extended data
+  m.b(!c.graphics.empty());
+  if (!c.graphics.empty()) {
+    if (f >= DwgVersion::AC24) m.write_bit_long_long(c.graphics.size()); else m.rl(static_cast<std::uint32_t>(c.graphics.size()));
+    for (const std::uint8_t b : c.graphics) m.rc(b);
+  }
   if (f <= DwgVersion::AC12) m.rl(static_cast<std::uint32_t>(handle_start));
   m.bb(c.mode);
   m.bl(0);  // reactors
@@ -113,6 +118,7 @@ struct ArmHarness {
   DecodedChunk chunk;
   std::vector<std::uint8_t> last_bytes;
   bool lighting_units = false;  // the drawing's LIGHTINGUNITS is "2"
+  std::uint8_t maintenance_version = 0;  // the file header's
 
   // The first stream error of the record, empty when it decoded cleanly.
   // `type_code` is the dispatch code (an own code is negative), the stored type when not given.
@@ -131,6 +137,7 @@ struct ArmHarness {
     ctx.model_space_block = model_space;
     ctx.paper_space_block = paper_space;
     ctx.dxf_version = rec.version;
+    ctx.maintenance_version = maintenance_version;
     ctx.international_lighting_units = lighting_units;
     const std::int16_t code = type_code.value_or(static_cast<std::int16_t>(rec.stored_type));
     decode_record(ctx, rec.handle, rec.stored_type, code, framed->second, chunk);

@@ -4,9 +4,11 @@
 #include <iterator>
 #include <limits>
 
+#include "entities/extended_entity.hpp"
 #include "entities/unknown_entity.hpp"
 #include "io/dxf/reader/reader_messages.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
+#include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "types/numbers.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -53,6 +55,12 @@ const EntityReaderRow* find_entity_reader(std::string_view type_name) {
   return nullptr;
 }
 
+const EntityReaderRow* find_any_case_entity_reader(std::string_view type_name) {
+  for (const EntityReaderRow& row : kRows)
+    if (row.scope == EntityRowScope::EntitiesAnyCase && ascii_iequals(row.name, type_name)) return &row;
+  return nullptr;
+}
+
 Result<void> skip_to_next_entity(SectionReader& sr) {
   return for_each_record_pair(sr, [](DxfCodePair&) -> Result<void> { return {}; });
 }
@@ -69,6 +77,35 @@ EntityReadResult read_unknown_entity(SectionReader& sr, const EntityReadInput& i
   if (!ok) return Unexpected(ok.error());
   if (!raw.empty()) u.raw_pairs = std::move(raw);
   return document::EntityPtr(std::make_shared<entities::UnknownEntity>(std::move(u)));
+}
+
+EntityReadResult read_raw_entity_record(SectionReader& sr, const EntityReadInput& in) {
+  entities::ExtendedEntity e;
+  objects::RegisteredClassRecord record;
+  record.dxf_name = std::string(in.type_name);
+  record.class_name = std::string(subclass_marker_for_name(in.type_name));
+  record.payload = objects::ProxyPayload::from_bytes({}, 0, true);
+  std::string subclass;
+  auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    if (p.code == 100) {
+      subclass = p.value;
+      return {};
+    }
+    // The layer, colour and line weight stand in any subclass; the rest of the common groups only
+    // before the record's own.
+    if (p.code == 8 || p.code == 62 || p.code == 370 || subclass.empty() || subclass == "AcDbEntity") {
+      auto taken = read_common_entity_pair(sr, p, e.common);
+      if (!taken) return Unexpected(taken.error());
+      if (*taken) return {};
+    }
+    record.properties.push_back(typed_value_from_pair(subclass, p));
+    return {};
+  });
+  if (!ok) return Unexpected(ok.error());
+  e.extended_kind = entities::ExtendedEntityKind::Named;
+  e.stored_class_name = record.dxf_name;
+  e.registered_class = std::move(record);
+  return document::EntityPtr(std::make_shared<entities::ExtendedEntity>(std::move(e)));
 }
 
 Result<void> read_entities_section(SectionReader& sr, document::CadDocument& doc) {
@@ -90,8 +127,9 @@ Result<void> read_entities_section(SectionReader& sr, document::CadDocument& doc
       // A stray sequence end closes nothing here.
       if (auto r = skip_to_next_entity(sr); !r) return Unexpected(r.error());
       continue;
+    } else if (const EntityReaderRow* any_case = find_any_case_entity_reader(type_name)) {
+      read = any_case->read(sr, in);
     } else {
-      // The raw-record kinds (WALL and the like) have no reader of their own yet either.
       doc.notifications.push(NotificationKind::NotSupported, msg::entity_not_supported(type_name));
       read = read_unknown_entity(sr, in);
     }

@@ -31,7 +31,9 @@ using EntityReadResult = Result<document::EntityPtr>;
 using EntityReaderFn = EntityReadResult (*)(SectionReader&, const EntityReadInput&);
 
 // Where a row of the dispatch serves.
-enum class EntityRowScope : std::uint8_t { Everywhere, EntitiesOnly };
+// EntitiesAnyCase rows serve the ENTITIES section only, matched in any ASCII letter case once no
+// row matches byte for byte.
+enum class EntityRowScope : std::uint8_t { Everywhere, EntitiesOnly, EntitiesAnyCase };
 
 struct EntityReaderRow {
   std::string_view name;  // compared byte for byte
@@ -43,6 +45,8 @@ struct EntityReaderRow {
 std::span<const EntityReaderRow> entity_reader_rows();
 // The row for a type name (exact bytes), or null.
 const EntityReaderRow* find_entity_reader(std::string_view type_name);
+// The EntitiesAnyCase row for a type name in any letter case, or null.
+const EntityReaderRow* find_any_case_entity_reader(std::string_view type_name);
 
 // The ENTITIES section body, up to and including 0/ENDSEC.
 [[nodiscard]] Result<void> read_entities_section(SectionReader& sr, document::CadDocument& doc);
@@ -68,6 +72,9 @@ std::optional<Handle> common_handle_text(std::string_view value);
 
 // The record of a type no reader serves; the pairs the common groups do not take are kept raw.
 [[nodiscard]] EntityReadResult read_unknown_entity(SectionReader& sr, const EntityReadInput& in);
+// WALL and the other entities of applications kept whole: a registered-class entity under the
+// record's name as read, its pairs kept as typed values under the subclass marker they follow.
+[[nodiscard]] EntityReadResult read_raw_entity_record(SectionReader& sr, const EntityReadInput& in);
 // Drops pairs up to the next group-0 pair (given back) or the end of the stream.
 [[nodiscard]] Result<void> skip_to_next_entity(SectionReader& sr);
 

@@ -47,14 +47,25 @@ std::string_view subclass_marker_for_name(std::string_view name) {
   struct Row {
     std::string_view name, marker;
   };
-  static constexpr std::array<Row, 7> kRows{{
+  static constexpr std::array<Row, 18> kRows{{
+      {"WALL", "PtDbWall"},
+      {"MCSDBOBJECT", "mcsDbObject"},
+      {"NOTEPOSITION", "mcsDbObjectNotePosition"},
+      {"SPDSLEVELMARK", "mcsDbObjectLevelMark"},
+      {"SPDSRELATIONMARK", "mcsDbObjectRelationMark"},
+      {"LSDEFINITION", "AcDbLSDefinition"},
+      {"LSPOINTCOMPONENT", "AcDbLSPointComponent"},
+      {"LSSYMBOLCOMPONENT", "AcDbLSSymbolComponent"},
+      {"LSINTERNALCOMPONENT", "AcDbLSInternalComponent"},
+      {"LSCOMPOUNDCOMPONENT", "AcDbLSCompoundComponent"},
+      {"LSSTROKEPATTERNCOMPONENT", "AcDbLSStrokePatternComponent"},
+      {"NPOCOLLECTION", "AcDbImpNonPersistentObjectsCollection"},
+      {"MCDBCONTAINER2", "McDbContainer2"},
+      {"XREFPANELOBJECT", "ExAcXREFPanelObject"},
+      {"EXACXREFPANELOBJECT", "ExAcXREFPanelObject"},
+      {"ACAD_PROXY_ENTITY_WRAPPER", "AcDbProxyEntityWrapper"},
       {"ACAD_PROXY_OBJECT_WRAPPER", "AcDbProxyObjectWrapper"},
       {"AEC_REFEDIT_STATUS_TRACKER", "AecDbRefEditStatusTracker"},
-      {"EXACXREFPANELOBJECT", "ExAcXREFPanelObject"},
-      {"XREFPANELOBJECT", "ExAcXREFPanelObject"},
-      {"MCDBCONTAINER2", "McDbContainer2"},
-      {"NPOCOLLECTION", "AcDbImpNonPersistentObjectsCollection"},
-      {"WALL", "PtDbWall"},
   }};
   std::string upper(name);
   for (char& c : upper)
@@ -94,6 +105,8 @@ ObjectReadResult read_raw_object_record(SectionReader& sr, const ObjectReadInput
   o.class_name = std::string(subclass_marker_for_name(in.record_name));
   o.dxf_version = static_cast<DxfVersion>(in.dxf_version);
   o.payload = objects::ProxyPayload::from_bytes({}, 0, true);
+  // Its pairs are all it holds: it goes back out under its own name.
+  o.write_as_proxy = 0;
   RawGroupState group;
   std::string subclass;
   bool owner_taken = false;

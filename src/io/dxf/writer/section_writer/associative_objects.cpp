@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
+#include "io/dxf/writer/section_writer/entities/kept_groups.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
@@ -748,14 +749,19 @@ WriteResult write_associative_object(DxfSectionWriter& s, const objects::Associa
 
 WriteResult write_registered_class_object(DxfSectionWriter& s, const objects::RegisteredClassObject& o) {
   DxfTextWriter& w = s.w;
+  if (o.write_as_proxy == 0) {
+    DXF_TRY(write_own_object_head(w, o.dxf_name, o));
+    DXF_TRY(write_extra_groups(w, o.properties));
+    return write_handle_ref_list(w, o.references);
+  }
   DXF_TRY(write_own_object_head(w, "ACAD_PROXY_OBJECT", o));
   DXF_TRY(w.write_string(100, "AcDbProxyObject"));
   const objects::ProxyPayload envelope =
       objects::encode_registered_class_envelope(o.dxf_name, o.class_name, o.properties, o.payload);
   const objects::ProxyPayload empty;
   ProxyPayloadGroups g;
-  g.class_id = 499;
-  g.application_class_id = 499;
+  g.class_id = kProxyObjectClassId;
+  g.application_class_id = kProxyObjectClassId;
   g.entity_data = &envelope;
   g.object_data = &empty;
   g.references = o.references;

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "io/dxf/writer/section_writer/entities/kept_groups.hpp"
+#include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
 
@@ -12,7 +13,6 @@ namespace drevanto::io::dxf::writer {
 namespace {
 
 namespace data = objects::data;
-
 
 // Colour number, then 420 when the colour is a true colour.
 WriteResult write_style_color(DxfTextWriter& w, const Color& c) {
@@ -273,13 +273,22 @@ WriteResult write_dgn_line_style(DxfSectionWriter& s, const objects::DgnLineStyl
 }
 
 bool stored_record_is_writable(const objects::StoredRecordObject& o) {
-  return o.pairs.has_value() && !is_unrestorable_assoc_object(o.dxf_name);
+  return (o.pairs.has_value() || o.proxy.has_value()) && !is_unrestorable_assoc_object(o.dxf_name);
 }
+
+bool stored_record_is_proxy(const objects::StoredRecordObject& o) { return !o.pairs && o.proxy; }
 
 WriteResult write_stored_record(DxfSectionWriter& s, const objects::StoredRecordObject& o, bool& written) {
   written = false;
   if (!stored_record_is_writable(o)) return {};
   written = true;
+  // A record kept as DWG bits goes out as the proxy the CAD program itself makes of a record whose
+  // class it cannot load.
+  if (stored_record_is_proxy(o)) {
+    DXF_TRY(write_own_object_head(s.w, "ACAD_PROXY_OBJECT", o));
+    DXF_TRY(s.w.write_string(100, "AcDbProxyObject"));
+    return write_proxy_payload(s.w, s.version, proxy_body_groups(*o.proxy, kProxyObjectClassId));
+  }
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_string(0, o.dxf_name));
   DXF_TRY(w.write_handle(5, o.handle));

@@ -15,10 +15,12 @@ namespace drevanto::io::dxf::writer {
 [[nodiscard]] WriteResult write_dgn_stroke_pattern(DxfTextWriter& w, const objects::DgnLsStrokePattern& p);
 [[nodiscard]] WriteResult write_dgn_line_style(DxfSectionWriter& s, const objects::DgnLineStyle& o);
 
-// Whether the record has a form the file can hold: its stored pairs. A record kept only as raw
-// DWG bytes has none, and the caller counts it as left out.
+// Whether the record has a form the file can hold: its stored pairs, or the proxy of its DWG bits.
+// A purge preventer has none (the CAD program rebuilds it), nor has a record with neither.
 bool stored_record_is_writable(const objects::StoredRecordObject& o);
-// Nothing for a record that cannot be read back or has no pairs; `written` says which.
+// Written as an ACAD_PROXY_OBJECT: kept as DWG bits, without pairs.
+bool stored_record_is_proxy(const objects::StoredRecordObject& o);
+// Nothing for a record that has no writable form; `written` says which.
 [[nodiscard]] WriteResult write_stored_record(DxfSectionWriter& s, const objects::StoredRecordObject& o,
                                               bool& written);
 

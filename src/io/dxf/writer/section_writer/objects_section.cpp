@@ -507,7 +507,8 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
       DXF_TRY(write_stored_record(s, stored, written));
       if (!written && !stored.pairs)
         s.left_out_objects.push_back({o.handle, static_cast<std::uint8_t>(o.kind()), stored.dxf_name,
-                                      "kept only as raw DWG data"});
+                                      stored.proxy ? "a dynamic-block purge preventer, which the CAD program rebuilds"
+                                                   : "kept only as raw DWG data"});
       return {};
     }
   }
@@ -536,7 +537,9 @@ WriteResult write_owned_object(DxfSectionWriter& s, const Object& o, const docum
 }
 
 WriteResult write_object_xdata(DxfTextWriter& w, const document::CadDocument& doc, const Object& o) {
-  if (!writes_object_xdata(o.kind())) return {};
+  // A stored record's pairs hold its extended data; its proxy form carries the record's own.
+  const auto* record = objects::object_cast<objects::StoredRecordObject>(&o);
+  if (!writes_object_xdata(o.kind()) && (record == nullptr || !stored_record_is_proxy(*record))) return {};
   // A draw-order table read from DXF carried its extended data among its pairs.
   if (const auto* sort = objects::object_cast<objects::SortEntitiesTable>(&o); sort && sort->preserved_pairs) return {};
   const xdata::ExtendedData* stored = stored_xdata(doc, o.handle);

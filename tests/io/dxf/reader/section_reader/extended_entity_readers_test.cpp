@@ -14,6 +14,7 @@
 #include "../dxf_builders.hpp"
 #include "entities/all_entities.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
+#include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "io/dxf/writer/section_writer/entities/extended_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/text_entities.hpp"
 #include "objects/registered_class_envelope.hpp"
@@ -587,6 +588,103 @@ TEST(ExtendedEntityReaders, AttributeEmbeddedTextKeepsToItself) {
     EXPECT_EQ(written[at + i].first, std::to_string(block[i].first));
     EXPECT_TRUE(same_value(written[at + i].second, block[i].second)) << written[at + i].second;
   }
+}
+
+
+// WALL and the five other application entities: kept as registered-class entities under the name
+// as read, every pair past the common ones a typed value under the marker it follows, in any
+// letter case in ENTITIES; written back under that name with the same groups.
+TEST(ExtendedEntityReaders, ApplicationEntitiesKeepTheirPairsAsTypedValues) {
+  struct Case {
+    const char* name;
+    const char* marker;
+  };
+  for (const Case& c : {Case{"WALL", "PtDbWall"}, Case{"wall", "PtDbWall"}, Case{"McsDbObject", "mcsDbObject"},
+                        Case{"NOTEPOSITION", "mcsDbObjectNotePosition"}, Case{"SPDSLEVELMARK", "mcsDbObjectLevelMark"},
+                        Case{"SPDSRELATIONMARK", "mcsDbObjectRelationMark"},
+                        Case{"ACAD_PROXY_ENTITY_WRAPPER", "AcDbProxyEntityWrapper"}}) {
+    SCOPED_TRACE(c.name);
+    const auto e = read_extended({{0, c.name},
+                                  {5, "2A"},
+                                  {100, "AcDbEntity"},
+                                  {8, "WALLS"},
+                                  {100, "PtDbWall"},
+                                  {62, "3"},
+                                  {40, "2.5"},
+                                  {90, "7"},
+                                  {1, "brick"},
+                                  {340, "1F"}});
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->extended_kind, ExtendedEntityKind::Named);
+    EXPECT_EQ(e->class_name(), c.name);
+    EXPECT_EQ(e->common.layer.view(), "WALLS");
+    EXPECT_EQ(e->common.color, Color::from_index(3)) << "the colour stands in any subclass";
+    ASSERT_TRUE(e->registered_class);
+    const auto& rc = *e->registered_class;
+    EXPECT_EQ(rc.dxf_name, c.name);
+    EXPECT_EQ(rc.class_name, c.marker);
+    EXPECT_EQ(rc.payload.bit_count, 0u);
+    EXPECT_TRUE(rc.references.empty());
+    const std::vector<objects::SemanticProperty> values = {{"PtDbWall", 40, 2.5},
+                                                           {"PtDbWall", 90, std::int32_t{7}},
+                                                           {"PtDbWall", 1, std::string("brick")},
+                                                           {"PtDbWall", 340, Handle{0x1F}}};
+    EXPECT_EQ(rc.properties, values);
+    io::dxf::writer::testing::WriterHarness h;
+    ASSERT_TRUE(io::dxf::writer::write_extended_entity(h.s, *e, 0x1F));
+    const auto all = h.pairs();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front(), (std::pair<std::string, std::string>{"0", c.name}));
+    ASSERT_GE(all.size(), 5u);
+    std::vector<std::pair<std::string, std::string>> tail(all.end() - 5, all.end());
+    for (auto& [code, value] : tail) value.erase(0, value.find_first_not_of(' '));
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"100", "PtDbWall"}, {"40", "2.5"}, {"90", "7"}, {"1", "brick"}, {"340", "1F"}};
+    EXPECT_EQ(tail, want);
+  }
+}
+
+// Inside a block the application names have no reader: they are unknown records there.
+TEST(ExtendedEntityReaders, ApplicationEntitiesInBlocksStayUnknown) {
+  const std::string text = dxf_text({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {70, "0"},
+                                     {10, "0"}, {20, "0"}, {30, "0"}, {0, "WALL"}, {8, "0"}, {0, "ENDBLK"},
+                                     {0, "ENDSEC"}, {0, "EOF"}});
+  auto r = io::dxf::reader::read_dxf(as_bytes(text));
+  ASSERT_TRUE(r) << r.error().message();
+  std::size_t unknown = 0, extended = 0;
+  for (const auto& e : r->document.entities) {
+    unknown += e->kind() == entities::EntityType::UnknownEntity ? 1 : 0;
+    extended += e->kind() == entities::EntityType::ExtendedEntity ? 1 : 0;
+  }
+  EXPECT_EQ(unknown, 1u);
+  EXPECT_EQ(extended, 0u);
+}
+
+// The marker under which a raw record keeps its pairs, for every name of the table, whatever its
+// letter case.
+TEST(ExtendedEntityReaders, SubclassMarkerForEveryRawRecordName) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"WALL", "PtDbWall"},
+      {"mcsdbobject", "mcsDbObject"},
+      {"NOTEPOSITION", "mcsDbObjectNotePosition"},
+      {"SPDSLEVELMARK", "mcsDbObjectLevelMark"},
+      {"SPDSRELATIONMARK", "mcsDbObjectRelationMark"},
+      {"LSDEFINITION", "AcDbLSDefinition"},
+      {"LSPOINTCOMPONENT", "AcDbLSPointComponent"},
+      {"LSSYMBOLCOMPONENT", "AcDbLSSymbolComponent"},
+      {"LSINTERNALCOMPONENT", "AcDbLSInternalComponent"},
+      {"LSCOMPOUNDCOMPONENT", "AcDbLSCompoundComponent"},
+      {"LsStrokePatternComponent", "AcDbLSStrokePatternComponent"},
+      {"NPOCOLLECTION", "AcDbImpNonPersistentObjectsCollection"},
+      {"MCDBCONTAINER2", "McDbContainer2"},
+      {"XREFPANELOBJECT", "ExAcXREFPanelObject"},
+      {"EXACXREFPANELOBJECT", "ExAcXREFPanelObject"},
+      {"ACAD_PROXY_ENTITY_WRAPPER", "AcDbProxyEntityWrapper"},
+      {"ACAD_PROXY_OBJECT_WRAPPER", "AcDbProxyObjectWrapper"},
+      {"AEC_REFEDIT_STATUS_TRACKER", "AecDbRefEditStatusTracker"},
+      {"LINE", "AcDbObject"},
+  };
+  for (const auto& [name, marker] : rows) EXPECT_EQ(io::dxf::reader::subclass_marker_for_name(name), marker) << name;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "cli/conversion_support.hpp"
 #include "document/cad_document.hpp"
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
+#include "io/dxf/reader/dxf_reader.hpp"
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "objects/proxy_object.hpp"
@@ -251,6 +252,66 @@ TEST(ProxyRecordFixtures, ReferenceProxyEntityWrittenAgainMatchesAndPasses) {
   }
   std::string report;
   const auto status = strict_check(files, scratch.path().string(), report);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0) << report;
+}
+
+
+// A civil-engineering drawing whose objects belong to an application the reader does not know:
+// every one is written as an ACAD_PROXY_OBJECT, nothing is left out, every owner and dictionary
+// entry naming one resolves, the checker accepts the file, and reading it back writes the same
+// proxy records again.
+TEST(ProxyRecordFixtures, ApplicationObjectsAreProxiesThatReadBackTheSame) {
+  DREVANTO_REQUIRE_FIXTURES();
+  const auto path = drevanto::testing::fixtures_dir() / "r2018/civil3dtools_T0_fittings.dwg";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "r2018/civil3dtools_T0_fittings.dwg is absent";
+  const drevanto::testing::ScratchDir scratch("proxy-civil");
+  const std::string out = scratch.file("civil.dxf");
+  const auto run = drevanto::testing::convert(path, out, scratch.path().string());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("\"skipped_records\":0,"), std::string::npos) << run.out << run.err;
+  const std::string text = file_text(out);
+  const Pairs pairs = pairs_of_text(text);
+  const std::vector<Pairs> proxies = records_named(pairs, "ACAD_PROXY_OBJECT");
+  EXPECT_EQ(proxies.size(), 3320u);
+
+  std::set<Handle> defined;
+  for (const auto& [c, v] : pairs)
+    if (c == "5") defined.insert(std::stoull(v, nullptr, 16));
+  std::set<Handle> proxy_handles;
+  for (const Pairs& p : proxies)
+    for (const auto& [c, v] : p) {
+      if (c == "5") proxy_handles.insert(std::stoull(v, nullptr, 16));
+      if (c == "330") {
+        EXPECT_TRUE(defined.contains(std::stoull(v, nullptr, 16))) << "owner " << v;
+        break;
+      }
+    }
+  std::size_t entries_naming_proxies = 0;
+  for (const Pairs& d : records_named(pairs, "DICTIONARY"))
+    for (const auto& [c, v] : d)
+      if (c == "350" || c == "360") {
+        const Handle h = std::stoull(v, nullptr, 16);
+        EXPECT_TRUE(defined.contains(h)) << "entry " << v;
+        entries_naming_proxies += proxy_handles.contains(h) ? 1 : 0;
+      }
+  EXPECT_GT(entries_naming_proxies, 0u);
+
+  auto again = io::dxf::reader::read_dxf(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  ASSERT_TRUE(again) << again.error().message();
+  std::string second;
+  DxfTextWriter w(second);
+  ASSERT_TRUE(write_dxf_document(w, again->document, DxfVersion::AC1032));
+  const std::vector<Pairs> again_proxies = records_named(pairs_of_text(second), "ACAD_PROXY_OBJECT");
+  ASSERT_EQ(again_proxies.size(), proxies.size());
+  for (std::size_t i = 0; i < proxies.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(again_proxies[i], proxies[i]);
+  }
+
+  if (!drevanto::testing::dxf_checker_available()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  std::string report;
+  const auto status = strict_check({out}, scratch.path().string(), report);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0) << report;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -8,6 +9,8 @@
 #include "document/cad_document.hpp"
 #include "entities/unknown_entity.hpp"
 #include "entity_test_support.hpp"
+#include "io/dxf/writer/section_writer/associative_objects.hpp"
+#include "io/dxf/writer/section_writer/data_objects.hpp"
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_body.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
@@ -257,6 +260,118 @@ TEST(ProxyEntityWriter, EmptyPayloadsStillCloseTheReferenceList) {
   EXPECT_EQ(trimmed(h.pairs()), (Pairs{{"90", "499"}, {"91", "0"}, {"95", "0"}, {"70", "0"}, {"93", "0"}, {"94", "0"}}));
 }
 
+objects::ProxyBody sample_body(std::int32_t drawing_format) {
+  objects::ProxyBody b;
+  b.class_number = 510;
+  b.drawing_format = drawing_format;
+  b.maintenance_version = 3;
+  // 14 bits: the unused low bits of the last byte are written cleared.
+  b.data = ProxyPayload::from_bytes(Bytes{0xAA, 0xBB}, 14, true);
+  if (drawing_format > 26) b.string_data = ProxyPayload::from_bytes(Bytes{0xCC}, 8, true);
+  b.references = {{0x91, ReferenceKind::SoftPointer}, {0, ReferenceKind::HardPointer}};
+  return b;
+}
+
+// A DWG record kept raw is written as the CAD program's proxy of it: its class number, the
+// format of its bits, its data and string bits and every reference, null ones too. Its string
+// bits (and their count) come only with a format that files strings apart.
+TEST(ProxyEntityWriter, StoredDwgRecordIsWrittenAsAProxyObject) {
+  struct Case {
+    DxfVersion target;
+    std::int32_t format;
+    Pairs payload;
+  };
+  const Pairs refs = {{"330", "91"}, {"340", "0"}, {"94", "0"}};
+  const Case cases[] = {
+      {DxfVersion::AC1018, 25, {{"90", "499"}, {"91", "510"}, {"95", "196633"}, {"70", "0"}, {"93", "14"}, {"310", "AAB8"}}},
+      {DxfVersion::AC1021, 27, {{"90", "499"}, {"91", "510"}, {"95", "196635"}, {"70", "0"}, {"96", "8"}, {"93", "14"}, {"310", "AAB8CC"}}},
+      {DxfVersion::AC1032, 33, {{"90", "499"}, {"91", "510"}, {"71", "33"}, {"97", "3"}, {"70", "0"}, {"162", "8"}, {"161", "14"}, {"310", "AAB8CC"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(as_str(c.target));
+    objects::StoredRecordObject o;
+    o.dxf_name = "AECC_SETTINGS_NODE";
+    o.handle = 0x90;
+    o.owner = 0x0C;
+    o.reactors = {0x0C};
+    o.proxy = sample_body(c.format);
+    WriterHarness h(c.target);
+    bool written = false;
+    ASSERT_TRUE(write_stored_record(h.s, o, written));
+    EXPECT_TRUE(written);
+    Pairs want = {{"0", "ACAD_PROXY_OBJECT"}, {"5", "90"},  {"102", "{ACAD_REACTORS"}, {"330", "C"},
+                  {"102", "}"},                {"330", "C"}, {"100", "AcDbProxyObject"}};
+    want.insert(want.end(), c.payload.begin(), c.payload.end());
+    want.insert(want.end(), refs.begin(), refs.end());
+    EXPECT_EQ(trimmed(h.pairs()), want);
+  }
+  // A purge preventer is rebuilt by the CAD program: not written, in any form.
+  objects::StoredRecordObject preventer;
+  preventer.dxf_name = "ACDBDYNAMICBLOCKPURGEPREVENTERVERSION";
+  preventer.proxy = sample_body(25);
+  WriterHarness h;
+  bool written = true;
+  ASSERT_TRUE(write_stored_record(h.s, preventer, written));
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(h.out.empty());
+}
+
+// The registered-class object: as a proxy carrying its envelope while its flag is set, under its
+// own name with its kept groups and references once it is clear.
+TEST(ProxyEntityWriter, RegisteredClassObjectTakesTheFormItsFlagNames) {
+  objects::RegisteredClassObject o;
+  o.handle = 0x91;
+  o.owner = 0x0C;
+  o.dxf_name = "NPOCOLLECTION";
+  o.class_name = "AcDbImpNonPersistentObjectsCollection";
+  o.properties = {{"AcDbImpNonPersistentObjectsCollection", 90, std::int32_t{2}}};
+  o.references = {{0x92, ReferenceKind::HardOwner}};
+  {
+    WriterHarness h(DxfVersion::AC1018);
+    ASSERT_TRUE(write_registered_class_object(h.s, o));
+    const Pairs all = trimmed(h.pairs());
+    ASSERT_GE(all.size(), 6u);
+    EXPECT_EQ(all[0], (std::pair<std::string, std::string>{"0", "ACAD_PROXY_OBJECT"}));
+    EXPECT_EQ(value_of(all, "90"), "499");
+    EXPECT_EQ(value_of(all, "91"), "499");
+  }
+  o.write_as_proxy = 0;
+  WriterHarness h(DxfVersion::AC1018);
+  ASSERT_TRUE(write_registered_class_object(h.s, o));
+  EXPECT_EQ(trimmed(h.pairs()), (Pairs{{"0", "NPOCOLLECTION"},
+                                       {"5", "91"},
+                                       {"330", "C"},
+                                       {"100", "AcDbImpNonPersistentObjectsCollection"},
+                                       {"90", "2"},
+                                       {"360", "92"},
+                                       {"94", "0"}}));
+}
+
+// An entity of a class no reader knows: 90 498, its class number, its versions, the common data's
+// graphics (92 0 without any), its bits and references.
+TEST(ProxyEntityWriter, UnknownEntityFromDwgWritesItsProxyBody) {
+  for (const bool with_graphics : {true, false}) {
+    SCOPED_TRACE(with_graphics);
+    entities::UnknownEntity u = entities::UnknownEntity::make("VENDORWALL");
+    u.common = sample_common();
+    if (with_graphics) u.common.proxy_graphics_mut() = counting(3, 0xE0);
+    u.raw_data = Bytes{1, 2, 3};
+    u.proxy = sample_body(25);
+    WriterHarness h(DxfVersion::AC1018);
+    ASSERT_TRUE(write_entity_body(h.s, u, 0x1F));
+    const Pairs all = h.pairs();
+    EXPECT_EQ(all.front(), (std::pair<std::string, std::string>{"0", "ACAD_PROXY_ENTITY"}));
+    EXPECT_EQ(value_of(all, "8"), "0");
+    Pairs want = {{"90", "498"}, {"91", "510"}, {"95", "196633"}, {"70", "0"}, {"92", with_graphics ? "3" : "0"}};
+    if (with_graphics) want.emplace_back("310", "E0E1E2");
+    for (const auto& p : Pairs{{"93", "14"}, {"310", "AAB8"}, {"330", "91"}, {"340", "0"}, {"94", "0"}}) want.push_back(p);
+    EXPECT_EQ(after_marker(all, "AcDbProxyEntity"), want);
+    const std::vector<std::string> codes = codes_of(all);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "310"), with_graphics ? 2 : 1)
+        << "the head writes no graphics of its own";
+  }
+}
+
 TEST(RawGroupWriter, UnknownEntityFromDxfWritesHeadThenGroupsInOrder) {
   entities::UnknownEntity u = entities::UnknownEntity::make("ZOMBIE");
   u.common = sample_common();
@@ -272,8 +387,8 @@ TEST(RawGroupWriter, UnknownEntityFromDxfWritesHeadThenGroupsInOrder) {
   EXPECT_EQ(value_of(all, "8"), "0");
 }
 
-// Raw DWG bits have no DXF form: nothing is written, and the failure is the not-implemented kind
-// the entity section counts and reports.
+// Raw DWG bits without their proxy body have no DXF form: nothing is written, and the failure is
+// the not-implemented kind the entity section counts and reports.
 TEST(RawGroupWriter, UnknownEntityFromDwgWritesNothing) {
   entities::UnknownEntity u = entities::UnknownEntity::make("DWG_TYPE_77");
   u.common = sample_common();

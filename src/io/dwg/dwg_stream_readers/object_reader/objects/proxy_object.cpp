@@ -1,19 +1,10 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/proxy_object.hpp"
 
-#include <algorithm>
-#include <limits>
+#include <utility>
 
 #include "io/dwg/dwg_stream_readers/object_reader/payload_bits.hpp"
 
 namespace drevanto::io::dwg {
-
-namespace {
-
-std::uint32_t clamp_bits(std::int64_t bits) {
-  return static_cast<std::uint32_t>(std::min<std::int64_t>(bits, std::numeric_limits<std::uint32_t>::max()));
-}
-
-}  // namespace
 
 ProxyObjectRecord read_proxy_object(DwgMergedReader& reader, DwgVersion family) {
   ProxyObjectRecord out;
@@ -36,27 +27,12 @@ ProxyObjectRecord read_proxy_object(DwgMergedReader& reader, DwgVersion family) 
 
   // The remaining main data is the proxy's own bit image; the bits are copied, the budget stays
   // that of the record.
-  const std::int64_t data_bits = reader.main_remaining_bits();
-  out.data_bits = clamp_bits(data_bits);
-  out.data = copy_bits(main, static_cast<std::uint64_t>(out.data_bits));
-
-  if (DwgBitReader* text = reader.text_reader(); text != nullptr && !text->has_error()) {
-    const std::int64_t start = text->text_position_bits();
-    const std::int64_t span = text->text_end_bits() - start;
-    if (start >= 0 && span > 0) {
-      const std::int64_t saved = text->position_in_bits();
-      text->set_position_in_bits(start);
-      out.string_data_bits = clamp_bits(span);
-      out.string_data = copy_bits(*text, out.string_data_bits);
-      text->set_position_in_bits(saved);
-    }
-  }
-
-  DwgBitReader& handles = reader.handle_source();
-  while (!reader.any_error() && handles.remaining_bits() > 7) {
-    const HandleReference ref = reader.read_handle_reference(reader.record_handle());
-    out.references.push_back({ref.handle, reference_kind(ref.code)});
-  }
+  RecordRest rest = read_record_rest(reader, reader.record_handle());
+  out.data = std::move(rest.data);
+  out.data_bits = rest.data_bits;
+  out.string_data = std::move(rest.strings);
+  out.string_data_bits = rest.string_bits;
+  out.references = std::move(rest.references);
   return out;
 }
 

@@ -190,6 +190,10 @@ WriteResult write_kind_groups(DxfSectionWriter& s, const ExtendedEntity& e) {
       if (auto marker = block_parameter_entity_marker(e.sub_kind)) return w.write_string(100, *marker);
       return {};
     case ExtendedEntityKind::Named: {
+      if (e.registered_class) {
+        DXF_TRY(write_extra_groups(w, e.registered_class->properties));
+        return write_handle_ref_list(w, e.registered_class->references);
+      }
       if (!e.class_entity) return {};
       DXF_TRY(write_extra_groups(w, e.class_entity->kept_groups));
       return write_handle_ref_list(w, e.class_entity->references);

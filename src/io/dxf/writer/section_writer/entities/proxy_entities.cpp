@@ -12,13 +12,10 @@
 namespace drevanto::io::dxf::writer {
 namespace {
 
-constexpr std::int32_t kProxyEntityClassId = 498;
-constexpr std::int32_t kProxyObjectClassId = 499;
 // Drawing-format versions above this one carry the object data's own bit count.
 constexpr std::int32_t kLastFormatWithoutObjectBits = 26;
 
 bool at_least(DxfVersion target, DxfVersion v) { return target != DxfVersion::Unknown && target >= v; }
-
 
 std::int32_t reference_code(objects::ReferenceKind kind) {
   const auto k = static_cast<std::size_t>(kind);
@@ -36,6 +33,16 @@ WriteResult write_head_without_graphics(DxfSectionWriter& s, const entities::Ent
 std::span<const std::uint8_t> common_graphics(const entities::EntityCommon& common) {
   if (!common.proxy_graphics()) return {};
   return *common.proxy_graphics();
+}
+
+// 0 ACAD_PROXY_ENTITY, the head without the common data's graphics, 100 AcDbProxyEntity and the
+// proxy's groups.
+WriteResult write_proxy_entity_record(DxfSectionWriter& s, const entities::EntityCommon& common, Handle owner,
+                                      const ProxyPayloadGroups& g) {
+  DXF_TRY(s.w.write_string(0, "ACAD_PROXY_ENTITY"));
+  DXF_TRY(write_head_without_graphics(s, common, owner));
+  DXF_TRY(s.w.write_string(100, "AcDbProxyEntity"));
+  return write_proxy_payload(s.w, s.version, g);
 }
 
 }  // namespace
@@ -86,11 +93,20 @@ WriteResult write_proxy_payload(DxfTextWriter& w, DxfVersion target, const Proxy
   return w.write_i32(94, 0);
 }
 
+ProxyPayloadGroups proxy_body_groups(const objects::ProxyBody& body, std::int32_t class_id) {
+  ProxyPayloadGroups g;
+  g.class_id = class_id;
+  g.application_class_id = static_cast<std::uint32_t>(body.class_number);
+  g.drawing_version = static_cast<std::uint32_t>(body.drawing_format);
+  g.maintenance_version = static_cast<std::uint32_t>(body.maintenance_version);
+  g.entity_data = &body.data;
+  g.object_data = &body.string_data;
+  g.references = body.references;
+  return g;
+}
+
 WriteResult write_proxy_entity(DxfSectionWriter& s, const entities::EntityCommon& common,
                                const entities::ProxyEntityData& proxy, Handle owner) {
-  DXF_TRY(s.w.write_string(0, "ACAD_PROXY_ENTITY"));
-  DXF_TRY(write_head_without_graphics(s, common, owner));
-  DXF_TRY(s.w.write_string(100, "AcDbProxyEntity"));
   // The proxy's own graphics win; the common data's stand in when it has none.
   const std::vector<std::uint8_t> own = proxy.graphics_payload.data();
   ProxyPayloadGroups g;
@@ -103,7 +119,7 @@ WriteResult write_proxy_entity(DxfSectionWriter& s, const entities::EntityCommon
   g.entity_data = &proxy.data_payload;
   g.object_data = &proxy.string_payload;
   g.references = proxy.object_references;
-  return write_proxy_payload(s.w, s.version, g);
+  return write_proxy_entity_record(s, common, owner, g);
 }
 
 WriteResult write_registered_class_entity(DxfSectionWriter& s, const entities::EntityCommon& common,
@@ -111,9 +127,6 @@ WriteResult write_registered_class_entity(DxfSectionWriter& s, const entities::E
                                           const objects::ProxyPayload& raw_data,
                                           std::span<const objects::SemanticProperty> properties,
                                           std::span<const objects::ObjectReference> references, Handle owner) {
-  DXF_TRY(s.w.write_string(0, "ACAD_PROXY_ENTITY"));
-  DXF_TRY(write_head_without_graphics(s, common, owner));
-  DXF_TRY(s.w.write_string(100, "AcDbProxyEntity"));
   const objects::ProxyPayload envelope =
       objects::encode_registered_class_envelope(record_name, class_name, properties, raw_data);
   const objects::ProxyPayload none;
@@ -124,7 +137,7 @@ WriteResult write_registered_class_entity(DxfSectionWriter& s, const entities::E
   g.entity_data = &envelope;
   g.object_data = &none;
   g.references = references;
-  return write_proxy_payload(s.w, s.version, g);
+  return write_proxy_entity_record(s, common, owner, g);
 }
 
 WriteResult write_raw_group_record(DxfTextWriter& w, std::string_view record_name,
@@ -136,6 +149,13 @@ WriteResult write_raw_group_record(DxfTextWriter& w, std::string_view record_nam
 
 WriteResult write_unknown_entity(DxfSectionWriter& s, const entities::UnknownEntity& e, Handle owner) {
   if (!e.raw_pairs) {
+    // A record of a class no reader knows goes out as the proxy the CAD program itself makes of
+    // it, drawn by the graphics its common data holds.
+    if (e.proxy) {
+      ProxyPayloadGroups g = proxy_body_groups(*e.proxy, kProxyEntityClassId);
+      g.graphics = common_graphics(e.common);
+      return write_proxy_entity_record(s, e.common, owner, g);
+    }
     return Unexpected(DxfError::not_implemented("DXF output of entity kind " + e.dxf_name + " kept as raw DWG data"));
   }
   DXF_TRY(s.w.write_string(0, e.dxf_name));

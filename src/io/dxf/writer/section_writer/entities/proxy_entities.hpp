@@ -32,6 +32,13 @@ struct ProxyPayloadGroups {
   std::span<const objects::ObjectReference> references;
 };
 
+inline constexpr std::int32_t kProxyEntityClassId = 498;
+inline constexpr std::int32_t kProxyObjectClassId = 499;
+
+// The groups of a proxy carrying the rest of a DWG record: `class_id` 498 or 499, the record's
+// class number, its drawing format, no graphics, its data and string bits and its references.
+ProxyPayloadGroups proxy_body_groups(const objects::ProxyBody& body, std::int32_t class_id);
+
 // 90, 91, the versions (95, or 71 and 97 from AC1032 on), 70, the graphics, the bit counts, the
 // entity and object data bytes as one binary run, the references and the closing 94 0.
 [[nodiscard]] WriteResult write_proxy_payload(DxfTextWriter& w, DxfVersion target, const ProxyPayloadGroups& g);
@@ -57,7 +64,8 @@ struct ProxyPayloadGroups {
                                                  std::span<const std::pair<std::int32_t, std::string>> groups);
 
 // An entity kept as its DXF groups: 0 its name, the head and the groups. One kept as raw DWG
-// bits has no DXF form and fails as not implemented, so the section leaves it out and reports it.
+// bits is written as an ACAD_PROXY_ENTITY of its proxy body with its common data's graphics; with
+// neither it fails as not implemented, so the section leaves it out and reports it.
 [[nodiscard]] WriteResult write_unknown_entity(DxfSectionWriter& s, const entities::UnknownEntity& e, Handle owner);
 
 // An ACAD_PROXY_OBJECT as read, with its admitted reactors and extension dictionary.
