@@ -26,4 +26,12 @@ std::optional<EmbeddedEntity> embedded_from_entity(const Entity& entity) {
   }
 }
 
+std::optional<EmbeddedEntity> embedded_from_written_entity(const Entity& entity) {
+  if (entity.kind() != EntityType::Point) return embedded_from_entity(entity);
+  constexpr double kDegreesToRadians = 0.017453292519943295;
+  Point p = static_cast<const Point&>(entity);
+  p.x_axis_angle *= kDegreesToRadians;
+  return EmbeddedEntity(std::move(p));
+}
+
 }  // namespace drevanto::entities

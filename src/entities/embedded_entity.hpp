@@ -62,5 +62,8 @@ struct EmbeddedEntity {
 // The embedded form of a document entity of one of the ten simple kinds; none for any other kind.
 // Arc and circle centres go from object to world coordinates.
 std::optional<EmbeddedEntity> embedded_from_entity(const Entity& entity);
+// The same for a document made ready for writing, whose POINT angle the post-read fixes have put
+// in degrees for its DXF group: the embedded bits hold it in radians, as a DWG record does.
+std::optional<EmbeddedEntity> embedded_from_written_entity(const Entity& entity);
 
 }  // namespace drevanto::entities

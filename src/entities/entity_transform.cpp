@@ -217,11 +217,12 @@ void transform_acis(K& k, const Matrix4& m) {
   }
 }
 
+// The matrix is held by rows (t[4 * row + col]); the new matrix is m times it, column by column.
 void transform_loft(Matrix16& t, const Matrix4& m) {
-  for (std::size_t g = 0; g < 16; g += 4) {
-    const double in[4] = {t[g], t[g + 1], t[g + 2], t[g + 3]};
-    for (int r = 0; r < 4; ++r)
-      t[g + static_cast<std::size_t>(r)] = m.m[r][0] * in[0] + m.m[r][1] * in[1] + m.m[r][2] * in[2] + m.m[r][3] * in[3];
+  for (std::size_t c = 0; c < 4; ++c) {
+    const double in[4] = {t[c], t[4 + c], t[8 + c], t[12 + c]};
+    for (std::size_t r = 0; r < 4; ++r)
+      t[4 * r + c] = m.m[r][0] * in[0] + m.m[r][1] * in[1] + m.m[r][2] * in[2] + m.m[r][3] * in[3];
   }
 }
 

@@ -79,7 +79,9 @@ struct PlaneMap {
   Vector2 in_plane(const Vector3& image) const { return {mn.column(0).dot(image), mn.column(1).dot(image)}; }
 };
 
-BoundaryEdge map_circular(const PlaneMap& pm, const CircularArcEdge& e) {
+// `degrees`: the hatch keeps its elliptic-edge angles in degrees, so an arc that turns elliptic
+// must give its angles in that unit too (circular-edge angles stay radians).
+BoundaryEdge map_circular(const PlaneMap& pm, const CircularArcEdge& e, bool degrees) {
   const double span = e.end_angle - e.start_angle;
   double s = e.counter_clockwise ? e.start_angle : -e.start_angle;
   const Vector2 c = pm.point(e.center);
@@ -109,7 +111,8 @@ BoundaryEdge map_circular(const PlaneMap& pm, const CircularArcEdge& e) {
     start = wrap_angle(ccw ? start - kHalfPi : start + kHalfPi);
     q = 1.0 / q;
   }
-  return EllipticArcEdge{c, major, q, start, start + span, ccw};
+  const double unit = degrees ? kRadToDeg : 1.0;
+  return EllipticArcEdge{c, major, q, start * unit, (start + span) * unit, ccw};
 }
 
 void map_elliptic(const PlaneMap& pm, EllipticArcEdge& e, bool degrees) {
@@ -195,7 +198,7 @@ void hatch_transform(Hatch& h, const Matrix4& m) {
   for (auto& path : h.boundary_paths)
     for (auto& edge : path.edges) {
       if (auto* arc = std::get_if<CircularArcEdge>(&edge)) {
-        edge = map_circular(pm, *arc);
+        edge = map_circular(pm, *arc, h.elliptic_angles_in_degrees);
         continue;
       }
       std::visit(

@@ -492,6 +492,22 @@ TEST(EntityTransform, AcisKindsKeepAnUndecodablePayload) {
   }
 }
 
+
+// The loft matrix is held by rows (t[4 * row + col]): a translation of the identity lands in the
+// last column, never in the projective row, and a rotation composes on the left.
+TEST(EntityTransform, LoftMatrixIsTakenByRows) {
+  Surface s;
+  s.surface_kind = SurfaceKind::Lofted;
+  s.parameters = LoftedSurfaceParameters{};
+  s.apply_transform(Matrix4::translation({1, 2, 3}));
+  const Matrix16 moved = std::get<LoftedSurfaceParameters>(s.parameters).transform;
+  EXPECT_EQ(moved, (Matrix16{1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1}));
+  s.rotate({0, 0, 1}, kPi / 2);
+  const Matrix16& turned = std::get<LoftedSurfaceParameters>(s.parameters).transform;
+  const Matrix16 want{0, -1, 0, -2, 1, 0, 0, 1, 0, 0, 1, 3, 0, 0, 0, 1};
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_NEAR(turned[i], want[i], 1e-12) << i;
+}
+
 Hatch arc_hatch(BoundaryEdge edge) {
   Hatch h;
   BoundaryPath p;
@@ -589,6 +605,17 @@ TEST(HatchTransform, EllipticAnglesInEitherUnit) {
     EXPECT_NEAR(a.end_angle, b.end_angle, 1e-9);
     EXPECT_NEAR(a.minor_ratio, b.minor_ratio, 1e-12);
     EXPECT_EQ(a.counter_clockwise, b.counter_clockwise);
+  }
+  // A circular edge that a non-uniform scale turns elliptic takes the hatch's unit as well.
+  for (const bool in_degrees : {false, true}) {
+    SCOPED_TRACE(in_degrees ? "degrees" : "radians");
+    Hatch h = arc_hatch(CircularArcEdge{{1, 1}, 1, 0.25, 1.0, true});
+    if (in_degrees) h.elliptic_edge_angles_to_degrees();
+    h.scale_xyz({2, 1, 1});
+    const auto& e = std::get<EllipticArcEdge>(h.boundary_paths[0].edges[0]);
+    const double unit = in_degrees ? 180 / kPi : 1.0;
+    EXPECT_NEAR(e.start_angle, 0.25 * unit, 1e-9);
+    EXPECT_NEAR(e.end_angle, 1.0 * unit, 1e-9);
   }
   Hatch twice = arc_hatch(edge);
   twice.elliptic_edge_angles_to_degrees();

@@ -236,7 +236,8 @@ void store_surface_history(CadDocument& doc, PrivateDictionaries& dictionaries, 
 std::optional<entities::EmbeddedEntity> embedded_entity_by_handle(const CadDocument& doc, Handle h) {
   const entities::Entity* e = doc.get_entity(h);
   if (e == nullptr) return std::nullopt;
-  return entities::embedded_from_entity(*e);
+  // The pass runs on the document fixed for writing.
+  return entities::embedded_from_written_entity(*e);
 }
 
 std::optional<LoftPreparationWork> loft_preparation_work(const CadDocument& doc) {

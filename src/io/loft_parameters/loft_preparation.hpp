@@ -27,7 +27,8 @@ void apply_loft_preparation(document::CadDocument& doc, const LoftPreparationWor
 // The pass on a copy: none when the document is to be written as it is.
 [[nodiscard]] std::optional<document::CadDocument> prepared(const document::CadDocument& doc);
 
-// The embedded form of the simple entity under `h`; none for a missing entity or another kind.
+// The embedded form of the simple entity under `h` of a document fixed for writing (a POINT's angle
+// in degrees); none for a missing entity or another kind.
 [[nodiscard]] std::optional<entities::EmbeddedEntity> embedded_entity_by_handle(const document::CadDocument& doc,
                                                                                 Handle h);
 

@@ -260,6 +260,13 @@ void decode_object(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
 
 void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t raw_type, std::int16_t type_code,
                    DwgMergedReader& stream, DecodedChunk& chunk) {
+  // Own codes are what the class list maps class numbers to; a record that stores one is damaged
+  // and must not reach the arm of a kind it never named.
+  if (raw_type >= own_entity_codes::kFirstOwnCode) {
+    stream.main().record_error("DWG record stores type code " + std::to_string(raw_type) +
+                               ", which is no DWG type code");
+    return;
+  }
   const bool entity = is_entity_type_code(type_code, *ctx.classes);
   if (!entity && type_code >= 48 && type_code <= 71) return;
   const DwgObjectReader& reader = *ctx.reader;

@@ -90,7 +90,6 @@ void move_default_records(document::CadDocument& doc, tables::SymbolTable<T>& ta
 }
 
 std::string same_name(const std::string& name) { return name; }
-std::string layer_name_key(const std::string& name) { return strip_instance_suffix(name).value_or(name); }
 
 bool is_blank(std::string_view text) {
   // Unicode white space: ASCII, NEL, NBSP and the spaces of the general punctuation block.
@@ -136,7 +135,7 @@ void BuildRun::run_repair() {
 
   // 1. Default records on handles the drawing uses for something else.
   const CataloguedHandles catalogued(catalogue);
-  move_default_records(doc, doc.layers, catalogued, names.layer_names, {&hv.clayer_handle}, layer_name_key);
+  move_default_records(doc, doc.layers, catalogued, names.layer_names, {&hv.clayer_handle}, same_name);
   move_default_records(doc, doc.line_types, catalogued, names.linetype_names,
                        {&hv.celtype_handle, &hv.continuous_linetype_handle, &hv.bylayer_linetype_handle,
                         &hv.byblock_linetype_handle, &hv.dimltype_handle, &hv.dimltex1_handle, &hv.dimltex2_handle},

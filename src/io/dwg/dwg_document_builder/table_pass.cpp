@@ -218,8 +218,8 @@ void BuildRun::run_table_pass() {
         [&](auto& p) {
           using B = std::decay_t<decltype(p.body)>;
           if constexpr (std::is_same_v<B, LayerBody>) {
-            auto stripped = strip_instance_suffix(p.body.name);
-            names.layer_names[own] = stripped ? *stripped : p.body.name;
+            // The full name: the LAYER record keeps it, and an entity must name that record.
+            names.layer_names[own] = p.body.name;
           } else if constexpr (std::is_same_v<B, BlockHeaderBody>) {
             names.block_names[own] = p.body.name;
           } else if constexpr (std::is_same_v<B, TextStyleBody>) {

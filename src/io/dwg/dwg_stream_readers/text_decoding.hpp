@@ -14,8 +14,12 @@ class TextEncoding {
  public:
   // windows-1252, what a reader uses until it is told the drawing's code page.
   TextEncoding() : legacy_(dxf::LegacyEncoding::windows_1252()) {}
-  // The encoding of a DWG file-header code-page number.
-  explicit TextEncoding(std::uint16_t dwg_code_page) : legacy_(dxf::encoding_from_dwg_code_page(dwg_code_page)) {}
+  // The encoding of a DWG file-header code-page number. Code page 43 stores its texts as UTF-8:
+  // read as windows-1252 they would come out encoded twice.
+  explicit TextEncoding(std::uint16_t dwg_code_page)
+      : legacy_(dwg_code_page == kUtf8CodePage ? std::nullopt
+                                                : std::optional(dxf::encoding_from_dwg_code_page(dwg_code_page))) {}
+  static constexpr std::uint16_t kUtf8CodePage = 43;
   explicit TextEncoding(std::optional<dxf::LegacyEncoding> legacy) : legacy_(legacy) {}
 
   static TextEncoding windows_1252() { return TextEncoding{}; }

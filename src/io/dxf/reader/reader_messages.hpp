@@ -43,6 +43,10 @@ inline std::string object_not_supported(std::string_view name) {
 inline std::string object_not_read(std::string_view name, std::string_view e) {
   return "Object record " + std::string(name) + " could not be read, kept without its data: " + std::string(e);
 }
+// A record whose data could not be read but whose pairs are kept (and written back as they are).
+inline std::string object_kept_as_pairs(std::string_view name, std::string_view e) {
+  return "Object record " + std::string(name) + " could not be read, kept as its pairs: " + std::string(e);
+}
 
 inline std::string constraint_nodes_missing(std::uint64_t handle, std::size_t stated, std::size_t read) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -55,9 +59,9 @@ inline std::string constraint_nodes_missing(std::uint64_t handle, std::size_t st
          " nodes read, the rest did not follow the node layout";
 }
 
-inline std::string polar_stretch_extension_dropped(std::int32_t count) {
-  return "BLOCKPOLARSTRETCHACTION extension data (77 = " + std::to_string(count) +
-         ") not read; the rest of the record is kept";
+inline std::string polar_stretch_list_short(std::int64_t stated, std::size_t held) {
+  return "BLOCKPOLARSTRETCHACTION list of 77 = " + std::to_string(stated) + " values holds " + std::to_string(held) +
+         "; the record is kept with those";
 }
 
 }  // namespace drevanto::io::dxf::reader::msg

@@ -127,19 +127,17 @@ Result<XDataRead> SectionReader::read_xdata() {
   }
 }
 
-Result<void> SectionReader::read_record_xdata(document::CadDocument& doc) {
+Result<void> SectionReader::read_record_xdata(document::CadDocument& doc, Handle handle) {
   RecordedPairs rec = stream.take_recorded_pairs();
   stream.record_xdata(false);
-  if (!rec.handle_text) return {};
-  const auto handle = parse_hex_u64(trim_unicode(*rec.handle_text));
-  if (!handle || rec.pairs.empty()) return {};
+  if (!rec.handle_text || rec.pairs.empty()) return {};
   // Objects that keep their own extended data are read by the object readers, which do not run
   // yet; table records never do.
   for (auto it = rec.pairs.rbegin(); it != rec.pairs.rend(); ++it) stream.push_back(std::move(*it));
   auto read = read_xdata();
   if (!read) return Unexpected(read.error());
   if (read->ending) stream.push_back(std::move(*read->ending));
-  if (!read->data.records.empty()) doc.extended_data.insert_or_assign(*handle, std::move(read->data));
+  if (!read->data.records.empty()) doc.extended_data.insert_or_assign(handle, std::move(read->data));
   return {};
 }
 

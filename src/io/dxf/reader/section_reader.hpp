@@ -41,8 +41,9 @@ struct SectionReader {
   // The caller has given the first 1001 pair back.
   [[nodiscard]] Result<XDataRead> read_xdata();
   // Replays the extended-data pairs recorded during the record just stored and files them under
-  // its handle in the document.
-  [[nodiscard]] Result<void> read_record_xdata(document::CadDocument& doc);
+  // `handle`, the one its reader gave the record (a record may hold several 5 groups, and the
+  // first need not be the one that counts). Nothing is filed for a record without a 5 group.
+  [[nodiscard]] Result<void> read_record_xdata(document::CadDocument& doc, Handle handle);
   [[nodiscard]] Result<void> skip_brace_group();
   [[nodiscard]] Result<std::vector<Handle>> read_reactors_group();
   [[nodiscard]] Result<std::optional<Handle>> read_xdictionary_group();

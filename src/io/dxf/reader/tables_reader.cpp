@@ -545,6 +545,17 @@ Result<void> read_framed_record(SectionReader& sr, CadDocument& doc, TableKind k
       case TableKind::BlockRecord: apply_block_record(block, p); break;
     }
   }
+  // The handle the record is stored under, which its extended data follows.
+  Handle keyed = kNoHandle;
+  switch (kind) {
+    case TableKind::Ucs: keyed = ucs.rec.handle; break;
+    case TableKind::View: keyed = view.rec.handle; break;
+    case TableKind::Layer: keyed = layer.rec.handle; break;
+    case TableKind::LineType: keyed = ltype.rec.handle; break;
+    case TableKind::AppId: keyed = appid.rec.handle; break;
+    case TableKind::DimStyle: keyed = dim.rec.handle; break;
+    case TableKind::BlockRecord: keyed = block.rec.handle; break;
+  }
   switch (kind) {
     case TableKind::Ucs:
       finish_ucs(ucs);
@@ -568,7 +579,7 @@ Result<void> read_framed_record(SectionReader& sr, CadDocument& doc, TableKind k
     case TableKind::BlockRecord: store_block_record(doc, block); break;
   }
   sr.count_record();
-  return sr.read_record_xdata(doc);
+  return sr.read_record_xdata(doc, keyed);
 }
 
 Result<void> read_framed_table(SectionReader& sr, CadDocument& doc, TableKind kind, std::string_view record_type) {

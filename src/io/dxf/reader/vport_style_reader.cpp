@@ -152,8 +152,8 @@ void apply_style_xdata(tables::TextStyle& s, const xdata::ExtendedData& data) {
 }
 
 // The frame both tables share: the table handle at table level, then one record per 0/NAME
-// pair up to and including 0/ENDTAB. `read_record` reads one record's pairs and stores it; the
-// record's extended data is filed after it.
+// pair up to and including 0/ENDTAB. `read_record` reads one record's pairs, stores it and gives
+// the handle it was read with; the record's extended data is filed under that handle after it.
 template <typename ReadRecord>
 Result<void> read_table_frame(SectionReader& sr, document::CadDocument& doc, std::string_view record_name,
                               Handle& table_handle, Handle& header_handle, ReadRecord read_record) {
@@ -170,9 +170,10 @@ Result<void> read_table_frame(SectionReader& sr, document::CadDocument& doc, std
     if (p.value == "ENDTAB") return {};
     if (p.value != record_name) continue;
     sr.stream.record_xdata(true);
-    if (auto ok = read_record(); !ok) return ok;
+    auto stored_under = read_record();
+    if (!stored_under) return Unexpected(stored_under.error());
     sr.count_record();
-    if (auto ok = sr.read_record_xdata(doc); !ok) return ok;
+    if (auto ok = sr.read_record_xdata(doc, *stored_under); !ok) return ok;
   }
 }
 
@@ -181,7 +182,7 @@ Result<void> read_table_frame(SectionReader& sr, document::CadDocument& doc, std
 Result<void> SectionReader::read_vport_table(document::CadDocument& doc) {
   doc.vports.entries.clear();
   return read_table_frame(*this, doc, "VPORT", doc.vports.handle, doc.header.vport_control_handle,
-                          [&]() -> Result<void> {
+                          [&]() -> Result<Handle> {
     tables::VPort v = vport_defaults();
     for (;;) {
       auto r = stream.read_pair();
@@ -193,14 +194,15 @@ Result<void> SectionReader::read_vport_table(document::CadDocument& doc) {
       }
       apply_vport(v, **r);
     }
+    const Handle handle = v.handle;
     doc.vports.add_unique(std::move(v));
-    return {};
+    return handle;
   });
 }
 
 Result<void> SectionReader::read_style_table(document::CadDocument& doc) {
   return read_table_frame(*this, doc, "STYLE", doc.text_styles.handle, doc.header.style_control_handle,
-                          [&]() -> Result<void> {
+                          [&]() -> Result<Handle> {
     tables::TextStyle s = tables::TextStyle::standard();
     for (;;) {
       auto r = stream.read_pair();
@@ -220,9 +222,10 @@ Result<void> SectionReader::read_style_table(document::CadDocument& doc) {
       }
       apply_style(s, **r);
     }
+    const Handle handle = s.handle;
     if (s.name.empty()) doc.text_styles.add_unique(std::move(s));
     else readings::store_keeping_handle(doc.text_styles, std::move(s));
-    return {};
+    return handle;
   });
 }
 

@@ -607,5 +607,20 @@ TEST(DwgEntityRoute, ClassNameTests) {
   }
 }
 
+
+// Own codes are where the class list sends class numbers; a record storing one names no kind, so
+// it fails instead of being read by the arm of whatever kind the code stands for here.
+TEST(DwgEntityRoute, StoredOwnCodesFailTheRecord) {
+  for (const std::uint16_t code : {own_entity_codes::kMPolygon, own_entity_codes::kHelix, std::uint16_t{0xFFFF}}) {
+    SCOPED_TRACE(code);
+    ArmHarness h;
+    EntityRecord rec;
+    rec.stored_type = code;
+    EXPECT_NE(h.decode(rec).find("no DWG type code"), std::string::npos);
+    EXPECT_TRUE(h.chunk.entities.empty());
+    EXPECT_TRUE(h.chunk.not_yet_built.empty());
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::io::dwg

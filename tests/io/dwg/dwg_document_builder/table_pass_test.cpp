@@ -130,6 +130,62 @@ TEST(DwgTablePass, DamagedRecordsAmongManyAreReportedInCatalogueOrder) {
   }
 }
 
+// A LAYER record of release 2000 named `name`, colour 7, with its own handle `own`.
+std::vector<std::uint8_t> layer_record(Handle own, const std::string& name) {
+  test::RecordSpec spec;
+  spec.version = DxfVersion::AC1015;
+  spec.type_code = 51;
+  spec.main = [&](FieldWriter& m, std::int64_t) {
+    m.h(own, 0);
+    m.bs(0);  // no extended data
+    m.bl(0);  // no reactors
+    m.t(name);
+    m.b(false);  // entry flags
+    m.bs(0);
+    m.b(false);
+    m.bs(0x10);  // plotted
+    m.cmc_index(7);
+  };
+  spec.handles = [](FieldWriter& h) {
+    h.h(0x2, 4);  // owner
+    h.h(0, 3);    // no extension dictionary
+    h.h(0, 5);    // no external-reference block
+    h.h(0, 5);    // plot style
+    h.h(0, 5);    // line type
+  };
+  return test::build_record(spec);
+}
+
+// Entities find their layer's name by the layer's handle: that name must be the one the LAYER
+// record keeps, whatever it ends in, or the entity names a layer the drawing lacks (or another).
+TEST(DwgTablePass, EntitiesNameTheirLayerAsTheRecordDoes) {
+  std::vector<std::uint8_t> data;
+  std::vector<std::pair<Handle, std::uint64_t>> map;
+  const std::pair<Handle, const char*> layers[] = {{0x30, "Wall"}, {0x31, "Wall @ 3"}, {0x32, "0 @ 1"}};
+  for (const auto& [h, name] : layers) {
+    map.emplace_back(h, data.size());
+    const std::vector<std::uint8_t> record = layer_record(h, name);
+    data.insert(data.end(), record.begin(), record.end());
+  }
+  std::vector<HandleMap::value_type> entries;
+  for (const auto& [h, at] : map) entries.emplace_back(h, static_cast<std::int64_t>(at));
+  document::CadDocument doc = document::CadDocument::bare();
+  DwgBuildVisitor visitor;
+  DwgDocumentBuilder builder(DwgObjectReader(test::shared(data), map, DxfVersion::AC1015),
+                             HandleMap::from_entries(entries));
+  BuildRun run{builder, doc, visitor};
+  for (const auto& [h, at] : map) run.handles.push_back(h);
+  run.run_catalogue();
+  run.run_table_pass();
+  ASSERT_TRUE(run.diagnostics.empty()) << run.diagnostics[0].message;
+  for (const auto& [h, name] : layers) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(doc.layers.get(name), nullptr);
+    EXPECT_EQ(doc.layers.get(name)->handle, h);
+    EXPECT_EQ(run.names.layer_names.at(h).view(), std::string_view(name));
+  }
+}
+
 // What the records read beyond their DXF groups reaches the document: the block record's loaded
 // flag and insert-count bytes, and the external-reference block of layers, line types and styles.
 TEST(DwgTablePass, RecordsKeepWhatOnlyTheDwgFileHolds) {

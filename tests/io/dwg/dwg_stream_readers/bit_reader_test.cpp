@@ -533,6 +533,7 @@ TEST(DwgBitReaderTest, TextsDecodeThroughTheDrawingsCodePage) {
       {"Korean code page", DxfVersion::AC1015, TextEncoding(std::uint16_t{25}), {0xB0, 0xA1}, 2, "\xEA\xB0\x80"},
       {"UTF-8 drawing", DxfVersion::AC1015, TextEncoding::utf8(), {0xEA, 0xB0, 0x80, 0xFF}, 4,
        "\xEA\xB0\x80\xEF\xBF\xBD"},
+      {"code page 43", DxfVersion::AC1018, TextEncoding(std::uint16_t{43}), {'a', 0xC3, 0xA9}, 3, "a\xC3\xA9"},
       {"escape in TU", DxfVersion::AC1021, TextEncoding::windows_1252(),
        {'\\', 0, 'U', 0, '+', 0, '0', 0, '0', 0, '4', 0, '1', 0, '!', 0}, 8, "A!"},
       {"TU without escapes", DxfVersion::AC1021, TextEncoding::windows_1252(), {'U', 0, '+', 0}, 2, "U+"},

@@ -449,5 +449,27 @@ TEST(ModelerData, RandomRecordDataEndsWithinTheRecord) {
   }
 }
 
+
+TEST(ModelerData, WireColourNumbers) {
+  struct Case {
+    std::int16_t stored;
+    Color expected;
+  };
+  // A low byte of 0 beyond 0 and 256 names no palette entry: never palette index 0, which reads
+  // back as by block.
+  const Case cases[] = {{0, Color::by_block()},   {256, Color::by_layer()}, {257, Color::index(1)},
+                        {5, Color::index(5)},      {512, Color::index(7)},   {768, Color::index(7)},
+                        {-256, Color::index(255)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    FieldWriter m, h;
+    write_wire(m, 1, c.stored, 0);
+    DwgMergedReader r = reader_of(m, h, DxfVersion::AC1015);
+    const entities::Wire w = read_wire(r);
+    ASSERT_TRUE(r.check_error().has_value());
+    EXPECT_EQ(w.color, c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::io::dwg

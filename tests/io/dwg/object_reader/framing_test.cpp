@@ -241,5 +241,42 @@ TEST(RecordFraming, DamagedRecordsFailAsValues) {
   }
 }
 
+
+// From R2000 the size after the type code places the handle stream; one that lands inside the
+// type code or the size itself is damage, not an empty main stream.
+TEST(RecordFraming, HandleStreamStartInsideThePrefixIsRejected) {
+  for (const DxfVersion v : {DxfVersion::AC1015, DxfVersion::AC1018}) {
+    const std::vector<std::uint8_t> good = build_record(line_record(v));
+    FieldWriter type(v);
+    type.ot(19);
+    const std::uint64_t size_at = 8 * test::modular_short(good.size() - 2).size() + type.position_in_bits();
+    const auto with_start = [&](std::uint32_t start) {
+      std::vector<std::uint8_t> bytes = good;
+      for (std::uint64_t k = 0; k < 32; ++k) {
+        const std::uint64_t pos = size_at + k;
+        const bool bit = (static_cast<std::uint8_t>(start >> (8 * (k / 8))) >> (7 - k % 8)) & 1;
+        const auto mask = static_cast<std::uint8_t>(0x80 >> (pos & 7));
+        bytes[pos >> 3] = static_cast<std::uint8_t>(bit ? bytes[pos >> 3] | mask : bytes[pos >> 3] & ~mask);
+      }
+      return bytes;
+    };
+    const auto least = static_cast<std::uint32_t>(type.position_in_bits() + 32);
+    for (const std::uint32_t start : {0u, 1u, least - 1}) {
+      SCOPED_TRACE(std::string(as_str(v)) + " start " + std::to_string(start));
+      const DwgObjectReader objects = reader_over(with_start(start), v);
+      auto rec = objects.read_record_at(0);
+      ASSERT_FALSE(rec.has_value());
+      EXPECT_EQ(rec.error().text(), "Invalid DWG object handle-stream boundary");
+    }
+    // The patch itself is sound: the record's own start frames as before.
+    const DwgObjectReader objects = reader_over(good, v);
+    auto rec = objects.read_record_at(0);
+    ASSERT_TRUE(rec.has_value());
+    const std::int64_t own_start = rec->second.handle_start_bit();
+    ASSERT_GE(own_start, least);
+    EXPECT_TRUE(reader_over(with_start(static_cast<std::uint32_t>(own_start)), v).read_record_at(0).has_value());
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::io::dwg

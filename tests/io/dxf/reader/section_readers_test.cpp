@@ -46,6 +46,52 @@ TextPairs table(std::string name, const TextPairs& records) {
   return out;
 }
 
+// A record's extended data follows the handle its reader keeps, the last 5 of the record; a
+// leading "5 0" must not carry it off to handle 0.
+TEST(TablesReader, ExtendedDataFollowsTheHandleTheRecordIsStoredUnder) {
+  TextPairs pairs = table("LAYER", {{0, "LAYER"}, {5, "0"}, {5, "2B"}, {2, "Walls"}, {62, "1"},
+                                    {1001, "MYAPP"}, {1000, "layer note"}});
+  const TextPairs styles = table("STYLE", {{0, "STYLE"}, {5, "0"}, {5, "2C"}, {2, "Notes"}, {40, "0"},
+                                           {1001, "MYAPP"}, {1000, "style note"}});
+  const TextPairs apps = table("APPID", {{0, "APPID"}, {5, "0"}, {5, "2D"}, {2, "MYAPP"}, {70, "0"},
+                                         {1001, "MYAPP"}, {1000, "app note"}});
+  pairs.insert(pairs.end(), styles.begin(), styles.end());
+  pairs.insert(pairs.end(), apps.begin(), apps.end());
+  pairs.push_back({0, "ENDSEC"});
+  auto r = run_section(pairs, tables);
+  ASSERT_TRUE(r->result) << r->result.error().message();
+  const auto& d = r->doc;
+  EXPECT_FALSE(d.extended_data.contains(0));
+  const std::pair<Handle, const char*> filed[] = {{0x2B, "layer note"}, {0x2C, "style note"}, {0x2D, "app note"}};
+  for (const auto& [h, note] : filed) {
+    SCOPED_TRACE(note);
+    const auto* x = d.extended_data.find(h);
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(x->records.size(), 1u);
+    ASSERT_EQ(x->records[0].values.size(), 1u);
+    EXPECT_EQ(x->records[0].values[0].text(), note);
+  }
+  ASSERT_NE(d.layers.get("Walls"), nullptr);
+  EXPECT_EQ(d.layers.get("Walls")->handle, 0x2Bu);
+}
+
+// A layer's extension-dictionary group without its "}" ends at the next record, in the table
+// head and in a record alike.
+TEST(TablesReader, AnUnclosedGroupEndsBeforeTheNextRecord) {
+  TextPairs pairs = {{0, "TABLE"}, {2, "LAYER"}, {5, "9"}, {102, "{ACAD_XDICTIONARY"}, {360, "3"},
+                     {0, "LAYER"}, {5, "11"}, {2, "Walls"}, {102, "{ACAD_XDICTIONARY"}, {360, "4"},
+                     {0, "LAYER"}, {5, "12"}, {2, "Doors"}, {62, "3"}, {0, "ENDTAB"}, {0, "ENDSEC"}};
+  auto r = run_section(pairs, tables);
+  ASSERT_TRUE(r->result) << r->result.error().message();
+  const auto* walls = r->doc.layers.get("Walls");
+  const auto* doors = r->doc.layers.get("Doors");
+  ASSERT_NE(walls, nullptr);
+  ASSERT_NE(doors, nullptr);
+  EXPECT_EQ(walls->handle, 0x11u);
+  EXPECT_EQ(doors->handle, 0x12u);
+  EXPECT_EQ(doors->color, Color::index(3));
+}
+
 TEST(HeaderReader, ReadingsOfTheVariables) {
   auto r = run_section({{9, "$ANGBASE"}, {50, "90"},     {9, "$SKTOLERANCE"}, {40, "5"},   {9, "$SKPOLY"},
                         {70, "-1"},      {9, "$SHOWHIST"}, {280, "7"},         {9, "$DIMTOL"}, {70, "2"},

@@ -18,7 +18,12 @@
 #include "entities/line.hpp"
 #include "entities/mline.hpp"
 #include "entities/polyface_mesh.hpp"
+#include "entities/solid_3d.hpp"
 #include "entities/spline.hpp"
+#include "entities/table.hpp"
+#include "objects/context_data.hpp"
+#include "objects/styles.hpp"
+#include "objects/xrecord.hpp"
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "io/dxf/writer/section_writer/entities/count_groups.hpp"
 #include "support/fixtures.hpp"
@@ -143,6 +148,24 @@ const std::vector<OversizedCase>& oversized_cases() {
          return add_owned(d, std::move(ml), m);
        },
        entities::EntityType::MLine, "group 72 cannot count 40000 multiline vertices (at most 32767)"},
+      {"table cell with 40,000 attributes",
+       [](document::CadDocument& d, Handle m) {
+         entities::Table t;
+         t.columns.resize(1);
+         t.rows.push_back(entities::TableRow::make(1));
+         t.rows[0].cells[0].contents.emplace_back().attributes.resize(40'000);
+         return add_owned(d, std::move(t), m);
+       },
+       entities::EntityType::Table, "group 179 cannot count 40000 cell attributes (at most 32767)"},
+      // Not a count, but the same fault: the section of models holds SAB bytes alone, and a model
+      // whose SAT text does not parse has none, so the solid would be written without its model.
+      {"solid whose SAT text does not parse",
+       [](document::CadDocument& d, Handle m) {
+         entities::Solid3D solid;
+         solid.acis.sat_text = "no model here";
+         return add_owned(d, std::move(solid), m);
+       },
+       entities::EntityType::Solid3D, "its ACIS model does not parse, so ACDSDATA cannot hold it"},
   };
   return cases;
 }
@@ -218,6 +241,79 @@ TEST(CountGroups, CountGroupWriterRefusesOnlyPastTheLimit) {
     } else {
       EXPECT_EQ(r.error().kind(), DxfError::Kind::InvalidFormat);
       EXPECT_EQ(out, "");
+    }
+  }
+}
+
+
+objects::ObjectBox hatch_context(Handle h, Handle owner, objects::HatchContextData data) {
+  objects::ObjectContextData c;
+  c.handle = h;
+  c.owner = owner;
+  c.context_kind = objects::ContextDataKind::HatchScale;
+  c.data = std::move(data);
+  return objects::ObjectBox(std::move(c));
+}
+
+// Objects whose list outgrows its count group are left out alone, reported, and the rest of the
+// section is written.
+TEST(CountGroups, OversizedObjectListsLeaveTheirObjectOut) {
+  struct ObjectCase {
+    const char* name;
+    std::function<objects::ObjectBox(Handle handle, Handle owner)> make;
+    std::string reason;
+  };
+  const std::vector<ObjectCase> cases = {
+      {"multiline style of 40,000 elements",
+       [](Handle h, Handle owner) {
+         objects::MLineStyle m;
+         m.handle = h;
+         m.owner = owner;
+         m.name = "WIDE";
+         m.elements.resize(40'000);
+         return objects::ObjectBox(std::move(m));
+       },
+       "group 71 cannot count 40000 multiline style elements (at most 32767)"},
+      {"hatch context of 40,000 pattern lines",
+       [](Handle h, Handle owner) {
+         objects::HatchContextData data;
+         data.pattern_lines.resize(40'000);
+         return hatch_context(h, owner, std::move(data));
+       },
+       "group 78 cannot count 40000 pattern lines (at most 32767)"},
+      {"hatch context line of 40,000 dashes",
+       [](Handle h, Handle owner) {
+         objects::HatchContextData data;
+         data.pattern_lines.emplace_back().dash_lengths.assign(40'000, 0.5);
+         return hatch_context(h, owner, std::move(data));
+       },
+       "group 79 cannot count 40000 dashes (at most 32767)"},
+  };
+  for (const ObjectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    document::CadDocument doc;
+    const Handle root = doc.header.named_objects_dictionary_handle;
+    ASSERT_NE(root, kNoHandle);
+    const Handle oversized = doc.allocate_handle();
+    doc.insert_object(c.make(oversized, root));
+    const Handle after = doc.allocate_handle();
+    objects::XRecord x;
+    x.handle = after;
+    x.owner = root;
+    doc.insert_object(x);
+
+    std::string out;
+    DxfTextWriter w(out);
+    DocumentWriteReport report;
+    const WriteResult r = write_dxf_document(w, doc, DxfVersion::AC1032, &report);
+    ASSERT_TRUE(r) << r.error().message();
+    ASSERT_EQ(report.left_out_objects.size(), 1u);
+    EXPECT_EQ(report.left_out_objects[0].handle, oversized);
+    EXPECT_EQ(report.left_out_objects[0].reason, c.reason);
+    EXPECT_EQ(out.find(handle_line(oversized)), std::string::npos);
+    EXPECT_NE(out.find(handle_line(after)), std::string::npos);
+    if (drevanto::testing::dxf_checker_available()) {
+      EXPECT_EQ(checker_failure(out, "oversized-object"), "");
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include "document/cad_document.hpp"
 #include "entities/all_entities.hpp"
+#include "io/dwg/embedded_entity/embedded_entity.hpp"
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 
 namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
@@ -112,6 +113,45 @@ TEST(LoftCurveMap, ReferencedCurvesAreEmbeddedAndTheAppIdReserved) {
       if (all[i].second == "$HANDSEED") seed = all[i + 1].second;
     EXPECT_LT(std::stoull(reserved, nullptr, 16), std::stoull(seed, nullptr, 16));
   }
+}
+
+
+// A written document holds a POINT's angle in degrees (its DXF group); the curve embedded from it
+// holds the bits of a DWG point, whose angle is in radians.
+TEST(LoftCurveMap, AnEmbeddedPointTakesItsAngleInRadians) {
+  document::CadDocument doc;
+  const Handle model = doc.block_records.get("*Model_Space")->handle;
+  entities::Point point;
+  point.common.owner = model;
+  point.location = {1, 2, 3};
+  point.x_axis_angle = 90.0;  // degrees, as the post-read fixes leave it
+  const Handle point_handle = doc.add_entity(point);
+  auto surface = entities::Surface::make(entities::SurfaceKind::Lofted);
+  surface.common.owner = model;
+  std::get<entities::LoftedSurfaceParameters>(surface.parameters).cross_section_handles = {point_handle};
+  doc.add_entity(std::move(surface));
+  std::string out;
+  DxfTextWriter w(out);
+  ASSERT_TRUE(write_dxf_document(w, doc, DxfVersion::AC1018));
+  const LoftPairs loft = loft_record(loft_pairs_of(out), "LOFTEDSURFACE");
+  std::string bits;
+  bool in_curve = false;
+  for (std::size_t i = 0; i < loft.size(); ++i) {
+    if (loft[i].first == "90" && loft[i].second == "27") in_curve = true;
+    else if (in_curve && loft[i].first == "310") bits += loft[i].second;
+    else if (in_curve && loft[i].first != "90") in_curve = false;
+  }
+  entities::Point radians = point;
+  radians.x_axis_angle = 1.5707963267948966;
+  const auto want = io::dwg::encode_embedded_entity(entities::EmbeddedEntity(radians),
+                                                    io::dwg::embedded_family_for(DxfVersion::AC1018), DxfVersion::AC1018);
+  std::string hex;
+  for (const std::uint8_t b : want.bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    hex.push_back(kDigits[b >> 4]);
+    hex.push_back(kDigits[b & 0xF]);
+  }
+  EXPECT_EQ(bits, hex);
 }
 
 }  // namespace

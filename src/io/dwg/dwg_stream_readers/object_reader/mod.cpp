@@ -222,13 +222,18 @@ Result<std::uint16_t> DwgObjectReader::frame_record(std::uint64_t offset, std::o
 
   if (family < DwgVersion::AC21) {
     std::int64_t s = 0;
+    // The handle stream follows the main data, so from R2000 it starts past the type code and
+    // the size itself; an earlier start would read the prefix as handles and leave the main data
+    // unbounded.
+    std::int64_t least = 0;
     if (family >= DwgVersion::AC15) {
       // Read on a scratch stream: an error there must not stay in the record's main stream.
       DwgBitReader scratch = DwgBitReader::borrowing(record, family, dxf_version_);
       (void)scratch.read_object_type();
       s = scratch.read_raw_long();
+      least = scratch.position_in_bits();
     }
-    if (s < 0 || s > record_bits) return boundary_error();
+    if (s < least || s > record_bits) return boundary_error();
     DwgMergedReader& merged = out.emplace(streams);
     merged.handle_reader()->set_position_in_bits(s);
     merged.set_handle_start_bit(s);

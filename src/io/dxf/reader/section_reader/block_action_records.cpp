@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "io/dxf/reader/reader_messages.hpp"
 #include "io/dxf/reader/section_reader/dynamic_block_layers.hpp"
@@ -186,11 +187,22 @@ void read_stretch_action_payload(const DynamicBlockPayloadInput& in, obj::Dynami
 void read_polar_stretch_action_payload(const DynamicBlockPayloadInput& in, obj::DynamicBlockData& out) {
   constexpr std::string_view kMarker = "AcDbBlockPolarStretchAction";
   const SubclassPairLists& s = in.pairs;
-  // Extension data after the record's lists has no layout we know: what can be read is kept and
-  // the loss is said, rather than failing the whole record.
-  if (s.last_i32(kMarker, 77) != 0)
-    in.doc.notifications.push(NotificationKind::Info, msg::polar_stretch_extension_dropped(s.last_i32(kMarker, 77)));
   obj::BlockPolarStretchAction a;
+  // The record ends with a counted list: 77 gives the count, the values follow it. Values the
+  // record does not hold are said, never made up.
+  const std::vector<SubclassPairLists::Entry>& entries = s.entries(kMarker);
+  const auto count_at = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.code == 77; });
+  if (count_at != entries.end()) {
+    const std::int64_t stated = pair_text_i32(s.text(*count_at)).value_or(0);
+    for (auto it = count_at + 1; it != entries.end() && std::cmp_less(a.numbers_77.size(), stated); ++it) {
+      const auto v = pair_text_i32(s.text(*it));
+      if (!v) break;
+      a.numbers_77.push_back(*v);
+    }
+    if (std::cmp_less(a.numbers_77.size(), stated))
+      in.doc.notifications.push(NotificationKind::Info,
+                                msg::polar_stretch_list_short(stated, a.numbers_77.size()));
+  }
   read_fixed_connections(s, kMarker, 92, 301, a.connections);
   StretchRuns runs{readable_i32_values(s, kMarker, 76)};
   a.stretch_handles = read_stretch_handles(s, kMarker, 332, 75, false, runs);

@@ -1222,7 +1222,8 @@ ObjectReadResult read_class_object_record(SectionReader& sr, const ObjectReadInp
   if (!frame) return std::unexpected(frame.error());
   auto payload = read_class_object_payload(in.record_name, *frame, in.dxf_version);
   if (!payload) {
-    in.doc.notifications.push(NotificationKind::Error, msg::object_not_read(in.record_name, payload.error().message()));
+    in.doc.notifications.push(NotificationKind::Error,
+                              msg::object_kept_as_pairs(in.record_name, payload.error().message()));
     return boxed_object(class_record_kept_raw(*frame, in));
   }
   o::ClassObject obj;

@@ -159,6 +159,13 @@ std::size_t dgn_entry_count(std::int32_t count, const Lists& lists) {
   return std::min({static_cast<std::size_t>(std::min<std::int64_t>(count, kDgnListCap)), longest + kDgnPadEntries});
 }
 
+// Values past the count build no entry: they stay among the record's kept groups, in their
+// order, so that the record written back holds every value it was read with.
+void keep_surplus(Props& values, std::string_view m, std::int32_t code, std::vector<o::SemanticPropertyValue>& list,
+                  std::size_t used) {
+  for (std::size_t i = used; i < list.size(); ++i) values.push_back({std::string(m), code, std::move(list[i])});
+}
+
 }  // namespace
 
 o::DgnLsStrokePattern read_dgn_stroke_pattern(Props& values, std::string_view m) {
@@ -174,8 +181,8 @@ o::DgnLsStrokePattern read_dgn_stroke_pattern(Props& values, std::string_view m)
   for (std::int32_t c = 292; c <= 296; ++c) flags.push_back(take_property_values(values, m, c));
   std::vector<std::vector<o::SemanticPropertyValue>> reals;
   for (std::int32_t c = 43; c <= 45; ++c) reals.push_back(take_property_values(values, m, c));
-  const auto v94 = take_property_values(values, m, 94);
-  const auto v95 = take_property_values(values, m, 95);
+  auto v94 = take_property_values(values, m, 94);
+  auto v95 = take_property_values(values, m, 95);
   const std::size_t n = dgn_entry_count(count, std::initializer_list<const std::vector<o::SemanticPropertyValue>*>{
                                                    &flags[0], &flags[1], &flags[2], &flags[3], &flags[4], &reals[0],
                                                    &reals[1], &reals[2], &v94, &v95});
@@ -188,6 +195,10 @@ o::DgnLsStrokePattern read_dgn_stroke_pattern(Props& values, std::string_view m)
     s.values[1] = static_cast<std::uint32_t>(dgn_as_i32(dgn_nth(v95, i)));
     p.strokes.push_back(s);
   }
+  for (std::size_t k = 0; k < 5; ++k) keep_surplus(values, m, 292 + static_cast<std::int32_t>(k), flags[k], n);
+  for (std::size_t k = 0; k < 3; ++k) keep_surplus(values, m, 43 + static_cast<std::int32_t>(k), reals[k], n);
+  keep_surplus(values, m, 94, v94, n);
+  keep_surplus(values, m, 95, v95, n);
   return p;
 }
 
@@ -273,15 +284,15 @@ Result<o::DgnLineStyle> read_dgn_linestyle_object(SectionReader& sr, std::string
       o::DgnLsPointComponent pc;
       const std::int32_t count = dgn_as_i32(take_dgn_value(values, m, 93));
       pc.stroke_pattern = dgn_as_handle(take_dgn_value(values, m, 340));
-      const auto h341 = take_property_values(values, m, 341);
+      auto h341 = take_property_values(values, m, 341);
       std::vector<std::vector<o::SemanticPropertyValue>> flags;
       for (std::int32_t code = 290; code <= 295; ++code) flags.push_back(take_property_values(values, m, code));
-      const auto v92 = take_property_values(values, m, 92);
-      const auto v94 = take_property_values(values, m, 94);
-      const auto v95 = take_property_values(values, m, 95);
+      auto v92 = take_property_values(values, m, 92);
+      auto v94 = take_property_values(values, m, 94);
+      auto v95 = take_property_values(values, m, 95);
       std::vector<std::vector<o::SemanticPropertyValue>> reals;
       for (std::int32_t code = 41; code <= 43; ++code) reals.push_back(take_property_values(values, m, code));
-      const auto v96 = take_property_values(values, m, 96);
+      auto v96 = take_property_values(values, m, 96);
       const std::size_t n = dgn_entry_count(
           count, std::initializer_list<const std::vector<o::SemanticPropertyValue>*>{
                      &h341, &flags[0], &flags[1], &flags[2], &flags[3], &flags[4], &flags[5], &v92, &v94, &v95,
@@ -298,6 +309,13 @@ Result<o::DgnLineStyle> read_dgn_linestyle_object(SectionReader& sr, std::string
         s.last_value = static_cast<std::uint32_t>(dgn_as_i32(dgn_nth(v96, i)));
         pc.symbols.push_back(s);
       }
+      keep_surplus(values, m, 341, h341, n);
+      for (std::size_t k = 0; k < 6; ++k) keep_surplus(values, m, 290 + static_cast<std::int32_t>(k), flags[k], n);
+      keep_surplus(values, m, 92, v92, n);
+      keep_surplus(values, m, 94, v94, n);
+      keep_surplus(values, m, 95, v95, n);
+      for (std::size_t k = 0; k < 3; ++k) keep_surplus(values, m, 41 + static_cast<std::int32_t>(k), reals[k], n);
+      keep_surplus(values, m, 96, v96, n);
       c.data.shape = std::move(pc);
       break;
     }

@@ -213,12 +213,13 @@ Result<void> read_objects_section(SectionReader& sr, document::CadDocument& doc)
       continue;
     }
     const bool own_xdata = keeps_own_xdata(*read);
+    const Handle keyed = *read ? read->get()->handle : kNoHandle;
     if (*read) doc.insert_object(std::move(*read));
     sr.records_read = objects_saturating_add(sr.records_read, doc.objects.size() - before);
     if (own_xdata) {
       (void)sr.stream.take_recorded_pairs();
       sr.stream.record_xdata(false);
-    } else if (auto x = sr.read_record_xdata(doc); !x) {
+    } else if (auto x = sr.read_record_xdata(doc, keyed); !x) {
       return Unexpected(x.error());
     }
   }

@@ -1,5 +1,6 @@
 // TABLESTYLE: the three row cell styles, flags and margins, with the record's own pairs kept.
 #include <array>
+#include <optional>
 #include <limits>
 #include <utility>
 
@@ -54,6 +55,10 @@ Result<objects::TableStyle> read_table_style_record(SectionReader& sr) {
   std::size_t style_count = 0;
   bool described = false;
   bool in_xdictionary = false;
+  // The extended data stays among the pairs, every application's; the last 1070 of
+  // AcadAnnotative gives the flag.
+  bool in_annotative = false;
+  std::optional<std::int16_t> annotative_value;
   for (;;) {
     auto next = s.read_pair();
     if (!next) return Unexpected(next.error());
@@ -64,6 +69,7 @@ Result<objects::TableStyle> read_table_style_record(SectionReader& sr) {
       break;
     }
     pairs.emplace_back(p.code, p.value);
+    if (p.code < 1000) in_annotative = false;
     const auto i16 = p.as_int16();
     objects::TableCellStyle* cell = style_count > 0 ? &styles[style_count - 1] : nullptr;
     // Border codes address their border by the offset within the group.
@@ -109,11 +115,10 @@ Result<objects::TableStyle> read_table_style_record(SectionReader& sr) {
         if (p.is_real()) t.vertical_margin = p.real;
         break;
       case 1001:
-        if (p.value == "AcadAnnotative") {
-          auto a = sr.read_annotative_xdata(std::move(p));
-          if (!a) return Unexpected(a.error());
-          t.annotative = *a;
-        }
+        in_annotative = p.value == "AcadAnnotative";
+        break;
+      case 1070:
+        if (in_annotative && i16) annotative_value = *i16;
         break;
       case 7:
         if (style_count < styles.size()) {
@@ -150,6 +155,7 @@ Result<objects::TableStyle> read_table_style_record(SectionReader& sr) {
         break;
     }
   }
+  if (annotative_value) t.annotative = *annotative_value != 0;
   for (std::size_t i = 0; i < style_count; ++i) t.row_styles[i] = std::move(styles[i]);
   if (t.title_suppressed) t.flags = static_cast<std::int16_t>(t.flags | 1);
   if (t.header_suppressed) t.flags = static_cast<std::int16_t>(t.flags | 2);

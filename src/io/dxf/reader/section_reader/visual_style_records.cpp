@@ -125,6 +125,11 @@ Result<objects::ObjectBox> read_visual_style_record(SectionReader& sr) {
         default: break;
       }
     } else if (property_mode) {
+      // A true colour after the colour number belongs to the same property.
+      if (p.code >= 421 && p.code <= 427 && pending && pending->kind() == VisualStyleProperty::Kind::Colour) {
+        pending->value = vs_true_color(p);
+        return {};
+      }
       if (auto value = vs_property_value(p)) {
         pending = std::move(*value);
         if (p.code == 290 || p.code == 420) return {};

@@ -1,5 +1,6 @@
 #include "io/dxf/writer/section_writer/context_data_objects.hpp"
 
+#include "io/dxf/writer/section_writer/entities/count_groups.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 #include "io/dxf/writer/section_writer/entities/hatch_entities.hpp"
 #include "io/dxf/writer/section_writer/entities/multileader_entities.hpp"
@@ -206,14 +207,14 @@ WriteResult write_context_body(DxfSectionWriter& s, const objects::ObjectContext
 
 WriteResult write_hatch_context_data(DxfTextWriter& w, DxfVersion target, const objects::HatchContextData& h) {
   DXF_TRY(w.write_string(100, "AcDbHatchObjectContextData"));
-  DXF_TRY(w.write_i16(78, static_cast<std::int16_t>(h.pattern_lines.size())));
+  DXF_TRY(write_count16(w, 78, h.pattern_lines.size(), "pattern lines"));
   for (const entities::HatchPatternLine& line : h.pattern_lines) {
     DXF_TRY(w.write_double(53, line.angle * kRadToDeg));
     DXF_TRY(w.write_double(43, line.base_point.x));
     DXF_TRY(w.write_double(44, line.base_point.y));
     DXF_TRY(w.write_double(45, line.offset.x));
     DXF_TRY(w.write_double(46, line.offset.y));
-    DXF_TRY(w.write_i16(79, static_cast<std::int16_t>(line.dash_lengths.size())));
+    DXF_TRY(write_count16(w, 79, line.dash_lengths.size(), "dashes"));
     for (const double d : line.dash_lengths) DXF_TRY(w.write_double(49, d));
   }
   DXF_TRY(w.write_double(40, h.scale));

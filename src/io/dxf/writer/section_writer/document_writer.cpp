@@ -203,7 +203,7 @@ void collect_loft_curves_of_document(DxfSectionWriter& s, const document::CadDoc
     auto take = [&](Handle h) {
       const entities::Entity* curve = doc.get_entity(h);
       if (curve == nullptr) return;
-      if (auto embedded = entities::embedded_from_entity(*curve)) s.loft_curves.insert_or_assign(h, std::move(*embedded));
+      if (auto embedded = entities::embedded_from_written_entity(*curve)) s.loft_curves.insert_or_assign(h, std::move(*embedded));
     };
     for (const Handle h : loft->cross_section_handles) take(h);
     for (const Handle h : loft->guide_handles) take(h);

@@ -13,6 +13,7 @@
 #include "io/dxf/writer/section_writer/class_objects.hpp"
 #include "io/dxf/writer/section_writer/context_data_objects.hpp"
 #include "io/dxf/writer/section_writer/dynamic_block_objects.hpp"
+#include "io/dxf/writer/section_writer/entities/count_groups.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
@@ -210,7 +211,7 @@ WriteResult write_mline_style(DxfSectionWriter& s, const objects::MLineStyle& m)
   DXF_TRY(w.write_i16(62, style_color_number(m.fill_color)));
   DXF_TRY(w.write_double(51, m.start_angle * kRadToDeg));
   DXF_TRY(w.write_double(52, m.end_angle * kRadToDeg));
-  DXF_TRY(w.write_i16(71, static_cast<std::int16_t>(m.elements.size() & 0xFFFF)));
+  DXF_TRY(write_count16(w, 71, m.elements.size(), "multiline style elements"));
   for (const auto& e : m.elements) {
     DXF_TRY(w.write_double(49, e.offset));
     DXF_TRY(w.write_i16(62, style_color_number(e.color)));
@@ -644,7 +645,16 @@ namespace {
 // An object after the root dictionary, with its extended data when it is written.
 WriteResult write_listed_object(DxfSectionWriter& s, const Object& object, const document::CadDocument& doc) {
   bool written = false;
-  DXF_TRY(write_owned_object(s, object, doc, written));
+  const DxfTextWriter::Mark at = s.w.mark();
+  WriteResult r = write_owned_object(s, object, doc, written);
+  if (!r && r.error().kind() == DxfError::Kind::InvalidFormat) {
+    // A value this record cannot carry (a list too long for its count) costs only the record.
+    s.w.rewind(at);
+    s.left_out_objects.push_back({object.handle, static_cast<std::uint8_t>(object.kind()),
+                                  std::string(objects::object_type_name(object.kind())), r.error().text()});
+    return {};
+  }
+  DXF_TRY(r);
   if (written) DXF_TRY(write_object_xdata(s.w, doc, object));
   return {};
 }

@@ -195,24 +195,34 @@ TEST(MaterialReader, ColoursMapsAndReleaseGate) {
 }
 
 TEST(MaterialReader, ListNestingIsBounded) {
-  // Nine nested lists, each of one entry; the ninth (depth 8) reads nothing, so its count, the
-  // entry and its flag stay unread.
-  BodyBuilder b(DxfVersion::AC1018);
-  for (int depth = 0; depth < 8; ++depth) b.bs(2).bs(6).bs(1).text("e" + std::to_string(depth));
-  b.bs(2).bs(6);
-  for (int depth = 0; depth < 8; ++depth) b.bit(false);  // the flags of the eight lists read
-  b.bs(kSentinel);
-  auto r = b.reader();
-  const objects::MaterialTexture t = read_material_texture(r, 0);
-  EXPECT_EQ(r.read_bit_short(), kSentinel);
-  const objects::MaterialTexture* at = &t;
-  for (int depth = 0; depth < 8; ++depth) {
-    ASSERT_EQ(at->value_kind, 5) << depth;
-    ASSERT_EQ(at->entries.size(), 1u);
-    at = &at->entries[0].second;
+  // Eight nested lists of one entry each are read whole; a ninth (depth 8) cannot be stepped
+  // over, so the record is damaged instead of read on from the list's own bits.
+  for (const bool ninth : {false, true}) {
+    SCOPED_TRACE(ninth ? "nine lists" : "eight lists");
+    BodyBuilder b(DxfVersion::AC1018);
+    for (int depth = 0; depth < 8; ++depth) b.bs(2).bs(6).bs(1).text("e" + std::to_string(depth));
+    if (ninth) b.bs(2).bs(6).bs(1).text("e8");
+    b.bs(3);  // a leaf of no value
+    if (ninth) b.bit(false);
+    for (int depth = 0; depth < 8; ++depth) b.bit(false);  // the flags of the eight lists
+    b.bs(kSentinel);
+    auto r = b.reader();
+    const objects::MaterialTexture t = read_material_texture(r, 0);
+    if (ninth) {
+      ASSERT_FALSE(r.check_error().has_value());
+      EXPECT_NE(r.check_error().error().message().find("nested deeper than 8"), std::string::npos);
+      continue;
+    }
+    ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().message();
+    EXPECT_EQ(r.read_bit_short(), kSentinel);
+    const objects::MaterialTexture* at = &t;
+    for (int depth = 0; depth < 8; ++depth) {
+      ASSERT_EQ(at->value_kind, 5) << depth;
+      ASSERT_EQ(at->entries.size(), 1u);
+      at = &at->entries[0].second;
+    }
+    EXPECT_EQ(at->texture_type, 3);
   }
-  EXPECT_EQ(at->value_kind, 255);
-  EXPECT_TRUE(at->entries.empty());
 }
 
 TEST(MaterialReader, EmptyListReadsItsFlag) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "io/dwg/dwg_stream_readers/object_reader/objects/cell_style.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/table_style.hpp"
 #include "record_builder.hpp"
 
@@ -195,6 +196,34 @@ TEST(TableStyleReader, AHugeCellStyleCountCostsNothing) {
   const objects::TableStyle t = read_table_style(r, b.family());
   EXPECT_FALSE(r.check_error().has_value());
   EXPECT_TRUE(t.cell_styles.empty());
+}
+
+
+TEST(TableStyleReader, ACellStyleOfMoreThanSixBordersIsDamaged) {
+  // Six borders are read and the name after them lands right; a seventh would push the id, kind
+  // and name onto border bits, so the record is damaged instead.
+  for (const int borders : {6, 7}) {
+    SCOPED_TRACE(borders);
+    BodyBuilder b(DxfVersion::AC1024);
+    b.bl(5).bs(1);
+    b.bl(0).bl(0).cmc_raw(0xC8000000u).bl(0);
+    b.bl(0).bl(0).bl(512).bl(0).text("").bd(0.0).bd(1.0).bl(2).cmc_raw(0xC3000004u).h(0x11).bd(0.2);
+    b.bs(0);
+    b.bl(borders);
+    for (int i = 0; i < borders; ++i) b.bl(1 << (i % 6)).bl(0).bl(1).cmc_raw(0xC3000006u).bl(35).h(0).bl(0).bd(0.0);
+    b.bl(7).bl(1).text("Named");
+    auto r = b.reader();
+    const objects::NamedTableCellStyle c = read_named_cell_style(r);
+    if (borders > 6) {
+      ASSERT_FALSE(r.check_error().has_value());
+      EXPECT_NE(r.check_error().error().message().find("7 borders"), std::string::npos);
+      continue;
+    }
+    ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().message();
+    EXPECT_EQ(c.borders.size(), 6u);
+    EXPECT_EQ(c.id, 7u);
+    EXPECT_EQ(c.name, "Named");
+  }
 }
 
 }  // namespace

@@ -561,9 +561,11 @@ TEST(ClassObjectRecords, SectionStoresClassObjectsAndKeepsAnUnreadableTable) {
   EXPECT_EQ(kept->dxf_name, "DATATABLE");
   ASSERT_TRUE(kept->pairs.has_value());
   EXPECT_EQ(kept->pairs->back(), (std::pair<std::int32_t, std::string>{1000, "kept"}));
+  // The message says what became of the record: its pairs are kept, not its data dropped.
   bool noted = false;
   for (const auto& n : doc.notifications.notifications())
-    if (n.message.find("DATATABLE cell type 9") != std::string::npos) noted = true;
+    noted = noted || n.message == "Object record DATATABLE could not be read, kept as its pairs: "
+                                  "Invalid file format: DATATABLE cell type 9";
   EXPECT_TRUE(noted);
   const auto* dgn = doc.objects.find(0x23);
   ASSERT_NE(dgn, nullptr);
@@ -617,7 +619,21 @@ TEST(DgnLineStyleRecords, ComponentsReadTheirOwnMarker) {
     EXPECT_EQ(p.symbols[1].symbol, 0u);
   }
   {
-    SCOPED_TRACE("stroke pattern: count 1 keeps the first of three strokes, mode masked");
+    SCOPED_TRACE("point component: count 1, two references; the second is kept");
+    auto r = read_dgn_pairs({{0, "LSPOINTCOMPONENT"}, {100, "AcDbLSPointComponent"}, {93, "1"}, {341, "B"},
+                             {341, "C"}, {96, "4"}, {96, "5"}});
+    ASSERT_TRUE(r.has_value());
+    const auto& c = std::get<o::DgnLsComponent>(r->data);
+    const auto& p = std::get<o::DgnLsPointComponent>(c.data.shape);
+    ASSERT_EQ(p.symbols.size(), 1u);
+    EXPECT_EQ(p.symbols[0].last_value, 4u);
+    ASSERT_EQ(c.kept_groups.size(), 2u);
+    EXPECT_EQ(c.kept_groups[0].code, 341);
+    EXPECT_EQ(std::get<Handle>(c.kept_groups[0].value), 0xCu);
+    EXPECT_EQ(c.kept_groups[1].code, 96);
+  }
+  {
+    SCOPED_TRACE("stroke pattern: count 1 builds the first of three strokes, mode masked, the rest kept");
     auto r = read_dgn_pairs({{0, "LSSTROKEPATTERNCOMPONENT"}, {100, "AcDbLSStrokePatternComponent"}, {281, "6"},
                              {93, "1"}, {43, "1"}, {43, "2"}, {43, "3"}});
     ASSERT_TRUE(r.has_value());
@@ -626,7 +642,11 @@ TEST(DgnLineStyleRecords, ComponentsReadTheirOwnMarker) {
     EXPECT_EQ(p.stroke_flags, 2);
     ASSERT_EQ(p.strokes.size(), 1u);
     EXPECT_EQ(p.strokes[0].reals[0], 1.0);
-    EXPECT_TRUE(c.kept_groups.empty());
+    // The values past the count are not lost: they go back out with the record.
+    ASSERT_EQ(c.kept_groups.size(), 2u);
+    EXPECT_EQ(c.kept_groups[0].code, 43);
+    EXPECT_EQ(std::get<double>(c.kept_groups[0].value), 2.0);
+    EXPECT_EQ(std::get<double>(c.kept_groups[1].value), 3.0);
   }
   {
     SCOPED_TRACE("compound: two handles and no reals");

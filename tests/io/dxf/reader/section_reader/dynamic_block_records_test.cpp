@@ -1,7 +1,7 @@
 // The dynamic-block records of the OBJECTS section over small hand-written records: the pair
 // store's lookups, the record frame, one case per payload kind, the counted runs of the
-// visibility states and the stretch actions, the evaluation graph and the polar stretch whose
-// extension data is not read.
+// visibility states and the stretch actions, the evaluation graph and the polar stretch with its
+// closing list.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -494,16 +494,28 @@ TEST(DynamicBlockPayloads, StretchRunsShareOneOffsetAndNeverCutARun) {
   EXPECT_TRUE(h[2].indexes.empty()) << "the offset moved to 7 all the same";
 }
 
-TEST(DynamicBlockPayloads, PolarStretchWithExtensionDataKeepsWhatReads) {
-  for (const char* extension : {"0", "1"}) {
-    SCOPED_TRACE(extension);
-    const auto r = dynblk_read(
-        "BLOCKPOLARSTRETCHACTION",
-        {{5, "6A"}, {100, "AcDbBlockAction"}, {71, "1"}, {330, "2B"}, {100, "AcDbBlockPolarStretchAction"},
-         {92, "1"}, {97, "6"}, {301, "a"}, {306, "f"}, {73, "1"}, {1011, "2"}, {1021, "3"}, {72, "1"},
-         {331, "5"}, {74, "3"}, {332, "1A"}, {75, "2"}, {76, "7"}, {76, "8"}, {332, "1B"}, {75, "1"}, {76, "9"},
-         {332, "1C"}, {78, "1"}, {98, "4"}, {79, "1"}, {76, "10"}, {141, "0.5"}, {140, "0.25"},
-         {77, extension}, {90, "3"}});
+TEST(DynamicBlockPayloads, PolarStretchKeepsItsClosingList) {
+  struct Case {
+    const char* name;
+    TextPairs tail;
+    std::vector<std::int32_t> numbers_77;
+    bool notified;
+  };
+  const Case cases[] = {
+      {"empty list", {{77, "0"}}, {}, false},
+      {"one value", {{77, "1"}, {90, "3"}}, {3}, false},
+      {"two values", {{77, "2"}, {90, "3"}, {90, "-4"}}, {3, -4}, false},
+      {"a count past the values", {{77, "3"}, {90, "3"}}, {3}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextPairs pairs = {{5, "6A"}, {100, "AcDbBlockAction"}, {71, "1"}, {330, "2B"}, {100, "AcDbBlockPolarStretchAction"},
+                       {92, "1"}, {97, "6"}, {301, "a"}, {306, "f"}, {73, "1"}, {1011, "2"}, {1021, "3"}, {72, "1"},
+                       {331, "5"}, {74, "3"}, {332, "1A"}, {75, "2"}, {76, "7"}, {76, "8"}, {332, "1B"}, {75, "1"},
+                       {76, "9"}, {332, "1C"}, {78, "1"}, {98, "4"}, {79, "1"}, {76, "10"}, {141, "0.5"},
+                       {140, "0.25"}};
+    pairs.insert(pairs.end(), c.tail.begin(), c.tail.end());
+    const auto r = dynblk_read("BLOCKPOLARSTRETCHACTION", pairs);
     ASSERT_TRUE(r.ok) << "the record is read, not failed";
     const auto* a = r.data.data.as<obj::BlockPolarStretchAction>();
     ASSERT_NE(a, nullptr);
@@ -517,7 +529,8 @@ TEST(DynamicBlockPayloads, PolarStretchWithExtensionDataKeepsWhatReads) {
     EXPECT_EQ(a->stretch_codes[0].indexes, (std::vector<std::int32_t>{10}));
     EXPECT_EQ(a->action.handles, (std::vector<Handle>{0x2B}));
     EXPECT_DOUBLE_EQ(a->value_140, 0.25);
-    EXPECT_EQ(dynblk_notified(r.doc, "BLOCKPOLARSTRETCHACTION extension data"), std::string(extension) == "1");
+    EXPECT_EQ(a->numbers_77, c.numbers_77);
+    EXPECT_EQ(dynblk_notified(r.doc, "BLOCKPOLARSTRETCHACTION list of 77"), c.notified);
   }
 }
 

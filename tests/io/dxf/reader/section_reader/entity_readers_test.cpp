@@ -63,6 +63,20 @@ const T& only(const document::CadDocument& doc) {
   return static_cast<const T&>(*list[0]);
 }
 
+// A group without its closing "}" ends at the next record: the entity after it is still read.
+TEST(EntityReaders, AnUnclosedGroupEndsBeforeTheNextRecord) {
+  for (const char* group : {"{ACAD_REACTORS", "{ACAD_XDICTIONARY", "{OTHER_APP"}) {
+    SCOPED_TRACE(group);
+    const auto doc = read_ok(file({{0, "LINE"}, {5, "A1"}, {102, group}, {330, "1"}, {360, "2"},
+                                   {0, "LINE"}, {5, "A2"}, {8, "Walls"}, {10, "1"}, {20, "2"}, {30, "0"},
+                                   {11, "3"}, {21, "4"}, {31, "0"}}));
+    const auto list = model_entities(doc);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1]->handle(), 0xA2u);
+    EXPECT_EQ(list[1]->common().layer.view(), "Walls");
+  }
+}
+
 TEST(EntityReaders, AnglesAreStoredInRadiansForEveryKind) {
   // One unit across readers: the driver's degree conversion must meet radians only.
   const auto doc = read_ok(file({{0, "ARC"}, {40, "2"}, {50, "90"}, {51, "180"},

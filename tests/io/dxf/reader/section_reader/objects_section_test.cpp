@@ -51,6 +51,20 @@ const objects::StoredRecordObject* stored(const document::CadDocument& doc, Hand
   return doc.get_object_as<objects::StoredRecordObject>(h);
 }
 
+// An object's extended data follows the handle its reader keeps (the last 5 of the record), so a
+// leading "5 0" does not file it under handle 0, where nothing would find it.
+TEST(ObjectsSection, ExtendedDataFollowsTheHandleTheObjectIsStoredUnder) {
+  const ObjectsRead r = read_objects({{0, "DICTIONARYVAR"}, {5, "0"}, {5, "4A"}, {330, "C"}, {100, "DictionaryVariables"},
+                                      {280, "0"}, {1, "2"}, {1001, "MYAPP"}, {1000, "kept"}, {0, "ENDSEC"}});
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_NE(r.doc.get_object(0x4A), nullptr);
+  EXPECT_FALSE(r.doc.extended_data.contains(0));
+  const auto* x = r.doc.extended_data.find(0x4A);
+  ASSERT_NE(x, nullptr);
+  ASSERT_EQ(x->records.size(), 1u);
+  EXPECT_EQ(x->records[0].application_name, "MYAPP");
+}
+
 TEST(ObjectsSection, RecordNamesAreDispatchedByTheirRules) {
   // The letter case matters for the exact names and the fallback, not for the line-style and
   // other applications' names.
@@ -173,6 +187,27 @@ TEST(ObjectsSection, AnUnclosedGroupEndsBeforeTheNextRecord) {
     EXPECT_NE(r.doc.get_object(h), nullptr);
   }
   EXPECT_EQ(r.counted, 4u);
+}
+
+// The same for each reader that reads the groups itself: its record ends at the next 0 and the
+// record after it is read.
+TEST(ObjectsSection, AnUnclosedGroupEndsEachReadersRecord) {
+  const std::pair<const char*, const char*> kinds[] = {
+      {"DICTIONARYVAR", "DictionaryVariables"}, {"SCALE", "AcDbScale"}, {"MATERIAL", "AcDbMaterial"},
+      {"VISUALSTYLE", "AcDbVisualStyle"},       {"LSDEFINITION", "AcDbLSDefinition"},
+  };
+  for (const auto& [name, marker] : kinds) {
+    for (const char* group : {"{ACAD_REACTORS", "{ACAD_XDICTIONARY", "{OTHER_APP"}) {
+      SCOPED_TRACE(std::string(name) + " " + group);
+      const auto r = read_objects({{0, name}, {5, "A"}, {102, group}, {330, "1"}, {360, "2"},
+                                   {0, name}, {5, "B"}, {330, "C"}, {100, marker}, {0, "ENDSEC"}});
+      ASSERT_TRUE(r.ok) << r.error;
+      EXPECT_NE(r.doc.get_object(0xA), nullptr);
+      EXPECT_NE(r.doc.get_object(0xB), nullptr);
+      EXPECT_EQ(r.counted, 2u);
+      EXPECT_FALSE(r.after.has_value());
+    }
+  }
 }
 
 TEST(ObjectsSection, TheRootDictionaryIsRepaired) {

@@ -176,6 +176,13 @@ TEST(DxfStyleObjectRecords, VisualStylePropertyRecordLayout) {
   EXPECT_EQ(p.properties[0], objects::VisualStyleProperty::int32(2, 1));
   EXPECT_EQ(p.properties[1], objects::VisualStyleProperty::colour(Color::true_color(0, 0, 255), 0));
   EXPECT_TRUE(visual({{70, "0"}, {177, "2"}, {70, "-3"}, {90, "1"}, {176, "1"}}).properties.empty());
+
+  // The release-2010 form: the colour number, then its true colour as 421.
+  const auto t = visual({{70, "0"}, {177, "2"}, {41, "30.0"}, {176, "1"}, {63, "7"}, {421, "16777215"}, {176, "1"},
+                         {74, "1"}, {176, "1"}});
+  ASSERT_EQ(t.properties.size(), 3u);
+  EXPECT_EQ(t.properties[1], objects::VisualStyleProperty::colour(Color::true_color(255, 255, 255), 1));
+  EXPECT_EQ(t.properties[2], objects::VisualStyleProperty::int32(1, 1));
 }
 
 TEST(DxfStyleObjectRecords, MaterialDefaultsChannelsAndStates) {

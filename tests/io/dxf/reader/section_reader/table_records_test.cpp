@@ -459,7 +459,8 @@ TEST(DxfTableStyles, FlagsMarginsAndCellStyles) {
                                      {140, "9"}, {7, "A"}, {170, "12"}, {62, "257"}, {420, "16711680"},
                                      {274, "-2"}, {279, "25"}, {284, "0"}, {7, "B"}, {7, "C"}, {7, "D"},
                                      {140, "0.5"}, {1001, "AcadAnnotative"}, {1000, "AnnotativeData"},
-                                     {1002, "{"}, {1070, "1"}, {1070, "1"}, {1002, "}"}, {0, "ENDSEC"}});
+                                     {1002, "{"}, {1070, "1"}, {1070, "1"}, {1002, "}"}, {1001, "MYAPP"},
+                                     {1000, "kept"}, {0, "ENDSEC"}});
   ASSERT_TRUE(r.ok) << r.error;
   const auto* t = r.doc.get_object_as<objects::TableStyle>(0x5A);
   ASSERT_NE(t, nullptr);
@@ -478,8 +479,18 @@ TEST(DxfTableStyles, FlagsMarginsAndCellStyles) {
   EXPECT_FALSE(t->row_styles[0].borders[0].visible);
   EXPECT_DOUBLE_EQ(t->row_styles[2].text_height, 0.5);  // a fourth 7 goes on with the third style
   ASSERT_TRUE(t->raw_pairs.has_value());
-  // Up to and including the AcadAnnotative pair; the end of the record is not among them.
-  EXPECT_EQ(t->raw_pairs->back(), (std::pair<std::int32_t, std::string>{1001, "AcadAnnotative"}));
+  // Every pair of the record, its extended data of every application too (written back, they
+  // give the annotative flag on a second read); the end of the record is not among them.
+  ASSERT_GE(t->raw_pairs->size(), 8u);
+  const std::vector<std::pair<std::int32_t, std::string>> tail(t->raw_pairs->end() - 8, t->raw_pairs->end());
+  EXPECT_EQ(tail, (std::vector<std::pair<std::int32_t, std::string>>{{1001, "AcadAnnotative"},
+                                                                     {1000, "AnnotativeData"},
+                                                                     {1002, "{"},
+                                                                     {1070, "1"},
+                                                                     {1070, "1"},
+                                                                     {1002, "}"},
+                                                                     {1001, "MYAPP"},
+                                                                     {1000, "kept"}}));
   EXPECT_EQ(r.doc.extended_data.find(0x5A), nullptr);
 }
 

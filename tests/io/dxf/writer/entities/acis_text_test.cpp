@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entities/acis/dxf_text.hpp"
 #include "io/dxf/writer/section_writer/entities/acis_entities.hpp"
 #include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
 
@@ -60,14 +61,9 @@ TEST(SatLineWrap, CutsOnlyAtBlanksOutsideCountedStrings) {
   }
 }
 
-TEST(SatLineWrap, OverlongLineGoesAsGroupOneThenThree) {
-  entities::AcisData a;
-  a.sat_text = std::string(5000, 'x') + "\n";
-  a.version = 2;  // not transformed: the bytes are seen as they are
-  std::string out;
-  DxfTextWriter w(out);
-  ASSERT_TRUE(write_acis_text(w, a));
-  std::vector<std::pair<std::string, std::size_t>> groups;
+// The (code, value) pairs of written groups.
+std::vector<std::pair<std::string, std::string>> groups_of(const std::string& out) {
+  std::vector<std::pair<std::string, std::string>> groups;
   std::size_t pos = 0;
   while (pos < out.size()) {
     const std::size_t e1 = out.find('\n', pos);
@@ -77,14 +73,49 @@ TEST(SatLineWrap, OverlongLineGoesAsGroupOneThenThree) {
     if (!code.empty() && code.back() == '\r') code.pop_back();
     std::string value = out.substr(e1 + 1, e2 - e1 - 1);
     if (!value.empty() && value.back() == '\r') value.pop_back();
-    groups.emplace_back(code, value.size());
+    groups.emplace_back(code, value);
     pos = e2 + 1;
   }
+  return groups;
+}
+
+TEST(SatLineWrap, OverlongLineGoesAsGroupOneThenThree) {
+  entities::AcisData a;
+  a.sat_text = std::string(5000, 'x') + "\n";
+  a.version = 2;  // not transformed: the bytes are seen as they are
+  std::string out;
+  DxfTextWriter w(out);
+  ASSERT_TRUE(write_acis_text(w, a));
+  std::vector<std::pair<std::string, std::size_t>> groups;
+  for (const auto& [code, value] : groups_of(out)) groups.emplace_back(code, value.size());
   ASSERT_EQ(groups.size(), 4u);
   EXPECT_EQ(groups[0], (std::pair<std::string, std::size_t>{"1", 2049}));
   EXPECT_EQ(groups[1], (std::pair<std::string, std::size_t>{"3", 2049}));
   EXPECT_EQ(groups[2], (std::pair<std::string, std::size_t>{"3", 902}));
   EXPECT_EQ(groups[3], (std::pair<std::string, std::size_t>{"1", 16}));  // the terminator line
+}
+
+// An "A" of transformed text goes out as a caret and a space: a cut between the two would make
+// the writer add a space to the caret, and the model read back would hold a blank it never had.
+TEST(SatLineWrap, AnOverlongLineIsNeverCutAfterACaret) {
+  for (const std::size_t before : {2047u, 2048u, 2049u}) {
+    SCOPED_TRACE(before);
+    entities::AcisData a;
+    const std::string line = std::string(before, 'x') + "A" + std::string(300, 'x');
+    a.sat_text = line + "\n";
+    a.version = 1;
+    std::string out;
+    DxfTextWriter w(out);
+    ASSERT_TRUE(write_acis_text(w, a));
+    const auto groups = groups_of(out);
+    ASSERT_GE(groups.size(), 3u);
+    std::string joined;
+    for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
+      EXPECT_NE(groups[i].second.back(), '^') << i;
+      joined += groups[i].second;
+    }
+    EXPECT_EQ(joined, entities::acis::encode_dxf_acis_text(line, true));
+  }
 }
 
 }  // namespace

@@ -91,13 +91,10 @@ entities::Wire read_wire(DwgMergedReader& r) {
   w.wire_type = type < 5 ? type : 0;
   w.selection_marker = bl(r);
   const std::int16_t color = bs(r);
-  if (color == 0) {
-    w.color = Color::by_block();
-  } else if (color == 256) {
-    w.color = Color::by_layer();
-  } else {
-    w.color = Color::index(static_cast<std::uint8_t>(color & 0xFF));
-  }
+  // The low byte names the palette entry; a number whose low byte is 0 (512, 768, ...) has none,
+  // and palette index 0 would be written as by block, so it takes the general colour-number rule.
+  const auto low = static_cast<std::uint8_t>(color & 0xFF);
+  w.color = low != 0 ? Color::index(low) : Color::from_index(color);
   w.acis_index = bl(r);
   const std::int64_t count = r.read_array_count();
   reserve_bounded(r, w.points, count, fields::least::kBD3);

@@ -1,6 +1,6 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/cell_style.hpp"
 
-#include <algorithm>
+#include <string>
 
 #include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
 
@@ -60,7 +60,13 @@ objects::NamedTableCellStyle read_named_cell_style(DwgMergedReader& r) {
     c.margin_overrides = bs(r);
     if (c.margin_overrides != 0)
       for (double& m : c.margins) m = bd(r);
-    const std::int64_t count = std::min(r.read_array_count(), kMaxBorders);
+    const std::int64_t count = r.read_array_count();
+    // A style has one border per edge; past six the later fields cannot be placed.
+    if (count > kMaxBorders) {
+      r.main().record_error("cell style holds " + std::to_string(count) + " borders, at most " +
+                            std::to_string(kMaxBorders));
+      return c;
+    }
     for (std::int64_t i = 0; i < count && !r.any_error(); ++i) c.borders.push_back(read_border(r));
   }
   c.id = static_cast<std::uint32_t>(bl(r));

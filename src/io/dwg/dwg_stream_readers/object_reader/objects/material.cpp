@@ -1,6 +1,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/material.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace drevanto::io::dwg {
 namespace {
@@ -46,8 +47,13 @@ objects::MaterialTexture read_material_texture(DwgMergedReader& reader, unsigned
       t.text_value = reader.read_variable_text();
       break;
     case 6: {
-      // Nesting is bounded: a list met too deep reads nothing more.
-      if (depth >= kMaterialTextureDepth) break;
+      // Nesting is bounded; a list met too deep cannot be stepped over, so the record is damaged
+      // rather than read on from the list's own bits.
+      if (depth >= kMaterialTextureDepth) {
+        reader.main().record_error("MATERIAL texture list nested deeper than " +
+                                   std::to_string(kMaterialTextureDepth) + " levels");
+        break;
+      }
       t.value_kind = 5;
       const std::int64_t count = reader.validate_array_count(reader.read_bit_short());
       // Each entry takes at least a text length and a texture type (four bits).

@@ -54,7 +54,7 @@ WriteResult write_modeler(DxfSectionWriter& s, const T& e, std::string_view reco
     DXF_TRY(w.write_handle(350, e.history_handle.value_or(0)));
   }
   // Only once the record is whole, so a record left out never leaves its model behind.
-  if (s.at_least(DxfVersion::AC1027)) acis_data_for_save(s, e.acis, e.common.handle);
+  if (s.at_least(DxfVersion::AC1027)) return acis_data_for_save(s, e.acis, e.common.handle);
   return {};
 }
 
@@ -216,6 +216,9 @@ WriteResult write_acis_text(DxfTextWriter& w, const entities::AcisData& acis) {
       // Never cut inside a UTF-8 character.
       while (cut > 0 && cut < l.size() && (static_cast<unsigned char>(l[cut]) & 0xC0) == 0x80) --cut;
       if (cut == 0) cut = std::min(kGroupBytes, l.size());
+      // Nor between a caret and the character it escapes: the writer would end the piece with
+      // a caret of its own.
+      if (cut > 1 && cut < l.size() && l[cut - 1] == '^') --cut;
       result = w.write_string(code, l.substr(0, cut));
       l.remove_prefix(cut);
       code = 3;
@@ -226,16 +229,21 @@ WriteResult write_acis_text(DxfTextWriter& w, const entities::AcisData& acis) {
   return {};
 }
 
-void acis_data_for_save(DxfSectionWriter& s, const entities::AcisData& acis, Handle handle) {
+WriteResult acis_data_for_save(DxfSectionWriter& s, const entities::AcisData& acis, Handle handle) {
   if (acis.is_sab && !acis.sab_data.empty()) {
     s.acds_records.emplace_back(handle, acis.sab_for_save());
-    return;
+    return {};
   }
-  if (acis.sat_text.empty()) return;
+  if (acis.sat_text.empty()) return {};
+  // The section holds SAB bytes alone: a model that cannot become them leaves its record out,
+  // reported, rather than written as an entity without its model.
   auto doc = entities::acis::SatParser::parse(acis.sat_text);
-  if (!doc) return;
+  if (!doc) return Unexpected(DxfError::invalid_format("its ACIS model does not parse, so ACDSDATA cannot hold it"));
   doc->strip_for_sab();
-  if (auto bytes = entities::acis::SabWriter::write(*doc)) s.acds_records.emplace_back(handle, std::move(*bytes));
+  auto bytes = entities::acis::SabWriter::write(*doc);
+  if (!bytes) return Unexpected(DxfError::invalid_format("its ACIS model cannot be written as SAB for ACDSDATA"));
+  s.acds_records.emplace_back(handle, std::move(*bytes));
+  return {};
 }
 
 WriteResult write_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int32_t code,

@@ -23,9 +23,9 @@ namespace drevanto::io::dxf::writer {
 // Cuts a SAT line of 256 bytes or more at blanks into pieces of at least 240 bytes; counted
 // strings are never cut. The pieces cover the line exactly.
 std::vector<std::string_view> wrap_sat_line(std::string_view line);
-// Appends the model's SAB form to the ACDS records under the entity's handle, or nothing when
-// there is no usable model.
-void acis_data_for_save(DxfSectionWriter& s, const entities::AcisData& acis, Handle handle);
+// Appends the model's SAB form to the ACDS records under the entity's handle; nothing when there
+// is no model, an InvalidFormat error when its SAT text cannot become SAB bytes.
+[[nodiscard]] WriteResult acis_data_for_save(DxfSectionWriter& s, const entities::AcisData& acis, Handle handle);
 // A curve or region kept inside another record: its type code under `code`, its bit size (exact
 // with `exact_bits`, else whole bytes) and its DWG bit data in 310 groups; a model-carrying one
 // as its record value, 70 1 and its SAT text groups.

@@ -169,7 +169,7 @@ WriteResult write_surface(DxfSectionWriter& s, const ent::Surface& e, Handle own
   DXF_TRY(w.write_i16(72, e.v_isolines));
   DXF_TRY(std::visit(SurfaceDataWriter{s, w}, e.parameters));
   // Only once the record is whole, so a record left out never leaves its model behind.
-  if (model_in_acds) acis_data_for_save(s, e.acis, e.common.handle);
+  if (model_in_acds) return acis_data_for_save(s, e.acis, e.common.handle);
   return {};
 }
 

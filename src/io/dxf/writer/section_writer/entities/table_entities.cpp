@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/dxf/writer/section_writer/entities/count_groups.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -252,7 +253,7 @@ WriteResult write_table_cell_value(DxfTextWriter& w, DxfVersion v, const entitie
     DXF_TRY(w.write_string(304, "ACVALUE_END"));
   }
   if (first != nullptr && !first->attributes.empty()) {
-    DXF_TRY(w.write_i16(179, static_cast<std::int16_t>(first->attributes.size())));
+    DXF_TRY(write_count16(w, 179, first->attributes.size(), "cell attributes"));
     for (const auto& a : first->attributes) {
       DXF_TRY(w.write_handle(331, a.handle));
       DXF_TRY(w.write_string(300, a.text));
