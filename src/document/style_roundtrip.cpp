@@ -1,6 +1,7 @@
 #include "document/style_roundtrip.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -277,7 +278,15 @@ void restore_visual_style_roundtrip(CadDocument& doc) {
     std::vector<objects::VisualStyleProperty> props = v->core_properties();
     std::vector<objects::VisualStyleProperty> more = v->extended_properties();
     props.insert(props.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-    if (apply_visual_style_pairs(props, entries)) v->properties = std::move(props);
+    if (!apply_visual_style_pairs(props, entries)) continue;
+    // The older layout gives its first two reals a sign that the newer one does not hold; keep
+    // it, so that the record is written back in the older layout as it was read.
+    for (std::size_t i = 0; i < 2; ++i) {
+      const auto* old_value = std::get_if<double>(&v->properties[i].value);
+      auto* new_value = std::get_if<double>(&props[4 + i].value);
+      if (old_value != nullptr && new_value != nullptr && *old_value < 0.0) *new_value = -std::fabs(*new_value);
+    }
+    v->properties = std::move(props);
   }
 }
 

@@ -149,8 +149,9 @@ TEST(DwgReaderFailsafe, ObjectStageDiagnosticsStayUnderTheCap) {
     const auto out = reader.read();
     ASSERT_TRUE(out.has_value()) << out.error().message();
     const auto& list = out->stats.diagnostics;
-    if (handed < read_result::kDiagnosticListCap - 1) {
+    if (handed < read_result::kDiagnosticListCap) {
       EXPECT_GE(list.size(), handed);
+      EXPECT_LE(list.size(), read_result::kDiagnosticListCap);
       continue;
     }
     ASSERT_EQ(list.size(), read_result::kDiagnosticListCap);

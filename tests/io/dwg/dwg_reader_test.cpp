@@ -362,6 +362,9 @@ TEST(DwgReaderFixtures, EveryDrawingReadsCleanlyAndMatchesItsReference) {
         const Seen seen{id, d.handle};
         EXPECT_TRUE((seen == Seen{"r2000/PolyLine2D", 0x235} || seen == Seen{"r2018/contoso_Contoso_v2_Ground", 0x1BF}))
             << d.message;
+      } else if (d.code.ends_with("-kept-raw")) {
+        // A record whose bits do not decode is kept raw, named, and written back as a proxy.
+        EXPECT_TRUE(d.handle.has_value()) << d.message;
       } else if (d.code != read_result::kLimitCode) {
         ADD_FAILURE() << d.code << ": " << d.message;
       }

@@ -95,9 +95,11 @@ TEST(AssociativeFixtures, EveryRecordIsBuiltOrKeptRawAndWrittenAsTheReferenceCou
     auto out = reader.read();
     if (!out) continue;  // drawings that do not open are other tests' business
     // Neither unbuilt nor failed: every associative record is built or kept raw.
+    // A record kept raw is named by its note; it is written back as a proxy.
     for (const auto& d : out->stats.diagnostics)
       for (const char* name : {"ASSOC", "PERSSUBENTMANAGER"})
-        EXPECT_EQ(d.message.find(name), std::string::npos) << d.code << ": " << d.message;
+        if (d.code != "associative-object-kept-raw")
+          EXPECT_EQ(d.message.find(name), std::string::npos) << d.code << ": " << d.message;
     std::map<Handle, const objects::AssociativeObject*> built;
     std::set<std::string> kept_raw;  // canonical names with at least one raw record
     for (const auto& [h, box] : out->document.objects) {

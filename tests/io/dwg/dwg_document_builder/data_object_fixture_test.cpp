@@ -78,11 +78,15 @@ TEST(DataObjectFixtures, BuiltWrittenAndCountedAsTheReferenceHasThem) {
       SCOPED_TRACE(name);
       EXPECT_EQ(n, in_document[name]);
     }
-    // A record kept raw is written under its stored pairs or counted as left out.
+    // A record kept raw is never left out: it is written as a proxy object.
     std::size_t stored_left_out = 0;
     for (const auto& o : report.left_out_objects)
       if (o.kind == static_cast<std::uint8_t>(objects::ObjectType::StoredRecord)) ++stored_left_out;
-    EXPECT_EQ(stored_left_out, stored);
+    EXPECT_EQ(stored_left_out, 0u);
+    std::size_t proxies = 0;
+    for (const auto& r : scan.records)
+      if (r.section == "OBJECTS" && r.type == "ACAD_PROXY_OBJECT") ++proxies;
+    EXPECT_GE(proxies, stored);
 
     const auto ref_path = drevanto::testing::reference_dxf(path);
     if (ref_path.empty()) continue;

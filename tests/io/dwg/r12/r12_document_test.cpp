@@ -9,6 +9,8 @@
 #include "entities/all_entities.hpp"
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
 #include "io/dwg/r12/r12_document.hpp"
+#include "io/dwg/r12/r12_header.hpp"
+#include "io/dwg/r12/r12_records.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
 #include "support/fixtures.hpp"
 #include "tables/table_key.hpp"
@@ -134,6 +136,11 @@ TEST(R12Document, KeepsTheReleaseAndTheFormatByteOfItsFileHeader) {
   for (const std::uint8_t flag : {std::uint8_t{0}, std::uint8_t{0x5A}}) {
     SCOPED_TRACE(static_cast<int>(flag));
     bytes[0x0B] = flag;
+    // The byte lies inside the header's CRC: seal it again, as a writer of that byte would.
+    const std::size_t crc_at = header_crc_offset(static_cast<std::uint16_t>(bytes[0x11] | (bytes[0x12] << 8)));
+    const std::uint16_t crc = crc16(std::span<const std::uint8_t>(bytes).first(crc_at));
+    bytes[crc_at] = static_cast<std::uint8_t>(crc & 0xFF);
+    bytes[crc_at + 1] = static_cast<std::uint8_t>(crc >> 8);
     const auto doc = read_document(bytes);
     ASSERT_TRUE(doc.has_value()) << doc.error().message();
     EXPECT_EQ(doc->source_format_flag, flag);

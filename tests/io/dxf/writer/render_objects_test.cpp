@@ -109,7 +109,10 @@ TEST(MaterialWriter, ReservedNamesWriteOnlyTheirShortForm) {
     m.name = name;
     const Pairs p = written([&](DxfSectionWriter& s) { return write_material(s, m); });
     if (short_form) {
-      EXPECT_EQ(p, groups(std::string("0=MATERIAL 5=80 330=7F 100=AcDbMaterial 1=") + name + " 72=0 94=127"));
+      // Each map's source and projection, as the CAD program writes these materials; the
+      // identity matrices are left out.
+      EXPECT_EQ(p, groups(std::string("0=MATERIAL 5=80 330=7F 100=AcDbMaterial 1=") + name +
+                          " 72=0 73=2 77=0 78=2 171=0 172=2 175=0 176=2 179=0 270=2 273=0 274=2 94=127"));
     } else {
       EXPECT_GT(p.size(), 100u);
     }
