@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/object_reader/record_builder.hpp"
@@ -104,6 +105,47 @@ inline std::vector<std::uint8_t> entity_record_bytes(const EntityRecord& rec) {
     };
   spec.handles = [&](FieldWriter& h) {
     write_entity_common_handles(h, rec.common);
+    if (rec.handles) rec.handles(h);
+  };
+  return build_record(spec);
+}
+
+// An object record: common object data (no extended data, no extension dictionary, the given
+// reactors), then the body and the handles after the owner and the reactors.
+struct ObjectRecord {
+  DxfVersion version = DxfVersion::AC1018;
+  std::uint16_t stored_type = 500;
+  Handle handle = 0x200;
+  Handle owner = 0x1C;
+  std::vector<Handle> reactors;
+  BodyWriter body;
+  HandleWriter handles;
+};
+
+inline std::vector<std::uint8_t> object_record_bytes(const ObjectRecord& rec) {
+  RecordSpec spec;
+  spec.version = rec.version;
+  spec.type_code = rec.stored_type;
+  const bool string_stream = family_or(rec.version, DwgVersion::AC15) >= DwgVersion::AC21;
+  spec.main = [&](FieldWriter& m, std::int64_t handle_start) {
+    m.h(rec.handle, 0);
+    m.bs(0);  // no extended data
+    if (m.family() <= DwgVersion::AC12) m.rl(static_cast<std::uint32_t>(handle_start));
+    m.bl(static_cast<std::uint32_t>(rec.reactors.size()));
+    if (m.family() >= DwgVersion::AC18) m.b(true);  // no extension dictionary
+    if (rec.version >= DxfVersion::AC1027) m.b(false);
+    FieldWriter scratch(rec.version);
+    if (rec.body) rec.body(m, string_stream ? scratch : m);
+  };
+  if (string_stream)
+    spec.text = [&](FieldWriter& t) {
+      FieldWriter scratch(rec.version);
+      if (rec.body) rec.body(scratch, t);
+    };
+  spec.handles = [&](FieldWriter& h) {
+    h.h(rec.owner, 4);
+    for (const Handle r : rec.reactors) h.h(r, 4);
+    if (h.family() < DwgVersion::AC18) h.h(0, 3);
     if (rec.handles) rec.handles(h);
   };
   return build_record(spec);

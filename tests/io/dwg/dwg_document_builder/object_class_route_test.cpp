@@ -17,45 +17,8 @@ namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using test::FieldWriter;
-using test::RecordSpec;
-using test::build_record;
-
-struct ObjectRecord {
-  DxfVersion version = DxfVersion::AC1018;
-  std::uint16_t stored_type = 500;
-  Handle handle = 0x200;
-  Handle owner = 0x1C;
-  std::function<void(FieldWriter& main, FieldWriter& text)> body;
-  std::function<void(FieldWriter& handles)> handles;
-};
-
-std::vector<std::uint8_t> object_record_bytes(const ObjectRecord& rec) {
-  RecordSpec spec;
-  spec.version = rec.version;
-  spec.type_code = rec.stored_type;
-  const bool string_stream = family_or(rec.version, DwgVersion::AC15) >= DwgVersion::AC21;
-  spec.main = [&](FieldWriter& m, std::int64_t handle_start) {
-    m.h(rec.handle, 0);
-    m.bs(0);   // no extended data
-    if (m.family() <= DwgVersion::AC12) m.rl(static_cast<std::uint32_t>(handle_start));
-    m.bl(0);   // no reactors
-    if (m.family() >= DwgVersion::AC18) m.b(true);  // no extension dictionary
-    if (rec.version >= DxfVersion::AC1027) m.b(false);
-    FieldWriter scratch(rec.version);
-    if (rec.body) rec.body(m, string_stream ? scratch : m);
-  };
-  if (string_stream)
-    spec.text = [&](FieldWriter& t) {
-      FieldWriter scratch(rec.version);
-      if (rec.body) rec.body(scratch, t);
-    };
-  spec.handles = [&](FieldWriter& h) {
-    h.h(rec.owner, 4);
-    if (h.family() < DwgVersion::AC18) h.h(0, 3);
-    if (rec.handles) rec.handles(h);
-  };
-  return build_record(spec);
-}
+using test::ObjectRecord;
+using test::object_record_bytes;
 
 struct ObjectHarness {
   ClassMaps classes;

@@ -21,6 +21,8 @@ namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using test::FieldWriter;
+using test::ObjectRecord;
+using test::object_record_bytes;
 using Bytes = std::vector<std::uint8_t>;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -220,43 +222,6 @@ TEST(DwgProxyFallback, UnknownEntityIsWrittenAsAProxyEntityDrawnByItsGraphics) {
   }
 }
 
-struct ObjectRecord {
-  DxfVersion version = DxfVersion::AC1018;
-  std::uint16_t stored_type = 501;
-  Handle handle = 0x200;
-  std::function<void(FieldWriter& main, FieldWriter& text)> body;
-  std::function<void(FieldWriter& handles)> handles;
-};
-
-std::vector<std::uint8_t> object_record_bytes(const ObjectRecord& rec) {
-  test::RecordSpec spec;
-  spec.version = rec.version;
-  spec.type_code = rec.stored_type;
-  const bool string_stream = family_or(rec.version, DwgVersion::AC15) >= DwgVersion::AC21;
-  spec.main = [&](FieldWriter& m, std::int64_t s) {
-    m.h(rec.handle, 0);
-    m.bs(0);  // no extended data
-    if (m.family() <= DwgVersion::AC12) m.rl(static_cast<std::uint32_t>(s));
-    m.bl(1);  // one reactor
-    if (m.family() >= DwgVersion::AC18) m.b(true);  // no extension dictionary
-    if (rec.version >= DxfVersion::AC1027) m.b(false);
-    FieldWriter scratch(rec.version);
-    if (rec.body) rec.body(m, string_stream ? scratch : m);
-  };
-  if (string_stream)
-    spec.text = [&](FieldWriter& t) {
-      FieldWriter scratch(rec.version);
-      if (rec.body) rec.body(scratch, t);
-    };
-  spec.handles = [&](FieldWriter& h) {
-    h.h(0x1C, 4);  // owner
-    h.h(0x1C, 4);  // the reactor
-    if (h.family() < DwgVersion::AC18) h.h(0, 3);
-    if (rec.handles) rec.handles(h);
-  };
-  return test::build_record(spec);
-}
-
 struct ObjectHarness {
   ClassMaps classes;
   DecodedChunk chunk;
@@ -301,6 +266,7 @@ TEST(DwgProxyFallback, ObjectsNoReaderBuildsKeepTheirRestAsAProxyBody) {
       ObjectHarness h;
       h.classes.class_dxf_names[501] = "AECC_SETTINGS_NODE";
       ObjectRecord rec;
+      rec.reactors = {0x1C};
       rec.version = r.version;
       rec.stored_type = c.code;
       rec.body = [](FieldWriter& m, FieldWriter& t) {
@@ -340,6 +306,7 @@ TEST(DwgProxyFallback, ProxyObjectCarryingTheEnvelopeIsItsClassAgain) {
     SCOPED_TRACE(as_str(v));
     ObjectHarness h;
     ObjectRecord rec;
+    rec.reactors = {0x1C};
     rec.version = v;
     rec.stored_type = 499;
     const Bytes bytes = envelope.data();
