@@ -83,6 +83,17 @@ inline Bytes table_record(std::size_t size, std::uint8_t flags, std::string_view
   return f.b;
 }
 
+// A layer record (colour, linetype index 0) and a plain linetype record with no dashes.
+inline Bytes layer_record(std::string_view name, std::int16_t color) {
+  return table_record(41, 0, name, Fields().i16(color).i16(0).b);
+}
+inline Bytes linetype_record(std::string_view name) {
+  Fields f;
+  f.fixed_text("", 48).u8(65).u8(0).f64(0);
+  for (int i = 0; i < 12; ++i) f.f64(0);
+  return table_record(191, 0, name, f.b);
+}
+
 inline constexpr std::array<std::size_t, 10> kDescriptorOffsets = {0x2C, 0x36, 0x40, 0x4A, 0x54,
                                                                    0x3EF, 0x500, 0x512, 0x522, 0x69F};
 inline constexpr std::array<std::uint16_t, 10> kRecordSizes = {45, 41, 198, 191, 153, 109, 253, 37, 324, 43};

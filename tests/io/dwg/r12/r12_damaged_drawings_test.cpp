@@ -19,18 +19,16 @@ using testing::r12::Bytes;
 using testing::r12::DrawingBuilder;
 using testing::r12::entity_record;
 using testing::r12::Fields;
-using testing::r12::table_record;
+using testing::r12::layer_record;
+using testing::r12::linetype_record;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 DrawingBuilder drawing() {
   DrawingBuilder b;
-  b.tables[1] = {table_record(41, 0, "0", Fields().i16(7).i16(0).b)};
-  Fields lt;
-  lt.fixed_text("", 48).u8(65).u8(0).f64(0);
-  for (int i = 0; i < 12; ++i) lt.f64(0);
-  b.tables[3] = {table_record(191, 0, "CONTINUOUS", lt.b)};
+  b.tables[1] = {layer_record("0", 7)};
+  b.tables[3] = {linetype_record("CONTINUOUS")};
   return b;
 }
 

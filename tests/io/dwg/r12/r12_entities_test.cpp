@@ -10,19 +10,16 @@ using testing::r12::Bytes;
 using testing::r12::DrawingBuilder;
 using testing::r12::entity_record;
 using testing::r12::Fields;
+using testing::r12::layer_record;
+using testing::r12::linetype_record;
 using testing::r12::table_record;
 
 // A drawing with two layers, four linetypes and two text styles around the given entities.
 DrawingBuilder drawing(std::vector<Bytes> entities) {
   DrawingBuilder b;
   b.entities = std::move(entities);
-  b.tables[1] = {table_record(41, 0, "0", Fields().i16(7).i16(0).b), table_record(41, 0, "WALLS", Fields().i16(1).i16(0).b)};
-  for (const char* lt : {"CONTINUOUS", "DASHED", "HIDDEN", "CENTER"}) {
-    Fields f;
-    f.fixed_text("", 48).u8(65).u8(0).f64(0);
-    for (int i = 0; i < 12; ++i) f.f64(0);
-    b.tables[3].push_back(table_record(191, 0, lt, f.b));
-  }
+  b.tables[1] = {layer_record("0", 7), layer_record("WALLS", 1)};
+  for (const char* lt : {"CONTINUOUS", "DASHED", "HIDDEN", "CENTER"}) b.tables[3].push_back(linetype_record(lt));
   for (const char* st : {"STANDARD", "ROMANS"}) {
     Fields f;
     f.f64(0).f64(1).f64(0).u8(0).f64(0.2).fixed_text("txt", 64).fixed_text("", 64);
