@@ -98,8 +98,9 @@ TEST(AssociativeFixtures, EveryRecordIsBuiltOrKeptRawAndWrittenAsTheReferenceCou
     // A record kept raw is named by its note; it is written back as a proxy.
     for (const auto& d : out->stats.diagnostics)
       for (const char* name : {"ASSOC", "PERSSUBENTMANAGER"})
-        if (d.code != "associative-object-kept-raw")
+        if (d.code != "associative-object-kept-raw") {
           EXPECT_EQ(d.message.find(name), std::string::npos) << d.code << ": " << d.message;
+        }
     std::map<Handle, const objects::AssociativeObject*> built;
     std::set<std::string> kept_raw;  // canonical names with at least one raw record
     for (const auto& [h, box] : out->document.objects) {

@@ -449,7 +449,9 @@ TEST(ClassObjectReader, DataTableDimensionsAndTypes) {
     DwgMergedReader r = b.reader();
     const auto t = read(b, "DATATABLE", &r);
     EXPECT_TRUE(r.any_error());
-    if (t) EXPECT_TRUE(as<objects::DataTable>(t).columns.empty());
+    if (t) {
+      EXPECT_TRUE(as<objects::DataTable>(t).columns.empty());
+    }
   }
 }
 
