@@ -30,9 +30,7 @@ std::optional<std::string_view> non_empty(const std::string& s) {
 // hexadecimal without leading zeros) and its code is one the writer keeps track of: written as a
 // handle, the table's own 5 defines it and its references are checked like any other record's.
 std::optional<Handle> kept_pair_handle(std::int32_t code, std::string_view text) {
-  const bool tracked = code == 5 || code == 105 || (code >= 320 && code <= 369) || (code >= 390 && code <= 399) ||
-                       code == 480 || code == 481;
-  if (!tracked || text.empty() || text.size() > 16 || (text.size() > 1 && text.front() == '0')) return std::nullopt;
+  if (!DxfTextWriter::notes_handle_code(code) || text.empty() || text.size() > 16 || (text.size() > 1 && text.front() == '0')) return std::nullopt;
   Handle h = 0;
   for (const char c : text) {
     const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
