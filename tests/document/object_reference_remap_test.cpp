@@ -377,7 +377,8 @@ const std::vector<Case>& cases() {
                                     *f.data_set[0].value.rare().handle};
        },
        {N, N, N, N}},
-      {"table content: style, cells' contents and formats, owned handles",
+      {"table content: style, cells' contents and formats, rows', columns' and the table's formats, "
+       "custom data, owned handles",
        [] {
          TableContent t = with_common(TableContent{}, 0x57);
          t.data.table_style = O;
@@ -386,14 +387,31 @@ const std::vector<Case>& cases() {
          CellContentData content;
          content.field = O;
          content.block = O;
+         content.text_style = O;
          content.attributes = {{O, "a", 0}};
          cell.contents = {content};
+         // A cell style: its text style, and the line type of every border, the extra edges too.
          TableFormat format;
          format.content_format.text_style = O;
+         format.borders[2].line_type = O;
+         format.extra_borders = {{16, TableBorder{}}};
+         format.extra_borders[0].second.line_type = O;
          cell.format = std::make_shared<const TableFormat>(format);
          cell.data_link = O;
+         cell.geometry_handle = O;
+         cell.cell_handle = O;
+         TableCustomData custom;
+         custom.value.rare_mut().handle = O;
+         cell.custom_data_items = {custom};
          row.cells = {cell, cell};  // two cells sharing one format
+         row.format = format;
+         row.custom_data_items = {custom};
          t.data.rows = {row};
+         TableColumnData column;
+         column.format = format;
+         column.custom_data_items = {custom};
+         t.data.columns = {column};
+         t.data.format = format;
          t.data.owned_handles = {O};
          return t;
        },
@@ -401,12 +419,25 @@ const std::vector<Case>& cases() {
          const auto& d = static_cast<const TableContent&>(o).data;
          const auto& cell = d.rows[0].cells[0];
          const auto& c = cell.contents[0];
-         return cat(common_of(o), {d.table_style, *c.field, *c.block, c.attributes[0].handle,
-                                   *cell.format->content_format.text_style,
-                                   *d.rows[0].cells[1].format->content_format.text_style, *cell.data_link,
-                                   d.owned_handles[0]});
+         const auto format_handles = [](const TableFormat& f) {
+           return std::vector<Handle>{*f.content_format.text_style, *f.borders[2].line_type,
+                                      *f.extra_borders[0].second.line_type};
+         };
+         const auto custom_handle = [](const std::vector<TableCustomData>& items) {
+           return *items[0].value.rare().handle;
+         };
+         std::vector<Handle> out = cat(common_of(o), {d.table_style, *c.field, *c.block, *c.text_style,
+                                                      c.attributes[0].handle, *cell.data_link, *cell.geometry_handle,
+                                                      *cell.cell_handle, custom_handle(cell.custom_data_items),
+                                                      custom_handle(d.rows[0].custom_data_items),
+                                                      custom_handle(d.columns[0].custom_data_items),
+                                                      d.owned_handles[0]});
+         for (const TableFormat* f : {cell.format.get(), d.rows[0].cells[1].format.get(), &*d.rows[0].format,
+                                      &*d.columns[0].format, &*d.format})
+           out = cat(out, format_handles(*f));
+         return out;
        },
-       cat(kCommonMoved, {N, N, N, N, N, N, N, N})},
+       cat(kCommonMoved, {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N})},
       {"stored record stays", [] { return with_common(StoredRecordObject{}, 0x53); }, common_of, kCommonKept},
       {"DIMASSOC: dimension and every point reference",
        [] {

@@ -165,6 +165,15 @@ struct DecodedChunk {
   std::unordered_set<Handle> objects_with_binary_data;
   // Object-context-data record -> the annotation scale it names (non-zero only).
   std::unordered_map<Handle, Handle> context_data_links;
+  // Block-representation record -> its block.
+  std::unordered_map<Handle, Handle> block_representations;
+  // View-representation record -> its handle list, without trailing zero handles.
+  std::unordered_map<Handle, std::vector<Handle>> object_handle_lists;
+  // The distinct owners of the view section definitions, in record order.
+  std::vector<Handle> section_definition_owners;
+  // The values of the chunk's section view style: the last one decoded whole, else the first
+  // one read as far as those values.
+  std::optional<document::SectionViewStyleValues> section_view_style;
   Handle model_space_block = 0;
   Handle paper_space_block = 0;
   DxfVersion dxf_version = DxfVersion::Unknown;
@@ -228,6 +237,8 @@ struct BuildRun {
   std::optional<Handle> transparency_app_handle;
   std::optional<Handle> layer_standard_app_handle;
   HandleTable<Handle> next_entity_links;
+  // The document's section-definition owners, for the commit to add each once.
+  std::unordered_set<Handle> section_definition_owners_seen;
   // Builder-wide collections the committed chunks append to, in record order.
   EntityState entity_state;
   AttributeState attribute_state;

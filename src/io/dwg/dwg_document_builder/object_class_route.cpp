@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -38,6 +39,60 @@ std::shared_ptr<const entities::RawRecord> raw_copy(const ClassObjectInput& in) 
   raw->framing_value = static_cast<std::uint64_t>(std::max<std::int64_t>(0, in.stream.declared_handle_bits()));
   raw->version = in.chunk.dxf_version;
   return raw;
+}
+
+// What the document keeps of a section view style apart from the object.
+document::SectionViewStyleValues section_view_style_values(const objects::SectionViewStyle& v) {
+  document::SectionViewStyleValues out;
+  out.measures = {v.identifier_height,     v.arrow_symbol_size, v.arrow_symbol_extension_length,
+                  v.end_line_overshoot,    v.first_extra_real,  v.second_extra_real};
+  out.handles = {v.arrow_start_symbol, v.arrow_end_symbol};
+  out.values = {static_cast<std::int32_t>(v.first_extra_long), static_cast<std::int32_t>(v.second_extra_long)};
+  out.flags = {((v.flags >> 1) & 1u) != 0, ((v.flags >> 3) & 1u) != 0, ((v.flags >> 5) & 1u) != 0};
+  out.handles_zero = v.arrow_start_symbol == 0 && v.arrow_end_symbol == 0;
+  return out;
+}
+
+// The values of a style its reader did not take whole, read on a copy as far as its last single
+// value: none when that part does not read cleanly or its first three measures are not numbers;
+// the last three become 0 then.
+std::optional<document::SectionViewStyleValues> read_section_view_style_values(const DwgMergedReader& stream,
+                                                                              DxfVersion release) {
+  DwgMergedReader probe = stream;
+  const objects::SectionViewStyle style = read_section_view_style_head(probe, release);
+  if (probe.any_error()) return std::nullopt;
+  document::SectionViewStyleValues out = section_view_style_values(style);
+  for (std::size_t i = 0; i < 3; ++i)
+    if (!std::isfinite(out.measures[i])) return std::nullopt;
+  for (std::size_t i = 3; i < out.measures.size(); ++i)
+    if (!std::isfinite(out.measures[i])) out.measures[i] = 0.0;
+  return out;
+}
+
+// A view representation's handle list: its first twenty handles without the trailing zero ones.
+// Read on a copy; a list cut short adds nothing (the record itself is kept raw).
+void note_view_rep_handles(ClassObjectInput& in) {
+  constexpr std::size_t kListed = 20;
+  DwgMergedReader probe = in.stream;
+  std::vector<Handle> list;
+  list.reserve(kListed);
+  for (std::size_t i = 0; i < kListed; ++i) list.push_back(fields::h(probe));
+  if (probe.any_error()) return;
+  while (!list.empty() && list.back() == kNoHandle) list.pop_back();
+  in.chunk.object_handle_lists.insert_or_assign(in.handle, std::move(list));
+}
+
+// What the document keeps beside the objects of three kinds, also from a record kept raw.
+void note_raw_record_values(ClassObjectInput& in) {
+  if (in.upper_name == objects::ViewRep::kDxfName) {
+    note_view_rep_handles(in);
+  } else if (in.upper_name == objects::ViewRepSectionDefinition::kDxfName) {
+    auto& owners = in.chunk.section_definition_owners;
+    const Handle owner = in.common.owner_handle;
+    if (owner != kNoHandle && std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
+  } else if (in.upper_name == objects::SectionViewStyle::kDxfName && !in.chunk.section_view_style) {
+    in.chunk.section_view_style = read_section_view_style_values(in.stream, in.chunk.dxf_version);
+  }
 }
 
 void put(ClassObjectInput& in, objects::ObjectBox box) {
@@ -152,6 +207,9 @@ bool decode_class_object_kind(ClassObjectInput& in) {
                                  false});
     return true;
   }
+  // Each section view style decoded whole gives the chunk its values.
+  if (const auto* style = std::get_if<objects::SectionViewStyle>(&data->value))
+    in.chunk.section_view_style = section_view_style_values(*style);
   objects::ClassObject o;
   o.data = std::move(*data);
   put(in, with_common(std::move(o), in));
@@ -231,6 +289,7 @@ constexpr ClassObjectReader kClassObjectReaders[] = {
 // rest is read on a copy too: a fault in bits nothing decodes costs the proxy its last references,
 // never the record.
 void keep_raw(ClassObjectInput& in) {
+  note_raw_record_values(in);
   objects::StoredRecordObject o;
   o.dxf_name = class_name_for_number(*in.ctx.classes, in.raw_type);
   o.raw_record = raw_copy(in);

@@ -209,6 +209,7 @@ void decode_object(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
       objects::BlockFlagsAndBlock body;
       body.flags = stream.read_bit_short();
       body.block = stream.read_handle();
+      chunk.block_representations.insert_or_assign(handle, body.block);
       auto o = objects::DynamicBlockData::make("ACDB_BLOCKREPRESENTATION_DATA", "AcDbBlockRepresentationData");
       fill_object_common(o, handle, common);
       o.data = objects::DynamicBlockPayload::of(objects::DynamicBlockKind::FlagsAndBlock, body);

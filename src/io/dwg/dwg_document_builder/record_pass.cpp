@@ -247,6 +247,8 @@ void BuildRun::run_record_pass() {
                                     static_cast<std::uint64_t>(std::max<std::int64_t>(stream.declared_handle_bits(), 0))});
       const std::size_t entity_mark = chunk.entities.size();
       const std::size_t pending_mark = chunk.not_yet_built.size();
+      const std::size_t section_owners_mark = chunk.section_definition_owners.size();
+      const std::optional<document::SectionViewStyleValues> section_style_mark = chunk.section_view_style;
       bool panicked = false;
       try {
         decode_record(ctx, e.handle, static_cast<std::uint16_t>(e.raw_type), e.type_code, stream, chunk);
@@ -265,6 +267,11 @@ void BuildRun::run_record_pass() {
       chunk.object_reactors.erase(h);
       chunk.objects_with_binary_data.erase(h);
       chunk.context_data_links.erase(h);
+      chunk.block_representations.erase(h);
+      chunk.object_handle_lists.erase(h);
+      chunk.section_definition_owners.resize(section_owners_mark);
+      std::erase(chunk.section_definition_owners, h);
+      chunk.section_view_style = section_style_mark;
       drop_pending_items(chunk, h);
       std::erase_if(chunk.raw_copies, [h](const RawCopy& c) { return c.handle == h; });
       chunk.failures.push_back({"Invalid record at handle " + hex_upper(e.handle) + ", type_code=" +
@@ -506,6 +513,14 @@ void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {
     doc.object_xdictionaries.insert_or_assign(h, chunk.object_xdictionaries.at(h));
   for (Handle h : sorted_keys(chunk.context_data_links))
     doc.context_data_scales.insert_or_assign(h, chunk.context_data_links.at(h));
+  for (Handle h : sorted_keys(chunk.block_representations))
+    doc.block_representations.insert_or_assign(h, chunk.block_representations.at(h));
+  for (Handle h : sorted_keys(chunk.object_handle_lists))
+    doc.object_handle_lists.insert_or_assign(h, std::move(chunk.object_handle_lists.at(h)));
+  for (Handle owner : chunk.section_definition_owners)
+    if (section_definition_owners_seen.insert(owner).second) doc.section_definition_owners.push_back(owner);
+  // The first chunk that has a section view style gives the document's.
+  if (chunk.section_view_style && !doc.section_view_style) doc.section_view_style = chunk.section_view_style;
   {
     std::vector<Handle> binary(chunk.objects_with_binary_data.begin(), chunk.objects_with_binary_data.end());
     std::sort(binary.begin(), binary.end());

@@ -266,11 +266,9 @@ TEST(DxfEntityReadersFixtures, RoundTripOfEveryDrawingIsMeasured) {
   EXPECT_GT(converted, 0u);
   // What the entity and object readers reach today: every drawing's ENTITIES and OBJECTS come back
   // the same; a reader change that loses fields shows here first.
-  // Known fault, not yet mended: eight drawings read back from DXF lose the ACAD_SORTENTS entry
-  // of a block record's extension dictionary (the draw-order table itself is kept).
   if (converted == 129) {
     EXPECT_GE(same_entities, 129u);
-    EXPECT_GE(same_objects, 121u);
+    EXPECT_GE(same_objects, 129u);
   }
 }
 

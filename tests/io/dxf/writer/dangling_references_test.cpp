@@ -49,11 +49,13 @@ void insert_xrecord(document::CadDocument& doc, Handle handle, Handle owner) {
 
 TEST(DanglingReferences, DrawOrderTableThatIsNotWrittenLeavesNoEntryAndTheFileDraws) {
   // The model space's extension dictionary names a draw-order table: one the document holds
-  // (written, its entry kept) or a handle with no record behind it (its entry left out).
+  // (written, its entry kept), also one read from DXF and written back from its kept pairs, or a
+  // handle with no record behind it (its entry left out).
   struct Case {
     const char* name;
     bool table_held;
-  } cases[] = {{"table-held", true}, {"table-missing", false}};
+    bool kept_pairs;
+  } cases[] = {{"table-held", true, false}, {"table-from-kept-pairs", true, true}, {"table-missing", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     document::CadDocument doc;
@@ -72,6 +74,11 @@ TEST(DanglingReferences, DrawOrderTableThatIsNotWrittenLeavesNoEntryAndTheFileDr
       table.handle = sort;
       table.owner = xdict;
       table.block_owner_handle = model;
+      if (c.kept_pairs) {
+        table.preserved_pairs = {{{5, hex_text(sort)}, {102, "{ACAD_REACTORS"}, {330, hex_text(xdict)}, {102, "}"},
+                                  {330, hex_text(xdict)}, {100, "AcDbSortentsTable"}, {330, hex_text(model)}}};
+        table.preserved_pairs_release = static_cast<std::uint8_t>(DxfVersion::AC1032);
+      }
       doc.insert_object(table);
     }
     insert_xrecord(doc, note, xdict);

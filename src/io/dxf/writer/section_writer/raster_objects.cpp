@@ -26,6 +26,20 @@ std::optional<std::string_view> non_empty(const std::string& s) {
   return s.empty() ? std::nullopt : std::optional<std::string_view>(s);
 }
 
+// The handle a kept pair names, when its text is the form the writer gives a handle (upper-case
+// hexadecimal without leading zeros) and its code is one the writer keeps track of: written as a
+// handle, the table's own 5 defines it and its references are checked like any other record's.
+std::optional<Handle> kept_pair_handle(std::int32_t code, std::string_view text) {
+  if (!DxfTextWriter::notes_handle_code(code) || text.empty() || text.size() > 16 || (text.size() > 1 && text.front() == '0')) return std::nullopt;
+  Handle h = 0;
+  for (const char c : text) {
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    h = (h << 4) | static_cast<Handle>(digit);
+  }
+  return h;
+}
+
 }  // namespace
 
 WriteResult write_image_definition(DxfSectionWriter& s, const objects::ImageDefinition& d) {
@@ -110,7 +124,10 @@ WriteResult write_sort_entities_table(DxfSectionWriter& s, const objects::SortEn
   if (writes_preserved_sort_pairs(s, t)) {
     // Read at this release: the record goes back as it came, its extended data among its pairs.
     DXF_TRY(w.write_string(0, "SORTENTSTABLE"));
-    for (const auto& [code, text] : *t.preserved_pairs) DXF_TRY(w.write_string(code, text));
+    for (const auto& [code, text] : *t.preserved_pairs) {
+      if (const auto h = kept_pair_handle(code, text)) DXF_TRY(w.write_handle(code, *h));
+      else DXF_TRY(w.write_string(code, text));
+    }
     return {};
   }
   DXF_TRY(write_own_object_head(w, "SORTENTSTABLE", t));

@@ -421,8 +421,7 @@ void DxfTextWriter::note_handle(std::int32_t code, Handle value, std::size_t pai
     awaiting_definition_ = false;
     return;
   }
-  const bool reference = (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code == 480 || code == 481;
-  if (!reference) return;
+  if (!notes_handle_code(code)) return;
   const bool grouped = open_group_ != kNone;
   RecordMark* record = records_.empty() ? nullptr : &records_.back();
   const bool owner = !grouped && code == 330 && record != nullptr && record->defines && !record->owner_seen;

@@ -181,6 +181,11 @@ class DxfTextWriter {
   };
   // Applies to the first record begun after the mark.
   void set_owner_rule(const Mark& at, OwnerRule rule, Handle replacement = 0);
+  // Whether a handle written under `code` is noted: a record's own (5, 105) or a reference.
+  static constexpr bool notes_handle_code(std::int32_t code) {
+    return code == 5 || code == 105 || (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code == 480 ||
+           code == 481;
+  }
   // The group pair(s) written since `start` (a buffer size) go away with the last reference
   // when that reference turns out to name nothing, instead of leaving a 0 behind: a
   // dictionary's name and entry handle.

@@ -25,6 +25,8 @@ std::string upper_class_name(std::string_view name);
 // --- family readers ---------------------------------------------------------------------------------
 objects::DetailViewStyle read_detail_view_style(DwgMergedReader& r, DxfVersion release);
 objects::SectionViewStyle read_section_view_style(DwgMergedReader& r, DxfVersion release);
+// The style up to its last single value, without the hatch angle list.
+objects::SectionViewStyle read_section_view_style_head(DwgMergedReader& r, DxfVersion release);
 
 objects::Sun read_sun(DwgMergedReader& r);
 // A date or hour list longer than `SunStudy::kMaxListItems` is not read: reading only part of it

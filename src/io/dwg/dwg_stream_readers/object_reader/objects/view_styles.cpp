@@ -57,7 +57,7 @@ objects::DetailViewStyle read_detail_view_style(DwgMergedReader& r, DxfVersion r
   return s;
 }
 
-objects::SectionViewStyle read_section_view_style(DwgMergedReader& r, DxfVersion release) {
+objects::SectionViewStyle read_section_view_style_head(DwgMergedReader& r, DxfVersion release) {
   objects::SectionViewStyle s;
   s.head = read_head(r, release);
   s.class_version = static_cast<std::uint16_t>(f::bs(r));
@@ -97,6 +97,11 @@ objects::SectionViewStyle read_section_view_style(DwgMergedReader& r, DxfVersion
   s.first_extra_real = f::bd(r);
   s.second_extra_long = f::ubl(r);
   s.second_extra_real = f::bd(r);
+  return s;
+}
+
+objects::SectionViewStyle read_section_view_style(DwgMergedReader& r, DxfVersion release) {
+  objects::SectionViewStyle s = read_section_view_style_head(r, release);
   const std::int64_t n = f::list_count(r, f::bl(r), {.main = f::least::kBD});
   reserve_list(r, s.hatch_angles, n);
   for (std::int64_t i = 0; i < n; ++i) s.hatch_angles.push_back(f::bd(r));
