@@ -114,6 +114,9 @@ bool RegionHeap::reserve(std::size_t capacity) noexcept {
   if (kLargePage - head != 0) ::munmap(mapped + head + capacity, kLargePage - head);
   std::byte* base = mapped + head;
   (void)::madvise(base, capacity, MADV_HUGEPAGE);
+  // A child the process forks does not get the region: a fork copied the page tables of the
+  // whole heap, and the program's only child (which lets go of a replaced file) needs none of it.
+  (void)::madvise(base, capacity, MADV_DONTFORK);
 
   const std::size_t pages = capacity / kPageSize;
   const std::size_t kinds_size = (pages + 63) & ~std::size_t{63};
@@ -123,6 +126,7 @@ bool RegionHeap::reserve(std::size_t capacity) noexcept {
     ::munmap(base, capacity);
     return false;
   }
+  (void)::madvise(side, side_size, MADV_DONTFORK);
   side_ = side;
   side_size_ = side_size;
   kinds_ = reinterpret_cast<std::uint8_t*>(side);
