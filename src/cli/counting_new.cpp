@@ -8,9 +8,6 @@
 #include "platform/memory_guard.hpp"
 
 #if defined(DREVANTO_REGION_HEAP)
-#include <algorithm>
-
-#include "parallel/pool.hpp"
 #include "platform/heap_hint.hpp"
 #include "platform/capped_heap.hpp"
 #endif
@@ -42,22 +39,6 @@ bool heap_ready() noexcept {
   g_heap_tried = true;
   return g_capped.reserve();
 }
-
-// Fresh memory past the front, faulted in on the pool before the run reaches it: as much as the
-// free runs below the front cannot hold, which are taken first (pages faulted in that the run
-// never reaches stay resident for nothing).
-void fault_in_ahead(std::size_t bytes) noexcept {
-  if (!g_heap.reserved()) return;
-  const std::size_t free = g_heap.free_run_bytes();
-  if (bytes <= free) return;
-  try {
-    drevanto::parallel::prefault_in_background(g_heap.untouched(), std::min(bytes - free, g_heap.untouched_size()));
-  } catch (...) {
-    // Only a hint: a pool that cannot start leaves the pages to be faulted as they are reached.
-  }
-}
-
-[[maybe_unused]] const bool g_growth_hook_set = (drevanto::platform::set_heap_growth_hook(fault_in_ahead), true);
 
 void hand_on_spare() noexcept {
   if (g_heap.reserved()) g_heap.release_thread_spare();

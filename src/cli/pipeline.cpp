@@ -18,7 +18,6 @@
 #include "parallel/pool.hpp"
 #include "platform/clock.hpp"
 #include "platform/environment.hpp"
-#include "platform/heap_hint.hpp"
 #include "platform/phase_times.hpp"
 #include "read_result/read_diagnostic.hpp"
 #include "types/utf8.hpp"
@@ -156,19 +155,6 @@ std::uint64_t estimated_output_size(const document::CadDocument& doc) {
   return std::min(n, kCeiling);
 }
 
-namespace {
-
-// Fresh heap the writing of a drawing takes at least past what the read freed: the notes of its
-// references and the parts in flight (the text itself goes to the file as it is written). Low on
-// purpose: what the heap faults in ahead and the writer never reaches stays resident for nothing.
-std::size_t least_output_heap(const document::CadDocument& doc) {
-  constexpr std::size_t kPerEntity = 64;
-  constexpr std::size_t kPerObject = 128;
-  return kPerEntity * doc.entities.size() + kPerObject * doc.objects.size();
-}
-
-}  // namespace
-
 Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixResult& fixes,
                                    io::dxf::writer::DocumentWriteReport* report, OutputLimit* limit,
                                    io::dxf::writer::PieceSink* sink) {
@@ -179,7 +165,6 @@ Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixRes
   std::string out;
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
       {estimated_output_size(doc), io::dxf::writer::DxfTextWriter::kPieceRoom, limit != nullptr ? limit->bytes : UINT64_MAX})));
-  platform::expect_heap_growth(least_output_heap(doc));
   io::dxf::writer::DxfTextWriter w(out, fixes.output_encoding);
   if (limit != nullptr) w.set_size_limit(limit->bytes);
   w.track_references();

@@ -2,11 +2,8 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -65,33 +62,6 @@ std::size_t configured_threads() {
     if (auto n = parse_thread_count(v)) return *n;
   }
   return std::min(processor_count(), kMaxThreads);
-}
-
-constexpr std::size_t kTouchPiece = std::size_t{2} << 20;  // a large page
-
-// One write per page, of nothing: an atomic or of 0 keeps the byte whatever it holds, even while
-// another thread writes the page.
-void touch_pages(unsigned char* data, std::size_t size, std::size_t page) {
-  for (std::size_t at = 0; at < size; at += page) __atomic_fetch_or(data + at, 0, __ATOMIC_RELAXED);
-}
-
-// Pages the heap's front may reach while they are faulted in: the system populates them, so no
-// byte is written that the front writes too. A system without the call has them touched; one that
-// refuses them (no memory to spare) leaves them to be faulted as the front reaches them.
-void populate_pages(unsigned char* data, std::size_t size, std::size_t page) {
-#if defined(MADV_POPULATE_WRITE)
-  if (::madvise(data, size, MADV_POPULATE_WRITE) == 0 || errno != EINVAL) return;
-#endif
-  touch_pages(data, size, page);
-}
-
-// The system's page size when a range is worth touching on the pool: a few megabytes and more,
-// with more than one thread; none otherwise, or when the system cannot tell.
-std::size_t prefault_page(const void* data, std::size_t size) {
-  constexpr std::size_t kMinimum = std::size_t{4} << 20;
-  static const long page = ::sysconf(_SC_PAGESIZE);
-  if (data == nullptr || size < kMinimum || page <= 0 || thread_count() < 2) return 0;
-  return static_cast<std::size_t>(page);
 }
 
 // One call of parallel_for: pieces of `grain` indices, claimed one at a time from `next` by
@@ -200,19 +170,6 @@ class WorkerPool {
     });
   }
 
-  // Pages for the workers to touch while no loop needs them; replaces what is left of the last.
-  void touch_in_background(unsigned char* data, std::size_t size, std::size_t page) {
-    std::size_t start = 0;
-    {
-      const std::lock_guard lock(mutex_);
-      background_ = {data, size, 0, page};
-      start = max_workers_ - started_;
-      started_ = max_workers_;
-    }
-    start_workers(start);
-    work_ready_.notify_all();
-  }
-
  private:
   // Asks for `count` more workers (counted in started_ already). The caller starts one; each new
   // worker starts up to two of those still wanted before it takes work, so creating threads
@@ -251,7 +208,7 @@ class WorkerPool {
     std::unique_lock lock(mutex_);
     bool worked = false;
     for (;;) {
-      const auto has_work = [&] { return !open_.empty() || !ahead_.empty() || background_.next < background_.size; };
+      const auto has_work = [&] { return !open_.empty() || !ahead_.empty(); };
       if (worked && !has_work()) {
         // Before sleeping: what this thread's heap kept ready serves the threads still at work.
         worked = false;
@@ -269,17 +226,6 @@ class WorkerPool {
         }
         worked = true;
         run_ahead_task(state, state.next++, lock);
-        continue;
-      }
-      if (open_.empty()) {
-        // One large page at a time, so that a loop that opens meanwhile waits for one at most.
-        unsigned char* const at = background_.data + background_.next;
-        const std::size_t n = std::min(kTouchPiece, background_.size - background_.next);
-        const std::size_t page = background_.page;
-        background_.next += n;
-        lock.unlock();
-        populate_pages(at, n, page);
-        lock.lock();
         continue;
       }
       PoolJob& job = *open_.back();
@@ -319,12 +265,6 @@ class WorkerPool {
   std::condition_variable job_done_;
   std::vector<PoolJob*> open_;
   std::vector<AheadState*> ahead_;  // sets with tasks that may still be offered
-  struct Background {
-    unsigned char* data = nullptr;
-    std::size_t size = 0;
-    std::size_t next = 0;
-    std::size_t page = 0;
-  } background_;  // under mutex_
 };
 
 WorkerPool* pool() {
@@ -399,21 +339,6 @@ void AheadTasks::wait(std::size_t i) {
     error = run_ahead(*state_, i);
   }
   if (error) std::rethrow_exception(error);
-}
-
-void prefault(void* data, std::size_t size) {
-  const std::size_t page = prefault_page(data, size);
-  if (page == 0) return;
-  auto* const bytes = static_cast<unsigned char*>(data);
-  // Asking the system to populate the range instead (MADV_POPULATE_WRITE) takes a lock that the
-  // threads queue on, and was slower on eight threads than touching on one.
-  parallel_for(0, size, kTouchPiece, [&](std::size_t first, std::size_t last) { touch_pages(bytes + first, last - first, page); });
-}
-
-void prefault_in_background(void* data, std::size_t size) {
-  const std::size_t page = prefault_page(data, size);
-  if (page == 0) return;
-  if (WorkerPool* workers = pool()) workers->touch_in_background(static_cast<unsigned char*>(data), size, page);
 }
 
 }  // namespace drevanto::parallel

@@ -42,17 +42,6 @@ void parallel_for(std::size_t begin, std::size_t end, std::size_t grain,
 // Runs both functions, possibly at the same time, and returns when both are done.
 void join(FunctionRef<void()> a, FunctionRef<void()> b);
 
-// Has the pool's threads fault in the pages of [data, data + size) before the caller writes
-// them: a fresh buffer of megabytes otherwise takes all its page faults on the calling thread.
-// Only a hint, which never changes a byte: below 4 MiB, on one thread, or where the system
-// cannot, nothing happens.
-void prefault(void* data, std::size_t size);
-
-// The same, done by the pool's workers whenever no loop needs them, while the caller goes on: for
-// memory about to be needed by passes that run on one thread. The range must stay mapped for as
-// long as the process runs; a later call replaces what is left of an earlier one.
-void prefault_in_background(void* data, std::size_t size);
-
 namespace detail {
 struct AheadState;
 }

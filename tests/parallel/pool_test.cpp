@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -196,62 +193,6 @@ TEST(Pool, TasksAheadGivenUpStopCleanly) {
     gone = true;
   }
   EXPECT_EQ(after.load(), 0);
-}
-
-// Faulting pages in ahead is a hint only: whatever a buffer holds, at any alignment or size, stays.
-TEST(Pool, PrefaultKeepsTheBytes) {
-  for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{5} << 20, (std::size_t{9} << 20) + 123}) {
-    SCOPED_TRACE(size);
-    std::vector<std::uint8_t> bytes(size + 1);
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + 7);
-    const std::vector<std::uint8_t> before = bytes;
-    prefault(bytes.data() + 1, size);  // off any page boundary
-    EXPECT_EQ(bytes, before);
-  }
-  prefault(nullptr, std::size_t{8} << 20);
-}
-
-// Idle workers fault the pages in while the caller goes on, and keep what the pages hold and what
-// the caller writes meanwhile (the heap's front reaches such pages); a loop started meanwhile
-// still runs every piece.
-TEST(Pool, BackgroundPrefaultFaultsThePagesInAndKeepsTheBytes) {
-  if (thread_count() < 2) GTEST_SKIP() << "one thread: nothing is faulted in ahead";
-  const long page = ::sysconf(_SC_PAGESIZE);
-  ASSERT_GT(page, 0);
-  constexpr std::size_t kSize = std::size_t{12} << 20;
-  // Never unmapped: the workers may still be touching it when the test ends.
-  auto* const bytes = static_cast<unsigned char*>(::mmap(nullptr, kSize, PROT_READ | PROT_WRITE,
-                                                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-  ASSERT_NE(bytes, MAP_FAILED);
-  const std::size_t pages = kSize / static_cast<std::size_t>(page);
-  for (std::size_t i = 0; i < kSize; i += 3 * static_cast<std::size_t>(page)) bytes[i] = static_cast<unsigned char>(i / 4096 + 1);
-  prefault_in_background(bytes, kSize);
-  // Plain writes, as the heap makes them: run under the thread sanitizer, this reports any byte
-  // the workers write as well.
-  const auto step = static_cast<std::size_t>(page);
-  for (std::size_t i = step; i < kSize; i += 3 * step) bytes[i] = static_cast<unsigned char>(i / 4096 + 2);
-  std::atomic<std::size_t> covered{0};
-  parallel_for(0, 1000, 10, [&](std::size_t first, std::size_t last) { covered += last - first; });
-  EXPECT_EQ(covered.load(), 1000u);
-
-  std::vector<unsigned char> resident(pages);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::size_t in = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    ASSERT_EQ(::mincore(bytes, kSize, resident.data()), 0);
-    in = static_cast<std::size_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }));
-    if (in == pages) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  EXPECT_EQ(in, pages);
-  for (std::size_t i = 0; i < kSize; i += step) {
-    const std::size_t at = i % (3 * step);
-    const unsigned char expected = at == 0 ? static_cast<unsigned char>(i / 4096 + 1)
-                                   : at == step ? static_cast<unsigned char>(i / 4096 + 2)
-                                                : 0;
-    ASSERT_EQ(bytes[i], expected) << i;
-  }
-  prefault_in_background(nullptr, kSize);  // ignored
 }
 
 }  // namespace

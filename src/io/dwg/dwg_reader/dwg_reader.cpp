@@ -23,18 +23,11 @@
 #include "io/dwg/sections/header_reader.hpp"
 #include "io/dxf/code_page/legacy_encoding.hpp"
 #include "parallel/pool.hpp"
-#include "platform/heap_hint.hpp"
 #include "types/utf8.hpp"
 
 namespace drevanto::io::dwg {
 namespace {
 
-// What building a drawing takes at least, from the heap's front when the objects section is in
-// memory: 6 to 19 times the object data on the drawings we have, and 610 to 15,000 bytes per
-// record. Pages faulted in past what the run takes stay resident for nothing: on two to four
-// threads, which carve least, 900 bytes a record kept tika_testDWG2017 8 MB over its need.
-constexpr std::size_t kHeapPerObjectByte = 8;
-constexpr std::size_t kHeapPerRecord = 700;
 // A paged file's handles section this large (about 10,000 handles) is decoded beside the
 // objects section's extraction: the pool runs for such a drawing anyway.
 constexpr std::size_t kHandlesDecodedAlongside = 64 * 1024;
@@ -270,9 +263,6 @@ Result<read_result::ReadOutcome> DwgReader::read() {
           input_ = {};
         };
         if (!bytes->from_file) hand_back_input();
-        // Faulted in on every thread now, it spares the passes that run on one thread their page
-        // faults.
-        platform::expect_heap_growth(std::min(objects.size() * kHeapPerObjectByte, handles.size() * kHeapPerRecord));
         ObjectStageInput in{objects, version, &handles, encoding, failsafe, progress_callback, keep_entity_records};
         // The decoded records hold copies of what they need: the bytes go back to the heap for
         // the passes after them.

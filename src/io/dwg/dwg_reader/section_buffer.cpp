@@ -188,7 +188,6 @@ Result<Bytes> read_ac18_section(const SectionSource& src, std::string_view name,
   const auto size = static_cast<std::size_t>(std::min(sec->data_size, saturating_add(producible, kZeroFillAllowance)));
   Bytes out;
   out.reserve(size);
-  parallel::prefault(out.data(), size);
   out.resize(size);
   if (decode_ac18_pages_in_place(pages, compressed, page_size, out)) return out;
   std::fill(out.begin(), out.end(), std::uint8_t{0});
@@ -287,7 +286,6 @@ Result<Bytes> read_ac21_section(const SectionSource& src, std::string_view name,
   const std::uint64_t cap = std::min(sec->data_size, saturating_add(producible, kZeroFillAllowance));
   Bytes out;
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(cap, 64u << 20)));
-  parallel::prefault(out.data(), out.capacity());
   std::uint64_t skipped = 0;
   auto append = [&](std::span<const std::uint8_t> bytes) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), cap - out.size()));

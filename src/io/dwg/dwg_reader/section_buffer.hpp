@@ -50,7 +50,7 @@ using UnclearedBytes = std::vector<std::uint8_t, UnclearedAllocator<std::uint8_t
 // The same without the copy of a section that lies whole in the file: the view then points into
 // `source.file` and lives as long as it does. An assembled section is not cleared before its
 // pages are decoded into it (tika_testDWG2017's objects, 10 MB, were cleared on the calling
-// thread after the pool had faulted them in); what no page writes is cleared alone.
+// thread before the pool decoded into them); what no page writes is cleared alone.
 struct SectionBytes {
   UnclearedBytes assembled;
   std::span<const std::uint8_t> in_file;

@@ -1,5 +1,6 @@
 #pragma once
 // The one guard every record reader runs on a list count before it reserves the list.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -51,6 +52,16 @@ std::size_t reservable_items(const DwgMergedReader& r, std::int64_t count, std::
 template <class T>
 void reserve_list(const DwgMergedReader& r, std::vector<T>& list, std::int64_t count) {
   list.reserve(list.size() + reservable_items(r, count, sizeof(T)));
+}
+
+// Room for the next item of a list of `count` items reserved through `reserve_list`: it doubles as
+// the list grows, as a vector does, but never past the count, so a long list of large items does
+// not end with up to twice its size reserved (a constraint group's nodes: 4.4 MB held for 2.2).
+template <class T>
+void grow_list(std::vector<T>& list, std::int64_t count) {
+  if (list.size() < list.capacity() || count <= 0) return;
+  const auto most = static_cast<std::size_t>(count);
+  if (list.size() < most) list.reserve(std::min(most, std::max<std::size_t>(2 * list.size(), 1)));
 }
 
 }  // namespace drevanto::io::dwg

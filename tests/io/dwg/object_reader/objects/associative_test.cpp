@@ -327,6 +327,24 @@ TEST(AssociativeReader, ConstraintGroupWithoutNodesReadsNoClassTable) {
   EXPECT_EQ(r.main().read_bit_long(), 0x2B2B);
 }
 
+// Nodes take far more room in memory than in the record: the list reserved by the record's bytes
+// grows as nodes are read, but never to more room than the group's count.
+TEST(AssociativeReader, ManyConstraintNodesHoldNoRoomPastTheirCount) {
+  constexpr std::uint32_t kNodes = 300;
+  BodyBuilder b(DxfVersion::AC1015);
+  write_group_head(b);
+  b.bl(kNodes).bl(kNodes);
+  for (std::uint32_t i = 0; i < kNodes; ++i) b.text("AcSomethingNewer").bl(static_cast<std::int32_t>(i + 1)).rc(0).bl(0);
+  auto r = exact_reader(b);
+  const auto d = read_associative_data(r, "ACDBASSOC2DCONSTRAINTGROUP", DwgVersion::AC15, DxfVersion::AC1015);
+  ASSERT_TRUE(d.has_value());
+  const auto* g = std::get_if<obj::AssocConstraintGroupData>(&*d);
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->nodes.size(), kNodes);
+  EXPECT_EQ(g->nodes.back().node_id, kNodes);
+  EXPECT_EQ(g->nodes.capacity(), kNodes) << "room past the count is never filled";
+}
+
 // Before AC1027 each node leads with its class name and keeps its flags before its links; there is
 // no first node and no class table. The nodes are those of a drawing's circle with a centre point.
 TEST(AssociativeReader, OlderConstraintGroupNodesLeadWithTheirClassNames) {

@@ -333,6 +333,7 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
   };
   // Each node is read where it is kept: a node is a few hundred bytes.
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
+    grow_list(g.nodes, n);
     obj::AssocConstraintNode& node = g.nodes.emplace_back();
     const Seen& name = name_and_kind();
     node.class_name = name.name;
@@ -889,6 +890,7 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
                               n, items_that_fit(r, ItemBits{2 * least::kBL, 0, 0}))));
       for (const Entry& e : entries) {
         if (r.any_error()) break;
+        grow_list(g.nodes, 1 + n);
         obj::AssocConstraintNode& node = g.nodes.emplace_back();
         read_constraint_node_into(r, dxf, node);
         if (node.node_id == 0) node.node_id = e.value;
