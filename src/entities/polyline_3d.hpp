@@ -15,6 +15,8 @@ struct Vertex3D {
   Handle handle = 0;
   Vector3 location;
   std::uint16_t flags = 0;
+  // The vertex record's own reactors (a group or an associative object naming it).
+  std::vector<Handle> reactors;
 };
 
 struct Polyline3D final : EntityKind<Polyline3D, EntityType::Polyline3D> {

@@ -76,6 +76,9 @@ struct Case {
   const char* type;     // record type of the reference
   std::vector<int> codes;
   std::size_t at_least;  // reference records of the type the drawing holds
+  // When set, a code the reference leaves out stands for this value, which ours must then hold
+  // or leave out too.
+  const char* absent_means = nullptr;
 };
 
 TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
@@ -94,6 +97,14 @@ TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
       {"r13/example_r13", "TOLERANCE", {1}, 1},
       {"r14/example_r14", "TOLERANCE", {1}, 1},
       {"r13/example_r13", "REGION", {1}, 2},
+      // The extended data of an attribute joined to its insert; a 3D vertex's own reactors,
+      // written ahead of the owner.
+      {"r2000/TS1", "ATTRIB", {1001, 1070}, 1},
+      {"r14/example_r14", "VERTEX", {102, 330}, 13},
+      // The release-13 layout gives the status twice.
+      {"r13/example_r13", "VIEWPORT", {68, 69}, 1},
+      // No hook line where the release-14 short has bit 3 set.
+      {"r14/Leader", "LEADER", {75}, 1, "0"},
   };
   ScratchDir scratch("entity-reference");
   std::map<std::string, Records> ours_by_drawing;
@@ -131,7 +142,12 @@ TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
         const Values& a = want == record.second.end() ? none : want->second;
         const Values& b = got == o->second.second.end() ? none : got->second;
         // Groups ours writes beyond the reference do not count; a value it lacks does.
-        if (a.empty()) continue;
+        if (a.empty()) {
+          if (c.absent_means != nullptr)
+            for (const std::string& v : b)
+              EXPECT_TRUE(same_value(c.absent_means, v)) << handle << " code " << code << ": ours '" << v << "'";
+          continue;
+        }
         ASSERT_EQ(a.size(), b.size()) << handle << " code " << code;
         for (std::size_t i = 0; i < a.size(); ++i)
           EXPECT_TRUE(same_value(a[i], b[i])) << handle << " code " << code << ": reference '" << a[i] << "', ours '"

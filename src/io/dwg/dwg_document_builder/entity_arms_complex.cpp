@@ -152,7 +152,10 @@ void decode_leader_arm(EntityArmInput& in) {
   leader->dwg_bit_3 = body.r14_bits[1];
   leader->dwg_bit_4 = body.trailing_bits[0];
   leader->dwg_bit_5 = body.trailing_bits[1];
-  leader->has_hookline = family <= DwgVersion::AC12 && (body.arrowhead_type & 8) != 0;
+  // No stored bit says so: bit 3 of the release-13/14 short is set on leaders that have no hook
+  // line (the short keeps that value, 8, in the later releases' records of the same leader). The
+  // CAD program sets the flag when it adds the hook-line vertex while saving.
+  leader->has_hookline = false;
   leader->common = std::move(in.common);
   push_shared_entity(in.chunk.entities, std::move(leader));
 }

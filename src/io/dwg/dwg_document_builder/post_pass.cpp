@@ -51,6 +51,7 @@ void attach_vertices(entities::Entity& e, std::vector<PendingVertex>& items) {
           out.layer = v->common && !v->common->layer.empty() ? v->common->layer : poly.common.layer;
           out.location = v->vertex.point;
           out.flags = v->vertex.flags;
+          if (v->common) out.reactors = v->common->reactors();
           vertices.push_back(std::move(out));
         }
       poly.vertices = std::move(vertices);

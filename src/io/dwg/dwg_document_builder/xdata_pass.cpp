@@ -1,10 +1,45 @@
 // Raw extended-data chunks become typed extended data: entities on the worker pool, objects and
 // table records on the builder's thread; release 13/14 viewports get their MVIEW settings back.
+#include <type_traits>
+
+#include "entities/insert.hpp"
+#include "entities/polyface_mesh.hpp"
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/eed_decoding.hpp"
 #include "parallel/pool.hpp"
 
 namespace drevanto::io::dwg {
+namespace {
+
+// `To` with the constness of `From`.
+template <class From, class To>
+using Like = std::conditional_t<std::is_const_v<From>, const To, To>;
+
+// Calls `f` with the common data of each record the entity holds inside it.
+template <class Entity, class F>
+void for_each_nested_common(Entity& e, F&& f) {
+  using entities::EntityType;
+  switch (e.kind()) {
+    case EntityType::Insert:
+      for (auto& a : static_cast<Like<Entity, entities::Insert>&>(e).attributes) f(a.common);
+      break;
+    case EntityType::PolyfaceMesh: {
+      auto& mesh = static_cast<Like<Entity, entities::PolyfaceMesh>&>(e);
+      for (auto& v : mesh.vertices) f(v.common);
+      for (auto& face : mesh.faces) f(face.common);
+      break;
+    }
+    default: break;
+  }
+}
+
+bool has_nested_raw_xdata(const entities::Entity& e) {
+  bool any = false;
+  for_each_nested_common(e, [&](const entities::EntityCommon& c) { any = any || !c.xdata().raw_chunks.empty(); });
+  return any;
+}
+
+}  // namespace
 
 void decode_extended_data(document::CadDocument& doc, DwgVersion version, std::size_t threads) {
   HandleNameMap applications;
@@ -34,6 +69,16 @@ void decode_extended_data(document::CadDocument& doc, DwgVersion version, std::s
         auto& target = writable(slot).common_mut().xdata_mut().records;
         for (auto& r : records) target.push_back(std::move(r));
       }
+    }
+    // The records joined to their owner before this pass (attributes, mesh vertices and faces)
+    // carry extended data of their own.
+    if (has_nested_raw_xdata(*slot)) {
+      for_each_nested_common(writable(slot), [&](entities::EntityCommon& nested) {
+        if (nested.xdata().raw_chunks.empty()) return;
+        auto records = decode_record_chunks(nested.xdata().raw_chunks, names, &nested.xdata());
+        auto& target = nested.xdata_mut().records;
+        for (auto& r : records) target.push_back(std::move(r));
+      });
     }
     if (legacy && slot->kind() == entities::EntityType::Viewport)
       apply_legacy_viewport_settings(static_cast<entities::Viewport&>(writable(slot)), vx, doc.layers);

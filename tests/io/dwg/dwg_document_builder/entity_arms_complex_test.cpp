@@ -480,7 +480,7 @@ TEST(LeaderArm, ClampsAndReleaseDependentFields) {
     bool hookline;
   };
   const std::vector<Case> cases = {
-      {DxfVersion::AC1014, 5, 1, 9, 0, 1, true},   // bit 3 of the R14 arrowhead type
+      {DxfVersion::AC1014, 5, 1, 9, 0, 1, false},  // bit 3 of the R14 short is no hook line
       {DxfVersion::AC1014, 2, 3, 1, 2, 0, false},
       {DxfVersion::AC1015, 3, 1, 8, 3, 1, false},  // later releases never set it
       {DxfVersion::AC1021, 4, 0, 8, 0, 0, false},

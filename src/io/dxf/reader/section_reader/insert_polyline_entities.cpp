@@ -140,6 +140,7 @@ struct RawVertex {
   double bulge = 0.0;
   double tangent = 0.0;
   Handle handle = 0;
+  std::vector<Handle> reactors;
   std::int16_t flags = 0;
   bool start_given = false;
   bool end_given = false;
@@ -169,6 +170,17 @@ struct PolylineReading {
           if (const auto h = p.as_handle()) v.handle = *h;
           break;
         case 8: v.layer = std::move(p.value); break;
+        case 102: {
+          const std::string_view t = trim_unicode(p.value);
+          if (t == "{ACAD_REACTORS") {
+            auto r = sr.read_reactors_group();
+            if (!r) return Unexpected(r.error());
+            v.reactors = std::move(*r);
+          } else if (!t.empty() && t.front() == '{') {
+            if (auto r = sr.skip_brace_group(); !r) return Unexpected(r.error());
+          }
+          break;
+        }
         case 10: case 20: case 30: at.take(p); break;
         case 40:
           if (p.is_real()) v.start_given = true;
@@ -207,6 +219,7 @@ struct PolylineReading {
       entities::PolyfaceVertex pv;
       pv.common.handle = v.handle;
       pv.common.layer = v.layer;
+      pv.common.set_reactors(std::move(v.reactors));
       pv.location = v.location;
       pv.flags = static_cast<std::uint16_t>(f & 0xFB);
       face_vertices.push_back(std::move(pv));
@@ -214,6 +227,7 @@ struct PolylineReading {
       entities::PolyfaceFace face;
       face.common.handle = v.handle;
       face.common.layer = v.layer;
+      face.common.set_reactors(std::move(v.reactors));
       face.flags = static_cast<std::uint16_t>(f & 0xBB);
       face.vertex_indices = index;
       face.color = color;
@@ -329,7 +343,8 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput& 
     e.normal = normal;
     e.vertices.reserve(r.plain.size());
     for (RawVertex& v : r.plain)
-      e.vertices.push_back({std::move(v.layer), v.handle, v.location, static_cast<std::uint16_t>(v.flags)});
+      e.vertices.push_back(
+          {std::move(v.layer), v.handle, v.location, static_cast<std::uint16_t>(v.flags), std::move(v.reactors)});
     return document::EntityPtr(std::make_shared<entities::Polyline3D>(std::move(e)));
   }
   entities::Polyline2D e;

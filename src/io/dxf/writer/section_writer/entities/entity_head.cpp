@@ -47,6 +47,18 @@ WriteResult write_thickness(DxfTextWriter& w, double thickness) {
   return w.write_double(39, thickness);
 }
 
+WriteResult write_entity_reactors(DxfSectionWriter& s, std::span<const Handle> reactors) {
+  const bool filtered = !s.written_handles.empty();
+  const bool any_reactor = std::ranges::any_of(reactors, [&](Handle h) { return !filtered || s.admits(h); });
+  if (!any_reactor) return {};
+  DXF_TRY(s.w.write_string(102, "{ACAD_REACTORS"));
+  for (const Handle h : reactors) {
+    if (filtered && !s.admits(h)) continue;
+    DXF_TRY(s.w.write_handle(330, h));
+  }
+  return s.w.write_string(102, "}");
+}
+
 WriteResult write_entity_head(DxfSectionWriter& s, const entities::EntityCommon& c, Handle owner) {
   DxfTextWriter& w = s.w;
   const bool filtered = !s.written_handles.empty();
@@ -62,15 +74,7 @@ WriteResult write_entity_head(DxfSectionWriter& s, const entities::EntityCommon&
     DXF_TRY(w.write_string(102, "}"));
   }
 
-  const bool any_reactor = std::ranges::any_of(c.reactors(), [&](Handle h) { return !filtered || s.admits(h); });
-  if (any_reactor) {
-    DXF_TRY(w.write_string(102, "{ACAD_REACTORS"));
-    for (const Handle h : c.reactors()) {
-      if (filtered && !s.admits(h)) continue;
-      DXF_TRY(w.write_handle(330, h));
-    }
-    DXF_TRY(w.write_string(102, "}"));
-  }
+  DXF_TRY(write_entity_reactors(s, c.reactors()));
 
   DXF_TRY(w.write_string(100, "AcDbEntity"));
   if (s.paper_space != 0) DXF_TRY(w.write_i16(67, 1));

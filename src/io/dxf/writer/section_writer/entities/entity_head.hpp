@@ -28,6 +28,10 @@ inline constexpr std::size_t kBinaryPiece = 127;
 // line weight, visibility, transparency and the visual-style handles, each under its gate.
 [[nodiscard]] WriteResult write_entity_head(DxfSectionWriter& s, const entities::EntityCommon& c, Handle owner);
 
+// 102 {ACAD_REACTORS, 330 each reactor the output holds (all of them when it writes every
+// record), 102 }; nothing when none is left.
+[[nodiscard]] WriteResult write_entity_reactors(DxfSectionWriter& s, std::span<const Handle> reactors);
+
 // 210/220/230 the vector, left out when it is exactly (0, 0, 1).
 [[nodiscard]] WriteResult write_extrusion(DxfTextWriter& w, const Vector3& v);
 

@@ -10,11 +10,14 @@ namespace {
 
 // The groups every VERTEX sub-record starts with. `color` is the polyline's colour for the kinds
 // whose vertices repeat it (62 only when it is not by layer); null for polyface vertices.
+// `reactors` are the vertex record's own; as in the CAD program's files they come before the
+// owner.
 WriteResult write_vertex_head(DxfSectionWriter& s, Handle handle, Handle polyline, std::string_view layer,
-                              const Color* color, std::string_view subclass) {
+                              const Color* color, std::string_view subclass, std::span<const Handle> reactors = {}) {
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_string(0, "VERTEX"));
   DXF_TRY(w.write_handle(5, handle));
+  DXF_TRY(write_entity_reactors(s, reactors));
   DXF_TRY(w.write_handle(330, polyline));
   DXF_TRY(w.write_string(100, "AcDbEntity"));
   DXF_TRY(w.write_string(8, layer));
@@ -24,8 +27,8 @@ WriteResult write_vertex_head(DxfSectionWriter& s, Handle handle, Handle polylin
 }
 
 WriteResult write_vertex_head(DxfSectionWriter& s, Handle handle, const entities::EntityCommon& poly,
-                              std::string_view layer, std::string_view subclass) {
-  return write_vertex_head(s, handle, poly.handle, layer, &poly.color, subclass);
+                              std::string_view layer, std::string_view subclass, std::span<const Handle> reactors = {}) {
+  return write_vertex_head(s, handle, poly.handle, layer, &poly.color, subclass, reactors);
 }
 
 // A sub-record's own handle, or the next invented one when it holds none.
@@ -121,7 +124,7 @@ WriteResult write_polyline_3d(DxfSectionWriter& s, const entities::Polyline3D& e
   DXF_TRY(write_xdata(w, e.common.xdata().records));
   for (const entities::Vertex3D& v : e.vertices) {
     const Handle h = v.handle != 0 ? v.handle : s.take_invented_handle();
-    DXF_TRY(write_vertex_head(s, h, e.common, v.layer, "AcDb3dPolylineVertex"));
+    DXF_TRY(write_vertex_head(s, h, e.common, v.layer, "AcDb3dPolylineVertex", v.reactors));
     DXF_TRY(w.write_point3(10, v.location));
     DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(v.flags)));
   }
@@ -178,13 +181,15 @@ WriteResult write_polyface_mesh(DxfSectionWriter& s, const entities::PolyfaceMes
   DXF_TRY(write_xdata(w, e.common.xdata().records));
   for (const entities::PolyfaceVertex& v : e.vertices) {
     const Handle h = own_or_invented(s, v.common.handle);
-    DXF_TRY(write_vertex_head(s, h, e.common.handle, v.common.layer, nullptr, "AcDbPolyFaceMeshVertex"));
+    DXF_TRY(write_vertex_head(s, h, e.common.handle, v.common.layer, nullptr, "AcDbPolyFaceMeshVertex",
+                              v.common.reactors()));
     DXF_TRY(w.write_point3(10, v.location));
     DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(v.flags | 192)));
   }
   for (const entities::PolyfaceFace& f : e.faces) {
     DXF_TRY(w.write_string(0, "VERTEX"));
     DXF_TRY(w.write_handle(5, own_or_invented(s, f.common.handle)));
+    DXF_TRY(write_entity_reactors(s, f.common.reactors()));
     DXF_TRY(w.write_handle(330, e.common.handle));
     DXF_TRY(w.write_string(100, "AcDbEntity"));
     DXF_TRY(w.write_string(8, f.common.layer));
@@ -217,7 +222,8 @@ WriteResult write_polygon_mesh(DxfSectionWriter& s, const entities::PolygonMesh&
   DXF_TRY(write_extrusion(w, e.normal));
   DXF_TRY(write_xdata(w, e.common.xdata().records));
   for (const entities::PolygonMeshVertex& v : e.vertices) {
-    DXF_TRY(write_vertex_head(s, own_or_invented(s, v.common.handle), e.common, v.common.layer, "AcDbPolygonMeshVertex"));
+    DXF_TRY(write_vertex_head(s, own_or_invented(s, v.common.handle), e.common, v.common.layer, "AcDbPolygonMeshVertex",
+                              v.common.reactors()));
     DXF_TRY(w.write_point3(10, v.location));
     // Bit 64 marks a mesh vertex; the CAD program writes it on every one.
     DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(v.flags | 64)));

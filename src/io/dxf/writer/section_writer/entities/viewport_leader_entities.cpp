@@ -26,10 +26,6 @@ WriteResult write_viewport(DxfSectionWriter& s, const entities::Viewport& e, Han
   DXF_TRY(w.write_string(0, "VIEWPORT"));
   DXF_TRY(write_entity_head(s, e.common, owner));
   DXF_TRY(w.write_string(100, "AcDbViewport"));
-  DXF_TRY(w.write_point3(10, e.center));
-  DXF_TRY(w.write_double(40, e.width));
-  DXF_TRY(w.write_double(41, e.height));
-
   const std::int16_t id = viewport_output_id(s, e);
   std::int16_t status = 0;
   if (e.status_value) {
@@ -37,6 +33,11 @@ WriteResult write_viewport(DxfSectionWriter& s, const entities::Viewport& e, Han
   } else if (e.status.always_enabled) {
     status = e.off ? std::int16_t{-1} : id;
   }
+  // The CAD program's release-13 files give the status once more ahead of the centre.
+  if (s.version == DxfVersion::AC1012) DXF_TRY(w.write_i16(68, status));
+  DXF_TRY(w.write_point3(10, e.center));
+  DXF_TRY(w.write_double(40, e.width));
+  DXF_TRY(w.write_double(41, e.height));
   DXF_TRY(w.write_i16(68, status));
   DXF_TRY(w.write_i16(69, id));
   // From release 2000 on, the CAD program's own layout: the status word after the circle sides,
