@@ -164,23 +164,17 @@ struct PolylineReading {
     std::array<std::int16_t, 4> index{};
     std::optional<Color> color;
     PointAccumulator at;
+    entities::EntityCommon links;
     auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
       switch (p.code) {
         case 5:
           if (const auto h = p.as_handle()) v.handle = *h;
           break;
         case 8: v.layer = std::move(p.value); break;
-        case 102: {
-          const std::string_view t = trim_unicode(p.value);
-          if (t == "{ACAD_REACTORS") {
-            auto r = sr.read_reactors_group();
-            if (!r) return Unexpected(r.error());
-            v.reactors = std::move(*r);
-          } else if (!t.empty() && t.front() == '{') {
-            if (auto r = sr.skip_brace_group(); !r) return Unexpected(r.error());
-          }
+        case 102:
+          // The brace groups as an entity's: the reactors are kept.
+          if (auto r = apply_common_entity_pair(sr, p, links); !r) return Unexpected(r.error());
           break;
-        }
         case 10: case 20: case 30: at.take(p); break;
         case 40:
           if (p.is_real()) v.start_given = true;
@@ -210,6 +204,7 @@ struct PolylineReading {
       return {};
     });
     if (!ok) return Unexpected(ok.error());
+    if (!links.reactors().empty()) v.reactors = links.reactors();
     // Each axis counts on its own here: a vertex point is a plain x, y, z triple.
     for (int i = 0; i < 3; ++i)
       if (at.seen[i]) (&v.location.x)[i] = at.v[i];

@@ -284,6 +284,35 @@ TEST(EntityReaders, PolylineKindsAndWidths) {
   EXPECT_EQ(p3.smooth_type, 0);
 }
 
+// A VERTEX record's reactor group is its own, for every vertex kind; its other brace groups are
+// passed over whole (their 330/360 are not the vertex's).
+TEST(EntityReaders, VertexRecordsKeepTheirReactors) {
+  const auto doc = read_ok(file({
+      {0, "POLYLINE"}, {5, "40"}, {70, "8"},
+      {0, "VERTEX"}, {5, "41"}, {102, "{ACAD_REACTORS"}, {330, "90"}, {330, "91"}, {102, "}"}, {330, "40"},
+      {102, "{ACAD_XDICTIONARY"}, {360, "92"}, {102, "}"}, {8, "VL"}, {10, "1"}, {20, "2"}, {30, "3"}, {70, "32"},
+      {0, "VERTEX"}, {5, "42"}, {330, "40"}, {10, "4"}, {20, "5"}, {30, "6"}, {70, "32"},
+      {0, "SEQEND"},
+      {0, "POLYLINE"}, {5, "50"}, {70, "64"}, {71, "1"}, {72, "1"},
+      {0, "VERTEX"}, {5, "51"}, {102, "{ACAD_REACTORS"}, {330, "93"}, {102, "}"}, {70, "192"}, {10, "0"}, {20, "0"},
+      {0, "VERTEX"}, {5, "52"}, {102, "{ACAD_REACTORS"}, {330, "94"}, {102, "}"}, {70, "128"}, {71, "1"},
+      {0, "SEQEND"},
+  }));
+  const auto list = model_entities(doc);
+  ASSERT_EQ(list.size(), 2u);
+  const auto& p3 = static_cast<const entities::Polyline3D&>(*list[0]);
+  ASSERT_EQ(p3.vertices.size(), 2u);
+  EXPECT_EQ(p3.vertices[0].reactors, (std::vector<Handle>{0x90, 0x91}));
+  EXPECT_EQ(p3.vertices[0].layer, "VL");
+  EXPECT_EQ(p3.vertices[0].location, (Vector3{1, 2, 3}));
+  EXPECT_TRUE(p3.vertices[1].reactors.empty());
+  const auto& pf = static_cast<const entities::PolyfaceMesh&>(*list[1]);
+  ASSERT_EQ(pf.vertices.size(), 1u);
+  ASSERT_EQ(pf.faces.size(), 1u);
+  EXPECT_EQ(pf.vertices[0].common.reactors(), (std::vector<Handle>{0x93}));
+  EXPECT_EQ(pf.faces[0].common.reactors(), (std::vector<Handle>{0x94}));
+}
+
 // Every polyline kind keeps the handle of the SEQEND that closes it (none when it has none), so a
 // file written again keeps it.
 TEST(EntityReaders, PolylineKindsKeepTheirSeqendHandle) {

@@ -81,6 +81,35 @@ TEST(PolylineRecords, Polyline3DKeepsStoredVertexHandles) {
                 {"POLYLINE", "50"}, {"VERTEX", "60"}, {"VERTEX", "200"}, {"SEQEND", "201"}}));
 }
 
+// A vertex record's own reactors go out between its handle and its owner, as the CAD program
+// writes them; a vertex without any writes no group.
+TEST(PolylineRecords, VertexReactorsPrecedeTheOwner) {
+  entities::Polyline3D p;
+  p.common.handle = 0x50;
+  p.vertices.resize(2);
+  p.vertices[0].handle = 0x60;
+  p.vertices[0].reactors = {0x70, 0x71};
+  p.vertices[1].handle = 0x61;
+  WriterHarness h;
+  ASSERT_TRUE(write_entity_body(h.s, p, 0x1F));
+  const Pairs pairs = h.pairs();
+  // The 5, 102 and 330 groups of each VERTEX record.
+  std::vector<Pairs> vertices;
+  bool in_vertex = false;
+  for (const auto& pair : pairs) {
+    if (pair.first == "0") {
+      in_vertex = pair.second == "VERTEX";
+      if (in_vertex) vertices.emplace_back();
+    } else if (in_vertex && (pair.first == "5" || pair.first == "102" || pair.first == "330")) {
+      vertices.back().push_back(pair);
+    }
+  }
+  ASSERT_EQ(vertices.size(), 2u);
+  EXPECT_EQ(vertices[0], (Pairs{{"5", "60"}, {"102", "{ACAD_REACTORS"}, {"330", "70"}, {"330", "71"}, {"102", "}"},
+                                {"330", "50"}}));
+  EXPECT_EQ(vertices[1], (Pairs{{"5", "61"}, {"330", "50"}}));
+}
+
 TEST(PolylineRecords, ExtraHandleCountMatchesWhatTheWritersInvent) {
   document::CadDocument doc = document::CadDocument::bare();
   entities::Polyline2D closed_only;
