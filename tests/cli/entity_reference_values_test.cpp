@@ -143,9 +143,11 @@ TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
         const Values& b = got == o->second.second.end() ? none : got->second;
         // Groups ours writes beyond the reference do not count; a value it lacks does.
         if (a.empty()) {
-          if (c.absent_means != nullptr)
-            for (const std::string& v : b)
+          if (c.absent_means != nullptr) {
+            for (const std::string& v : b) {
               EXPECT_TRUE(same_value(c.absent_means, v)) << handle << " code " << code << ": ours '" << v << "'";
+            }
+          }
           continue;
         }
         ASSERT_EQ(a.size(), b.size()) << handle << " code " << code;
