@@ -167,6 +167,12 @@ std::vector<objects::DictionaryEntry> to_entries(std::vector<DictionaryEntryData
 
 void decode_object(const DecodeContext& ctx, Handle handle, std::uint16_t raw_type, std::int16_t type_code,
                    DwgMergedReader& stream, DecodedChunk& chunk, const DwgObjectCommonData& common) {
+  // A record that stores an own code itself names no kind by it: like any code without an arm it
+  // goes by its class's name, and is kept raw when the class list has none.
+  if (raw_type >= standard_object_codes::kFirstOwnCode && raw_type <= standard_object_codes::kLastOwnCode) {
+    decode_class_object(ctx, handle, raw_type, type_code, stream, chunk, common);
+    return;
+  }
   switch (static_cast<std::uint16_t>(type_code)) {
     case 42: {
       auto data = read_dictionary(stream, ctx.reader->dwg_version());

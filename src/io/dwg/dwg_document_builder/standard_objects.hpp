@@ -52,6 +52,9 @@ inline constexpr std::int16_t kTableStyle = 106;    // FIELD and FIELDLIST class
 inline constexpr std::int16_t kField = 138;
 inline constexpr std::int16_t kFieldList = 139;
 inline constexpr std::int16_t kProxyObject = 499;
+// The program's own object codes, which the class list gives class numbers of known names.
+inline constexpr std::int16_t kFirstOwnCode = 105;
+inline constexpr std::int16_t kLastOwnCode = 142;
 }  // namespace standard_object_codes
 
 // What the record decoder knows of the record besides its body.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "classes/dxf_class.hpp"
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/entity_arm_harness.hpp"
 #include "objects/class_object.hpp"
@@ -21,7 +22,7 @@ using test::FieldWriter;
 using test::ObjectRecord;
 
 constexpr DxfVersion kRelease = DxfVersion::AC1027;
-constexpr std::uint16_t kViewRep = 500, kSectionDefinition = 501, kSectionStyle = 502;
+constexpr std::uint16_t kViewRep = 500, kSectionDefinition = 501, kSectionStyle = 502, kBlockRepresentation = 503;
 
 // Runs the catalogue and the record pass of a builder over object records laid one after another.
 struct ObjectPass {
@@ -42,6 +43,10 @@ struct ObjectPass {
       data.insert(data.end(), bytes.begin(), bytes.end());
     }
     doc.version = kRelease;
+    // The block representation comes as a class number, which the catalogue gives its own code.
+    auto representation = classes::DxfClass::make("ACDB_BLOCKREPRESENTATION_DATA", "AcDbBlockRepresentationData");
+    representation.class_number = static_cast<std::int16_t>(kBlockRepresentation);
+    doc.classes.push_preserving(representation);
     builder.emplace(DwgObjectReader(test::shared(data), map, kRelease), offsets);
     builder->set_thread_hint(1);
     run.emplace(BuildRun{*builder, doc, visitor});
@@ -64,7 +69,7 @@ struct ObjectPass {
 // ACDB_BLOCKREPRESENTATION_DATA: its flags, then its block; without the block the record fails.
 ObjectRecord block_representation(Handle own, Handle block, bool cut = false) {
   ObjectRecord rec;
-  rec.stored_type = 133;
+  rec.stored_type = kBlockRepresentation;
   rec.handle = own;
   rec.body = [](FieldWriter& m, FieldWriter&) { m.bs(1); };
   if (!cut) rec.handles = [block](FieldWriter& h) { h.h(block, 4); };

@@ -1,6 +1,7 @@
 // Class-based object records: the reader chain by class name and the raw copy that keeps the rest.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "io/dwg/dwg_document_builder/dgn_line_style_maps.hpp"
@@ -29,7 +30,8 @@ struct ObjectHarness {
     classes.class_defining_names[number] = defining;
   }
 
-  std::string decode(const ObjectRecord& rec) {
+  // `code` is the dispatch code the catalogue gives a class number; by default the stored one.
+  std::string decode(const ObjectRecord& rec, std::optional<std::int16_t> code = std::nullopt) {
     const auto bytes = object_record_bytes(rec);
     DwgObjectReader reader(test::shared(bytes), {{rec.handle, 0}}, rec.version);
     auto framed = reader.read_record_at(0);
@@ -41,7 +43,8 @@ struct ObjectHarness {
     ctx.names = &names;
     ctx.classes = &classes;
     ctx.dxf_version = rec.version;
-    decode_record(ctx, rec.handle, rec.stored_type, static_cast<std::int16_t>(rec.stored_type), framed->second, chunk);
+    decode_record(ctx, rec.handle, rec.stored_type, code.value_or(static_cast<std::int16_t>(rec.stored_type)),
+                  framed->second, chunk);
     const auto err = framed->second.check_error();
     return err ? std::string() : err.error().message();
   }
@@ -117,7 +120,7 @@ TEST(ObjectClassRoute, VbaProjectBeforeRelease2000IsKeptRaw) {
 TEST(ObjectClassRoute, GeodataCutAtItsCapIsNamed) {
   ObjectHarness h;
   ObjectRecord rec;
-  rec.stored_type = 131;
+  rec.stored_type = 500;  // a GEODATA class, which the catalogue gives the own code
   rec.body = [](FieldWriter& m, FieldWriter& t) {
     m.bl(2);
     m.bs(1);
@@ -141,7 +144,7 @@ TEST(ObjectClassRoute, GeodataCutAtItsCapIsNamed) {
     for (std::int64_t i = 0; i < 3 * kGeoDataMeshCap; ++i) m.bl(0);
   };
   rec.handles = [](FieldWriter& hs) { hs.h(0x1F, 5); };
-  ASSERT_EQ(h.decode(rec), "");
+  ASSERT_EQ(h.decode(rec, 131), "");
   const auto* g = h.only<objects::GeoData>();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->mesh_faces.size(), static_cast<std::size_t>(kGeoDataMeshCap));
@@ -175,6 +178,26 @@ TEST(ObjectClassRoute, UnknownClassesAreKeptRawUnderTheirName) {
     EXPECT_FALSE(o->raw_record->data.empty());
     EXPECT_FALSE(o->pairs.has_value()) << "a raw copy has no pairs to write";
     EXPECT_TRUE(h.chunk.not_yet_built.empty());
+  }
+}
+
+// The own object codes are what the catalogue gives class numbers of known names. A record that
+// stores one is not read by that kind's reader: it takes the class-name route like any code
+// without an arm, and is kept raw under its number, as is a stored code no arm takes.
+TEST(ObjectClassRoute, StoredOwnCodesAreKeptRawUnderTheirNumber) {
+  for (const std::uint16_t code : std::initializer_list<std::uint16_t>{105, 120, 131, 133, 138, 141, 142, 107, 200}) {
+    SCOPED_TRACE(code);
+    ObjectHarness h;
+    ObjectRecord rec;
+    rec.stored_type = code;
+    // A dictionary with a default would read a count of 3 and three entries from here.
+    rec.body = [](FieldWriter& m, FieldWriter&) { m.bl(3); };
+    ASSERT_EQ(h.decode(rec), "");
+    const auto* o = h.only<objects::StoredRecordObject>();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->dxf_name, "DWG_OBJ_" + std::to_string(code));
+    ASSERT_NE(o->raw_record, nullptr);
+    EXPECT_FALSE(o->raw_record->data.empty());
   }
 }
 
@@ -322,10 +345,10 @@ TEST(ObjectClassRoute, DynamicBlockRecordsByNameAndByTheirOwnCodes) {
       ObjectHarness h;
       ObjectRecord rec;
       rec.version = v;
-      rec.stored_type = 133;  // ACDB_BLOCKREPRESENTATION_DATA
+      rec.stored_type = 500;
       rec.body = [](FieldWriter& m, FieldWriter&) { m.bs(1); };
       rec.handles = [](FieldWriter& hs) { hs.h(0x1F, 5); };
-      ASSERT_EQ(h.decode(rec), "");
+      ASSERT_EQ(h.decode(rec, 133), "");  // ACDB_BLOCKREPRESENTATION_DATA
       const auto* o = h.only<objects::DynamicBlockData>();
       ASSERT_NE(o, nullptr);
       EXPECT_EQ(o->class_name, "AcDbBlockRepresentationData");
@@ -338,7 +361,7 @@ TEST(ObjectClassRoute, DynamicBlockRecordsByNameAndByTheirOwnCodes) {
       ObjectHarness h;
       ObjectRecord rec;
       rec.version = v;
-      rec.stored_type = 132;  // BLOCKVISIBILITYPARAMETER
+      rec.stored_type = 500;
       rec.body = [](FieldWriter& m, FieldWriter& t) {
         m.bl(0), m.bl(0), m.bl(0);
         m.bs(0);  // no value
@@ -362,7 +385,7 @@ TEST(ObjectClassRoute, DynamicBlockRecordsByNameAndByTheirOwnCodes) {
         hs.h(0x300, 4);
         hs.h(0x300, 4);
       };
-      ASSERT_EQ(h.decode(rec), "");
+      ASSERT_EQ(h.decode(rec, 132), "");  // BLOCKVISIBILITYPARAMETER
       const auto* p = h.only<objects::BlockVisibilityParameter>();
       ASSERT_NE(p, nullptr);
       EXPECT_EQ(p->visibility_name, "Visibility");

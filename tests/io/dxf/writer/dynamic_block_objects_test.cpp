@@ -151,6 +151,10 @@ TEST(DynamicBlockObjectsWriter, GraphAndListActions) {
   obj::BlockPolarStretchAction ps;
   const Pairs polar = written(object_of("BLOCKPOLARSTRETCHACTION", DynamicBlockKind::PolarStretchAction, ps));
   EXPECT_EQ(polar.back(), (std::pair<std::string, std::string>{"77", "0"}));
+  // A closing list the reader kept goes back out whole, where the reader finds it again.
+  ps.numbers_77 = {3, -4};
+  const Pairs listed = written(object_of("BLOCKPOLARSTRETCHACTION", DynamicBlockKind::PolarStretchAction, ps));
+  EXPECT_EQ(Pairs(listed.end() - 4, listed.end()), groups("140=0.0 77=2 90=3 90=-4"));
 
   obj::BlockLookupAction la;
   la.cells = {"p", "q"};

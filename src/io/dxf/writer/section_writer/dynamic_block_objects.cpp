@@ -213,7 +213,10 @@ WriteResult write_polar_stretch_action(DxfSectionWriter& s, const obj::BlockPola
   DXF_TRY(write_indexed(w, a.stretch_codes, 78, 98, 79, 76, false));
   DXF_TRY(w.write_double(141, a.value_141));
   DXF_TRY(w.write_double(140, a.value_140));
-  return w.write_i32(77, 0);
+  // The closing list as read: 77 counts it, each value follows under 90.
+  DXF_TRY(w.write_i32(77, clamped_i32(a.numbers_77.size())));
+  for (const std::int32_t v : a.numbers_77) DXF_TRY(w.write_i32(90, v));
+  return {};
 }
 
 // --- the small objects and the graph -----------------------------------------------------------------

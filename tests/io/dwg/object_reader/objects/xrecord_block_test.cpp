@@ -21,6 +21,7 @@ std::vector<std::uint8_t> legacy_string_block(std::uint8_t code_page, const std:
 TEST(XRecordBlock, LegacyStringsReadInTheirOwnCodePage) {
   constexpr std::uint8_t kAnsi1252 = 30;
   constexpr std::uint8_t kDos864 = 19;
+  constexpr std::uint8_t kUtf8 = 43;
   struct Case {
     const char* name;
     std::uint8_t code_page;
@@ -35,6 +36,10 @@ TEST(XRecordBlock, LegacyStringsReadInTheirOwnCodePage) {
       {"a unicode escape", kAnsi1252, "x\\U+00E9", "x\xC3\xA9"},
       // DOS 864 gives '%' the Arabic percent sign: ASCII text is not kept as it is there.
       {"DOS 864's percent sign", kDos864, "5%", "5\xD9\xAA"},
+      // Code page 43 strings are UTF-8 already: decoded once, never taken byte by byte.
+      {"UTF-8", kUtf8, "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"UTF-8 with a unicode escape", kUtf8, "\xC3\xA9\\U+00E9", "\xC3\xA9\xC3\xA9"},
+      {"malformed UTF-8", kUtf8, "a\xFF", "a\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

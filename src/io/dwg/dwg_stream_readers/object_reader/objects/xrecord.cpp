@@ -7,9 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "io/dxf/code_page/legacy_encoding.hpp"
-#include "io/dxf/code_page/text_escapes.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/payload_bits.hpp"
+#include "io/dwg/dwg_stream_readers/text_decoding.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -52,12 +51,13 @@ std::uint64_t load_le(const std::uint8_t* p, unsigned n) {
 
 double load_double(const std::uint8_t* p) { return std::bit_cast<double>(load_le(p, 8)); }
 
-// The encoding each code-page byte of a string names, looked up by name once.
-const std::vector<dxf::LegacyEncoding>& encodings_by_code_page() {
-  static const std::vector<dxf::LegacyEncoding> table = [] {
-    std::vector<dxf::LegacyEncoding> t;
+// The encoding each code-page byte of a string names, looked up by name once. Code page 43 is
+// UTF-8: read as windows-1252 its texts would come out encoded twice.
+const std::vector<TextEncoding>& encodings_by_code_page() {
+  static const std::vector<TextEncoding> table = [] {
+    std::vector<TextEncoding> t;
     t.reserve(256);
-    for (std::uint16_t i = 0; i < 256; ++i) t.push_back(dxf::encoding_from_dwg_code_page(i));
+    for (std::uint16_t i = 0; i < 256; ++i) t.emplace_back(i);
     return t;
   }();
   return table;
@@ -65,15 +65,13 @@ const std::vector<dxf::LegacyEncoding>& encodings_by_code_page() {
 
 // A legacy string carries its own code page: that byte decides, not the drawing's code page.
 std::string decode_legacy_string(std::uint8_t code_page, std::span<const std::uint8_t> bytes) {
-  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const dxf::LegacyEncoding& encoding = encodings_by_code_page()[code_page];
+  const TextEncoding& encoding = encodings_by_code_page()[code_page];
   // Most strings are ASCII without an escape: neither the code page nor the escape passes
   // change them.
-  if (encoding.keeps_ascii() &&
+  if ((!encoding.legacy() || encoding.legacy()->keeps_ascii()) &&
       std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t c) { return c < 0x80 && c != '\\'; }))
-    return std::string(raw);
-  std::string text = encoding.decode(raw).text;
-  return dxf::decode_cif_escapes(dxf::decode_mif_escapes(text));
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return decode_text_escapes(decode_code_page(encoding, bytes));
 }
 
 std::string decode_utf16_string(std::span<const std::uint8_t> bytes) {
