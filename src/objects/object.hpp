@@ -10,6 +10,8 @@
 
 namespace drevanto::objects {
 
+struct ProxyBody;
+
 // The non-graphical object kinds, with their fixed tags.
 enum class ObjectType : std::uint8_t {
 #define X(tag, kind, dxf, type) kind = tag,
@@ -33,6 +35,9 @@ class Object {
   Handle owner = kNoHandle;                 // 330; kinds without an owner keep 0
   std::vector<Handle> reactors;             // 330 list
   std::optional<Handle> xdictionary_handle;  // 360
+  // The record's own bits after its common data, kept for a kind releases 13 and 14 do not know
+  // when the drawing is of those releases: a file of them carries such a record as a proxy.
+  std::shared_ptr<const ProxyBody> filed_bits;
 
  protected:
   explicit Object(ObjectType k) : kind_(k) {}

@@ -76,8 +76,11 @@ TEST(SolidHistoryFixtures, HistoriesAreWrittenWithResolvableHandles) {
       if (groups[i].code == 0 && (groups[i + 1].code == 5 || groups[i + 1].code == 105)) defined.insert(groups[i + 1].value);
     std::set<std::string> written;
     for (std::size_t i = 0; i < groups.size(); ++i) {
-      if (groups[i].code != 0 || !groups[i].value.starts_with("ACSH_")) continue;
+      if (groups[i].code != 0) continue;
       const std::string handle = i + 1 < groups.size() ? groups[i + 1].value : "";
+      // Releases 13 and 14 carry the histories as proxies, whose references must resolve too.
+      const bool proxy = groups[i].value == "ACAD_PROXY_OBJECT" && history_handles.contains(handle);
+      if (!groups[i].value.starts_with("ACSH_") && !proxy) continue;
       written.insert(handle);
       for (std::size_t j = i + 1; j < groups.size() && groups[j].code != 0; ++j)
         if (is_handle_code(groups[j].code) && groups[j].value != "0") {

@@ -2,11 +2,14 @@
 #include <memory>
 #include <string>
 
+#include "classes/dxf_class.hpp"
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
 #include "io/dwg/dwg_document_builder/object_class_route.hpp"
+#include "io/dwg/dwg_document_builder/remaining_bits.hpp"
 #include "io/dwg/dwg_document_builder/standard_objects.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/payload_bits.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/block_visibility.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
 #include "objects/associative.hpp"
@@ -314,7 +317,31 @@ void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
   }
   if (common.xdictionary_handle) chunk.object_xdictionaries[handle] = *common.xdictionary_handle;
   if (!common.reactors.empty()) chunk.object_reactors[handle] = common.reactors;
+  // Releases 13 and 14 know few of the class-based kinds: a file of those releases carries the
+  // others as proxies of the bits the CAD program files them in, which are the drawing's but for
+  // the NUL ending each text.
+  if (ctx.dxf_version < DxfVersion::AC1012 || ctx.dxf_version > DxfVersion::AC1014 ||
+      raw_type < static_cast<std::uint16_t>(classes::kFirstClassNumber)) {
+    decode_object(ctx, handle, raw_type, type_code, stream, chunk, common);
+    return;
+  }
+  DwgMergedReader rest = stream;
+  const auto start = static_cast<std::uint64_t>(stream.main().position_in_bits());
+  std::vector<std::uint64_t> texts;
+  stream.main().set_text_log(&texts);
   decode_object(ctx, handle, raw_type, type_code, stream, chunk, common);
+  stream.main().set_text_log(nullptr);
+  const auto it = chunk.objects.find(handle);
+  if (stream.any_error() || it == chunk.objects.end() || !it->second) return;
+  auto filed = std::make_shared<objects::ProxyBody>(
+      proxy_body_of_rest(rest, handle, raw_type, ctx.dxf_version, ctx.maintenance_version));
+  std::vector<std::uint8_t> bytes = filed->data.data();
+  std::uint32_t bits = filed->data.bit_count;
+  for (std::uint64_t& t : texts) t = t >= start ? t - start : UINT64_MAX;
+  std::erase(texts, UINT64_MAX);
+  if (!drop_text_terminators(bytes, bits, std::move(texts))) return;
+  filed->data = objects::ProxyPayload::from_bytes(bytes, bits, true);
+  it->second->filed_bits = std::move(filed);
 }
 
 }  // namespace drevanto::io::dwg

@@ -256,7 +256,7 @@ objects::ObjectBox build_proxy_object(ProxyObjectRecord r, const StandardObjectC
     return with_common(std::move(o), ctx);
   }
   objects::ProxyObject p;
-  p.item_class_id = 499;
+  p.item_class_id = r.item_class_id;
   p.class_id = r.class_id;
   p.class_text = std::move(r.class_text);
   p.version_word = r.version_word;

@@ -101,6 +101,9 @@ class DwgBitReader {
   const SharedBytes& shared_bytes() const { return bytes_; }
 
   std::int64_t position_in_bits() const { return static_cast<std::int64_t>(pos_); }
+  // While set, the position of every text met before R2007 (its length) is appended; copies of
+  // the reader append to the same list. For records whose texts are filed anew.
+  void set_text_log(std::vector<std::uint64_t>* log) { text_log_ = log; }
   // Bits before the read limit; 0 once the reader is in error.
   std::int64_t remaining_bits() const {
     if (error_.is_set() || pos_ >= limit_) return 0;
@@ -326,6 +329,7 @@ class DwgBitReader {
   template <typename Read>
   void at_text_position(Read&& read) {
     if (dxf_version_ < DxfVersion::AC1021 || text_pos_ < 0) {
+      if (text_log_ != nullptr && dxf_version_ < DxfVersion::AC1021) text_log_->push_back(pos_);
       read();
       return;
     }
@@ -345,6 +349,7 @@ class DwgBitReader {
   std::uint64_t live_limit_ = 0;  // limit_ while sound, 0 once in error (the fast budget test)
   std::int64_t text_pos_ = -1;
   std::int64_t text_end_ = -1;
+  std::vector<std::uint64_t>* text_log_ = nullptr;
   SetOnceError error_;
   TextEncoding encoding_;
   DwgVersion dwg_version_ = DwgVersion::AC15;

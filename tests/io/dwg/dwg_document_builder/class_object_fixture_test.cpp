@@ -3,6 +3,7 @@
 // the drawings holding them pass the strict check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -213,7 +214,9 @@ TEST(ClassObjectFixtures, DataTablesAndTheRecordsTheyOwnAreWritten) {
     std::string text;
     dxf::writer::DxfTextWriter w(text);
     dxf::writer::DocumentWriteReport report;
-    ASSERT_TRUE(dxf::writer::write_dxf_document(w, out->document, out->document.version, &report));
+    // Releases 13 and 14 carry the table as a proxy; its own layout is that of release 2000 on.
+    const DxfVersion target = std::max(out->document.version, DxfVersion::AC1015);
+    ASSERT_TRUE(dxf::writer::write_dxf_document(w, out->document, target, &report));
     for (const auto& o : report.left_out_objects)
       EXPECT_TRUE(o.name != "XRECORD" && upper(o.name).find("DATATABLE") == std::string::npos)
           << o.name << " " << std::hex << o.handle << ": " << o.reason;

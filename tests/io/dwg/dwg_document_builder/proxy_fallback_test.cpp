@@ -209,7 +209,11 @@ TEST(DwgProxyFallback, UnknownEntityIsWrittenAsAProxyEntityDrawnByItsGraphics) {
     EXPECT_EQ(proxy_graphics_of(proxy, declared), graphics);
     EXPECT_EQ(declared, graphics.size());
     EXPECT_EQ(value_of(proxy, target >= DxfVersion::AC1024 ? "161" : "93"), std::to_string(decoded.proxy->data.bit_count));
-    if (target < DxfVersion::AC1032) {
+    if (target < DxfVersion::AC1015) {
+      // Releases 13 and 14 know neither the format word nor the data-format flag.
+      EXPECT_EQ(value_of(proxy, "95"), "");
+      EXPECT_EQ(value_of(proxy, "70"), "");
+    } else if (target < DxfVersion::AC1032) {
       EXPECT_EQ(value_of(proxy, "95"), std::to_string(7 * 65536 + 25));
     }
     EXPECT_EQ(value_of(proxy, "340"), hex_upper(doc.block_records.get("*Model_Space")->handle).substr(2));

@@ -146,6 +146,18 @@ constexpr Case kCases[] = {
     {"r13/example_r13", "271", "MATERIAL", 73, "a reserved material's map projection"},
     {"r13/example_r13", "2C0", "DICTIONARY", 360, "entries of a dictionary treated as hard owner"},
     {"r2007/Constraints", "98", "MATERIAL", 1000, "an extended-data text ends at its first NUL"},
+    {"r14/example_r14", "29D", "ACAD_PROXY_OBJECT", 310, "a kind release 14 lacks: its bits, the text without NUL"},
+    {"r14/example_r14", "29D", "ACAD_PROXY_OBJECT", 93, "a kind release 14 lacks: its bits, the text without NUL"},
+    {"r14/example_r14", "287", "ACAD_PROXY_OBJECT", 91, "the class number in the output's class list"},
+    {"r14/example_r14", "287", "ACAD_PROXY_OBJECT", 310, "a visual style as release 14 carries it"},
+    {"r14/example_r14", "2B8", "ACAD_PROXY_OBJECT", 310, "an XRECORD holding a group code of release 2000"},
+    {"r14/example_r14", "42F", "ACAD_PROXY_OBJECT", 330, "the proxy's references"},
+    {"r14/Leader", "1AC", "ACAD_PROXY_OBJECT", 310, "a record with two texts"},
+    {"r13/example_r13", "29D", "ACAD_PROXY_OBJECT", 310, "a kind release 13 lacks"},
+    {"r13/example_r13", "2DF", "ACAD_PROXY_OBJECT", 91, "a release-13 proxy record's class id"},
+    {"r13/example_r13", "2DF", "ACAD_PROXY_OBJECT", 100, "release 13's proxy marker"},
+    {"r2018/LiveSection1", "22A", "SECTION_SETTINGS", 42, "the hatch scale is 42, the spacing 43"},
+    {"r2018/LiveSection1", "22A", "SECTION_SETTINGS", 43, "the hatch scale is 42, the spacing 43"},
 };
 
 TEST(ObjectFidelityFixtures, RecordsHoldTheReferenceValues) {
@@ -174,6 +186,45 @@ TEST(ObjectFidelityFixtures, RecordsHoldTheReferenceValues) {
     ASSERT_FALSE(want.empty());
     EXPECT_TRUE(same_values(want, got)) << "reference " << ::testing::PrintToString(want) << ", ours "
                                         << ::testing::PrintToString(got);
+  }
+}
+
+// The group codes after a record's subclass marker (its head groups aside), in order.
+std::vector<int> codes_after_marker(const Record& r) {
+  std::vector<int> out;
+  bool seen = false;
+  for (const auto& [c, v] : r.pairs) {
+    if (seen) out.push_back(c);
+    seen = seen || c == 100;
+  }
+  return out;
+}
+
+// Release 13 and 14 proxies: no format word or data-format flag, the reference list closed by
+// 94 only where there is one, as the CAD program's files of those releases hold them.
+TEST(ObjectFidelityFixtures, ReleaseFourteenProxiesHoldTheReferenceGroups) {
+  DREVANTO_REQUIRE_FIXTURES();
+  for (const char* drawing : {"r13/example_r13", "r14/example_r14", "r14/Leader"}) {
+    SCOPED_TRACE(drawing);
+    const auto dwg = fixtures_dir() / (std::string(drawing) + ".dwg");
+    const auto ref = reference_dxf(dwg);
+    ASSERT_FALSE(ref.empty());
+    const auto expected = records_by_handle(file_text(ref));
+    const std::string ours = converted(dwg);
+    ASSERT_FALSE(ours.empty());
+    const auto actual = records_by_handle(ours);
+    std::size_t compared = 0;
+    for (const auto& [handle, e] : expected) {
+      if (e.type != "ACAD_PROXY_OBJECT") continue;
+      SCOPED_TRACE(handle);
+      // Records the CAD program makes while saving have handles the drawing does not hold.
+      const auto a = actual.find(handle);
+      if (a == actual.end()) continue;
+      EXPECT_EQ(a->second.type, "ACAD_PROXY_OBJECT");
+      EXPECT_EQ(codes_after_marker(a->second), codes_after_marker(e));
+      ++compared;
+    }
+    EXPECT_GT(compared, 20u);
   }
 }
 

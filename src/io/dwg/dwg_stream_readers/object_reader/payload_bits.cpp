@@ -27,7 +27,94 @@ void read_string_region(DwgMergedReader& reader, RecordRest& out) {
   if (!out.strings.empty()) out.string_bits = static_cast<std::uint32_t>(n);
 }
 
+// Bits read and appended most significant first.
+struct BitCursor {
+  const std::vector<std::uint8_t>& bytes;
+  std::uint64_t end = 0;
+  std::uint64_t at = 0;
+  bool take(unsigned n, std::uint32_t& out) {
+    if (end - at < n) return false;
+    out = 0;
+    for (unsigned i = 0; i < n; ++i, ++at) out = (out << 1) | ((bytes[at / 8] >> (7 - at % 8)) & 1u);
+    return true;
+  }
+};
+
+struct BitSink {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t bits = 0;
+  void put(std::uint32_t value, unsigned n) {
+    for (unsigned i = n; i-- > 0; ++bits) {
+      if (bits % 8 == 0) bytes.push_back(0);
+      if ((value >> i) & 1u) bytes.back() |= static_cast<std::uint8_t>(0x80u >> (bits % 8));
+    }
+  }
+};
+
+// A BS: two bits of code, then 16 bits (low byte first), 8 bits, or nothing (0 and 256).
+bool take_bit_short(BitCursor& in, std::uint32_t& value) {
+  std::uint32_t code = 0;
+  if (!in.take(2, code)) return false;
+  if (code == 2 || code == 3) {
+    value = code == 2 ? 0 : 256;
+    return true;
+  }
+  if (code == 1) return in.take(8, value);
+  std::uint32_t low = 0, high = 0;
+  if (!in.take(8, low) || !in.take(8, high)) return false;
+  value = low | (high << 8);
+  return true;
+}
+
+void put_bit_short(BitSink& out, std::uint32_t value) {
+  if (value == 0 || value == 256) {
+    out.put(value == 0 ? 2 : 3, 2);
+  } else if (value < 256) {
+    out.put(1, 2);
+    out.put(value, 8);
+  } else {
+    out.put(0, 2);
+    out.put(value & 0xFF, 8);
+    out.put(value >> 8, 8);
+  }
+}
+
 }  // namespace
+
+bool drop_text_terminators(std::vector<std::uint8_t>& bytes, std::uint32_t& bits, std::vector<std::uint64_t> texts) {
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  BitCursor in{bytes, std::min<std::uint64_t>(bits, 8ull * bytes.size())};
+  BitSink out;
+  out.bytes.reserve(bytes.size());
+  std::uint32_t v = 0;
+  for (const std::uint64_t text : texts) {
+    if (text < in.at || text >= in.end) return false;
+    while (in.at < text) {
+      if (!in.take(1, v)) return false;
+      out.put(v, 1);
+    }
+    std::uint32_t length = 0;
+    if (!take_bit_short(in, length) || length >= 0x8000 || in.end - in.at < 8ull * length) return false;
+    const std::uint64_t first = in.at;
+    in.at += 8ull * length;
+    std::uint32_t last = 0;
+    if (length > 0) {
+      BitCursor peek{bytes, in.end, in.at - 8};
+      (void)peek.take(8, last);
+    }
+    const std::uint32_t kept = length > 0 && last == 0 ? length - 1 : length;
+    put_bit_short(out, kept);
+    for (BitCursor text_bytes{bytes, first + 8ull * kept, first}; text_bytes.at < text_bytes.end;) {
+      (void)text_bytes.take(8, v);
+      out.put(v, 8);
+    }
+  }
+  while (in.take(1, v)) out.put(v, 1);
+  bytes = std::move(out.bytes);
+  bits = static_cast<std::uint32_t>(out.bits);
+  return true;
+}
 
 std::vector<std::uint8_t> copy_bits(DwgBitReader& r, std::uint64_t bits) {
   std::vector<std::uint8_t> out;

@@ -32,4 +32,10 @@ struct RecordRest {
 // A stream already in error gives nothing; an error met on the way ends the references.
 RecordRest read_record_rest(DwgMergedReader& reader, Handle base);
 
+// The bits of a record of releases 13 to 2004 with each text filed as the CAD program files it in
+// a proxy: without the NUL that ends it in the drawing. `texts` are the bit offsets of the texts'
+// lengths within the bits, in any order (repeats allowed). False, the bits unchanged, when a text
+// does not lie within them.
+bool drop_text_terminators(std::vector<std::uint8_t>& bytes, std::uint32_t& bits, std::vector<std::uint64_t> texts);
+
 }  // namespace drevanto::io::dwg

@@ -926,9 +926,8 @@ o::SectionSettings read_section_settings_kind(Q& q) {
       g.hatch_pattern_type = static_cast<std::uint16_t>(q.take_i16(m, 72));
       g.hatch_pattern_name = take_past_marker(q, m, 2, "SectionGeometrySettings");
       g.hatch_angle = queue_text_f64(q.take_value(m, 41));
-      // The model keeps 42 as the spacing and 43 as the scale, as the writer puts them.
-      g.hatch_spacing = queue_text_f64(q.take_value(m, 42));
-      g.hatch_scale = queue_text_f64(q.take_value(m, 43));
+      g.hatch_scale = queue_text_f64(q.take_value(m, 42));
+      g.hatch_spacing = queue_text_f64(q.take_value(m, 43));
       t.geometry_settings.push_back(std::move(g));
     }
     v.type_settings.push_back(std::move(t));

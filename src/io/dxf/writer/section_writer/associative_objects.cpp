@@ -11,6 +11,7 @@
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
 #include "io/dxf/writer/section_writer/entities/kept_groups.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
+#include "io/dxf/writer/section_writer/release_proxies.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
 #include "objects/registered_class_envelope.hpp"
@@ -755,7 +756,7 @@ WriteResult write_registered_class_object(DxfSectionWriter& s, const objects::Re
     return write_handle_ref_list(w, o.references);
   }
   DXF_TRY(write_own_object_head(w, "ACAD_PROXY_OBJECT", o));
-  DXF_TRY(w.write_string(100, "AcDbProxyObject"));
+  DXF_TRY(w.write_string(100, proxy_object_marker(s.version)));
   const objects::ProxyPayload envelope =
       objects::encode_registered_class_envelope(o.dxf_name, o.class_name, o.properties, o.payload);
   const objects::ProxyPayload empty;

@@ -156,8 +156,8 @@ WriteResult write_body(DxfSectionWriter& s, const o::SectionSettings& v) {
       DXF_TRY(w.write_i16(72, static_cast<std::int16_t>(g.hatch_pattern_type)));
       DXF_TRY(w.write_string(2, g.hatch_pattern_name));
       DXF_TRY(w.write_double(41, g.hatch_angle));
-      DXF_TRY(w.write_double(42, g.hatch_spacing));
-      DXF_TRY(w.write_double(43, g.hatch_scale));
+      DXF_TRY(w.write_double(42, g.hatch_scale));
+      DXF_TRY(w.write_double(43, g.hatch_spacing));
       DXF_TRY(w.write_string(3, "SectionGeometrySettingsEnd"));
     }
     DXF_TRY(w.write_string(3, "SectionTypeSettingsEnd"));

@@ -7,6 +7,7 @@
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
+#include "io/dxf/writer/section_writer/release_proxies.hpp"
 
 namespace drevanto::io::dxf::writer {
 
@@ -286,7 +287,7 @@ WriteResult write_stored_record(DxfSectionWriter& s, const objects::StoredRecord
   // class it cannot load.
   if (stored_record_is_proxy(o)) {
     DXF_TRY(write_own_object_head(s.w, "ACAD_PROXY_OBJECT", o));
-    DXF_TRY(s.w.write_string(100, "AcDbProxyObject"));
+    DXF_TRY(s.w.write_string(100, proxy_object_marker(s.version)));
     return write_proxy_payload(s.w, s.version, proxy_body_groups(*o.proxy, kProxyObjectClassId));
   }
   DxfTextWriter& w = s.w;

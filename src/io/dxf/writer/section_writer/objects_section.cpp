@@ -21,6 +21,7 @@
 #include "io/dxf/writer/section_writer/render_objects.hpp"
 #include "io/dxf/writer/section_writer/table_content_objects.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
+#include "io/dxf/writer/section_writer/release_proxies.hpp"
 #include "io/dxf/writer/section_writer/xdata_writer.hpp"
 #include "objects/all.hpp"
 
@@ -451,6 +452,7 @@ bool writes_object_xdata(ObjectType kind) {
 // lay out yet are left out, with their extended data).
 WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::CadDocument& doc, bool& written) {
   written = true;
+  if (const auto class_number = release_proxy_class(s, doc, o)) return write_release_proxy(s, o, *class_number);
   switch (o.kind()) {
     case ObjectType::Dictionary: return write_dictionary(s, static_cast<const objects::Dictionary&>(o), doc);
     case ObjectType::Layout: return write_layout(s, static_cast<const objects::Layout&>(o));
@@ -537,10 +539,13 @@ WriteResult write_owned_object(DxfSectionWriter& s, const Object& o, const docum
   return {};
 }
 
-WriteResult write_object_xdata(DxfTextWriter& w, const document::CadDocument& doc, const Object& o) {
-  // A stored record's pairs hold its extended data; its proxy form carries the record's own.
+WriteResult write_object_xdata(DxfSectionWriter& s, const document::CadDocument& doc, const Object& o) {
+  // A stored record's pairs hold its extended data; a proxy form carries the record's own.
   const auto* record = objects::object_cast<objects::StoredRecordObject>(&o);
-  if (!writes_object_xdata(o.kind()) && (record == nullptr || !stored_record_is_proxy(*record))) return {};
+  if (!writes_object_xdata(o.kind()) && (record == nullptr || !stored_record_is_proxy(*record)) &&
+      !release_proxy_class(s, doc, o))
+    return {};
+  DxfTextWriter& w = s.w;
   // A draw-order table read from DXF carried its extended data among its pairs.
   if (const auto* sort = objects::object_cast<objects::SortEntitiesTable>(&o); sort && sort->preserved_pairs) return {};
   const xdata::ExtendedData* stored = stored_xdata(doc, o.handle);
@@ -655,7 +660,7 @@ WriteResult write_listed_object(DxfSectionWriter& s, const Object& object, const
     return {};
   }
   DXF_TRY(r);
-  if (written) DXF_TRY(write_object_xdata(s.w, doc, object));
+  if (written) DXF_TRY(write_object_xdata(s, doc, object));
   return {};
 }
 
@@ -684,7 +689,7 @@ WriteResult write_objects_in_parts(DxfSectionWriter& s, const document::CadDocum
     any_sort_table = any_sort_table || objects::object_cast<objects::SortEntitiesTable>(&object) != nullptr;
     const auto* assoc = objects::object_cast<objects::AssociativeObject>(&object);
     std::vector<const objects::AssocConstraintNode*> nodes;
-    if (assoc != nullptr) nodes = constraint_nodes_written_apart(s, *assoc);
+    if (assoc != nullptr && !release_proxy_class(s, doc, object)) nodes = constraint_nodes_written_apart(s, *assoc);
     if (nodes.empty()) {
       pieces.push_back({ObjectPiece::Kind::Whole, i});
       continue;
@@ -711,7 +716,7 @@ WriteResult write_objects_in_parts(DxfSectionWriter& s, const document::CadDocum
         const std::span<const objects::AssocConstraintNode* const> nodes(node_lists[piece.nodes]);
         DXF_TRY(write_constraint_node_slice(part, assoc, nodes.subspan(piece.first, piece.last - piece.first)));
         // The record's extended data follows its last node.
-        if (piece.last == nodes.size()) DXF_TRY(write_object_xdata(part.w, doc, object));
+        if (piece.last == nodes.size()) DXF_TRY(write_object_xdata(part, doc, object));
         return {};
       }
     }
@@ -767,7 +772,7 @@ WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocume
     bool written = false;
     if (root_box != nullptr) {
       DXF_TRY(write_owned_object(s, **root_box, doc, written));
-      DXF_TRY(write_object_xdata(w, doc, **root_box));
+      DXF_TRY(write_object_xdata(s, doc, **root_box));
     }
     std::vector<std::pair<Handle, const Object*>> sorted;
     sorted.reserve(doc.objects.size());

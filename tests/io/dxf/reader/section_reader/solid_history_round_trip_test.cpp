@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,10 @@ namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 Result<std::string> shist_write_back(document::CadDocument& doc) {
-  const cli::FixResult fixes = cli::fix_drawing(doc, std::nullopt);
+  // Releases 13 and 14 carry these records as proxies; their own layout is written from 2000 on.
+  const std::optional<DxfVersion> target =
+      doc.version < DxfVersion::AC1015 ? std::optional<DxfVersion>(DxfVersion::AC1015) : std::nullopt;
+  const cli::FixResult fixes = cli::fix_drawing(doc, target);
   const cli::PreparedDrawing prepared = cli::prepare_drawing(doc);
   return cli::write_drawing(prepared, fixes);
 }

@@ -101,12 +101,13 @@ TEST(ProxyRecordFixtures, ProxyObjectsAreAllWrittenAndPassTheStrictChecker) {
   struct Case {
     const char* drawing;
     std::size_t proxies;  // proxy objects the drawing holds
+    std::size_t release_proxies;  // its objects of kinds the drawing's release does not know
     // False where the output needs auditor fixes for records other than proxies (dangling
     // dictionary entries and owners); its proxies must still load without auditor errors.
     bool strict;
   };
   std::vector<std::string> loose;
-  for (const Case c : {Case{"r13/example_r13.dwg", 13, false}, Case{"r2018/Constraints.dwg", 5, true}}) {
+  for (const Case c : {Case{"r13/example_r13.dwg", 13, 66, false}, Case{"r2018/Constraints.dwg", 5, 0, true}}) {
     SCOPED_TRACE(c.drawing);
     const auto path = drevanto::testing::fixtures_dir() / c.drawing;
     if (!std::filesystem::exists(path)) continue;
@@ -124,7 +125,8 @@ TEST(ProxyRecordFixtures, ProxyObjectsAreAllWrittenAndPassTheStrictChecker) {
     for (std::size_t at = run.err.find("(ACAD_PROXY_OBJECT) is left out"); at != std::string::npos;
          at = run.err.find("(ACAD_PROXY_OBJECT) is left out", at + 1))
       ++named;
-    EXPECT_EQ(record_count(pairs_of_text(file_text(out)), "ACAD_PROXY_OBJECT") + named, c.proxies) << run.err;
+    EXPECT_EQ(record_count(pairs_of_text(file_text(out)), "ACAD_PROXY_OBJECT") + named, c.proxies + c.release_proxies)
+        << run.err;
     (c.strict ? files : loose).push_back(out);
   }
   if (files.empty() && loose.empty()) GTEST_SKIP() << "none of the drawings of this test is in the fixture folder";
@@ -198,11 +200,9 @@ TEST(ProxyRecordFixtures, ReferenceProxyEntityWrittenAgainMatchesAndPasses) {
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got.front(), (std::pair<std::string, std::string>{"0", "ACAD_PROXY_ENTITY"}));
   got.erase(got.begin());
+  // The reference writes neither the format word nor the data-format flag for this release, and
+  // neither do we.
   Pairs want = ref;
-  // The reference writes neither the format word nor the data-format flag for this release.
-  const auto after_91 = std::find_if(want.begin(), want.end(), [](const auto& p) { return p.first == "91"; });
-  ASSERT_NE(after_91, want.end());
-  want.insert(after_91 + 1, {{"95", "0"}, {"70", "0"}});
   // Extended data is not the proxy writer's part.
   want.erase(std::find_if(want.begin(), want.end(), [](const auto& p) { return p.first == "1001"; }), want.end());
   EXPECT_EQ(got, want);

@@ -11,6 +11,7 @@ namespace drevanto::io::dwg {
 
 // The body of an ACAD_PROXY_OBJECT record (type code 499).
 struct ProxyObjectRecord {
+  std::int32_t item_class_id = 499;  // stored before release 2000 only
   std::int32_t class_id = 0;
   std::string class_text;  // R2004 on
   std::uint32_t version_word = 0;

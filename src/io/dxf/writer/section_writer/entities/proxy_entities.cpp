@@ -7,6 +7,7 @@
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 #include "io/dxf/writer/section_writer/entities/kept_groups.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
+#include "io/dxf/writer/section_writer/release_proxies.hpp"
 #include "objects/registered_class_envelope.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -54,15 +55,18 @@ WriteResult write_proxy_payload(DxfTextWriter& w, DxfVersion target, const Proxy
   const bool from_2007 = at_least(target, DxfVersion::AC1021);
   const bool from_2010 = at_least(target, DxfVersion::AC1024);
 
+  // Releases 13 and 14 know neither the format word nor the data-format flag.
+  const bool from_2000 = at_least(target, DxfVersion::AC1015);
+
   DXF_TRY(w.write_i32(90, g.class_id));
   DXF_TRY(w.write_i32(91, static_cast<std::int32_t>(g.application_class_id)));
   if (at_least(target, DxfVersion::AC1032)) {
     DXF_TRY(w.write_i32(71, static_cast<std::int32_t>(g.drawing_version)));
     DXF_TRY(w.write_i32(97, static_cast<std::int32_t>(g.maintenance_version)));
-  } else {
+  } else if (from_2000) {
     DXF_TRY(w.write_i32(95, static_cast<std::int32_t>((g.maintenance_version << 16) | (g.drawing_version & 0xFFFF))));
   }
-  DXF_TRY(w.write_bool(70, g.data_format));
+  if (from_2000) DXF_TRY(w.write_bool(70, g.data_format));
   if (g.graphics) {
     if (from_2010) {
       DXF_TRY(w.write_i64(160, static_cast<std::int64_t>(g.graphics->size())));
@@ -90,6 +94,8 @@ WriteResult write_proxy_payload(DxfTextWriter& w, DxfVersion target, const Proxy
   joined.insert(joined.end(), object_bytes.begin(), object_bytes.end());
   DXF_TRY(write_binary_pieces(w, 310, joined));
   for (const objects::ObjectReference& r : g.references) DXF_TRY(w.write_handle(reference_code(r.kind), r.handle));
+  // The CAD program's files of releases 13 and 14 close a reference list only where there is one.
+  if (!from_2000 && g.references.empty()) return {};
   return w.write_i32(94, 0);
 }
 
@@ -175,7 +181,7 @@ WriteResult write_proxy_object(DxfSectionWriter& s, const objects::ProxyObject& 
     DXF_TRY(w.write_string(102, "}"));
   }
   DXF_TRY(w.write_handle(330, o.owner));
-  DXF_TRY(w.write_string(100, "AcDbProxyObject"));
+  DXF_TRY(w.write_string(100, proxy_object_marker(s.version)));
   ProxyPayloadGroups g;
   g.class_id = kProxyObjectClassId;
   g.application_class_id = static_cast<std::uint32_t>(o.class_id);
