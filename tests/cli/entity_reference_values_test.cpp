@@ -160,5 +160,53 @@ TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
   }
 }
 
+// Fit-point splines of fit tolerance zero, saved by the CAD program with the control points and
+// knots it computes from the fit data: ours must compute the same. (A spline of a larger fit
+// tolerance keeps its fit data only; those are not listed.)
+TEST(EntityReferenceValues, FitSplinesHoldTheReferenceControlPoints) {
+  DREVANTO_REQUIRE_FIXTURES();
+  const std::vector<std::pair<const char*, const char*>> splines = {
+      {"r13/example_r13", "16E"}, {"r14/example_r14", "16E"}, {"r2000/TS1", "225"}};
+  const std::vector<int> codes = {70, 71, 72, 73, 74, 42, 43, 44, 40, 10, 20, 30, 11, 21, 31};
+  ScratchDir scratch("fit-spline-reference");
+  for (const auto& [drawing, handle] : splines) {
+    SCOPED_TRACE(std::string(drawing) + " " + handle);
+    const auto dwg = fixtures_dir() / (std::string(drawing) + ".dwg");
+    const auto ref = reference_dxf(dwg);
+    if (!std::filesystem::exists(dwg) || ref.empty()) {
+      ADD_FAILURE() << "drawing or reference missing";
+      continue;
+    }
+    std::string name = drawing;
+    for (char& ch : name)
+      if (ch == '/') ch = '_';
+    const std::string out = scratch.file(name + ".dxf");
+    const ProgramRun run = convert(dwg, out, scratch.path().string());
+    ASSERT_EQ(run.status, 0) << run.out;
+    const Records ours = entity_records(read_text_file(out));
+    const Records theirs = entity_records(read_text_file(ref));
+    const auto want = theirs.find(handle);
+    const auto got = ours.find(handle);
+    ASSERT_NE(want, theirs.end());
+    ASSERT_NE(got, ours.end());
+    ASSERT_EQ(got->second.first, "SPLINE");
+    for (const int code : codes) {
+      SCOPED_TRACE(code);
+      const auto& a = want->second.second.at(code);
+      const auto it = got->second.second.find(code);
+      ASSERT_NE(it, got->second.second.end());
+      const Values& b = it->second;
+      ASSERT_EQ(a.size(), b.size());
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        char* end = nullptr;
+        const double x = std::strtod(a[i].c_str(), &end);
+        const double y = std::strtod(b[i].c_str(), &end);
+        // The CAD program's own values to 1e-12 of their size.
+        EXPECT_NEAR(x, y, 1e-12 * std::max(1.0, std::fabs(x))) << "reference '" << a[i] << "', ours '" << b[i] << "'";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::testing::DREVANTO_TEST_FILE_ID

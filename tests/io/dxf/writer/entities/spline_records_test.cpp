@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "entities/all_entities.hpp"
 #include "geometry_test_support.hpp"
 #include "io/dxf/writer/section_writer/entities/spline_entities.hpp"
@@ -83,6 +85,74 @@ TEST(SplineRecords, FlagsTangentsAndWeights) {
     EXPECT_EQ(testing::count_code(p, "41"), c.weights);
     EXPECT_EQ(testing::count_code(p, "210"), 0u);
   }
+}
+
+// A spline held by fit data alone, as a DWG file stores one: fit points, tangents, fit tolerance.
+entities::Spline fit_spline() {
+  entities::Spline sp;
+  sp.degree = 3;
+  sp.fit_points = {{0, 0, 0}, {3, 4, 0}, {3, 10, 0}, {9, 2, 0}};
+  sp.fit_tolerance = 1e-10;
+  sp.start_tangent = {0.6, 0.8, 0};
+  return sp;
+}
+
+TEST(SplineRecords, FitSplineOfZeroToleranceGetsItsControlPoints) {
+  const Pairs p = record_of(fit_spline());
+  // Counts, the tolerances of a curve held by control points, then knots on the chord lengths
+  // (5, 11, 21), control points, fit points.
+  const Pairs head = groups("100=AcDbSpline 70=1064 71=3 72=10 73=6 74=4 42=0.000000001 43=0.0000000001 "
+                            "44=0.0000000001 12=0.6 22=0.8 32=0.0 40=0.0 40=0.0 40=0.0 40=0.0 40=5.0 40=11.0 "
+                            "40=21.0 40=21.0 40=21.0 40=21.0 10=0.0 20=0.0 30=0.0 10=1.0");
+  const Pairs spline = from_marker(p, "AcDbSpline");
+  ASSERT_GE(spline.size(), head.size());
+  EXPECT_EQ(Pairs(spline.begin(), spline.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  EXPECT_EQ(testing::count_code(p, "10"), 6u);
+  EXPECT_EQ(testing::count_code(p, "11"), 4u);
+  // The last control point is the last fit point, and the four fit points close the record.
+  const auto last = spline.end() - 15;
+  EXPECT_EQ(Pairs(last, last + 4), groups("10=9.0 20=2.0 30=0.0 11=0.0"));
+}
+
+TEST(SplineRecords, FitSplinesLeftAsFitDataOnly) {
+  struct Case {
+    const char* name;
+    void (*edit)(entities::Spline&);
+    const char* flags;
+  };
+  const Case cases[] = {
+      {"fit tolerance above zero", [](entities::Spline& s) { s.fit_tolerance = 1.0; }, "0"},
+      {"closed", [](entities::Spline& s) { s.closed = true; }, "1"},
+      {"not cubic", [](entities::Spline& s) { s.degree = 2; }, "0"},
+      {"uniform knots", [](entities::Spline& s) { s.knot_parameterization = 2; }, "0"},
+      {"coincident fit points", [](entities::Spline& s) { s.fit_points[2] = s.fit_points[1]; }, "0"},
+      {"NaN fit point", [](entities::Spline& s) { s.fit_points[1].y = std::nan(""); }, "0"},
+      {"one fit point", [](entities::Spline& s) { s.fit_points.resize(1); }, "0"},
+      // More knots than a 16-bit count holds: the record stays whole, with its fit data.
+      {"too many for the counts", [](entities::Spline& s) {
+         s.fit_points.clear();
+         for (int i = 0; i < 32762; ++i) s.fit_points.push_back({static_cast<double>(i), (i % 2) * 1.0, 0});
+       }, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    entities::Spline sp = fit_spline();
+    c.edit(sp);
+    const Pairs p = record_of(sp);
+    EXPECT_EQ(value_of(p, "70"), c.flags);
+    EXPECT_EQ(value_of(p, "72"), "0");
+    EXPECT_EQ(value_of(p, "73"), "0");
+    EXPECT_EQ(value_of(p, "42"), "0.0");
+    EXPECT_EQ(testing::count_code(p, "10") + testing::count_code(p, "40"), 0u);
+    EXPECT_EQ(testing::count_code(p, "11"), sp.fit_points.size());
+    for (const auto& [code, value] : p) EXPECT_EQ(value.find("nan"), std::string::npos) << code;
+  }
+}
+
+TEST(SplineRecords, FitSplineOutOfPlaneHasNoPlanarBit) {
+  entities::Spline sp = fit_spline();
+  sp.fit_points[2].z = 4;
+  EXPECT_EQ(value_of(record_of(sp), "70"), "1056");
 }
 
 TEST(SplineRecords, HelixUsesItsOwnHeadAndTheInnerSpline) {
