@@ -105,6 +105,9 @@ TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
       {"r13/example_r13", "VIEWPORT", {68, 69}, 1},
       // No hook line where the release-14 short has bit 3 set.
       {"r14/Leader", "LEADER", {75}, 1, "0"},
+      // From release 2010 the record holds no annotation box: the text annotation's extents.
+      {"r2013/Leader", "LEADER", {40, 41}, 1},
+      {"r2018/Leader", "LEADER", {40, 41}, 1},
   };
   ScratchDir scratch("entity-reference");
   std::map<std::string, Records> ours_by_drawing;

@@ -152,7 +152,10 @@ void BuildRun::run_post_pass() {
   const bool with_attributes = !attributes.empty();
   const bool with_styles = !mline_styles.empty() || !dim_styles.empty();
   const bool with_images = !image_paths.empty();
-  if (with_attributes || with_styles || with_images) {
+  // From release 2010 a leader's record holds no annotation box; the CAD program writes the box
+  // of its text annotation, the MTEXT's extents.
+  const bool with_leaders = builder.reader_.dxf_version() >= DxfVersion::AC1024;
+  if (with_attributes || with_styles || with_images || with_leaders) {
     // The entities of those kinds are found in pieces on the pool, then completed here in list
     // order (the pending lists are taken from as they go).
     const auto wanted = [&](EntityType kind) {
@@ -161,6 +164,7 @@ void BuildRun::run_post_pass() {
         case EntityType::MLine:
         case EntityType::Tolerance: return with_styles;
         case EntityType::RasterImage: return with_images;
+        case EntityType::Leader: return with_leaders;
         default: return false;
       }
     };
@@ -201,6 +205,17 @@ void BuildRun::run_post_pass() {
           if (!image.file_path.empty()) break;
           if (const std::string* path = find_name(image_paths, image.image_def_handle))
             static_cast<entities::RasterImage&>(entities::make_writable(slot)).file_path = *path;
+          break;
+        }
+        case EntityType::Leader: {
+          const auto& leader = static_cast<const entities::Leader&>(*slot);
+          if (leader.annotation_type != 0 || leader.annotation_handle == 0) break;
+          const auto* text = doc.get_entity(leader.annotation_handle);
+          if (text == nullptr || text->kind() != EntityType::MText) break;
+          const auto& mtext = static_cast<const entities::MText&>(*text);
+          auto& out = static_cast<entities::Leader&>(entities::make_writable(slot));
+          out.text_height = mtext.vertical_height;
+          out.text_width = mtext.horizontal_width;
           break;
         }
         default: break;
