@@ -28,14 +28,11 @@ constexpr std::array<std::uint32_t, kClasses + 1> kClassSizes = [] {
 }();
 static_assert(kClassSizes[64] == 1024 && kClassSizes[65] == 1280 && kClassSizes[kClasses] == RegionHeap::kLargestSmall);
 
-// Pages per span: small classes in 16 KiB, so that a thread's partly used span of each class
-// costs little; larger ones hold at least four blocks.
+// Pages per span: 16 KiB, so that a thread's partly used span of each class costs little (the
+// uncarved rest of it lies in a 2 MiB page that is resident as a whole).
 constexpr std::array<std::uint32_t, kClasses + 1> kSpanPages = [] {
   std::array<std::uint32_t, kClasses + 1> pages{};
-  for (unsigned c = 1; c <= kClasses; ++c) {
-    const std::size_t size = kClassSizes[c];
-    pages[c] = size <= 1024 ? 4 : size <= 8192 ? 16 : static_cast<std::uint32_t>((4 * size + 4095) / 4096);
-  }
+  for (unsigned c = 1; c <= kClasses; ++c) pages[c] = 4;
   return pages;
 }();
 
@@ -68,7 +65,7 @@ constexpr unsigned class_of(std::size_t size) noexcept {
   return 64 + (k - 10) * 4 + j;
 }
 static_assert(class_of(0) == 1 && class_of(17) == 2 && class_of(1024) == 64 && class_of(1025) == 65 &&
-              class_of(1280) == 65 && class_of(1281) == 66 && class_of(65536) == kClasses);
+              class_of(1280) == 65 && class_of(1281) == 66 && class_of(RegionHeap::kLargestSmall) == kClasses);
 
 struct ClassCache {
   void* free = nullptr;

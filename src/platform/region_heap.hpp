@@ -31,8 +31,11 @@ namespace drevanto::platform {
 class RegionHeap {
  public:
   static constexpr std::size_t kPageSize = 4096;
-  // Requests up to this size are served from spans; larger ones take runs of pages.
-  static constexpr std::size_t kLargestSmall = 65536;
+  // Requests up to this size are served from spans; larger ones take runs of pages. Runs are
+  // shared by all threads and join their free neighbours, while every thread keeps a span and a
+  // list of freed blocks of each class it uses: classes of tens of KiB held a few hundred KiB per
+  // thread that no other size or thread could use, 2 MiB and more on fifteen threads.
+  static constexpr std::size_t kLargestSmall = 4096;
 
   constexpr RegionHeap() noexcept = default;
   RegionHeap(const RegionHeap&) = delete;
@@ -81,7 +84,7 @@ class RegionHeap {
   }
 
   // The size classes: 16-byte steps to 1 KiB, then four per doubling to kLargestSmall.
-  static constexpr std::size_t kClassCount = 88;
+  static constexpr std::size_t kClassCount = 72;
 
  private:
   // What the side table says of a page. Values 1..kClassCount: a page of a span of that class.

@@ -241,18 +241,51 @@ TEST(RegionHeapTest, BlocksFreedOnOneThreadServeAnother) {
 // A thread that goes idle hands on its spans' pages that no block reached, and its freed blocks:
 // another thread takes both before it carves fresh pages. The free runs are counted as they
 // come and go.
+// Blocks of several KiB, freed by a thread still at work, serve another thread and another size
+// at once: a thread keeps no span or list of such sizes, which on many threads held megabytes
+// that only the keeping thread could use.
+TEST(RegionHeapTest, LargerBlocksFreedOnAWorkingThreadServeAnyThreadAndSize) {
+  ScopedHeap scoped(256 * kMiB);
+  ASSERT_TRUE(scoped.reserved);
+  RegionHeap& heap = scoped.heap;
+  std::size_t total = 0;
+  std::vector<void*> blocks;
+  for (const std::size_t size : {5000, 8192, 12000, 16384, 24000, 32768, 49152, 65536}) {
+    for (int i = 0; i < 12; ++i) {
+      blocks.push_back(heap.allocate(size));
+      ASSERT_NE(blocks.back(), nullptr);
+      total += heap.usable_size(blocks.back());
+    }
+  }
+  // A block that stays keeps the freed ones off the front, so they wait as free runs.
+  void* const stays = heap.allocate(16);
+  ASSERT_NE(stays, nullptr);
+  for (void* b : blocks) heap.release(b);  // this thread goes on, it never idles
+  const std::size_t carved = heap.carved_bytes();
+  std::thread([&] {
+    const std::size_t each = RegionHeap::block_size(40000);
+    for (std::size_t taken = each; taken <= total; taken += each) {
+      void* b = heap.allocate(40000);
+      ASSERT_NE(b, nullptr);
+      std::memset(b, 0x5A, 40000);
+    }
+  }).join();
+  EXPECT_EQ(heap.carved_bytes(), carved);
+  heap.release(stays);
+}
+
 TEST(RegionHeapTest, AThreadGoingIdleHandsOnWhatItKeptReady) {
   ScopedHeap scoped(256 * kMiB);
   ASSERT_TRUE(scoped.reserved);
   RegionHeap& heap = scoped.heap;
   EXPECT_EQ(heap.free_run_bytes(), 0u);
-  constexpr std::size_t kSize = 40000;  // a class whose spans are several pages
+  constexpr std::size_t kSize = 3072;  // a class whose spans are several pages
   std::vector<void*> kept;
   std::vector<void*> freed;
   std::thread([&] {
     // Spans grow as a thread takes more, so the last one is mostly unreached.
     for (int i = 0; i < 5; ++i) kept.push_back(heap.allocate(kSize));
-    for (int i = 0; i < 40; ++i) freed.push_back(heap.allocate(8192));
+    for (int i = 0; i < 40; ++i) freed.push_back(heap.allocate(RegionHeap::kLargestSmall));
     for (void* b : freed) heap.release(b);
     kept.push_back(heap.allocate(RegionHeap::kLargestSmall + 1));  // keeps the spans off the front
     heap.release_thread_spare();
@@ -263,7 +296,7 @@ TEST(RegionHeapTest, AThreadGoingIdleHandsOnWhatItKeptReady) {
   std::thread([&] {
     // The freed blocks come from the shared lists, and this thread's first span of the larger
     // class (one block's pages) from the pages handed on.
-    for (std::size_t i = 0; i < freed.size() / 2; ++i) EXPECT_NE(heap.allocate(8192), nullptr);
+    for (std::size_t i = 0; i < freed.size() / 2; ++i) EXPECT_NE(heap.allocate(RegionHeap::kLargestSmall), nullptr);
     EXPECT_NE(heap.allocate(kSize), nullptr);
   }).join();
   EXPECT_EQ(heap.carved_bytes(), carved);
