@@ -163,29 +163,31 @@ struct ConstraintSplineData {
   friend bool operator==(const ConstraintSplineData&, const ConstraintSplineData&) = default;
 };
 
-// One flat record for every kind: each kind fills the fields its layout names, in the order below.
+// One flat record for every kind: each kind fills the fields its layout names. The fields lie by
+// alignment, the widest first, not in read order: a group holds thousands of nodes, and the read
+// order left 31 bytes of padding in each.
 struct ConstraintNodeData {
-  ConstraintNodeKind kind = ConstraintNodeKind::Unmatched;
-  ConstraintBase base;                   // the constraint kinds
   Handle handle_1 = kNoHandle;           // angle, distance, radius: first handle
   Handle handle_2 = kNoHandle;           // idem, second
-  std::uint8_t type_byte = 0;            // angle, distance, radius, implicit point
-  std::optional<std::uint32_t> extra_long;  // parallel family: the BL after the base, when read
   double help_value = 0.0;               // help parameter
-  bool help_flag = false;
   Handle geometry_handle = kNoHandle;    // constrained geometry
-  std::uint32_t geometry_id = 0;
   std::optional<Vector3> point;          // point, implicit point, distance
-  std::uint32_t implicit_long_1 = 0;
-  std::uint32_t implicit_long_2 = 0;
-  bool geometry_flag = false;            // rigid set, bounded line; spline first flag
-  bool geometry_flag_2 = false;          // spline second flag
   std::vector<Vector3> points;           // lines, circles, arcs, ellipses, in read order
   std::vector<double> reals;             // circles, arcs, ellipses, rigid set transform
   std::vector<std::uint32_t> longs;      // G2 smooth, rigid set, spline trailing list
   // Spline nodes only, on the heap: a drawing of constraint groups holds thousands of nodes,
   // few of them splines (see `spline_data` and `spline_data_mut`).
   HeapOptional<ConstraintSplineData> spline;
+  ConstraintBase base;                   // the constraint kinds
+  std::optional<std::uint32_t> extra_long;  // parallel family: the BL after the base, when read
+  std::uint32_t geometry_id = 0;
+  std::uint32_t implicit_long_1 = 0;
+  std::uint32_t implicit_long_2 = 0;
+  ConstraintNodeKind kind = ConstraintNodeKind::Unmatched;
+  std::uint8_t type_byte = 0;            // angle, distance, radius, implicit point
+  bool help_flag = false;
+  bool geometry_flag = false;            // rigid set, bounded line; spline first flag
+  bool geometry_flag_2 = false;          // spline second flag
   const ConstraintSplineData& spline_data() const { return spline.value_or_empty(); }
   ConstraintSplineData& spline_data_mut() { return spline.value_or_emplace(); }
   friend bool operator==(const ConstraintNodeData&, const ConstraintNodeData&) = default;

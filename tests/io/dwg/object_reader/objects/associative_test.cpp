@@ -345,6 +345,16 @@ TEST(AssociativeReader, ManyConstraintNodesHoldNoRoomPastTheirCount) {
   EXPECT_EQ(g->nodes.capacity(), kNodes) << "room past the count is never filled";
 }
 
+// A drawing of constraint groups holds its nodes by the ten thousand (3 MB on a drawing of 256
+// polylines), so a node keeps no padding past what its fields' alignment needs: 224 bytes on a
+// 64-bit build, where the fields in read order took 248.
+TEST(AssociativeReader, ConstraintNodesKeepNoPaddingBetweenTheirFields) {
+  if constexpr (sizeof(void*) == 8) {
+    EXPECT_LE(sizeof(obj::ConstraintNodeData), 184u);
+    EXPECT_LE(sizeof(obj::AssocConstraintNode), 224u);
+  }
+}
+
 // Before AC1027 each node leads with its class name and keeps its flags before its links; there is
 // no first node and no class table. The nodes are those of a drawing's circle with a centre point.
 TEST(AssociativeReader, OlderConstraintGroupNodesLeadWithTheirClassNames) {
