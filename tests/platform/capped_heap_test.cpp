@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "platform/memory_guard.hpp"
@@ -87,6 +88,67 @@ TEST(CappedHeapTest, LiveBytesAreTheUsableSizesOfTheBlocks) {
   EXPECT_EQ(heap.live(), expected);
   for (void* block : blocks) heap.release(block);
   EXPECT_EQ(heap.live(), 0u);
+  heap.unreserve();
+}
+
+// Threads count against credits taken ahead: what they still hold when another thread reaches the
+// cap goes back first, so a block that fits the cap is admitted.
+TEST(CappedHeapTest, CreditsOtherThreadsHoldDoNotRefuseABlockThatFits) {
+  g_cap_hits = 0;
+  CappedHeap heap(kTestCap, count_cap_hit);
+  ASSERT_TRUE(heap.reserve());
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) threads.emplace_back([&heap] { heap.release(heap.allocate(100, 16)); });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(heap.live(), 0u);
+  std::vector<void*> blocks;
+  for (std::uint64_t i = 0; i < kTestCap / kMiB; ++i) {
+    void* block = heap.allocate(kMiB, 16);
+    ASSERT_NE(block, nullptr) << "block " << i;
+    blocks.push_back(block);
+  }
+  EXPECT_EQ(heap.live(), kTestCap);
+  EXPECT_EQ(g_cap_hits.load(), 0);
+  EXPECT_EQ(heap.allocate(1, 16), nullptr);
+  EXPECT_EQ(g_cap_hits.load(), 1);
+  for (void* block : blocks) heap.release(block);
+  EXPECT_EQ(heap.live(), 0u);
+  heap.unreserve();
+}
+
+// Many threads allocating and freeing at once, blocks freed on other threads than made them: the
+// count comes back to nothing and the cap is never reached.
+TEST(CappedHeapTest, ThreadsAllocatingAtOnceKeepTheCountRight) {
+  g_cap_hits = 0;
+  CappedHeap heap(kTestCap, count_cap_hit);
+  ASSERT_TRUE(heap.reserve());
+  constexpr int kThreads = 8;
+  std::vector<std::vector<void*>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&heap, &made, t] {
+      std::mt19937 random(static_cast<unsigned>(t));
+      std::uniform_int_distribution<std::size_t> size_of(1, 9000);
+      std::vector<void*> mine;
+      for (int i = 0; i < 20000; ++i) {
+        if (mine.size() < 200) {
+          mine.push_back(heap.allocate(size_of(random), 16));
+        } else {
+          heap.release(mine[i % mine.size()]);
+          mine[i % mine.size()] = mine.back();
+          mine.pop_back();
+        }
+      }
+      made[t] = std::move(mine);
+    });
+  for (std::thread& t : threads) t.join();
+  for (const auto& list : made)
+    for (void* block : list) {
+      ASSERT_NE(block, nullptr);
+      heap.release(block);
+    }
+  EXPECT_EQ(heap.live(), 0u);
+  EXPECT_EQ(g_cap_hits.load(), 0);
   heap.unreserve();
 }
 
