@@ -24,6 +24,12 @@ struct DictionaryFields {
   std::uint8_t extra_byte = 0;
   bool hard_owner = false;  // 280
 
+  // Whether an entry names `h`.
+  bool holds(Handle h) const {
+    for (const auto& e : entries)
+      if (e.handle == h) return true;
+    return false;
+  }
   // The handle of the first entry whose name equals `key` ignoring ASCII case.
   std::optional<Handle> get(std::string_view key) const;
   bool is_entry_hard_owner(std::string_view name) const;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "io/dwg/dwg_document_builder/build_state.hpp"
+#include "objects/dictionary.hpp"
 #include "parallel/pool.hpp"
 #include "types/handle_table.hpp"
 
@@ -16,6 +17,14 @@ constexpr std::size_t kOwnerGrain = 2048;
 bool keeps_own_owner(entities::EntityType kind) {
   return kind == entities::EntityType::Block || kind == entities::EntityType::BlockEnd ||
          kind == entities::EntityType::AttributeEntity;
+}
+
+// An entity a dictionary holds as one of its entries (a layout's print configuration): it lives
+// among the objects, not in a block.
+bool held_by_dictionary(const document::CadDocument& doc, Handle owner, Handle entity) {
+  const objects::ObjectBox* box = doc.objects.find(owner);
+  const objects::DictionaryFields* d = box != nullptr ? objects::dictionary_fields(box->get()) : nullptr;
+  return d != nullptr && d->holds(entity);
 }
 
 // Stable sort of `list` by a key; handles without a key go after all others in their order.
@@ -72,7 +81,7 @@ void DwgDocumentBuilder::rebuild_block_membership(document::CadDocument& doc,
         if (it != owner_links->end()) o = it->second;
       }
       if (o == kNoHandle) o = (c.space_given != 0 && c.space == entities::kSpacePaper && has_paper) ? paper : model;
-      if (!blocks.contains(o) && has_model) o = model;
+      if (!blocks.contains(o) && has_model && !held_by_dictionary(doc, o, c.handle)) o = model;
       if (c.owner != o) entities::make_writable(slot).common_mut().owner = o;
       if (blocks.contains(o)) {
         owner_of[i] = o;

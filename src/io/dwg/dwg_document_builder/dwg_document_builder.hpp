@@ -56,8 +56,8 @@ class DwgDocumentBuilder {
   // `owner_links` maps an entity to the block record that lists it (it wins over the entity's
   // own owner handle); `positions` maps an entity to its record's byte offset in the object data
   // and orders the blocks that store no entity list. Either may be null. BLOCK, ENDBLK and ATTRIB
-  // entities keep their owner and are in no list. `threads` 0 takes the pool's size; any value
-  // gives the same result.
+  // entities keep their owner and are in no list, and so does an entity its owner dictionary
+  // holds as an entry. `threads` 0 takes the pool's size; any value gives the same result.
   static void rebuild_block_membership(document::CadDocument& doc,
                                        const HandleTable<Handle>* owner_links = nullptr,
                                        const HandleTable<std::uint64_t>* positions = nullptr,

@@ -12,6 +12,7 @@
 
 #include "io/dwg/dwg_document_builder/object_stage.hpp"
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
+#include "objects/dictionary.hpp"
 #include "support/fixtures.hpp"
 
 namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
@@ -234,7 +235,8 @@ TEST(DwgBuiltTables, HandlesAreUniqueAndEveryEntityIsListedByItsBlockRecord) {
     for (const auto& [h, box] : doc.objects) claim(h, "an object");
     for (const auto& e : doc.entities) claim(e->handle(), "an entity");
 
-    // Every entity but BLOCK, ENDBLK and ATTRIB is listed once, by the block record it names.
+    // Every entity but BLOCK, ENDBLK and ATTRIB is listed once, by the block record it names, or
+    // else is held by the dictionary it names (a layout's print configuration).
     std::map<Handle, Handle> listed;
     for (const auto& [key, br] : doc.block_records)
       for (Handle h : br.entity_handles) {
@@ -247,6 +249,11 @@ TEST(DwgBuiltTables, HandlesAreUniqueAndEveryEntityIsListedByItsBlockRecord) {
           kind == entities::EntityType::AttributeEntity)
         continue;
       const auto it = listed.find(e->handle());
+      const auto* dict = objects::dictionary_fields(doc.get_object(e->common().owner));
+      if (dict != nullptr && dict->holds(e->handle())) {
+        EXPECT_EQ(it, listed.end()) << hex_upper(e->handle()) << " is also in a block";
+        continue;
+      }
       ASSERT_NE(it, listed.end()) << hex_upper(e->handle()) << " " << e->type_name() << " is in no block";
       EXPECT_EQ(it->second, e->common().owner);
     }

@@ -147,6 +147,28 @@ TEST(DwgBlockMembership, PaperSpaceMissingModelSpaceAndDuplicateRecords) {
   }
 }
 
+// An entity whose owner is a dictionary holding it as an entry (a layout's print configuration)
+// keeps that owner and goes to no block; one merely naming a dictionary, or an object of another
+// kind, as its owner goes to model space as before.
+TEST(DwgBlockMembership, AnEntityItsDictionaryHoldsStaysWithTheDictionary) {
+  auto doc = blocks_doc(false);
+  auto d = objects::Dictionary::make(0x80, 0xC);
+  d.add_entry("CSD_PLOT_CONFIG", 0x81);
+  doc.insert_object(d);
+  objects::XRecord x;
+  x.handle = 0x84;
+  doc.insert_object(x);
+  add(doc, 0x81, 0x80, entities::kSpaceBlock);
+  add(doc, 0x82, 0x80, entities::kSpaceBlock);
+  add(doc, 0x83, 0x84, entities::kSpaceBlock);
+  DwgDocumentBuilder::rebuild_block_membership(doc);
+  EXPECT_EQ(doc.get_entity(0x81)->common().owner, 0x80u);
+  EXPECT_EQ(list_of(doc, 0x1F), (Handles{0x82, 0x83}));
+  EXPECT_EQ(doc.get_entity(0x82)->common().owner, 0x1Fu);
+  EXPECT_EQ(doc.get_entity(0x83)->common().owner, 0x1Fu);
+  EXPECT_TRUE(list_of(doc, 0x40).empty());
+}
+
 // A release-2000 block record entry with its first and last entity.
 ParsedEntry block_entry(Handle h, std::optional<Handle> first, std::optional<Handle> last) {
   Parsed<BlockHeaderBody> p;

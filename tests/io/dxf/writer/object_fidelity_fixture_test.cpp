@@ -156,6 +156,12 @@ constexpr Case kCases[] = {
     {"r13/example_r13", "29D", "ACAD_PROXY_OBJECT", 310, "a kind release 13 lacks"},
     {"r13/example_r13", "2DF", "ACAD_PROXY_OBJECT", 91, "a release-13 proxy record's class id"},
     {"r13/example_r13", "2DF", "ACAD_PROXY_OBJECT", 100, "release 13's proxy marker"},
+    {"r2000/PolyLine2D", "358", "DICTIONARY", 3, "an entry naming the entity the dictionary holds"},
+    {"r2000/PolyLine2D", "358", "DICTIONARY", 360, "an entry naming the entity the dictionary holds"},
+    {"r2000/PolyLine2D", "359", "LAYOUTPRINTCONFIG", 93, "an entity a dictionary holds, among the objects"},
+    {"r2000/PolyLine2D", "359", "LAYOUTPRINTCONFIG", 92, "an entity a dictionary holds, with its graphics"},
+    {"r2000/PolyLine2D", "359", "LAYOUTPRINTCONFIG", 310, "an entity a dictionary holds, with its graphics"},
+    {"r2000/PolyLine2D", "359", "LAYOUTPRINTCONFIG", 330, "an entity a dictionary holds, with its reactor"},
     {"r2018/LiveSection1", "22A", "SECTION_SETTINGS", 42, "the hatch scale is 42, the spacing 43"},
     {"r2018/LiveSection1", "22A", "SECTION_SETTINGS", 43, "the hatch scale is 42, the spacing 43"},
 };

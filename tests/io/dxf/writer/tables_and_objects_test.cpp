@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "document/cad_document.hpp"
+#include "entities/extended_entity.hpp"
+#include "io/dxf/reader/dxf_reader.hpp"
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "io/dxf/writer/section_writer/objects_section.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
@@ -294,6 +296,100 @@ TEST(DxfObjectsWriter, DictionaryEntriesOwnerAndHardOwnership) {
   EXPECT_EQ(*value_of(rec, 330), "C");
   EXPECT_EQ(std::vector<Pair>(rec.end() - 4, rec.end()),
             (std::vector<Pair>{{3, "acad_field"}, {360, "21"}, {3, "plain"}, {350, "22"}}));
+}
+
+// The records of one section, from its (2, name) pair to its ENDSEC.
+std::vector<Pair> section_pairs(const std::vector<Pair>& pairs, const std::string& name) {
+  const auto begin = std::find(pairs.begin(), pairs.end(), Pair{2, name});
+  if (begin == pairs.end()) return {};
+  return {begin, std::find(begin, pairs.end(), Pair{0, "ENDSEC"})};
+}
+
+std::vector<Pair> write_document(const document::CadDocument& doc) {
+  std::string out;
+  DxfTextWriter w(out);
+  EXPECT_TRUE(write_dxf_document(w, doc, DxfVersion::AC1015));
+  return pairs_of(out);
+}
+
+std::string text_of(const std::vector<Pair>& pairs) {
+  std::string out;
+  for (const auto& [code, value] : pairs) out += std::to_string(code) + "\r\n" + value + "\r\n";
+  return out;
+}
+
+// A layout's print configuration is an entity that a dictionary holds as an entry: the CAD
+// program files it among the objects, after its dictionary, and so does a read of that file.
+TEST(DxfObjectsWriter, AnEntityADictionaryHoldsIsWrittenAmongTheObjectsAndReadBack) {
+  document::CadDocument doc;
+  auto d = objects::Dictionary::make(0x40, doc.header.named_objects_dictionary_handle);
+  d.hard_owner = true;
+  d.add_entry("CSD_PLOT_CONFIG", 0x41);
+  doc.insert_object(d);
+  entities::ExtendedEntity config;
+  config.extended_kind = entities::ExtendedEntityKind::LayoutPrintConfig;
+  config.common.handle = 0x41;
+  config.common.owner = 0x40;
+  config.common.set_reactors({0x40});
+  config.common.proxy_graphics_mut() = std::vector<std::uint8_t>{8, 0, 0, 0, 0, 0, 0, 0};
+  config.layout_print_config = entities::LayoutPrintConfigData{2, 3};
+  doc.add_entity_unlinked(std::make_shared<entities::ExtendedEntity>(config));
+
+  const auto written = write_document(doc);
+  const auto check = [](const std::vector<Pair>& pairs) {
+    const auto objects = section_pairs(pairs, "OBJECTS");
+    const auto records = records_named(objects, "LAYOUTPRINTCONFIG");
+    ASSERT_EQ(records.size(), 1u);
+    const auto& rec = records[0];
+    EXPECT_EQ(*value_of(rec, 5), "41");
+    EXPECT_EQ(*value_of(rec, 330), "40");
+    EXPECT_EQ(*value_of(rec, 92), "8");
+    EXPECT_EQ(*value_of(rec, 310), "0800000000000000");
+    EXPECT_EQ(*value_of(rec, 93), "3");
+    // Without the entity marker, which makes a reader remove the record from the section.
+    EXPECT_EQ(std::count(rec.begin(), rec.end(), Pair{100, "AcDbEntity"}), 0);
+    EXPECT_EQ(std::count(rec.begin(), rec.end(), Pair{100, "CAcLayoutPrintConfig"}), 1);
+    std::vector<Pair> dict;
+    for (const auto& r : records_named(objects, "DICTIONARY"))
+      if (*value_of(r, 5) == "40") dict = r;
+    ASSERT_FALSE(dict.empty());
+    EXPECT_EQ(std::vector<Pair>(dict.end() - 2, dict.end()), (std::vector<Pair>{{3, "CSD_PLOT_CONFIG"}, {360, "41"}}));
+    // Right after its dictionary, and in no block.
+    const auto at = std::find(objects.begin(), objects.end(), Pair{5, "40"});
+    const auto next = std::find_if(at, objects.end(), [](const Pair& p) { return p.first == 0; });
+    ASSERT_NE(next, objects.end());
+    EXPECT_EQ(*next, (Pair{0, "LAYOUTPRINTCONFIG"}));
+    EXPECT_TRUE(records_named(section_pairs(pairs, "ENTITIES"), "LAYOUTPRINTCONFIG").empty());
+    EXPECT_TRUE(records_named(section_pairs(pairs, "BLOCKS"), "LAYOUTPRINTCONFIG").empty());
+  };
+  {
+    SCOPED_TRACE("written");
+    check(written);
+  }
+  const std::string text = text_of(written);
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  auto read = reader::read_dxf(bytes);
+  ASSERT_TRUE(read.has_value()) << read.error().message();
+  const entities::Entity* back = read->document.get_entity(0x41);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->common().owner, 0x40u);
+  {
+    SCOPED_TRACE("read and written again");
+    check(write_document(read->document));
+  }
+
+  // Among the objects but held by no dictionary: the entity goes to model space, not away.
+  std::vector<Pair> unheld = written;
+  const auto entry = std::find(unheld.begin(), unheld.end(), Pair{3, "CSD_PLOT_CONFIG"});
+  ASSERT_NE(entry, unheld.end());
+  unheld.erase(entry, entry + 2);
+  const std::string unheld_text = text_of(unheld);
+  auto moved = reader::read_dxf(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(unheld_text.data()), unheld_text.size()));
+  ASSERT_TRUE(moved.has_value()) << moved.error().message();
+  const auto again = write_document(moved->document);
+  EXPECT_TRUE(records_named(section_pairs(again, "OBJECTS"), "LAYOUTPRINTCONFIG").empty());
+  EXPECT_EQ(records_named(section_pairs(again, "ENTITIES"), "LAYOUTPRINTCONFIG").size(), 1u);
 }
 
 TEST(DxfObjectsWriter, ModelLayoutGetsTheModelTypeFlag) {

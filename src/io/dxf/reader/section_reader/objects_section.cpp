@@ -11,6 +11,7 @@
 #include "io/dxf/reader/section_reader/context_data_records.hpp"
 #include "io/dxf/reader/section_reader/class_object_records.hpp"
 #include "io/dxf/reader/section_reader/dynamic_block_records.hpp"
+#include "io/dxf/reader/section_reader/entity_readers.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "io/dxf/reader/section_reader/style_object_records.hpp"
 #include "io/dxf/reader/section_reader/table_records.hpp"
@@ -47,6 +48,22 @@ void repair_layout_viewports(document::CadDocument& doc) {
     if (layout == nullptr) continue;
     if (const auto it = viewports.find(layout->block_record_handle); it != viewports.end())
       layout->viewport_handles = it->second;
+  }
+}
+
+// An entity read among the objects stays there when its owner is a dictionary holding it as an
+// entry; any other goes to model space, as an entity of the ENTITIES section would.
+void list_entities_no_dictionary_holds(document::CadDocument& doc, const std::vector<Handle>& held) {
+  for (const Handle h : held) {
+    entities::Entity* e = doc.get_entity_mut(h);
+    if (e == nullptr) continue;
+    const Handle owner = e->common().owner;
+    const objects::DictionaryFields* d = objects::dictionary_fields(doc.get_object(owner));
+    if (d != nullptr && d->holds(h)) continue;
+    tables::BlockRecord* model = doc.block_records.get_mut("*Model_Space");
+    if (model == nullptr) continue;
+    model->entity_handles.push_back(h);
+    e->common_mut().owner = model->handle;
   }
 }
 
@@ -179,6 +196,8 @@ ObjectReadResult read_unsupported_object(SectionReader& sr, const ObjectReadInpu
 
 Result<void> read_objects_section(SectionReader& sr, document::CadDocument& doc) {
   doc.objects.clear();
+  // Entities filed among the objects (a layout's print configuration, held by a dictionary).
+  std::vector<Handle> held;
   for (;;) {
     auto next = sr.stream.read_pair();
     if (!next) return Unexpected(next.error());
@@ -193,9 +212,24 @@ Result<void> read_objects_section(SectionReader& sr, document::CadDocument& doc)
     }
     const std::string name = std::move(p.value);
     const std::size_t before = doc.objects.size();
+    const ObjectReaderFn reader = find_object_reader(name);
+    if (reader == read_unsupported_object) {
+      if (const EntityReaderRow* row = find_entity_reader(name); row && row->scope == EntityRowScope::Everywhere) {
+        // Written here without the entity marker (readers would take the record for a misplaced
+        // entity): its groups up to the next marker are the entity part all the same.
+        sr.stream.push_back(DxfCodePair::make(100, "AcDbEntity"));
+        auto read = row->read(sr, EntityReadInput{name, doc});
+        if (!read) return Unexpected(read.error());
+        if (*read) {
+          doc.add_entity_unlinked(std::move(*read));
+          held.push_back(doc.entities.back()->handle());
+        }
+        continue;
+      }
+    }
     sr.stream.record_xdata(true);
     const ObjectReadInput in{name, doc, static_cast<std::uint8_t>(doc.version)};
-    ObjectReadResult read = find_object_reader(name)(sr, in);
+    ObjectReadResult read = reader(sr, in);
     if (!read) {
       // A stream error ends the section; a record its reader refuses costs that record only: it
       // is kept under its name and handle (without its pairs), said so, and the section goes on.
@@ -223,6 +257,7 @@ Result<void> read_objects_section(SectionReader& sr, document::CadDocument& doc)
       return Unexpected(x.error());
     }
   }
+  list_entities_no_dictionary_holds(doc, held);
   repair_layout_viewports(doc);
   repair_root_dictionary(doc);
   return {};

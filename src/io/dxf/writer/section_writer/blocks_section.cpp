@@ -58,10 +58,10 @@ WriteResult write_block_end(DxfSectionWriter& s, const tables::BlockRecord& b, b
   return w.write_string(100, "AcDbBlockEnd");
 }
 
-// `resolved`, when given, holds the records of `handles` as looked up already.
+}  // namespace
+
 WriteResult write_entity_range(DxfSectionWriter& s, std::span<const Handle> handles, Handle owner,
-                               const document::CadDocument& doc,
-                               std::span<const entities::Entity* const> resolved = {}) {
+                               const document::CadDocument& doc, std::span<const entities::Entity* const> resolved) {
   for (std::size_t i = 0; i < handles.size(); ++i) {
     const entities::Entity* e = resolved.empty() ? doc.get_entity(handles[i]) : resolved[i];
     if (e == nullptr) continue;
@@ -83,6 +83,8 @@ WriteResult write_entity_range(DxfSectionWriter& s, std::span<const Handle> hand
   }
   return {};
 }
+
+namespace {
 
 // Long lists are formatted in parts of this many entities, each into a text writer of its own on
 // the pool, and the parts joined in list order; shorter lists are written in place.

@@ -25,6 +25,12 @@ namespace drevanto::io::dxf::writer {
 [[nodiscard]] WriteResult write_blocks_section(DxfSectionWriter& s, const document::CadDocument& doc);
 // Model space, then "*Paper_Space" with the paper-space flag set.
 [[nodiscard]] WriteResult write_entities_section(DxfSectionWriter& s, const document::CadDocument& doc);
+// The entities of `handles` under `owner`, each with its extended data; a record of a kind without
+// a layout, or holding a value its groups cannot carry, is left out and counted (`resolved`, when
+// given, holds the records as looked up already).
+[[nodiscard]] WriteResult write_entity_range(DxfSectionWriter& s, std::span<const Handle> handles, Handle owner,
+                                             const document::CadDocument& doc,
+                                             std::span<const entities::Entity* const> resolved = {});
 // One entity with its extended data (written after the record unless the kind's own writer
 // places it; a lofted surface adds its curve references as its last record).
 [[nodiscard]] WriteResult write_entity_record(DxfSectionWriter& s, const entities::Entity& entity, Handle owner,

@@ -51,6 +51,24 @@ bool object_left_out(const objects::ObjectBox& box) {
   return false;
 }
 
+// The entities a dictionary holds as entries and owns: no block lists them, the OBJECTS section
+// writes them. Found from the entries, which are few, rather than from every entity.
+std::unordered_map<Handle, std::vector<Handle>> entities_held_by_dictionaries(const document::CadDocument& doc) {
+  std::unordered_map<Handle, std::vector<Handle>> out;
+  for (const auto& [handle, box] : doc.objects) {
+    const objects::DictionaryFields* d = objects::dictionary_fields(box.get());
+    if (d == nullptr) continue;
+    for (const auto& entry : d->entries) {
+      if (doc.objects.contains(entry.handle)) continue;
+      const entities::Entity* e = doc.get_entity(entry.handle);
+      if (e == nullptr || e->common().owner != handle) continue;
+      auto& list = out[handle];
+      if (std::find(list.begin(), list.end(), entry.handle) == list.end()) list.push_back(entry.handle);
+    }
+  }
+  return out;
+}
+
 template <typename Table>
 void add_record_handles(DxfSectionWriter& s, const Table& table) {
   for (const auto& [key, record] : table) s.written_handles.insert(record.handle);
@@ -256,6 +274,7 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
 
   if (const auto* lt = doc.line_types.get("ByLayer")) s.bylayer_linetype = lt->handle;
   if (const auto* lt = doc.line_types.get("ByBlock")) s.byblock_linetype = lt->handle;
+  s.entities_among_objects = entities_held_by_dictionaries(doc);
   s.owned_dictionaries = doc.owned_dictionary_index();
   s.has_owned_dictionaries = true;
   s.root_dictionary = largest_ownerless_dictionary(doc);

@@ -99,6 +99,9 @@ struct SectionState {
   const std::unordered_map<Handle, Handle>* owned_dictionary_index() const {
     return has_owned_dictionaries ? &owned_dictionaries.get() : nullptr;
   }
+  // Dictionary -> the entities it holds as entries and owns (a layout's print configuration),
+  // which the OBJECTS section writes after it, in entry order.
+  SharedTable<std::unordered_map<Handle, std::vector<Handle>>> entities_among_objects;
   // (entity handle, SAB bytes) in the order the ACIS-carrying entities were written.
   std::vector<std::pair<Handle, std::vector<std::uint8_t>>> acds_records;
 
@@ -133,6 +136,9 @@ struct SectionState {
   // Long entity lists are formatted on the pool in parts (the same bytes); off: one record
   // after another.
   bool parallel_lists = true;
+  // While set, an entity is written among the objects: without the AcDbEntity marker, which makes
+  // readers take the record for a misplaced entity and remove it.
+  bool entity_among_objects = false;
   // While set, a constraint group's record is written without its nodes, which the objects
   // section writes in slices of their own (`write_constraint_node_slice`).
   bool constraint_nodes_apart = false;

@@ -15,6 +15,7 @@
 #include "io/dxf/writer/section_writer/dynamic_block_objects.hpp"
 #include "io/dxf/writer/section_writer/entities/count_groups.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
+#include "io/dxf/writer/section_writer/entities/extra_handles.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/name_rules.hpp"
 #include "io/dxf/writer/section_writer/raster_objects.hpp"
@@ -521,6 +522,14 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
   return {};
 }
 
+// The entities a dictionary holds among its entries, or null.
+const std::vector<Handle>* held_entities(const DxfSectionWriter& s, Handle dictionary) {
+  const auto& held = s.entities_among_objects.get();
+  if (held.empty()) return nullptr;
+  const auto it = held.find(dictionary);
+  return it != held.end() ? &it->second : nullptr;
+}
+
 // Which handles the file holds is known only once it is complete: an object whose owner turns
 // out to be missing is then re-owned by the root dictionary when it is a dictionary, and left
 // out otherwise.
@@ -615,8 +624,10 @@ WriteResult write_dictionary(DxfSectionWriter& s, const objects::Dictionary& d, 
   DXF_TRY(w.write_byte(280, d.hard_owner ? 1 : 0));
   DXF_TRY(w.write_byte(281, d.merge_style));
   const bool all_hard = treated_as_hard_owner(doc, d.handle);
+  const std::vector<Handle>* held = held_entities(s, d.handle);
   for (const auto& e : d.entries) {
-    if (!doc.objects.contains(e.handle) || !s.admits(e.handle)) continue;
+    const bool entity = held != nullptr && std::find(held->begin(), held->end(), e.handle) != held->end();
+    if ((!entity && !doc.objects.contains(e.handle)) || !s.admits(e.handle)) continue;
     // Some kinds of object are not written: their entries go rather than name nothing.
     const std::size_t entry = w.mark().size;
     DXF_TRY(w.write_string(3, e.name));
@@ -647,6 +658,27 @@ std::size_t object_weight(const Object& object) {
 
 namespace {
 
+// The entities a written dictionary holds, after it: the CAD program files them among the objects.
+WriteResult write_held_entities(DxfSectionWriter& s, const Object& object, const document::CadDocument& doc) {
+  const std::vector<Handle>* held = held_entities(s, object.handle);
+  if (held == nullptr) return {};
+  s.entity_among_objects = true;
+  const WriteResult r = write_entity_range(s, *held, object.handle, doc);
+  s.entity_among_objects = false;
+  return r;
+}
+
+// The handles those entities invent for sub-records.
+std::size_t held_entities_invented_handles(const DxfSectionWriter& s, const Object& object,
+                                           const document::CadDocument& doc) {
+  const std::vector<Handle>* held = held_entities(s, object.handle);
+  if (held == nullptr) return 0;
+  std::size_t n = 0;
+  for (const Handle h : *held)
+    if (const entities::Entity* e = doc.get_entity(h)) n += entity_extra_handles(*e, s.version);
+  return n;
+}
+
 // An object after the root dictionary, with its extended data when it is written.
 WriteResult write_listed_object(DxfSectionWriter& s, const Object& object, const document::CadDocument& doc) {
   bool written = false;
@@ -660,8 +692,9 @@ WriteResult write_listed_object(DxfSectionWriter& s, const Object& object, const
     return {};
   }
   DXF_TRY(r);
-  if (written) DXF_TRY(write_object_xdata(s, doc, object));
-  return {};
+  if (!written) return {};
+  DXF_TRY(write_object_xdata(s, doc, object));
+  return write_held_entities(s, object, doc);
 }
 
 // One step of the objects written in parts: a whole object, or, for a constraint group written
@@ -726,13 +759,17 @@ WriteResult write_objects_in_parts(DxfSectionWriter& s, const document::CadDocum
     for (std::size_t i = first; i < last; ++i) DXF_TRY(write_piece(part, pieces[i]));
     return {};
   };
-  // Only draw-order tables invent handles here.
+  // Only draw-order tables and the entities dictionaries hold invent handles here.
+  const bool any_held = !s.entities_among_objects.empty();
   const auto invented = [&](std::size_t first, std::size_t last) {
     std::size_t n = 0;
-    for (std::size_t i = first; i < last; ++i)
-      if (pieces[i].kind == ObjectPiece::Kind::Whole)
-        if (const auto* sort = objects::object_cast<objects::SortEntitiesTable>(sorted[pieces[i].object].second))
-          n += sort_table_invented_handles(s, *sort, sort_handle_seed(doc));
+    for (std::size_t i = first; i < last; ++i) {
+      if (pieces[i].kind != ObjectPiece::Kind::Whole) continue;
+      const Object& object = *sorted[pieces[i].object].second;
+      if (const auto* sort = objects::object_cast<objects::SortEntitiesTable>(&object))
+        n += sort_table_invented_handles(s, *sort, sort_handle_seed(doc));
+      if (any_held) n += held_entities_invented_handles(s, object, doc);
+    }
     return n;
   };
   // Parts of about equal weight, so a run of large objects is spread over the pool too.
@@ -749,7 +786,7 @@ WriteResult write_objects_in_parts(DxfSectionWriter& s, const document::CadDocum
     }
   }
   PartedWrite job{pieces.size(), kObjectsPerPart, kObjectsPerPart * 1024, invented, write_part, bounds};
-  job.invents_none = !any_sort_table;
+  job.invents_none = !any_sort_table && !any_held;
   return write_in_parts(s, job);
 }
 
@@ -773,6 +810,7 @@ WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocume
     if (root_box != nullptr) {
       DXF_TRY(write_owned_object(s, **root_box, doc, written));
       DXF_TRY(write_object_xdata(s, doc, **root_box));
+      if (written) DXF_TRY(write_held_entities(s, **root_box, doc));
     }
     std::vector<std::pair<Handle, const Object*>> sorted;
     sorted.reserve(doc.objects.size());

@@ -76,7 +76,7 @@ WriteResult write_entity_head(DxfSectionWriter& s, const entities::EntityCommon&
 
   DXF_TRY(write_entity_reactors(s, c.reactors()));
 
-  DXF_TRY(w.write_string(100, "AcDbEntity"));
+  if (!s.entity_among_objects) DXF_TRY(w.write_string(100, "AcDbEntity"));
   if (s.paper_space != 0) DXF_TRY(w.write_i16(67, 1));
   DXF_TRY(w.write_string(8, c.layer));
 

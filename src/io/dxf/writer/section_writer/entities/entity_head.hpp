@@ -24,7 +24,7 @@ inline constexpr std::size_t kBinaryPiece = 127;
 
 // The common groups after an entity's 0 line: 5 handle, 330 owner (the model-space record when
 // the output does not hold the owner), the filtered extension dictionary and reactors,
-// 100 AcDbEntity, 67 in paper space, layer, proxy graphics, linetype, colour, linetype scale,
+// 100 AcDbEntity (not among the objects), 67 in paper space, layer, proxy graphics, linetype, colour, linetype scale,
 // line weight, visibility, transparency and the visual-style handles, each under its gate.
 [[nodiscard]] WriteResult write_entity_head(DxfSectionWriter& s, const entities::EntityCommon& c, Handle owner);
 
