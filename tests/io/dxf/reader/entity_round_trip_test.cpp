@@ -115,12 +115,18 @@ TEST(DxfEntityReadersFixtures, EveryReferenceFileReadsToItsEntityCounts) {
     auto outcome = read_dxf(as_bytes(text));
     ASSERT_TRUE(outcome.has_value()) << outcome.error().message();
     std::map<std::string, std::size_t> got;
-    for (const auto& e : outcome->document.entities) ++got[record_name(*e)];
+    // An entity a dictionary holds is a record of the OBJECTS section (a layout's print
+    // configuration); it is counted there.
+    std::map<std::string, std::size_t> got_objects;
+    const auto among_objects = [&](const entities::Entity& e) {
+      return outcome->document.get_object(e.common().owner) != nullptr;
+    };
+    for (const auto& e : outcome->document.entities) ++(among_objects(*e) ? got_objects : got)[record_name(*e)];
     const auto want = file_counts(scan);
     EXPECT_EQ(differences(want, got), "");
 
     // Objects the reader adds after the sections (a missing model layout) are not the file's.
-    std::map<std::string, std::size_t> want_objects, got_objects;
+    std::map<std::string, std::size_t> want_objects;
     std::set<Handle> file_handles;
     for (const auto& r : scan.records)
       if (r.section == "OBJECTS") {

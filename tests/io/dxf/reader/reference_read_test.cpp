@@ -144,8 +144,16 @@ std::size_t expect_reads_like_file(const std::string& text) {
       entity_records += n;
       if (kind != "VERTEX" && kind != "SEQEND" && kind != "ATTRIB") file_entities += n;
     }
-  EXPECT_EQ(doc.entities.size(), file_entities);
-  for (const auto& e : doc.entities) add_records_of(*e, read);
+  // An entity a dictionary holds is a record of the OBJECTS section (a layout's print configuration).
+  std::size_t among_objects = 0;
+  for (const auto& e : doc.entities) {
+    if (doc.get_object(e->common().owner) != nullptr) {
+      ++among_objects;
+      continue;
+    }
+    add_records_of(*e, read);
+  }
+  EXPECT_EQ(doc.entities.size() - among_objects, file_entities);
   EXPECT_EQ(read, in_file) << "read:" << counts_text(read) << "\nfile:" << counts_text(in_file);
   std::size_t unknown = 0;
   for (const auto& e : doc.entities) unknown += e->kind() == entities::EntityType::UnknownEntity;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "io/dwg/dwg_reader/dwg_reader.hpp"
+#include "objects/proxy_object.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
 #include "io/dxf/writer/section_writer/document_writer.hpp"
 #include "support/fixtures.hpp"
@@ -156,6 +158,15 @@ constexpr Case kCases[] = {
     {"r13/example_r13", "29D", "ACAD_PROXY_OBJECT", 310, "a kind release 13 lacks"},
     {"r13/example_r13", "2DF", "ACAD_PROXY_OBJECT", 91, "a release-13 proxy record's class id"},
     {"r13/example_r13", "2DF", "ACAD_PROXY_OBJECT", 100, "release 13's proxy marker"},
+    {"r2018/Constraints", "3E0", "ACAD_PROXY_OBJECT", 100, "proxy data in DXF form written as its groups"},
+    {"r2018/Constraints", "3E0", "ACAD_PROXY_OBJECT", 360, "proxy data in DXF form: handles from the references"},
+    {"r2018/Constraints", "3E3", "ACAD_PROXY_OBJECT", 90, "proxy data in DXF form written as its groups"},
+    {"r2018/Constraints", "3E3", "ACAD_PROXY_OBJECT", 1, "proxy data in DXF form: texts from the string stream"},
+    {"r2018/Constraints", "3E3", "ACAD_PROXY_OBJECT", 290, "proxy data in DXF form: flags filed as BS"},
+    {"r2018/Constraints", "3E3", "ACAD_PROXY_OBJECT", 280, "proxy data in DXF form: 8-bit values filed as BS"},
+    {"r2018/Constraints", "3E3", "ACAD_PROXY_OBJECT", 10, "proxy data in DXF form: a point under one code"},
+    {"r2018/Constraints", "3E3", "ACAD_PROXY_OBJECT", 21, "proxy data in DXF form: a point under one code"},
+    {"r2018/Constraints", "3E3", "ACAD_PROXY_OBJECT", 40, "proxy data in DXF form written as its groups"},
     {"r2000/PolyLine2D", "358", "DICTIONARY", 3, "an entry naming the entity the dictionary holds"},
     {"r2000/PolyLine2D", "358", "DICTIONARY", 360, "an entry naming the entity the dictionary holds"},
     {"r2000/PolyLine2D", "359", "LAYOUTPRINTCONFIG", 93, "an entity a dictionary holds, among the objects"},
@@ -232,6 +243,53 @@ TEST(ObjectFidelityFixtures, ReleaseFourteenProxiesHoldTheReferenceGroups) {
     }
     EXPECT_GT(compared, 20u);
   }
+}
+
+// Proxies whose data is in DXF form go out as the groups the CAD program writes, with no binary
+// run; a read of that file files the groups as the drawing's bits again, so a second write is the
+// same.
+TEST(ObjectFidelityFixtures, ProxyDataInDxfFormSurvivesADxfReadAndWrite) {
+  DREVANTO_REQUIRE_FIXTURES();
+  const auto dwg = fixtures_dir() / "r2018" / "Constraints.dwg";
+  const std::vector<std::uint8_t> dwg_bytes = file_bytes(dwg);
+  io::dwg::DwgReader reader(dwg_bytes);
+  reader.failsafe = true;
+  auto drawing = reader.read();
+  ASSERT_TRUE(drawing.has_value());
+  std::string first;
+  io::dxf::writer::DxfTextWriter w(first);
+  ASSERT_TRUE(io::dxf::writer::write_dxf_document(w, drawing->document, drawing->document.version));
+
+  const std::span<const std::uint8_t> text(reinterpret_cast<const std::uint8_t*>(first.data()), first.size());
+  auto read = io::dxf::reader::read_dxf(text);
+  ASSERT_TRUE(read.has_value()) << read.error().message();
+  std::string second;
+  io::dxf::writer::DxfTextWriter w2(second);
+  ASSERT_TRUE(io::dxf::writer::write_dxf_document(w2, read->document, read->document.version));
+
+  const auto written = records_by_handle(first);
+  const auto again = records_by_handle(second);
+  std::size_t compared = 0;
+  for (const auto& [handle, box] : drawing->document.objects) {
+    const auto* proxy = box.as<objects::ProxyObject>();
+    if (proxy == nullptr || !proxy->original_data_is_dxf) continue;
+    SCOPED_TRACE(handle);
+    const auto* back = read->document.get_object_as<objects::ProxyObject>(handle);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->data, proxy->data);
+    EXPECT_EQ(back->string_data, proxy->string_data);
+    EXPECT_EQ(back->references, proxy->references);
+    char key[24];
+    std::snprintf(key, sizeof key, "%llX", static_cast<unsigned long long>(handle));
+    const auto a = written.find(key);
+    const auto b = again.find(key);
+    ASSERT_NE(a, written.end());
+    ASSERT_NE(b, again.end());
+    EXPECT_EQ(a->second.pairs, b->second.pairs);
+    for (const int code : {93, 161, 162, 310}) EXPECT_TRUE(values_of(a->second, code).empty()) << code;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 5u);
 }
 
 // The reactor group of each record, as (102, 330...) values in order.

@@ -165,7 +165,7 @@ std::optional<std::int64_t> xrecord_integer(std::string_view text, std::int64_t 
 double xrecord_real_or_zero(const DxfCodePair& p) { return parse_real(trim_unicode(p.value)).value_or(0.0); }
 
 // The typed entry of one pair, or none when its value does not convert (kept as text then).
-std::optional<XRecordEntry> xrecord_typed_entry(const DxfCodePair& p, XRecordValueType type, objects::XRecord& x) {
+std::optional<XRecordEntry> xrecord_typed_entry(const DxfCodePair& p, XRecordValueType type) {
   const std::int32_t c = p.code;
   switch (type) {
     case XRecordValueType::Double:
@@ -199,7 +199,6 @@ std::optional<XRecordEntry> xrecord_typed_entry(const DxfCodePair& p, XRecordVal
     case XRecordValueType::HardOwnerId: {
       const auto h = parse_hex_u64(trim_unicode(p.value));
       if (!h) return std::nullopt;
-      if (c >= 330 && c <= 369) x.object_references.push_back({*h, xrecord_reference_kind(c)});
       return XRecordEntry::make_handle(c, *h);
     }
     case XRecordValueType::Binary: {
@@ -224,6 +223,28 @@ Result<std::optional<double>> xrecord_coordinate(SectionReader& sr, std::int32_t
 }
 
 }  // namespace
+
+std::vector<objects::XRecordEntry> typed_groups(std::span<const DxfCodePair> pairs) {
+  std::vector<XRecordEntry> out;
+  out.reserve(pairs.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const DxfCodePair& p = pairs[i];
+    const XRecordValueType type = objects::xrecord_value_type_from_code(p.code);
+    if (type == XRecordValueType::Point3D) {
+      Vector3 point{xrecord_real_or_zero(p), 0.0, 0.0};
+      if (i + 1 < pairs.size() && pairs[i + 1].code == p.code + 10) {
+        point.y = xrecord_real_or_zero(pairs[++i]);
+        if (i + 1 < pairs.size() && pairs[i + 1].code == p.code + 20) point.z = xrecord_real_or_zero(pairs[++i]);
+      }
+      out.push_back(XRecordEntry::make_point(p.code, point));
+    } else if (auto e = xrecord_typed_entry(p, type)) {
+      out.push_back(std::move(*e));
+    } else {
+      out.push_back(XRecordEntry::make_text(p.code, p.value));
+    }
+  }
+  return out;
+}
 
 ObjectReadResult read_xrecord_object(SectionReader& sr, const ObjectReadInput&) {
   objects::XRecord x;
@@ -289,8 +310,13 @@ ObjectReadResult read_xrecord_object(SectionReader& sr, const ObjectReadInput&) 
       x.entries.push_back(XRecordEntry::make_point(p.code, point));
       return {};
     }
-    if (auto e = xrecord_typed_entry(p, type, x)) x.entries.push_back(std::move(*e));
-    else x.entries.push_back(XRecordEntry::make_text(p.code, std::move(p.value)));
+    if (auto e = xrecord_typed_entry(p, type)) {
+      if (e->kind == XRecordValueKind::Handle && e->code >= 330 && e->code <= 369)
+        x.object_references.push_back({e->handle, xrecord_reference_kind(e->code)});
+      x.entries.push_back(std::move(*e));
+    } else {
+      x.entries.push_back(XRecordEntry::make_text(p.code, std::move(p.value)));
+    }
     return {};
   });
   if (!ok) return Unexpected(ok.error());

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/cad_document.hpp"
 #include "error/error.hpp"
@@ -15,6 +16,7 @@
 #include "objects/data_object.hpp"
 #include "objects/object.hpp"
 #include "objects/semantic_property.hpp"
+#include "objects/xrecord.hpp"
 
 namespace drevanto::io::dxf::reader {
 
@@ -106,6 +108,9 @@ struct CellStyleMapReading {
 ObjectReadResult read_dictionary_object(SectionReader& sr, const ObjectReadInput& in);
 ObjectReadResult read_dictionary_with_default_object(SectionReader& sr, const ObjectReadInput& in);
 ObjectReadResult read_xrecord_object(SectionReader& sr, const ObjectReadInput& in);
+// Pairs read as a record's typed groups, as an XRECORD holds them: each value by its code's type
+// (text when it does not convert), a point's X pair taking the Y and Z pairs right after it.
+std::vector<objects::XRecordEntry> typed_groups(std::span<const DxfCodePair> pairs);
 ObjectReadResult read_dictionary_variable_object(SectionReader& sr, const ObjectReadInput& in);
 ObjectReadResult read_group_object(SectionReader& sr, const ObjectReadInput& in);
 ObjectReadResult read_sort_entities_table_object(SectionReader& sr, const ObjectReadInput& in);

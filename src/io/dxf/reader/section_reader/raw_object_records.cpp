@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "io/dwg/proxy_dxf_form/proxy_dxf_form.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "objects/all.hpp"
 #include "objects/registered_class_envelope.hpp"
@@ -146,22 +147,43 @@ ObjectReadResult read_raw_object_record(SectionReader& sr, const ObjectReadInput
   return boxed_object(std::move(o));
 }
 
-ObjectReadResult read_proxy_object(SectionReader& sr, const ObjectReadInput&) {
+// The bit counts one of which follows the data-format flag when the data is written as bits.
+bool is_proxy_bit_count(std::int32_t code) {
+  return code == 92 || code == 93 || code == 96 || code == 160 || code == 161 || code == 162;
+}
+
+ObjectReadResult read_proxy_object(SectionReader& sr, const ObjectReadInput& in) {
   objects::ProxyObject o;
   RawGroupState group;
   std::int32_t class_id = 0, format = 0, version = 0, maintenance = 0;
   std::uint32_t entity_bits = 0, object_bits = 0;
   bool owner_taken = false;
   std::vector<std::uint8_t> bytes;
+  // Data in DXF form follows the flag as its groups, up to the extended data; the record's pairs
+  // are kept too, for groups that have no DWG form.
+  enum class Data : std::uint8_t { Unknown, AfterFlag, Bits, Groups } data = Data::Unknown;
+  std::vector<DxfCodePair> groups;
+  std::vector<std::pair<std::int32_t, std::string>> pairs;
   auto reference = [&](const DxfCodePair& p, objects::ReferenceKind kind) {
     o.references.push_back({parse_handle(p.value), kind});
   };
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    if (data == Data::AfterFlag) data = is_proxy_bit_count(p.code) ? Data::Bits : Data::Groups;
+    const bool own_head = p.code == 5 || (p.code == 330 && !owner_taken && group.outside());
+    if (data == Data::Groups && p.code < 1000) {
+      pairs.emplace_back(p.code, p.value);
+      groups.push_back(std::move(p));
+      return {};
+    }
+    if (!own_head) pairs.emplace_back(p.code, p.value);
     switch (p.code) {
       case 5:
         if (o.handle == 0) o.handle = parse_handle(p.value);
         break;
-      case 70: o.original_data_is_dxf = proxy_flag(p); break;
+      case 70:
+        o.original_data_is_dxf = proxy_flag(p);
+        if (o.original_data_is_dxf && data == Data::Unknown) data = Data::AfterFlag;
+        break;
       case 71: version = proxy_word(p, 0); break;
       case 90: class_id = proxy_word(p, 499); break;
       case 91: o.class_id = proxy_word(p, 499); break;
@@ -217,6 +239,18 @@ ObjectReadResult read_proxy_object(SectionReader& sr, const ObjectReadInput&) {
   o.version_word = static_cast<std::uint32_t>(format);
   o.dwg_version = version;
   o.maintenance_version = maintenance;
+  if (data == Data::Groups) {
+    // Filed as the bits the drawing would hold; groups with no such form keep the record as read.
+    if (!dwg::encode_proxy_dxf_form(o, typed_groups(groups))) {
+      objects::StoredRecordObject kept;
+      kept.dxf_name = "ACAD_PROXY_OBJECT";
+      kept.dxf_version = static_cast<DxfVersion>(in.dxf_version);
+      kept.handle = o.handle;
+      kept.owner = o.owner;
+      kept.pairs = std::move(pairs);
+      return boxed_object(std::move(kept));
+    }
+  }
 
   if (auto envelope = objects::decode_registered_class_envelope(o.data)) {
     objects::RegisteredClassObject r;

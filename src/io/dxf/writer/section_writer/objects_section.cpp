@@ -131,6 +131,8 @@ WriteResult write_plot_settings(DxfSectionWriter& s, const objects::PlotSettings
   return write_plot_settings_groups(s.w, p.plot, plot_layout_flags(p.plot.flags));
 }
 
+}  // namespace
+
 WriteResult write_xrecord_entry(DxfTextWriter& w, const objects::XRecordEntry& e) {
   using objects::XRecordValueKind;
   switch (e.kind) {
@@ -147,6 +149,8 @@ WriteResult write_xrecord_entry(DxfTextWriter& w, const objects::XRecordEntry& e
   }
   return {};
 }
+
+namespace {
 
 // Whether DXF defines the group code at all (1 to 1071; 0 would end the record).
 bool dxf_defines_code(std::int32_t c) {

@@ -22,6 +22,9 @@ namespace drevanto::io::dxf::writer {
 // order, each followed by its extended data where its kind allows.
 [[nodiscard]] WriteResult write_objects_section(DxfSectionWriter& s, const document::CadDocument& doc);
 
+// One xrecord-style group: the entry's value under its code, in the form its kind gives it.
+[[nodiscard]] WriteResult write_xrecord_entry(DxfTextWriter& w, const objects::XRecordEntry& e);
+
 [[nodiscard]] WriteResult write_dictionary(DxfSectionWriter& s, const objects::Dictionary& dict,
                                            const document::CadDocument& doc);
 

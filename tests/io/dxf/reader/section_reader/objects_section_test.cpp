@@ -300,6 +300,42 @@ TEST(ObjectsSection, ProxyGroupsAndReferences) {
   EXPECT_EQ(p->references, want);
 }
 
+// Data in DXF form comes as the record's groups after the flag: they are filed as the drawing's
+// bits (texts into the string bits, handles into the references); groups with no bit form keep
+// the record as it was read, extended data included.
+TEST(ObjectsSection, ProxyDataInDxfFormIsFiledAsItsBits) {
+  const TextPairs head = {{0, "ACAD_PROXY_OBJECT"}, {5, "43"}, {330, "3"}, {100, "AcDbProxyObject"}, {90, "499"},
+                          {91, "515"}, {71, "31"}, {97, "125"}, {70, "1"}};
+  TextPairs body = head;
+  body.insert(body.end(), {{100, "AcDbAssocAction"}, {90, "2"}, {330, "3E2"}, {360, "0"}, {10, "1.5"}, {20, "2"},
+                           {30, "0"}, {290, "1"}, {1, "AcConstrainedCircle"}, {1001, "APP"}, {1000, "x"},
+                           {0, "ENDSEC"}});
+  const auto r = read_objects(body);
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto* p = r.doc.get_object_as<objects::ProxyObject>(0x43);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->owner, 3u);
+  EXPECT_TRUE(p->original_data_is_dxf);
+  using K = objects::ReferenceKind;
+  EXPECT_EQ(p->references, (std::vector<objects::ObjectReference>{{0x3E2, K::SoftPointer}, {0, K::HardOwner}}));
+  EXPECT_GT(p->data.bit_count, 64u);
+  EXPECT_GT(p->string_data.bit_count, 0u);
+
+  TextPairs odd = head;
+  odd.insert(odd.end(), {{100, "AcDbAssocAction"}, {160, "7"}, {1001, "APP"}, {1000, "x"}, {0, "ENDSEC"}});
+  const auto kept = read_objects(odd);
+  ASSERT_TRUE(kept.ok) << kept.error;
+  const auto* raw = stored(kept.doc, 0x43);
+  ASSERT_NE(raw, nullptr);
+  EXPECT_EQ(raw->dxf_name, "ACAD_PROXY_OBJECT");
+  EXPECT_EQ(raw->owner, 3u);
+  ASSERT_TRUE(raw->pairs.has_value());
+  const std::vector<std::pair<std::int32_t, std::string>> want = {
+      {100, "AcDbProxyObject"}, {90, "499"}, {91, "515"}, {71, "31"}, {97, "125"}, {70, "1"},
+      {100, "AcDbAssocAction"}, {160, "7"}, {1001, "APP"}, {1000, "x"}};
+  EXPECT_EQ(*raw->pairs, want);
+}
+
 TEST(ObjectsSection, EnvelopedProxyReadsBackAsItsRecord) {
   const std::vector<objects::SemanticProperty> props = {{"AcDbThing", 1, std::string("v")},
                                                         {"AcDbThing", 90, std::int32_t{7}}};

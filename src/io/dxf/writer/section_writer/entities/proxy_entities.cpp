@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
+#include "io/dwg/proxy_dxf_form/proxy_dxf_form.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
 #include "io/dxf/writer/section_writer/entities/kept_groups.hpp"
+#include "io/dxf/writer/section_writer/objects_section.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
 #include "io/dxf/writer/section_writer/release_proxies.hpp"
 #include "objects/registered_class_envelope.hpp"
@@ -74,6 +77,10 @@ WriteResult write_proxy_payload(DxfTextWriter& w, DxfVersion target, const Proxy
       DXF_TRY(w.write_i32(92, static_cast<std::int32_t>(g.graphics->size())));
     }
     DXF_TRY(write_binary_pieces(w, 310, *g.graphics));
+  }
+  if (g.data_groups != nullptr && from_2000) {
+    for (const objects::XRecordEntry& e : *g.data_groups) DXF_TRY(write_xrecord_entry(w, e));
+    return {};
   }
   if (static_cast<std::int32_t>(g.drawing_version) > kLastFormatWithoutObjectBits && from_2007) {
     if (from_2010) {
@@ -191,6 +198,10 @@ WriteResult write_proxy_object(DxfSectionWriter& s, const objects::ProxyObject& 
   g.entity_data = &o.data;
   g.object_data = &o.string_data;
   g.references = o.references;
+  // The CAD program writes data in DXF form as the groups it holds.
+  std::optional<std::vector<objects::XRecordEntry>> groups;
+  if (o.original_data_is_dxf) groups = dwg::decode_proxy_dxf_form(o);
+  if (groups) g.data_groups = &*groups;
   return write_proxy_payload(w, s.version, g);
 }
 

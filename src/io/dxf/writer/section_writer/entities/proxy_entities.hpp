@@ -30,6 +30,9 @@ struct ProxyPayloadGroups {
   const objects::ProxyPayload* entity_data = nullptr;  // required
   const objects::ProxyPayload* object_data = nullptr;  // required
   std::span<const objects::ObjectReference> references;
+  // Data in DXF form (an object's, flag 70 set) decoded into its groups: written in place of the
+  // bit counts, the binary run and the references, from release 2000 on.
+  const std::vector<objects::XRecordEntry>* data_groups = nullptr;
 };
 
 inline constexpr std::int32_t kProxyEntityClassId = 498;
@@ -40,7 +43,8 @@ inline constexpr std::int32_t kProxyObjectClassId = 499;
 ProxyPayloadGroups proxy_body_groups(const objects::ProxyBody& body, std::int32_t class_id);
 
 // 90, 91, the versions (95, or 71 and 97 from AC1032 on), 70, the graphics, the bit counts, the
-// entity and object data bytes as one binary run, the references and the closing 94 0.
+// entity and object data bytes as one binary run, the references and the closing 94 0; or, after
+// the graphics, the data's groups.
 [[nodiscard]] WriteResult write_proxy_payload(DxfTextWriter& w, DxfVersion target, const ProxyPayloadGroups& g);
 
 // An ACAD_PROXY_ENTITY as read: the head without the common data's graphics, then the proxy's
