@@ -169,6 +169,33 @@ TEST(TableStyleReader, Release2010KeepsItsHeadAndOwnCellStyleAndFullBorders) {
   EXPECT_EQ(t.row_styles[0].borders[0].overrides, 0u);
 }
 
+// The CAD program writes the flags without bit 8 of the word, and a table cell style whose margin
+// flag is clear stores no margins: the style's margins are then its data cells'.
+TEST(TableStyleReader, Release2010FlagsWithoutBit8AndMarginsOfTheDataCells) {
+  BodyBuilder b(DxfVersion::AC1024);
+  b.rc(0).text("d").bl(0x0B).bl(0x65).h(0);
+  b.bl(5).bs(1);
+  b.bl(0).bl(0).cmc_raw(0xC8000000u).bl(0);
+  b.bl(0).bl(0).bl(512).bl(0).text("").bd(0.0).bd(1.0).bl(5).cmc_raw(0xC3000004u).h(0x11).bd(0.18);
+  b.bs(0);  // no margins
+  b.bl(0);  // no borders
+  b.bl(4).bl(2).text("Table");
+  b.bl(1);
+  b.bl(3);
+  cell_style(b, "_DATA", true, 0.18, 1);
+  b.bs(kTableStyleEnd);
+  auto r = b.reader();
+  const objects::TableStyle t = read_table_style(r, b.family());
+  ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().message();
+  EXPECT_EQ(r.read_bit_short(), kTableStyleEnd);
+  EXPECT_EQ(t.raw_flags, 0x0Bu);
+  EXPECT_EQ(t.flags, 3);
+  EXPECT_TRUE(t.title_suppressed);
+  EXPECT_TRUE(t.header_suppressed);
+  EXPECT_DOUBLE_EQ(t.horizontal_margin, 0.02);
+  EXPECT_DOUBLE_EQ(t.vertical_margin, 0.01);
+}
+
 TEST(TableStyleReader, AtMost64NamedCellStylesAreRead) {
   BodyBuilder b(DxfVersion::AC1024);
   b.rc(0).text("").bl(0).bl(0).h(0);

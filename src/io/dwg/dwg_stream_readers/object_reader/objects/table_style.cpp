@@ -32,6 +32,16 @@ void merge_suppress_flags(objects::TableStyle& t) {
   t.flags = static_cast<std::int16_t>((t.flags & ~3) | (t.title_suppressed ? 1 : 0) | (t.header_suppressed ? 2 : 0));
 }
 
+constexpr std::uint32_t kNotDxfFlagBit = 8;
+
+// The margins of a cell style that stores them (its margin flag set): the second horizontal, the
+// first vertical.
+void take_margins(objects::TableStyle& t, const objects::NamedTableCellStyle& c) {
+  if (c.margin_overrides == 0) return;
+  t.horizontal_margin = c.margins[1];
+  t.vertical_margin = c.margins[0];
+}
+
 }  // namespace
 
 objects::TableCellStyle read_row_cell_style(DwgMergedReader& r, DwgVersion family) {
@@ -102,13 +112,14 @@ objects::TableStyle read_table_style(DwgMergedReader& r, DwgVersion family) {
   style.leading_byte = rc(r);
   style.description = t(r);
   style.raw_flags = static_cast<std::uint32_t>(bl(r));
-  style.flags = static_cast<std::int16_t>(style.raw_flags & 0xFFFF);
+  // Bit 8 of the word is none of the DXF flags: the CAD program writes them without it (the word
+  // itself stays in `raw_flags`).
+  style.flags = static_cast<std::int16_t>(style.raw_flags & 0xFFFF & ~kNotDxfFlagBit);
   merge_suppress_flags(style);
   style.flags_2 = static_cast<std::uint32_t>(bl(r));
   style.template_handle = h(r);
   const objects::NamedTableCellStyle& own = style.table_cell_style.emplace(read_named_cell_style(r));
-  style.horizontal_margin = own.margins[1];
-  style.vertical_margin = own.margins[0];
+  take_margins(style, own);
   row_style_from_cell_style(data_row, own);
   const std::int64_t n = std::min(array_count(r, bl(r)), kMostCellStyles);
   reserve_list(r, style.cell_styles, n);
@@ -122,6 +133,8 @@ objects::TableStyle read_table_style(DwgMergedReader& r, DwgVersion family) {
                                    : c.name == "_TITLE"  ? &title_row
                                                          : nullptr;
     if (row != nullptr) row_style_from_cell_style(*row, c);
+    // A table cell style that stores no margins has those of its data cells.
+    if (row == &data_row && own.margin_overrides == 0) take_margins(style, c);
   }
   return style;
 }
