@@ -108,6 +108,9 @@ TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
       // From release 2010 the record holds no annotation box: the text annotation's extents.
       {"r2013/Leader", "LEADER", {40, 41}, 1},
       {"r2018/Leader", "LEADER", {40, 41}, 1},
+      // A frame's payload as the drawing holds it, in the CAD program's 32-byte pieces, with its
+      // source-application text.
+      {"r2000/TS1", "OLE2FRAME", {3, 90, 310, 1}, 1},
   };
   ScratchDir scratch("entity-reference");
   std::map<std::string, Records> ours_by_drawing;

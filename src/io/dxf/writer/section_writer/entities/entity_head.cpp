@@ -5,9 +5,11 @@
 #include <span>
 
 namespace drevanto::io::dxf::writer {
-WriteResult write_binary_pieces(DxfTextWriter& w, std::int32_t code, std::span<const std::uint8_t> bytes) {
-  for (std::size_t at = 0; at < bytes.size(); at += kBinaryPiece) {
-    DXF_TRY(w.write_binary(code, bytes.subspan(at, std::min(kBinaryPiece, bytes.size() - at))));
+WriteResult write_binary_pieces(DxfTextWriter& w, std::int32_t code, std::span<const std::uint8_t> bytes,
+                                std::size_t piece) {
+  piece = std::max<std::size_t>(piece, 1);
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    DXF_TRY(w.write_binary(code, bytes.subspan(at, std::min(piece, bytes.size() - at))));
   }
   return {};
 }
