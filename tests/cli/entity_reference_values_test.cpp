@@ -111,6 +111,11 @@ TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
       // A frame's payload as the drawing holds it, in the CAD program's 32-byte pieces, with its
       // source-application text.
       {"r2000/TS1", "OLE2FRAME", {3, 90, 310, 1}, 1},
+      // Embedded profiles and paths padded as the CAD program pads them, counted in whole bytes.
+      {"r2004/Surface", "EXTRUDEDSURFACE", {90, 310}, 1},
+      {"r2004/Surface", "LOFTEDSURFACE", {90, 310}, 1},
+      {"r2004/Surface", "REVOLVEDSURFACE", {90, 310}, 1},
+      {"r2004/Surface", "SWEPTSURFACE", {90, 310}, 1},
   };
   ScratchDir scratch("entity-reference");
   std::map<std::string, Records> ours_by_drawing;
@@ -164,6 +169,32 @@ TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
     }
     EXPECT_GE(compared, c.at_least);
   }
+}
+
+// A model the drawing holds in binary form, written as text: line for line the CAD program's text
+// (ours ends with the terminator line, which the reference leaves out).
+TEST(EntityReferenceValues, ModelerTextOfBinaryModelsHoldsTheReferenceLines) {
+  DREVANTO_REQUIRE_FIXTURES();
+  const auto dwg = fixtures_dir() / "r2004/Surface.dwg";
+  const auto ref = reference_dxf(dwg);
+  if (!std::filesystem::exists(dwg) || ref.empty()) GTEST_SKIP() << "r2004/Surface or its reference missing";
+  ScratchDir scratch("modeler-text-reference");
+  const std::string out = scratch.file("surface.dxf");
+  const ProgramRun run = convert(dwg, out, scratch.path().string());
+  ASSERT_EQ(run.status, 0) << run.out;
+  const Records ours = entity_records(read_text_file(out));
+  const Records theirs = entity_records(read_text_file(ref));
+  // The lofted surface holds spline surfaces and parameter-space curves.
+  const auto want = theirs.find("34D");
+  const auto got = ours.find("34D");
+  ASSERT_NE(want, theirs.end());
+  ASSERT_NE(got, ours.end());
+  const Values& a = want->second.second.at(1);
+  const Values& b = got->second.second.at(1);
+  ASSERT_GE(a.size(), 300u);
+  ASSERT_GE(b.size(), a.size());
+  EXPECT_LE(b.size(), a.size() + 1);
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << "line " << i;
 }
 
 // Fit-point splines of fit tolerance zero, saved by the CAD program with the control points and
