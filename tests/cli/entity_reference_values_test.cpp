@@ -116,6 +116,18 @@ TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
       {"r2004/Surface", "LOFTEDSURFACE", {90, 310}, 1},
       {"r2004/Surface", "REVOLVEDSURFACE", {90, 310}, 1},
       {"r2004/Surface", "SWEPTSURFACE", {90, 310}, 1},
+      // A multileader in a release-14 file: a proxy of the bits the drawing files it in, with
+      // its class's number in the output's list, its graphics and its references.
+      {"r14/Leader", "ACAD_PROXY_ENTITY", {8, 90, 91, 92, 310, 93, 340, 94}, 1},
+      {"r14/example_r14", "ACAD_PROXY_ENTITY", {8, 90, 91, 92, 310, 93, 340, 94}, 1},
+      // A 2D polyline stays a POLYLINE from release 2000 on; a SEQEND carries its owner's
+      // linetype and colour.
+      {"r2000/PolyLine2D", "POLYLINE", {8, 6, 62, 66, 10, 20, 30, 40, 41}, 2},
+      {"r2000/PolyLine2D", "SEQEND", {8, 6, 62}, 2},
+      {"r2000/TS1", "SEQEND", {8, 6, 62}, 1},
+      // The paper space's ENDBLK is the one the drawing holds for it, whatever its record names.
+      {"r2000/entities-2d", "ENDBLK", {330, 8}, 3},
+      {"r2000/entities-3d", "ENDBLK", {330, 8}, 3},
   };
   ScratchDir scratch("entity-reference");
   std::map<std::string, Records> ours_by_drawing;
