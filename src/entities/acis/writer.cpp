@@ -40,16 +40,17 @@ bool legacy_skips(std::string_view base, std::size_t i) {
   return is_topology_base_name(base) && i == 0;
 }
 
+// NaN and the infinities in SAT's words; false for a finite value.
+bool append_non_finite(std::string& out, double x) {
+  if (std::isnan(x)) out += "NaN";
+  else if (std::isinf(x)) out += x < 0 ? "-inf" : "inf";
+  else return false;
+  return true;
+}
+
 // A real as the CAD program writes it: printf's %.19g.
 void append_number_19(std::string& out, double x) {
-  if (std::isnan(x)) {
-    out += "NaN";
-    return;
-  }
-  if (std::isinf(x)) {
-    out += x < 0 ? "-inf" : "inf";
-    return;
-  }
+  if (append_non_finite(out, x)) return;
   char buf[48];
   const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 19);
   out.append(buf, r.ptr);
@@ -192,14 +193,7 @@ void append_sat_number(std::string& out, double x) {
     return;
   }
   const double a = std::fabs(x);
-  if (std::isnan(x)) {
-    out += "NaN";
-    return;
-  }
-  if (std::isinf(x)) {
-    out += x < 0 ? "-inf" : "inf";
-    return;
-  }
+  if (append_non_finite(out, x)) return;
   if (a < 1e15 && std::trunc(x) == x) {
     out += std::to_string(static_cast<std::int64_t>(x));
     return;
