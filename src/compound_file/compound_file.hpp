@@ -96,17 +96,30 @@ struct LocatedCompoundFile {
 std::expected<LocatedCompoundFile, DxfError> read_compound_file(std::span<const std::uint8_t> bytes);
 
 // Binary data that may embed a compound file: the bytes before it, the file, the bytes after it.
-// Without a readable compound file the whole input is kept in `leading_records`.
+// Without a readable compound file the whole input is kept in `leading_records`. The file is kept
+// as the bytes it was read from, its one form: it is written back exactly as held (sector order
+// and all) and decoded on demand; a storage that is set anew is laid out by `CompoundFile::encode`.
 struct StructuredStoragePayload {
   std::vector<BinaryRecord> leading_records;
   std::vector<BinaryRecord> trailing_records;
-  std::optional<CompoundFile> file;
 
   // Never fails: an unreadable compound file leaves the input whole in `leading_records`.
   static StructuredStoragePayload decode(std::span<const std::uint8_t> bytes);
   std::vector<std::uint8_t> encode() const;
+  // Appends what `encode` returns to `out`.
+  void encode_into(std::vector<std::uint8_t>& out) const;
+
+  bool has_file() const { return !file_bytes_.empty(); }
+  // The compound file decoded from the held bytes; none without one.
+  std::optional<CompoundFile> file() const;
+  void set_file(const CompoundFile& f) { file_bytes_ = f.encode(); }
+  void clear_file() { file_bytes_.clear(); }
+  std::span<const std::uint8_t> file_bytes() const { return file_bytes_; }
 
   friend bool operator==(const StructuredStoragePayload&, const StructuredStoragePayload&) = default;
+
+ private:
+  std::vector<std::uint8_t> file_bytes_;  // a whole compound file as read, or empty
 };
 
 }  // namespace drevanto::compound_file

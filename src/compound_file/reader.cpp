@@ -395,25 +395,39 @@ CompoundStreamContent CompoundStreamContent::decode(std::string_view name, std::
 
 StructuredStoragePayload StructuredStoragePayload::decode(std::span<const std::uint8_t> bytes) {
   StructuredStoragePayload p;
-  auto located = read_compound_file(bytes);
-  if (!located) {
+  // The decoded tree only proves the file readable and gives its extent; the bytes are kept.
+  const auto located = read_compound_file(bytes);
+  if (!located || located->length == 0) {
     p.leading_records = split_records(bytes);
     return p;
   }
   p.leading_records = split_records(bytes.first(located->offset));
+  const auto held = bytes.subspan(located->offset, located->length);
+  p.file_bytes_.assign(held.begin(), held.end());
   p.trailing_records = split_records(bytes.subspan(located->offset + located->length));
-  p.file = std::move(located->file);
   return p;
 }
 
+std::optional<CompoundFile> StructuredStoragePayload::file() const {
+  if (file_bytes_.empty()) return std::nullopt;
+  auto located = read_compound_file(file_bytes_);
+  if (!located) return std::nullopt;
+  return std::move(located->file);
+}
+
+void StructuredStoragePayload::encode_into(std::vector<std::uint8_t>& out) const {
+  const auto append = [&out](const std::vector<BinaryRecord>& records) {
+    const auto bytes = BinaryRecord::join(records);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  };
+  append(leading_records);
+  out.insert(out.end(), file_bytes_.begin(), file_bytes_.end());
+  append(trailing_records);
+}
+
 std::vector<std::uint8_t> StructuredStoragePayload::encode() const {
-  auto out = BinaryRecord::join(leading_records);
-  if (file) {
-    const auto body = file->encode();
-    out.insert(out.end(), body.begin(), body.end());
-  }
-  const auto tail = BinaryRecord::join(trailing_records);
-  out.insert(out.end(), tail.begin(), tail.end());
+  std::vector<std::uint8_t> out;
+  encode_into(out);
   return out;
 }
 

@@ -230,6 +230,7 @@ Handle CadDocument::add_entity(EntityPtr entity) {
   entities::Entity& e = entities::make_writable(entity);
   entities::EntityCommon& c = e.common_mut();
   c.raw_record.reset();
+  c.filed_bits.reset();
   const Handle h = take_entity_handle(e);
   if (auto rec = change_recorder_for(*this)) rec->record(h, nullptr);
 
@@ -279,6 +280,7 @@ entities::Entity* CadDocument::get_entity_mut(Handle h) {
   if (auto rec = change_recorder_for(*this)) rec->record(h, slot);
   entities::Entity& e = entities::make_writable(slot);
   e.common_mut().raw_record.reset();
+  e.common_mut().filed_bits.reset();
   return &e;
 }
 

@@ -19,6 +19,10 @@
 #include "types/transparency.hpp"
 #include "xdata/extended_data.hpp"
 
+namespace drevanto::objects {
+struct ProxyBody;
+}
+
 namespace drevanto::entities {
 
 // The closed set of entity kinds; the tag values are fixed.
@@ -100,6 +104,10 @@ struct EntityCommon {
   Handle owner = 0;
   // Set only by the DWG document builder; dropped whenever the entity is made writable.
   std::shared_ptr<const RawRecord> raw_record;
+  // The record's own bits after its common data, kept for a class entity of a release-13/14
+  // drawing: a file of those releases carries a kind they do not know as a proxy of them.
+  // Dropped when the entity is changed.
+  std::shared_ptr<const objects::ProxyBody> filed_bits;
   LineWeight line_weight = LineWeight::by_layer();
   Color color = Color::by_layer();
   std::uint8_t space_given = 0;

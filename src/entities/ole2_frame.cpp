@@ -80,8 +80,7 @@ std::vector<std::uint8_t> Ole2Frame::encoded_payload() const {
   } else if (const auto* r = std::get_if<Ole2FrameRawData>(&data)) {
     out = BinaryRecord::join(r->records);
   }
-  const auto rest = storage.encode();
-  out.insert(out.end(), rest.begin(), rest.end());
+  storage.encode_into(out);
   return out;
 }
 

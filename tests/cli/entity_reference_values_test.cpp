@@ -108,6 +108,26 @@ TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
       // From release 2010 the record holds no annotation box: the text annotation's extents.
       {"r2013/Leader", "LEADER", {40, 41}, 1},
       {"r2018/Leader", "LEADER", {40, 41}, 1},
+      // A frame's payload as the drawing holds it, in the CAD program's 32-byte pieces, with its
+      // source-application text.
+      {"r2000/TS1", "OLE2FRAME", {3, 90, 310, 1}, 1},
+      // Embedded profiles and paths padded as the CAD program pads them, counted in whole bytes.
+      {"r2004/Surface", "EXTRUDEDSURFACE", {90, 310}, 1},
+      {"r2004/Surface", "LOFTEDSURFACE", {90, 310}, 1},
+      {"r2004/Surface", "REVOLVEDSURFACE", {90, 310}, 1},
+      {"r2004/Surface", "SWEPTSURFACE", {90, 310}, 1},
+      // A multileader in a release-14 file: a proxy of the bits the drawing files it in, with
+      // its class's number in the output's list, its graphics and its references.
+      {"r14/Leader", "ACAD_PROXY_ENTITY", {8, 90, 91, 92, 310, 93, 340, 94}, 1},
+      {"r14/example_r14", "ACAD_PROXY_ENTITY", {8, 90, 91, 92, 310, 93, 340, 94}, 1},
+      // A 2D polyline stays a POLYLINE from release 2000 on; a SEQEND carries its owner's
+      // linetype and colour.
+      {"r2000/PolyLine2D", "POLYLINE", {8, 6, 62, 66, 10, 20, 30, 40, 41}, 2},
+      {"r2000/PolyLine2D", "SEQEND", {8, 6, 62}, 2},
+      {"r2000/TS1", "SEQEND", {8, 6, 62}, 1},
+      // The paper space's ENDBLK is the one the drawing holds for it, whatever its record names.
+      {"r2000/entities-2d", "ENDBLK", {330, 8}, 3},
+      {"r2000/entities-3d", "ENDBLK", {330, 8}, 3},
   };
   ScratchDir scratch("entity-reference");
   std::map<std::string, Records> ours_by_drawing;
@@ -161,6 +181,32 @@ TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
     }
     EXPECT_GE(compared, c.at_least);
   }
+}
+
+// A model the drawing holds in binary form, written as text: line for line the CAD program's text
+// (ours ends with the terminator line, which the reference leaves out).
+TEST(EntityReferenceValues, ModelerTextOfBinaryModelsHoldsTheReferenceLines) {
+  DREVANTO_REQUIRE_FIXTURES();
+  const auto dwg = fixtures_dir() / "r2004/Surface.dwg";
+  const auto ref = reference_dxf(dwg);
+  if (!std::filesystem::exists(dwg) || ref.empty()) GTEST_SKIP() << "r2004/Surface or its reference missing";
+  ScratchDir scratch("modeler-text-reference");
+  const std::string out = scratch.file("surface.dxf");
+  const ProgramRun run = convert(dwg, out, scratch.path().string());
+  ASSERT_EQ(run.status, 0) << run.out;
+  const Records ours = entity_records(read_text_file(out));
+  const Records theirs = entity_records(read_text_file(ref));
+  // The lofted surface holds spline surfaces and parameter-space curves.
+  const auto want = theirs.find("34D");
+  const auto got = ours.find("34D");
+  ASSERT_NE(want, theirs.end());
+  ASSERT_NE(got, ours.end());
+  const Values& a = want->second.second.at(1);
+  const Values& b = got->second.second.at(1);
+  ASSERT_GE(a.size(), 300u);
+  ASSERT_GE(b.size(), a.size());
+  EXPECT_LE(b.size(), a.size() + 1);
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << "line " << i;
 }
 
 // Fit-point splines of fit tolerance zero, saved by the CAD program with the control points and

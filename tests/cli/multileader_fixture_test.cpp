@@ -124,10 +124,14 @@ TEST(MultiLeaderFixture, LeaderDrawingsMatchTheReference) {
     const auto theirs = records_of(read_text_file(ref));
     const auto a = of_type(ours, "MULTILEADER");
     const auto b = of_type(theirs, "MULTILEADER");
-    // The release-14 reference has no MULTILEADER record (its writer inserts a block instead);
-    // ours keeps the entity.
+    // The release-14 reference has no MULTILEADER record: its writer carries it as a proxy of
+    // its bits, and so does ours, under the same handle.
     if (folder == "r14" && b.empty()) {
-      EXPECT_EQ(a.size(), 1u);
+      EXPECT_TRUE(a.empty());
+      const auto pa = of_type(ours, "ACAD_PROXY_ENTITY");
+      const auto pb = of_type(theirs, "ACAD_PROXY_ENTITY");
+      ASSERT_EQ(pa.size(), pb.size());
+      for (std::size_t i = 0; i < pa.size(); ++i) EXPECT_EQ(value_of(pa[i], 5), value_of(pb[i], 5));
       continue;
     }
     ASSERT_EQ(a.size(), b.size());

@@ -58,8 +58,9 @@ TEST(CompoundWriter, EmptyRootIsThreeSectors) {
   for (std::size_t i = 2; i < 128; ++i) ASSERT_EQ(u32_at(bytes, fat + 4 * i), 0xFFFFFFFFu) << i;
   EXPECT_EQ(u32_at(bytes, 512 + 116), 0xFFFFFFFEu);  // root: no mini stream
   const auto back = StructuredStoragePayload::decode(bytes);
-  ASSERT_TRUE(back.file.has_value());
-  EXPECT_EQ(back.file->root, f.root);
+  const auto back_file = back.file();
+  ASSERT_TRUE(back_file);
+  EXPECT_EQ(back_file->root, f.root);
 }
 
 TEST(CompoundWriter, SiblingsFormABalancedColouredTree) {
@@ -78,9 +79,10 @@ TEST(CompoundWriter, SiblingsFormABalancedColouredTree) {
     for (const auto& n : c.names) f.root.children.push_back({stream(n, {1, 2, 3})});
     const auto bytes = f.encode();
     const auto back = StructuredStoragePayload::decode(bytes);
-    ASSERT_TRUE(back.file.has_value());
+    const auto back_file = back.file();
+    ASSERT_TRUE(back_file);
     std::vector<std::string> names;
-    for (const auto& e : back.file->root.children) names.push_back(std::get<CompoundStream>(e.value).name);
+    for (const auto& e : back_file->root.children) names.push_back(std::get<CompoundStream>(e.value).name);
     EXPECT_EQ(names, c.sorted);
     // Directory entries follow the model order; the tree root sits at floor(n/2) of the sorted list.
     const std::size_t dir = 512 * (1 + u32_at(bytes, 48));
@@ -108,8 +110,9 @@ TEST(CompoundWriter, StreamPlacementByCutoff) {
     EXPECT_EQ(u32_at(bytes, dir + 128 + 120), c.size);
     EXPECT_EQ(u32_at(bytes, 64) > 0, c.mini) << "mini FAT sectors";
     const auto back = StructuredStoragePayload::decode(bytes);
-    ASSERT_TRUE(back.file);
-    EXPECT_EQ(back.file->root, f.root);
+    const auto back_file = back.file();
+    ASSERT_TRUE(back_file);
+    EXPECT_EQ(back_file->root, f.root);
   }
 }
 
@@ -126,25 +129,28 @@ TEST(CompoundWriter, ManyFatSectorsUseDifat) {
   EXPECT_EQ(u32_at(bytes, at), u32_at(bytes, 76 + 4 * 108) + 1) << "lists the 110th FAT sector first";
   EXPECT_EQ(u32_at(bytes, at + 4 * 127), 0xFFFFFFFEu);
   const auto back = StructuredStoragePayload::decode(bytes);
-  ASSERT_TRUE(back.file);
-  EXPECT_EQ(back.file->root, f.root);
+  const auto back_file = back.file();
+  ASSERT_TRUE(back_file);
+  EXPECT_EQ(back_file->root, f.root);
 }
 
 TEST(CompoundRoundTrip, TreeOfStoragesAndDecodedStreams) {
   const CompoundFile f = sample_file();
   const auto bytes = f.encode();
   const auto back = StructuredStoragePayload::decode(bytes);
-  ASSERT_TRUE(back.file.has_value());
-  EXPECT_EQ(listing(back.file->root), listing(f.root));
+  const auto back_file = back.file();
+  ASSERT_TRUE(back_file);
+  EXPECT_EQ(listing(back_file->root), listing(f.root));
   // Read back, children come in directory order; from then on the file is rebuilt byte for byte.
-  const auto rebuilt = back.file->encode();
+  const auto rebuilt = back_file->encode();
   const auto again = StructuredStoragePayload::decode(rebuilt);
-  ASSERT_TRUE(again.file.has_value());
-  EXPECT_EQ(*again.file, *back.file);
-  EXPECT_EQ(again.file->encode(), rebuilt);
+  const auto again_file = again.file();
+  ASSERT_TRUE(again_file);
+  EXPECT_EQ(*again_file, *back_file);
+  EXPECT_EQ(again_file->encode(), rebuilt);
   // The VBA and property-set streams are decoded, not raw.
   std::map<std::string, std::size_t> kinds;
-  test::visit_streams(back.file->root, "", [&](const std::string& path, const CompoundStream& s) {
+  test::visit_streams(back_file->root, "", [&](const std::string& path, const CompoundStream& s) {
     kinds[path] = s.content.value.index();
   });
   EXPECT_EQ(kinds.at("/\x05SummaryInformation"), 0u);
@@ -165,22 +171,24 @@ TEST(CompoundRoundTrip, NamesAndHeaderFields) {
   EXPECT_EQ(u32_at(bytes, 24) & 0xFFFF, 0x21u);
   EXPECT_EQ(u32_at(bytes, 26) & 0xFFFF, 3u);
   const auto back = StructuredStoragePayload::decode(bytes);
-  ASSERT_TRUE(back.file);
-  EXPECT_EQ(back.file->transaction_signature, 0xABCDu);
-  EXPECT_EQ(back.file->major_version, 3);
+  const auto back_file = back.file();
+  ASSERT_TRUE(back_file);
+  EXPECT_EQ(back_file->transaction_signature, 0xABCDu);
+  EXPECT_EQ(back_file->major_version, 3);
   std::vector<std::string> names;
-  for (const auto& e : back.file->root.children) names.push_back(std::get<CompoundStream>(e.value).name);
+  for (const auto& e : back_file->root.children) names.push_back(std::get<CompoundStream>(e.value).name);
   EXPECT_EQ(names, (std::vector<std::string>{"\xED\x95\x9C", std::string(31, 'n')}));
 }
 
 TEST(StructuredStorage, KeepsBytesAroundTheFile) {
-  const auto file = StructuredStoragePayload::decode(sample_file().encode()).file->encode();
+  const auto file = StructuredStoragePayload::decode(sample_file().encode()).file()->encode();
   std::vector<std::uint8_t> input = bytes_of(20, 1);
   input.insert(input.end(), file.begin(), file.end());
   const auto tail = bytes_of(10, 9);
   input.insert(input.end(), tail.begin(), tail.end());
   const auto p = StructuredStoragePayload::decode(input);
-  ASSERT_TRUE(p.file);
+  const auto p_file = p.file();
+  ASSERT_TRUE(p_file);
   ASSERT_EQ(p.leading_records.size(), 1u);
   EXPECT_EQ(p.leading_records[0].data.size(), 20u);
   ASSERT_EQ(p.trailing_records.size(), 1u);
@@ -217,7 +225,7 @@ TEST(StructuredStorage, UnreadableFilesStayRaw) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto p = StructuredStoragePayload::decode(c.bytes);
-    EXPECT_FALSE(p.file.has_value());
+    EXPECT_FALSE(p.has_file());
     EXPECT_TRUE(p.trailing_records.empty());
     EXPECT_EQ(p.encode(), c.bytes);
     EXPECT_FALSE(read_compound_file(c.bytes).has_value());
@@ -236,8 +244,9 @@ TEST(CompoundReader, DamageInsideAFileOnlyShortensData) {
     auto b = good;
     set_u32(b, fat + 4 * a_start, a_start);
     const auto p = StructuredStoragePayload::decode(b);
-    ASSERT_TRUE(p.file);
-    const auto& s = std::get<CompoundStream>(p.file->root.children[0].value);
+    const auto p_file = p.file();
+    ASSERT_TRUE(p_file);
+    const auto& s = std::get<CompoundStream>(p_file->root.children[0].value);
     EXPECT_EQ(s.name, "A");
     EXPECT_EQ(BinaryRecord::join(std::get<3>(s.content.value)).size(), 512u);
   }
@@ -249,8 +258,9 @@ TEST(CompoundReader, DamageInsideAFileOnlyShortensData) {
     set_u32(b, dir + 128 * top + 68, top);  // left sibling is itself
     set_u32(b, dir + 128 * top + 72, top);
     const auto p = StructuredStoragePayload::decode(b);
-    ASSERT_TRUE(p.file);
-    EXPECT_EQ(p.file->root.children.size(), 1u);
+    const auto p_file = p.file();
+    ASSERT_TRUE(p_file);
+    EXPECT_EQ(p_file->root.children.size(), 1u);
   }
   {
     SCOPED_TRACE("version 3 stream size with garbage above 32 bits");
@@ -258,8 +268,9 @@ TEST(CompoundReader, DamageInsideAFileOnlyShortensData) {
     const std::size_t dir = 512 * (1 + std::size_t{u32_at(good, 48)});
     set_u32(b, dir + 128 * 1 + 124, 0xDEADBEEF);
     const auto p = StructuredStoragePayload::decode(b);
-    ASSERT_TRUE(p.file);
-    EXPECT_EQ(p.file->root, f.root);
+    const auto p_file = p.file();
+    ASSERT_TRUE(p_file);
+    EXPECT_EQ(p_file->root, f.root);
   }
 }
 
@@ -273,8 +284,9 @@ TEST(CompoundReader, StorageVisitedTwiceIsLeftOutOfTheSecondParent) {
   set_u32(b, dir + 128 * 3 + 76, 1);
   set_u32(b, dir + 128 * 1 + 76, 3);
   const auto p = StructuredStoragePayload::decode(b);
-  ASSERT_TRUE(p.file);
-  EXPECT_LE(test::count_entries(p.file->root), 4u);
+  const auto p_file = p.file();
+  ASSERT_TRUE(p_file);
+  EXPECT_LE(test::count_entries(p_file->root), 4u);
 }
 
 // Valid files of several shapes, mutated at random and at the fields that steer the walk.
@@ -329,7 +341,7 @@ TEST(CompoundReader, MutatedFilesFailCleanly) {
       ++failed;
       ++reasons[read.error().message()];
       const auto p = StructuredStoragePayload::decode(b);
-      ASSERT_FALSE(p.file.has_value());
+      ASSERT_FALSE(p.has_file());
       ASSERT_EQ(p.encode(), b) << "an unreadable file keeps its bytes";
     }
   }

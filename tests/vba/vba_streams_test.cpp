@@ -137,9 +137,9 @@ TEST(VbaStorage, CaseInsensitiveNamesDecodeBothStreams) {
   const auto module = compress_vba(text_bytes("Sub X()\r\nEnd Sub\r\n"));
   f.root.children.push_back({compound_file::test::storage(
       "vba", {{compound_file::test::stream("DIR", dir)}, {compound_file::test::stream("MODULE1", module)}})});
-  const auto back = compound_file::StructuredStoragePayload::decode(f.encode());
-  ASSERT_TRUE(back.file);
-  const auto& vba = std::get<compound_file::CompoundStorage>(back.file->root.children[0].value);
+  const auto back = compound_file::StructuredStoragePayload::decode(f.encode()).file();
+  ASSERT_TRUE(back);
+  const auto& vba = std::get<compound_file::CompoundStorage>(back->root.children[0].value);
   ASSERT_EQ(vba.children.size(), 2u);
   for (const auto& c : vba.children) {
     const auto& s = std::get<compound_file::CompoundStream>(c.value);

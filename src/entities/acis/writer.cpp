@@ -1,7 +1,11 @@
 #include "entities/acis/writer.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace drevanto::entities::acis {
 
@@ -36,6 +40,151 @@ bool legacy_skips(std::string_view base, std::size_t i) {
   return is_topology_base_name(base) && i == 0;
 }
 
+// NaN and the infinities in SAT's words; false for a finite value.
+bool append_non_finite(std::string& out, double x) {
+  if (std::isnan(x)) out += "NaN";
+  else if (std::isinf(x)) out += x < 0 ? "-inf" : "inf";
+  else return false;
+  return true;
+}
+
+// A real as the CAD program writes it: printf's %.19g.
+void append_number_19(std::string& out, double x) {
+  if (append_non_finite(out, x)) return;
+  char buf[48];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 19);
+  out.append(buf, r.ptr);
+}
+
+// The words of one token for the CAD program's layout: a point gives one word per coordinate.
+void append_token_words(std::string& buf, std::vector<std::pair<std::size_t, std::size_t>>& words, const SatToken& t,
+                        bool acis7) {
+  const auto word = [&](auto&& fill) {
+    const std::size_t at = buf.size();
+    fill();
+    words.emplace_back(at, buf.size() - at);
+  };
+  std::array<double, 3> v{};
+  if (t.kind == SatTokenKind::Float) {
+    word([&] { append_number_19(buf, t.real); });
+  } else if (t.kind == SatTokenKind::Position) {
+    for (const double c : t.position) word([&] { append_number_19(buf, c); });
+  } else if (t.kind == SatTokenKind::RawSab && t.sab_vector(v) != 0) {
+    const std::size_t n = t.sab_vector(v);
+    for (std::size_t i = 0; i < n; ++i) word([&] { append_number_19(buf, v[i]); });
+  } else if (t.kind == SatTokenKind::RawSab && (t.sab_tag == 5 || t.sab_tag == 6) && t.as_float()) {
+    word([&] { append_number_19(buf, *t.as_float()); });
+  } else {
+    word([&] { append_token(buf, t, acis7); });
+  }
+}
+
+// Where the CAD program breaks the lines of a record's spline data: `breaks[i]` newlines go
+// before word i. Only parts whose counts all read are laid out; the rest stays on the line.
+class SplineLayout {
+ public:
+  SplineLayout(const std::vector<std::string_view>& words, std::vector<std::uint8_t>& breaks)
+      : w_(words), breaks_(breaks) {}
+
+  void run() {
+    for (std::size_t j = 0; j + 1 < w_.size(); ++j) {
+      if (w_[j] != "{") continue;
+      const std::vector<std::uint8_t> kept = breaks_;
+      bool ok = false;
+      if (w_[j + 1] == "exactsur" && j + 2 < w_.size() && w_[j + 2] == "full") ok = exact_surface(j + 3);
+      else if (w_[j + 1] == "exppc") ok = parameter_curve(j + 2);
+      if (!ok) breaks_ = kept;
+    }
+  }
+
+ private:
+  bool integer(std::size_t i, std::int64_t& v) const {
+    if (i >= w_.size()) return false;
+    const auto r = std::from_chars(w_[i].data(), w_[i].data() + w_[i].size(), v);
+    return r.ec == std::errc() && r.ptr == w_[i].data() + w_[i].size();
+  }
+  bool mark(std::size_t i, std::uint8_t n = 1) {
+    if (i >= w_.size()) return false;
+    breaks_[i] = static_cast<std::uint8_t>(breaks_[i] + n);
+    return true;
+  }
+  // Knot pairs (value, multiplicity) of one direction on one line; the control points they give.
+  bool knots(std::size_t& i, std::int64_t count, std::int64_t degree, std::int64_t& points) {
+    if (count <= 0 || static_cast<std::uint64_t>(count) > w_.size()) return false;
+    std::int64_t sum = 0;
+    for (std::int64_t k = 0; k < count; ++k) {
+      std::int64_t m = 0;
+      if (!integer(i + 1, m) || m <= 0 || m > degree + 1) return false;
+      sum += m;
+      i += 2;
+    }
+    points = sum - degree + 1;
+    return points > 0 && mark(i);
+  }
+  bool point_lines(std::size_t& i, std::int64_t points, std::size_t width) {
+    if (static_cast<std::uint64_t>(points) * width > w_.size()) return false;
+    for (std::int64_t p = 0; p < points; ++p) {
+      i += width;
+      if (!mark(i)) return false;
+    }
+    return true;
+  }
+  static bool open_or_closed(std::string_view c) { return c == "open" || c == "closed"; }
+
+  // nubs|nurbs du dv closure-u closure-v singularity-u singularity-v knots-u knots-v, the knots,
+  // the points; the fit tolerance, an empty line, and the six discontinuity lists.
+  bool exact_surface(std::size_t i) {
+    if (i + 8 >= w_.size() || (w_[i] != "nubs" && w_[i] != "nurbs")) return false;
+    const std::size_t width = w_[i] == "nurbs" ? 4 : 3;
+    std::int64_t du = 0, dv = 0, nu = 0, nv = 0, pu = 0, pv = 0;
+    if (!integer(i + 1, du) || !integer(i + 2, dv) || !open_or_closed(w_[i + 3]) || !open_or_closed(w_[i + 4]) ||
+        !integer(i + 7, nu) || !integer(i + 8, nv))
+      return false;
+    i += 9;
+    if (!mark(i) || !knots(i, nu, du, pu) || !knots(i, nv, dv, pv)) return false;
+    if (pu > static_cast<std::int64_t>(w_.size()) || !point_lines(i, pu * pv, width)) return false;
+    i += 1;  // fit tolerance
+    if (!mark(i, 2)) return false;
+    for (int list = 0; list < 6; ++list) {
+      std::int64_t n = 0;
+      if (!integer(i, n) || n < 0 || static_cast<std::uint64_t>(n) >= w_.size()) return false;
+      i += 1 + static_cast<std::size_t>(n);
+      if (!mark(i)) return false;
+    }
+    return true;
+  }
+
+  // nubs|nurbs degree closure knots, the knots, the points; the fit tolerance; the surface.
+  bool parameter_curve(std::size_t i) {
+    if (i + 3 >= w_.size() || (w_[i] != "nubs" && w_[i] != "nurbs")) return false;
+    const std::size_t width = w_[i] == "nurbs" ? 3 : 2;
+    std::int64_t d = 0, n = 0, points = 0;
+    if (!integer(i + 1, d) || !open_or_closed(w_[i + 2]) || !integer(i + 3, n)) return false;
+    i += 4;
+    if (!mark(i) || !knots(i, n, d, points) || !point_lines(i, points, width)) return false;
+    i += 1;  // fit tolerance
+    if (!mark(i)) return false;
+    // A spline surface: its sense, its subtype in braces and its four range ends.
+    if (i + 2 >= w_.size() || w_[i] != "spline" || w_[i + 2] != "{") return false;
+    i += 2;
+    for (std::size_t depth = 0; i < w_.size(); ++i) {
+      if (w_[i] == "{") ++depth;
+      if (w_[i] == "}" && --depth == 0) break;
+    }
+    ++i;
+    for (int end = 0; end < 4; ++end) {
+      if (i >= w_.size()) return false;
+      if (w_[i] == "I") i += 1;
+      else if (w_[i] == "F") i += 2;
+      else return false;
+    }
+    return mark(i);
+  }
+
+  const std::vector<std::string_view>& w_;
+  std::vector<std::uint8_t>& breaks_;
+};
+
 }  // namespace
 
 void append_sat_number(std::string& out, double x) {
@@ -44,14 +193,7 @@ void append_sat_number(std::string& out, double x) {
     return;
   }
   const double a = std::fabs(x);
-  if (std::isnan(x)) {
-    out += "NaN";
-    return;
-  }
-  if (std::isinf(x)) {
-    out += x < 0 ? "-inf" : "inf";
-    return;
-  }
+  if (append_non_finite(out, x)) return;
   if (a < 1e15 && std::trunc(x) == x) {
     out += std::to_string(static_cast<std::int64_t>(x));
     return;
@@ -79,7 +221,7 @@ void append_sat_number(std::string& out, double x) {
   out += ex;
 }
 
-std::string SatWriter::write(const SatDocument& input) {
+std::string SatWriter::write(const SatDocument& input, SatLayout layout) {
   const auto completed = input.completed_for_restore();
   const SatDocument& doc = completed ? *completed : input;
   const SatHeader& h = doc.header;
@@ -90,16 +232,26 @@ std::string SatWriter::write(const SatDocument& input) {
   const std::uint64_t count = h.major_version == 7 ? 0 : h.major_version < 7 ? h.record_count : doc.records.size();
   out += std::to_string(version) + " " + std::to_string(count) + " " + std::to_string(h.body_count) + " " +
          (h.has_history ? "1" : "0") + "\n";
+  const bool cad = layout == SatLayout::CadProgram;
   out += std::to_string(h.product_id.size()) + " " + h.product_id + " " + std::to_string(h.acis_version.size()) + " " +
-         h.acis_version + " " + std::to_string(h.date.size()) + " " + h.date + "\n";
-  append_sat_number(out, h.unit_scale);
+         h.acis_version + " ";
+  out += cad ? std::string("0") : std::to_string(h.date.size()) + " " + h.date;
+  out.push_back('\n');
+  const auto number = [&](double x) { cad ? append_number_19(out, x) : append_sat_number(out, x); };
+  number(h.unit_scale);
   out.push_back(' ');
-  append_sat_number(out, h.resabs);
+  number(h.resabs);
   if (h.resnor) {
     out.push_back(' ');
-    append_sat_number(out, *h.resnor);
+    number(*h.resnor);
   }
   out.push_back('\n');
+
+  // Reused for every record of the CAD program's layout.
+  std::string buf;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  std::vector<std::string_view> words;
+  std::vector<std::uint8_t> breaks;
 
   for (const SatRecord& r : doc.records) {
     out += r.entity_type;
@@ -109,20 +261,37 @@ std::string SatWriter::write(const SatDocument& input) {
       out.push_back(' ');
       out += std::to_string(r.history);
     }
-    if (r.entity_type == "transform") {
-      bool leading = true;
-      for (const SatToken& t : r.tokens) {
-        if (leading && t.kind == SatTokenKind::Pointer) continue;
+    // A transform leaves out its leading pointers; the legacy layout some placeholders.
+    const bool transform = r.entity_type == "transform";
+    const std::string_view base = base_type_name(r.entity_type);
+    bool leading = true;
+    const auto kept = [&](std::size_t i, const SatToken& t) {
+      if (transform) {
+        if (leading && t.kind == SatTokenKind::Pointer) return false;
         leading = false;
-        out.push_back(' ');
-        append_token(out, t, acis7);
+        return true;
       }
-    } else {
-      const std::string_view base = base_type_name(r.entity_type);
+      return acis7 || !legacy_skips(base, i);
+    };
+    if (!cad) {
       for (std::size_t i = 0; i < r.tokens.size(); ++i) {
-        if (!acis7 && legacy_skips(base, i)) continue;
+        if (!kept(i, r.tokens[i])) continue;
         out.push_back(' ');
         append_token(out, r.tokens[i], acis7);
+      }
+    } else {
+      buf.clear();
+      spans.clear();
+      for (std::size_t i = 0; i < r.tokens.size(); ++i)
+        if (kept(i, r.tokens[i])) append_token_words(buf, spans, r.tokens[i], acis7);
+      words.clear();
+      for (const auto& [at, n] : spans) words.emplace_back(buf.data() + at, n);
+      breaks.assign(words.size(), 0);
+      SplineLayout(words, breaks).run();
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        out.append(breaks[i], '\n');
+        out.push_back(' ');
+        out += words[i];
       }
     }
     out += " #\n";

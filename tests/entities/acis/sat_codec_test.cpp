@@ -204,6 +204,37 @@ TEST(SatWriter, HeaderAndRecordLines) {
   EXPECT_EQ(line_of(s), "x $-1 -1 0.0000001 #");
 }
 
+// The CAD program's text of a binary model: 19 significant digits, no save date, and the spline
+// data of a parameter-space curve on the lines of its parts; counts that do not read leave the
+// record on one line.
+TEST(SatWriter, CadProgramLayout) {
+  const std::string head = "700 0 1 0\n8 drevanto 8 ACIS 7.0 24 Thu Jan 01 00:00:00 2023\n1 1e-006 1e-010\n";
+  struct Case {
+    const char* what;
+    const char* record;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"parameter-space curve",
+       "pcurve $-1 -1 $-1 0 reversed { exppc nubs 1 open 2 0 1 2.5 1 0 0 1 0.1 0 spline forward { ref 0 } I I I I } 0 0 #",
+       "pcurve $-1 -1 $-1 0 reversed { exppc nubs 1 open 2\n 0 1 2.5 1\n 0 0\n 1 0.1000000000000000056\n 0\n"
+       " spline forward { ref 0 } I I I I\n } 0 0 #"},
+      {"knot count beyond the record",
+       "pcurve $-1 -1 $-1 0 reversed { exppc nubs 1 open 9 0 1 2.5 1 } 0 0 #",
+       "pcurve $-1 -1 $-1 0 reversed { exppc nubs 1 open 9 0 1 2.5 1 } 0 0 #"},
+      {"multiplicity above the degree",
+       "pcurve $-1 -1 $-1 0 reversed { exppc nubs 1 open 2 0 3 2.5 1 0 0 1 0 0 spline forward { ref 0 } I I I I } 0 0 #",
+       "pcurve $-1 -1 $-1 0 reversed { exppc nubs 1 open 2 0 3 2.5 1 0 0 1 0 0 spline forward { ref 0 } I I I I } 0 0 #"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SatDocument d = parse_ok(head + c.record + "\n");
+    EXPECT_EQ(SatWriter::write(d, SatLayout::CadProgram),
+              "700 0 1 0\n8 drevanto 8 ACIS 7.0 0\n1 9.999999999999999547e-07 1.000000000000000036e-10\n" +
+                  std::string(c.written) + "\nEnd-of-ACIS-data\n");
+  }
+}
+
 TEST(SatWriter, NumberForms) {
   struct Case {
     double v;

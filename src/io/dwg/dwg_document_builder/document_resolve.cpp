@@ -46,4 +46,22 @@ void give_dimensions_their_blocks(document::CadDocument& doc) {
   }
 }
 
+void give_blocks_their_block_ends(document::CadDocument& doc) {
+  std::vector<std::pair<Handle, Handle>> ends;  // owner, ENDBLK
+  for (const document::EntityPtr& slot : doc.entities)
+    if (slot && slot->kind() == entities::EntityType::BlockEnd) ends.emplace_back(slot->common().owner, slot->handle());
+  if (ends.empty()) return;
+  std::sort(ends.begin(), ends.end());
+  const auto named_end = [&](Handle owner, Handle h) {
+    const entities::Entity* e = doc.get_entity(h);
+    return e != nullptr && e->kind() == entities::EntityType::BlockEnd && e->common().owner == owner;
+  };
+  for (auto& [key, record] : doc.block_records) {
+    if (named_end(record.handle, record.block_end_handle)) continue;
+    const auto it = std::lower_bound(ends.begin(), ends.end(), std::pair<Handle, Handle>{record.handle, 0});
+    if (it == ends.end() || it->first != record.handle) continue;
+    record.block_end_handle = it->second;
+  }
+}
+
 }  // namespace drevanto::io::dwg

@@ -14,4 +14,9 @@ using document::resolve_xrecord_names;
 // DIMENSION naming no block cannot be drawn, and readers delete it.
 void give_dimensions_their_blocks(document::CadDocument& doc);
 
+// A block record whose block-end reference names no ENDBLK of its own (a paper space naming its
+// active viewport record, say) takes the ENDBLK the drawing holds for it, owned by it: writing
+// the reference as read would give two records one handle.
+void give_blocks_their_block_ends(document::CadDocument& doc);
+
 }  // namespace drevanto::io::dwg

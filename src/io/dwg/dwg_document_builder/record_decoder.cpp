@@ -266,6 +266,42 @@ void decode_object(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
   }
 }
 
+// Releases 13 and 14 know few of the class-based kinds: a file of those releases carries the
+// others as proxies of the bits the CAD program files them in, which are the drawing's but for
+// the NUL ending each text.
+bool files_bits(const DecodeContext& ctx, std::uint16_t raw_type) {
+  return ctx.dxf_version >= DxfVersion::AC1012 && ctx.dxf_version <= DxfVersion::AC1014 &&
+         raw_type >= static_cast<std::uint16_t>(classes::kFirstClassNumber);
+}
+
+// The texts a record's decoding reads, logged from where its own bits start.
+class FiledBitsLog {
+ public:
+  explicit FiledBitsLog(DwgMergedReader& stream)
+      : rest_(stream), start_(static_cast<std::uint64_t>(stream.main().position_in_bits())) {
+    stream.main().set_text_log(&texts_);
+  }
+  void stop(DwgMergedReader& stream) { stream.main().set_text_log(nullptr); }
+
+  // The record's bits without the texts' NULs; none when they cannot be rebuilt.
+  std::shared_ptr<const objects::ProxyBody> filed_bits(const DecodeContext& ctx, Handle handle, std::uint16_t raw_type) {
+    auto filed = std::make_shared<objects::ProxyBody>(
+        proxy_body_of_rest(rest_, handle, raw_type, ctx.dxf_version, ctx.maintenance_version));
+    std::vector<std::uint8_t> bytes = filed->data.data();
+    std::uint32_t bits = filed->data.bit_count;
+    for (std::uint64_t& t : texts_) t = t >= start_ ? t - start_ : UINT64_MAX;
+    std::erase(texts_, UINT64_MAX);
+    if (!drop_text_terminators(bytes, bits, std::move(texts_))) return nullptr;
+    filed->data = objects::ProxyPayload::from_bytes(bytes, bits, true);
+    return filed;
+  }
+
+ private:
+  DwgMergedReader rest_;
+  std::uint64_t start_;
+  std::vector<std::uint64_t> texts_;
+};
+
 }  // namespace
 
 void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t raw_type, std::int16_t type_code,
@@ -291,10 +327,19 @@ void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
     EntityArmInput in{ctx, stream, common,
                       entity_common_from_data(handle, common, stream, chunk, ctx.names, ctx.keep_entity_records),
                       handle, type_code, raw_type, chunk};
-    if (decode_basic_entity_arm(in) || decode_complex_entity_arm(in) || decode_frame_entity_arm(in) ||
-        decode_acis_entity_arm(in) || decode_proxy_entity_arm(in) || decode_own_code_entity_arm(in) ||
-        decode_extended_class_entity_arm(in) || decode_raster_mesh_entity_arm(in))
-      return;
+    std::optional<FiledBitsLog> log;
+    if (files_bits(ctx, raw_type)) log.emplace(stream);
+    const std::size_t before = chunk.entities.size();
+    const bool decoded = decode_basic_entity_arm(in) || decode_complex_entity_arm(in) || decode_frame_entity_arm(in) ||
+                         decode_acis_entity_arm(in) || decode_proxy_entity_arm(in) || decode_own_code_entity_arm(in) ||
+                         decode_extended_class_entity_arm(in) || decode_raster_mesh_entity_arm(in);
+    if (log) {
+      log->stop(stream);
+      if (decoded && !stream.any_error() && chunk.entities.size() == before + 1 && chunk.entities.back() &&
+          chunk.entities.back()->common().handle == handle)
+        entities::make_writable(chunk.entities.back()).common_mut().filed_bits = log->filed_bits(ctx, handle, raw_type);
+    }
+    if (decoded) return;
     // Own codes without an arm yet are counted; class numbers and code 9 take the class-name route,
     // which keeps whatever it does not recognise as raw data.
     if (static_cast<std::uint16_t>(type_code) >= own_entity_codes::kFirstOwnCode) {
@@ -317,31 +362,16 @@ void decode_record(const DecodeContext& ctx, Handle handle, std::uint16_t raw_ty
   }
   if (common.xdictionary_handle) chunk.object_xdictionaries[handle] = *common.xdictionary_handle;
   if (!common.reactors.empty()) chunk.object_reactors[handle] = common.reactors;
-  // Releases 13 and 14 know few of the class-based kinds: a file of those releases carries the
-  // others as proxies of the bits the CAD program files them in, which are the drawing's but for
-  // the NUL ending each text.
-  if (ctx.dxf_version < DxfVersion::AC1012 || ctx.dxf_version > DxfVersion::AC1014 ||
-      raw_type < static_cast<std::uint16_t>(classes::kFirstClassNumber)) {
+  if (!files_bits(ctx, raw_type)) {
     decode_object(ctx, handle, raw_type, type_code, stream, chunk, common);
     return;
   }
-  DwgMergedReader rest = stream;
-  const auto start = static_cast<std::uint64_t>(stream.main().position_in_bits());
-  std::vector<std::uint64_t> texts;
-  stream.main().set_text_log(&texts);
+  FiledBitsLog log(stream);
   decode_object(ctx, handle, raw_type, type_code, stream, chunk, common);
-  stream.main().set_text_log(nullptr);
+  log.stop(stream);
   const auto it = chunk.objects.find(handle);
   if (stream.any_error() || it == chunk.objects.end() || !it->second) return;
-  auto filed = std::make_shared<objects::ProxyBody>(
-      proxy_body_of_rest(rest, handle, raw_type, ctx.dxf_version, ctx.maintenance_version));
-  std::vector<std::uint8_t> bytes = filed->data.data();
-  std::uint32_t bits = filed->data.bit_count;
-  for (std::uint64_t& t : texts) t = t >= start ? t - start : UINT64_MAX;
-  std::erase(texts, UINT64_MAX);
-  if (!drop_text_terminators(bytes, bits, std::move(texts))) return;
-  filed->data = objects::ProxyPayload::from_bytes(bytes, bits, true);
-  it->second->filed_bits = std::move(filed);
+  it->second->filed_bits = log.filed_bits(ctx, handle, raw_type);
 }
 
 }  // namespace drevanto::io::dwg

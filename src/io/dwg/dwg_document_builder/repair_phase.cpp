@@ -353,8 +353,10 @@ void BuildRun::run_repair() {
   // 9. The model space has a layout.
   doc.ensure_model_layout();
 
-  // 10. Dimensions without a geometry block get an empty one.
+  // 10. Dimensions without a geometry block get an empty one; a block-end reference that names
+  // no ENDBLK of its record takes the record's own.
   give_dimensions_their_blocks(doc);
+  give_blocks_their_block_ends(doc);
 
   // 11. Draw-order entries naming no entity of the drawing order nothing: the output could only
   // point them at handle 0, where a reader of the file folds them into one entry. They go, and the

@@ -110,7 +110,7 @@ TEST(FrameFixtures, Ole2FrameMatchesTheReference) {
   EXPECT_NEAR(f.upper_left.y, -18.98882829402869, 1e-9);
   EXPECT_NEAR(f.lower_right.x, 35.27188116753285, 1e-9);
   EXPECT_NEAR(f.lower_right.y, -22.39344715050545, 1e-9);
-  EXPECT_TRUE(f.storage.file.has_value()) << "the embedded compound file is decoded";
+  EXPECT_TRUE(f.storage.has_file()) << "the embedded compound file is decoded";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The OLE frames of the fixture drawings: their embedded compound files decode into streams, and
-// the payload written back reads again with the same streams and the same bytes in each.
+// The OLE frames of the fixture drawings: the payload is written back as the drawing holds it, and
+// its embedded compound file decodes into streams that a file laid out anew holds unchanged.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,19 +80,22 @@ TEST(OlePayloadFixtures, FramesDecodeAndWriteBack) {
       }
       EXPECT_EQ(again.upper_left, f.upper_left);
       EXPECT_EQ(again.lower_right, f.lower_right);
-      ASSERT_EQ(again.storage.file.has_value(), f.storage.file.has_value());
-      if (!f.storage.file) {
-        EXPECT_EQ(again.storage, f.storage) << "a payload without a compound file is kept byte for byte";
-        continue;
-      }
+      ASSERT_EQ(again.storage.has_file(), f.storage.has_file());
+      EXPECT_EQ(again.storage, f.storage) << "the payload is written back as the drawing holds it";
+      if (!f.storage.has_file()) continue;
       ++compound;
+      // Laid out anew, the same streams come back with the same bytes.
+      const auto held = f.storage.file();
+      ASSERT_TRUE(held);
+      compound_file::StructuredStoragePayload laid_out;
+      laid_out.set_file(*held);
+      const auto rebuilt = compound_file::StructuredStoragePayload::decode(laid_out.encode()).file();
+      ASSERT_TRUE(rebuilt);
       Listing before, after;
-      list(f.storage.file->root, "", before);
-      list(again.storage.file->root, "", after);
+      list(held->root, "", before);
+      list(rebuilt->root, "", after);
       EXPECT_FALSE(before.empty());
       EXPECT_EQ(after, before);
-      EXPECT_EQ(again.storage.leading_records, f.storage.leading_records);
-      EXPECT_EQ(again.storage.trailing_records, f.storage.trailing_records);
     }
     frames += found;
     EXPECT_EQ(found, reference_frames(ref));

@@ -43,7 +43,7 @@ TEST(VbaProjectBody, PayloadByRelease) {
     if (!c.read) continue;
     EXPECT_EQ(error_of(r), "");
     EXPECT_EQ(project->payload.encode(), c.data);
-    EXPECT_EQ(project->payload.file.has_value(), c.data == compound);
+    EXPECT_EQ(project->payload.has_file(), c.data == compound);
   }
 }
 
@@ -55,7 +55,7 @@ TEST(VbaProjectBody, OversizedCountGivesAnEmptyPayload) {
   const auto project = read_vba_project(r, s.family());
   ASSERT_TRUE(project.has_value());
   EXPECT_TRUE(project->payload.leading_records.empty());
-  EXPECT_FALSE(project->payload.file.has_value());
+  EXPECT_FALSE(project->payload.has_file());
   EXPECT_NE(error_of(r).find("Invalid DWG array count"), std::string::npos) << error_of(r);
 }
 

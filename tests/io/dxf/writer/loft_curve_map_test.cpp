@@ -69,7 +69,7 @@ TEST(LoftCurveMap, ReferencedCurvesAreEmbeddedAndTheAppIdReserved) {
     std::vector<std::string> curve_codes;  // the 90 groups of the surface data
   };
   const Case cases[] = {
-      {"a drawing curve is embedded with its exact bits", {arc_handle}, {"17"}},
+      {"a drawing curve is embedded", {arc_handle}, {"17"}},
       {"a text is no curve: nothing embedded", {arc_handle, text_handle}, {}},
       {"a missing handle embeds nothing", {arc_handle, 0x7777}, {}},
   };
@@ -91,8 +91,8 @@ TEST(LoftCurveMap, ReferencedCurvesAreEmbeddedAndTheAppIdReserved) {
       if (loft[i].first == "100") in_loft_data = loft[i].second == "AcDbLoftedSurface";
       if (in_loft_data && loft[i].first == "90" && i + 1 < loft.size() && loft[i + 1].first == "90") {
         codes.push_back(loft[i].second);
-        // An arc: 3BD centre, BD radius, 3BD normal, two BD angles, not padded to whole bytes.
-        EXPECT_NE(std::stoi(loft[i + 1].second) % 8, 0);
+        // Counted in whole bytes, as the CAD program counts embedded bits.
+        EXPECT_EQ(std::stoi(loft[i + 1].second) % 8, 0);
       }
     }
     EXPECT_EQ(codes, c.curve_codes);
@@ -145,8 +145,12 @@ TEST(LoftCurveMap, AnEmbeddedPointTakesItsAngleInRadians) {
   radians.x_axis_angle = 1.5707963267948966;
   const auto want = io::dwg::encode_embedded_entity(entities::EmbeddedEntity(radians),
                                                     io::dwg::embedded_family_for(DxfVersion::AC1018), DxfVersion::AC1018);
+  // Padded as the CAD program pads embedded bits: its fill 0xCC after the data, one byte more.
+  std::vector<std::uint8_t> padded(want.bytes.begin(), want.bytes.begin() + static_cast<std::ptrdiff_t>((want.bit_count + 7) / 8));
+  if (want.bit_count % 8 != 0) padded.back() = static_cast<std::uint8_t>(padded.back() | (0xCC & (0xFF >> (want.bit_count % 8))));
+  padded.push_back(0xCC);
   std::string hex;
-  for (const std::uint8_t b : want.bytes) {
+  for (const std::uint8_t b : padded) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     hex.push_back(kDigits[b >> 4]);
     hex.push_back(kDigits[b & 0xF]);

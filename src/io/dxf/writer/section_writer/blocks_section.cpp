@@ -1,4 +1,5 @@
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
+#include "io/dxf/writer/section_writer/release_proxies.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -357,7 +358,11 @@ std::vector<xdata::ExtendedDataRecord> surface_output_xdata(const entities::Surf
 }
 
 WriteResult write_entity_record(DxfSectionWriter& s, const entities::Entity& e, Handle owner,
-                                const document::CadDocument&) {
+                                const document::CadDocument& doc) {
+  if (const auto class_number = release_proxy_entity_class(s, doc, e)) {
+    DXF_TRY(write_release_proxy_entity(s, e, owner, *class_number));
+    return write_xdata(s.w, e.common().xdata().records);
+  }
   DXF_TRY(write_entity_body(s, e, owner));
   if (writes_own_xdata(e.kind())) return {};
   if (e.kind() == entities::EntityType::Surface) {

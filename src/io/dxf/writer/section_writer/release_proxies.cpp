@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/cad_document.hpp"
+#include "entities/entity.hpp"
 #include "io/dxf/writer/section_writer/entities/proxy_entities.hpp"
 #include "io/dxf/writer/section_writer/record_heads.hpp"
 #include "objects/all.hpp"
@@ -70,16 +71,56 @@ bool release_knows_object(DxfVersion target, const objects::Object& o) {
   }
 }
 
-std::optional<std::int32_t> release_proxy_class(const DxfSectionWriter& s, const document::CadDocument& doc,
-                                                const objects::Object& o) {
-  if (o.filed_bits == nullptr || o.filed_bits->drawing_format > kLastRelease14Format) return std::nullopt;
-  if (release_knows_object(s.version, o)) return std::nullopt;
-  // The output's class list is the drawing's, numbered from 500 in its order.
+namespace {
+
+// The output's class list is the drawing's, numbered from 500 in its order.
+std::optional<std::int32_t> output_class_number(const document::CadDocument& doc, const objects::ProxyBody& filed) {
+  if (filed.drawing_format > kLastRelease14Format) return std::nullopt;
   const auto& items = doc.classes.items();
-  const auto it = std::find_if(items.begin(), items.end(),
-                               [&](const auto& c) { return c.class_number == o.filed_bits->class_number; });
+  const auto it =
+      std::find_if(items.begin(), items.end(), [&](const auto& c) { return c.class_number == filed.class_number; });
   if (it == items.end()) return std::nullopt;
   return classes::kFirstClassNumber + static_cast<std::int32_t>(it - items.begin());
+}
+
+bool release_14_writes_entity_as_proxy(entities::EntityType kind) {
+  using entities::EntityType;
+  switch (kind) {
+    case EntityType::Helix:
+    case EntityType::MultiLeader:
+    case EntityType::Mesh:
+    case EntityType::Surface:
+    case EntityType::Underlay:
+    case EntityType::SectionSymbol:
+    case EntityType::ViewBorder:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::optional<std::int32_t> release_proxy_class(const DxfSectionWriter& s, const document::CadDocument& doc,
+                                                const objects::Object& o) {
+  if (o.filed_bits == nullptr || release_knows_object(s.version, o)) return std::nullopt;
+  return output_class_number(doc, *o.filed_bits);
+}
+
+std::optional<std::int32_t> release_proxy_entity_class(const DxfSectionWriter& s, const document::CadDocument& doc,
+                                                       const entities::Entity& e) {
+  const auto& filed = e.common().filed_bits;
+  if (filed == nullptr || !before_2000(s.version) || !release_14_writes_entity_as_proxy(e.kind())) return std::nullopt;
+  return output_class_number(doc, *filed);
+}
+
+WriteResult write_release_proxy_entity(DxfSectionWriter& s, const entities::Entity& e, Handle owner,
+                                       std::int32_t class_number) {
+  const entities::EntityCommon& common = e.common();
+  ProxyPayloadGroups g = proxy_body_groups(*common.filed_bits, kProxyEntityClassId);
+  g.application_class_id = static_cast<std::uint32_t>(class_number);
+  if (common.proxy_graphics()) g.graphics = std::span<const std::uint8_t>(*common.proxy_graphics());
+  return write_proxy_entity_record(s, common, owner, g);
 }
 
 WriteResult write_release_proxy(DxfSectionWriter& s, const objects::Object& o, std::int32_t class_number) {

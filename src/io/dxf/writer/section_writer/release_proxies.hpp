@@ -13,6 +13,9 @@ class CadDocument;
 namespace drevanto::objects {
 class Object;
 }
+namespace drevanto::entities {
+class Entity;
+}
 
 namespace drevanto::io::dxf::writer {
 
@@ -29,6 +32,17 @@ bool release_knows_object(DxfVersion target, const objects::Object& o);
 // when it is written in its own layout.
 std::optional<std::int32_t> release_proxy_class(const DxfSectionWriter& s, const document::CadDocument& doc,
                                                 const objects::Object& o);
+
+// The same for an entity: a kind releases 13 and 14 do not know, filed with its bits. The CAD
+// program writes a table as its block reference and leaves a light out instead, so those two
+// keep their own layout.
+std::optional<std::int32_t> release_proxy_entity_class(const DxfSectionWriter& s, const document::CadDocument& doc,
+                                                       const entities::Entity& e);
+
+// 0 ACAD_PROXY_ENTITY, the entity's head, the marker and the proxy groups of its filed bits,
+// drawn by its graphics.
+[[nodiscard]] WriteResult write_release_proxy_entity(DxfSectionWriter& s, const entities::Entity& e, Handle owner,
+                                                     std::int32_t class_number);
 
 // 0 ACAD_PROXY_OBJECT, the object's head, the marker and the proxy groups of its filed bits.
 [[nodiscard]] WriteResult write_release_proxy(DxfSectionWriter& s, const objects::Object& o,

@@ -283,7 +283,8 @@ TEST(DxfMultiLeaderReader, LeaderDrawingsRoundTripToTheSameRecords) {
     const auto a = mleader_records(*first), b = mleader_records(*second);
     EXPECT_EQ(read_count, a.size());
     EXPECT_EQ(a, b);
-    EXPECT_FALSE(a.empty());
+    // Releases 13 and 14 carry a multileader as a proxy of its bits, as the CAD program's files do.
+    EXPECT_EQ(a.empty(), folder == "r13" || folder == "r14");
     if (folder == "r2018" && dxf_checker_available()) {
       // What the reader gave the writer is still a strictly valid drawing.
       const ScratchDir scratch("mleader-read");

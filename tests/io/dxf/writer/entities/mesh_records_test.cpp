@@ -39,7 +39,7 @@ TEST(MeshRecords, PolyfaceWritesVerticesThenFacesThenSeqend) {
   entities::PolyfaceMesh m;
   m.common.handle = 0x40;
   m.common.layer = "L";
-  m.common.color = Color::index(5);  // the mesh's own colour stays on the POLYLINE record
+  m.common.color = Color::index(5);  // the mesh's own colour stays on the POLYLINE record, and its SEQEND
   m.common.xdata_mut().add_record({"APP", {xdata::XDataValue::int16(7)}});
   m.elevation = 2.5;
   m.vertices = {polyface_vertex(0x60, 1), polyface_vertex(0, 2)};
@@ -57,7 +57,7 @@ TEST(MeshRecords, PolyfaceWritesVerticesThenFacesThenSeqend) {
                    "10=2.0 20=1.0 30=0.0 70=192 "
                    "0=VERTEX 5=101 330=40 100=AcDbEntity 8=F 420=66051 100=AcDbFaceRecord 10=0.0 20=0.0 30=0.0 "
                    "70=128 71=1 72=2 73=-3 "
-                   "0=SEQEND 5=102 330=40 100=AcDbEntity 8=L"));
+                   "0=SEQEND 5=102 330=40 100=AcDbEntity 8=L 62=5"));
 }
 
 TEST(MeshRecords, PolyfaceKeepsItsSeqendHandleAndMarksPaperSpaceOnlyThere) {
@@ -142,7 +142,7 @@ TEST(MeshRecords, PolygonMeshRepeatsItsColourOnEveryVertex) {
                    "10=1.0 20=2.0 30=3.0 70=64 "
                    "0=VERTEX 5=200 330=41 100=AcDbEntity 8=0 62=3 100=AcDbVertex 100=AcDbPolygonMeshVertex "
                    "10=4.0 20=5.0 30=6.0 70=64 "
-                   "0=SEQEND 5=201 330=41 100=AcDbEntity 8=0"));
+                   "0=SEQEND 5=201 330=41 100=AcDbEntity 8=0 62=3"));
   // Coloured by layer, the vertices carry no colour group at all.
   m.common.color = Color::by_layer();
   EXPECT_EQ(testing::count_code(written(m, 0x200), "62"), 0u);
@@ -161,7 +161,7 @@ TEST(MeshRecords, PlainPolylineIsA3DPolylineWithInventedHandles) {
                    "10=1.0 20=2.0 30=3.0 70=32 "
                    "0=VERTEX 5=101 330=30 100=AcDbEntity 8=P 62=0 100=AcDbVertex 100=AcDb3dPolylineVertex "
                    "10=4.0 20=5.0 30=6.0 70=32 "
-                   "0=SEQEND 5=102 330=30 100=AcDbEntity 8=P"));
+                   "0=SEQEND 5=102 330=30 100=AcDbEntity 8=P 62=0"));
 }
 
 // The handle seed is fixed before the entities are written: the count must match what the

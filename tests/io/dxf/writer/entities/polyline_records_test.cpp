@@ -23,20 +23,23 @@ std::vector<std::pair<std::string, std::string>> records_and_handles(const Pairs
   return out;
 }
 
-TEST(PolylineRecords, FormChoiceFollowsReleaseAndFlags) {
+// A plain 2D polyline stays a POLYLINE from release 2000 on too, as the CAD program writes it.
+TEST(PolylineRecords, PlainPolylineStaysAPolylineInEveryRelease) {
   entities::Polyline2D p;
+  p.common.handle = 0x40;
   p.flags = 1 | 128;
   p.vertices.resize(3);
-  EXPECT_TRUE(polyline2d_as_lw(p, DxfVersion::AC1015));
-  EXPECT_FALSE(polyline2d_as_lw(p, DxfVersion::AC1014));
-  p.vertices[1].flags = 1;
-  EXPECT_FALSE(polyline2d_as_lw(p, DxfVersion::AC1032));
-  p.vertices[1].flags = 0;
-  p.smooth_type = 5;
-  EXPECT_FALSE(polyline2d_as_lw(p, DxfVersion::AC1032));
-  p.smooth_type = 0;
-  p.flags = 4;
-  EXPECT_FALSE(polyline2d_as_lw(p, DxfVersion::AC1032));
+  p.seqend_handle = 0x45;
+  for (const DxfVersion v : {DxfVersion::AC1014, DxfVersion::AC1015, DxfVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(v));
+    WriterHarness h(v);
+    h.s.next_invented_handle = 0x100;
+    ASSERT_TRUE(write_entity_body(h.s, p, 0x1F));
+    EXPECT_EQ(records_and_handles(h.pairs()),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"POLYLINE", "40"}, {"VERTEX", "100"}, {"VERTEX", "101"}, {"VERTEX", "102"}, {"SEQEND", "45"}}));
+    EXPECT_EQ(entity_extra_handles(p, v), 3u);
+  }
 }
 
 TEST(PolylineRecords, PolylineFormInventsVertexAndSeqendHandles) {
@@ -118,7 +121,8 @@ TEST(PolylineRecords, ExtraHandleCountMatchesWhatTheWritersInvent) {
   doc.add_entity(closed_only);
   entities::Polyline3D empty3d;
   doc.add_entity(empty3d);
-  EXPECT_EQ(count_entity_extra_handles(doc, DxfVersion::AC1015), 1u);
+  // Four vertices and a SEQEND for the 2D polyline, a SEQEND for the 3D one, in every release.
+  EXPECT_EQ(count_entity_extra_handles(doc, DxfVersion::AC1015), 6u);
   EXPECT_EQ(count_entity_extra_handles(doc, DxfVersion::AC1014), 6u);
 }
 
@@ -148,7 +152,7 @@ TEST(PolylineRecords, KeptSeqendHandleIsWrittenByEveryPolylineForm) {
   mesh->seqend_handle = 0x71;
   const Case cases[] = {
       {"2D polyline, POLYLINE form", two_d, DxfVersion::AC1014, "2B7", 2},
-      {"2D polyline, LWPOLYLINE form", two_d, DxfVersion::AC1032, nullptr, 0},
+      {"2D polyline, release 2018", two_d, DxfVersion::AC1032, "2B7", 2},
       {"2D polyline with SEQEND handle 0", two_d_zero, DxfVersion::AC1014, "102", 3},
       {"3D polyline", three_d, DxfVersion::AC1032, "62", 0},
       {"3D polyline without one", three_d_none, DxfVersion::AC1032, "100", 1},

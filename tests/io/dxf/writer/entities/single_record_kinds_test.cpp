@@ -268,7 +268,9 @@ TEST(SingleRecordKinds, LightEndsByItsPhotometricState) {
   EXPECT_EQ(testing::count_code(p, "421"), 0u);
 }
 
-TEST(SingleRecordKinds, OlePayloadGoesOutInPiecesOf127Bytes) {
+// As the CAD program writes a frame: the payload in pieces of 32 bytes, and "OLE" for the source
+// application a drawing's frame does not hold.
+TEST(SingleRecordKinds, OlePayloadGoesOutInPiecesOf32Bytes) {
   for (const std::size_t size : {std::size_t{97}, std::size_t{300}}) {
     SCOPED_TRACE(size);
     std::vector<std::uint8_t> bytes(size);
@@ -287,8 +289,8 @@ TEST(SingleRecordKinds, OlePayloadGoesOutInPiecesOf127Bytes) {
         joined += value;
       }
     std::vector<std::size_t> expected_pieces;
-    for (std::size_t left = payload.size(); left > 0; left -= std::min<std::size_t>(left, 127))
-      expected_pieces.push_back(std::min<std::size_t>(left, 127));
+    for (std::size_t left = payload.size(); left > 0; left -= std::min<std::size_t>(left, 32))
+      expected_pieces.push_back(std::min<std::size_t>(left, 32));
     EXPECT_EQ(pieces, expected_pieces);
     std::string hex;
     for (const std::uint8_t b : payload) {
@@ -298,6 +300,7 @@ TEST(SingleRecordKinds, OlePayloadGoesOutInPiecesOf127Bytes) {
     }
     EXPECT_EQ(joined, hex);
     EXPECT_EQ(body.back(), (std::pair<std::string, std::string>{"1", "OLE"}));
+    EXPECT_EQ(testing::value_of(body, "3"), "OLE");
   }
 }
 

@@ -117,9 +117,10 @@ TEST(SurfaceRecords, AbsentCurvesWriteTheirPlaceholders) {
     ASSERT_NE(at, p.end());
     ASSERT_NE(at + 1, p.end());
     EXPECT_EQ(*(at + 1), (std::pair<std::string, std::string>{"90", "0"}));
-    // The profile goes out with whole bytes: 16 bits, not 13.
+    // The profile goes out with whole bytes: 16 bits, not 13; the rest of its last byte and one
+    // byte more hold the CAD program's fill 0xCC.
     EXPECT_EQ(values_of(p, "90").front(), "77");
-    EXPECT_EQ(values_of(p, "310"), (std::vector<std::string>{"ABCD"}));
+    EXPECT_EQ(values_of(p, "310"), (std::vector<std::string>{"ABCDCC"}));
     EXPECT_EQ(values_of(p, "90")[1], "16");
   }
 }
@@ -156,7 +157,8 @@ TEST(SurfaceRecords, LoftedCurvesComeFromTheEmbeddedListsOrTheCurveMap) {
   EXPECT_FALSE(resolve_loft_path(std::nullopt, Handle{0x12}, map).has_value());
   EXPECT_FALSE(resolve_loft_path(std::nullopt, std::nullopt, map).has_value());
 
-  // The record writes exact bit counts for its curves, 90 sections, 91 guides, 92 path.
+  // The record writes its curves, 90 sections, 91 guides, 92 path, counted in whole bytes as the
+  // CAD program counts them.
   ent::Surface s = ent::Surface::make(ent::SurfaceKind::Lofted);
   auto& l = std::get<ent::LoftedSurfaceParameters>(s.parameters);
   l.cross_sections = {a, b};
@@ -166,7 +168,7 @@ TEST(SurfaceRecords, LoftedCurvesComeFromTheEmbeddedListsOrTheCurveMap) {
   l.ruled_surface = true;
   const Pairs p = construction(write(s));
   // Every curve writes its bit count under 90, whatever its own code.
-  EXPECT_EQ(values_of(p, "90"), (std::vector<std::string>{"19", "5", "19", "6", "7", "5"}));
+  EXPECT_EQ(values_of(p, "90"), (std::vector<std::string>{"19", "8", "19", "8", "8", "8"}));
   EXPECT_EQ(values_of(p, "91"), (std::vector<std::string>{"77"}));
   EXPECT_EQ(values_of(p, "92"), (std::vector<std::string>{"19"}));
   EXPECT_EQ(values_of(p, "70"), (std::vector<std::string>{"3"}));

@@ -117,6 +117,18 @@ WriteResult write_plain_schema(DxfTextWriter& w, std::int32_t index, std::string
   return {};
 }
 
+// As the CAD program writes embedded bits: the bits past the data in the last byte and one byte
+// more hold its fill pattern 0xCC, and the size it gives counts the whole bytes of the data.
+void pad_embedded_bits(io::dwg::EncodedEmbeddedEntity& enc) {
+  constexpr std::uint8_t kFill = 0xCC;
+  if (enc.bytes.empty()) return;
+  const std::uint64_t whole = (enc.bit_count + 7) / 8;
+  if (whole < enc.bytes.size()) enc.bytes.resize(static_cast<std::size_t>(whole));
+  if (const unsigned used = static_cast<unsigned>(enc.bit_count % 8); used != 0 && whole == enc.bytes.size())
+    enc.bytes.back() = static_cast<std::uint8_t>(enc.bytes.back() | (kFill & (0xFFu >> used)));
+  enc.bytes.push_back(kFill);
+}
+
 }  // namespace
 
 std::vector<std::string_view> wrap_sat_line(std::string_view line) {
@@ -171,7 +183,7 @@ WriteResult write_acis_text(DxfTextWriter& w, const entities::AcisData& acis) {
     source = acis.sat_text;
   } else if (!acis.sab_data.empty()) {
     if (auto r = entities::acis::SabReader::read_with_consumed(acis.sab_data)) {
-      converted = entities::acis::SatWriter::write(r->document);
+      converted = entities::acis::SatWriter::write(r->document, entities::acis::SatLayout::CadProgram);
       source = converted;
       from_binary = true;
     }
@@ -247,7 +259,7 @@ WriteResult acis_data_for_save(DxfSectionWriter& s, const entities::AcisData& ac
 }
 
 WriteResult write_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int32_t code,
-                                  const entities::EmbeddedEntity& e, bool exact_bits) {
+                                  const entities::EmbeddedEntity& e) {
   if (const entities::EmbeddedAcis* a = e.acis()) {
     DXF_TRY(w.write_i32(code, a->type_code));
     DXF_TRY(w.write_i16(70, 1));
@@ -260,10 +272,11 @@ WriteResult write_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int
     return write_acis_text(w, r->acis);
   }
   // Re-encoded for the target release: spline and polyline bodies differ between releases.
-  const io::dwg::EncodedEmbeddedEntity enc =
+  io::dwg::EncodedEmbeddedEntity enc =
       io::dwg::encode_embedded_entity(e, io::dwg::embedded_family_for(version), version);
   DXF_TRY(w.write_i32(code, enc.type_code));
-  const std::uint64_t bits = exact_bits ? enc.bit_count : static_cast<std::uint64_t>(enc.bytes.size()) * 8;
+  pad_embedded_bits(enc);
+  const std::uint64_t bits = enc.bytes.empty() ? 0 : static_cast<std::uint64_t>(enc.bytes.size() - 1) * 8;
   DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(std::min<std::uint64_t>(bits, std::numeric_limits<std::int32_t>::max()))));
   return write_binary_chunks(w, 310, enc.bytes);
 }

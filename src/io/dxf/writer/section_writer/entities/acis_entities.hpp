@@ -26,12 +26,12 @@ std::vector<std::string_view> wrap_sat_line(std::string_view line);
 // Appends the model's SAB form to the ACDS records under the entity's handle; nothing when there
 // is no model, an InvalidFormat error when its SAT text cannot become SAB bytes.
 [[nodiscard]] WriteResult acis_data_for_save(DxfSectionWriter& s, const entities::AcisData& acis, Handle handle);
-// A curve or region kept inside another record: its type code under `code`, its bit size (exact
-// with `exact_bits`, else whole bytes) and its DWG bit data in 310 groups; a model-carrying one
-// as its record value, 70 1 and its SAT text groups.
+// A curve or region kept inside another record: its type code under `code`, its size in bits of
+// whole bytes and its DWG bit data in 310 groups, padded as the CAD program pads them; a
+// model-carrying one as its record value, 70 1 and its SAT text groups.
 // The bits are encoded for `version`.
 [[nodiscard]] WriteResult write_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int32_t code,
-                                                const entities::EmbeddedEntity& e, bool exact_bits);
+                                                const entities::EmbeddedEntity& e);
 // The ACDSDATA section of the collected records; nothing when there are none. Empties the list.
 [[nodiscard]] WriteResult write_acdsdata_section(DxfSectionWriter& s);
 

@@ -5,9 +5,11 @@
 #include <span>
 
 namespace drevanto::io::dxf::writer {
-WriteResult write_binary_pieces(DxfTextWriter& w, std::int32_t code, std::span<const std::uint8_t> bytes) {
-  for (std::size_t at = 0; at < bytes.size(); at += kBinaryPiece) {
-    DXF_TRY(w.write_binary(code, bytes.subspan(at, std::min(kBinaryPiece, bytes.size() - at))));
+WriteResult write_binary_pieces(DxfTextWriter& w, std::int32_t code, std::span<const std::uint8_t> bytes,
+                                std::size_t piece) {
+  piece = std::max<std::size_t>(piece, 1);
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    DXF_TRY(w.write_binary(code, bytes.subspan(at, std::min(piece, bytes.size() - at))));
   }
   return {};
 }
@@ -57,6 +59,14 @@ WriteResult write_entity_reactors(DxfSectionWriter& s, std::span<const Handle> r
     DXF_TRY(s.w.write_handle(330, h));
   }
   return s.w.write_string(102, "}");
+}
+
+WriteResult write_sequence_end_style(DxfSectionWriter& s, const entities::EntityCommon& c) {
+  DxfTextWriter& w = s.w;
+  if (!c.linetype.empty() && c.linetype != "ByLayer") DXF_TRY(w.write_string(6, c.linetype));
+  if (c.color.kind() != Color::Kind::ByLayer) DXF_TRY(w.write_aci_color(62, c.color));
+  if (c.line_weight.kind() != LineWeight::Kind::ByLayer) DXF_TRY(w.write_i16(370, c.line_weight.dxf_value()));
+  return {};
 }
 
 WriteResult write_entity_head(DxfSectionWriter& s, const entities::EntityCommon& c, Handle owner) {

@@ -15,8 +15,13 @@ namespace drevanto::io::dxf::writer {
 // Split binary data (proxy graphics and the like) travels in pieces of at most this many bytes.
 inline constexpr std::size_t kBinaryPiece = 127;
 
-// `bytes` as consecutive `code` groups of at most kBinaryPiece bytes.
-[[nodiscard]] WriteResult write_binary_pieces(DxfTextWriter& w, std::int32_t code, std::span<const std::uint8_t> bytes);
+// `bytes` as consecutive `code` groups of at most `piece` bytes.
+[[nodiscard]] WriteResult write_binary_pieces(DxfTextWriter& w, std::int32_t code, std::span<const std::uint8_t> bytes,
+                                              std::size_t piece = kBinaryPiece);
+
+// The linetype, colour and lineweight groups of a sequence's owner, which the CAD program writes
+// on the SEQEND closing the sequence too.
+[[nodiscard]] WriteResult write_sequence_end_style(DxfSectionWriter& s, const entities::EntityCommon& owner);
 
 // 0 the record name, the common head, then 100 the subclass marker.
 [[nodiscard]] WriteResult open_entity_record(DxfSectionWriter& s, std::string_view name, const entities::EntityCommon& c,

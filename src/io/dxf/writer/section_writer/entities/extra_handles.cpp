@@ -29,7 +29,7 @@ std::size_t entity_extra_handles(const entities::Entity& e, DxfVersion target) {
       return static_cast<const entities::Polyline&>(e).vertices.size() + 1;
     case EntityType::Polyline2D: {
       const auto& p = static_cast<const entities::Polyline2D&>(e);
-      return polyline2d_as_lw(p, target) ? 0 : p.vertices.size() + seqend_invented(e, target);
+      return p.vertices.size() + seqend_invented(e, target);
     }
     case EntityType::Polyline3D: {
       const auto& p = static_cast<const entities::Polyline3D&>(e);

@@ -26,6 +26,10 @@ std::int32_t reference_code(objects::ReferenceKind kind) {
   return k < kReferenceCodes.size() ? kReferenceCodes[k] : kReferenceCodes[0];
 }
 
+}  // namespace
+
+namespace {
+
 // The head with the common data's graphics taken out: a proxy writes its graphics itself.
 WriteResult write_head_without_graphics(DxfSectionWriter& s, const entities::EntityCommon& common, Handle owner) {
   if (!common.proxy_graphics()) return write_entity_head(s, common, owner);
@@ -39,8 +43,8 @@ std::span<const std::uint8_t> common_graphics(const entities::EntityCommon& comm
   return *common.proxy_graphics();
 }
 
-// 0 ACAD_PROXY_ENTITY, the head without the common data's graphics, 100 AcDbProxyEntity and the
-// proxy's groups.
+}  // namespace
+
 WriteResult write_proxy_entity_record(DxfSectionWriter& s, const entities::EntityCommon& common, Handle owner,
                                       const ProxyPayloadGroups& g) {
   DXF_TRY(s.w.write_string(0, "ACAD_PROXY_ENTITY"));
@@ -48,8 +52,6 @@ WriteResult write_proxy_entity_record(DxfSectionWriter& s, const entities::Entit
   DXF_TRY(s.w.write_string(100, "AcDbProxyEntity"));
   return write_proxy_payload(s.w, s.version, g);
 }
-
-}  // namespace
 
 WriteResult write_proxy_payload(DxfTextWriter& w, DxfVersion target, const ProxyPayloadGroups& g) {
   static const objects::ProxyPayload kEmpty;

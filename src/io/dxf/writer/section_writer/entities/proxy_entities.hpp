@@ -38,6 +38,11 @@ struct ProxyPayloadGroups {
 inline constexpr std::int32_t kProxyEntityClassId = 498;
 inline constexpr std::int32_t kProxyObjectClassId = 499;
 
+// 0 ACAD_PROXY_ENTITY, the head without the common data's graphics, 100 AcDbProxyEntity and the
+// proxy's groups.
+[[nodiscard]] WriteResult write_proxy_entity_record(DxfSectionWriter& s, const entities::EntityCommon& common,
+                                                    Handle owner, const ProxyPayloadGroups& g);
+
 // The groups of a proxy carrying the rest of a DWG record: `class_id` 498 or 499, the record's
 // class number, its drawing format, no graphics, its data and string bits and its references.
 ProxyPayloadGroups proxy_body_groups(const objects::ProxyBody& body, std::int32_t class_id);

@@ -80,13 +80,16 @@ WriteResult write_seqend_entity(DxfSectionWriter& s, const entities::Seqend& e, 
   return write_entity_head(s, e.common, owner);
 }
 
+constexpr std::size_t kOlePayloadPiece = 32;
+
 WriteResult write_ole2_frame(DxfSectionWriter& s, const entities::Ole2Frame& e, Handle owner) {
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_string(0, "OLE2FRAME"));
   DXF_TRY(write_entity_head(s, e.common, owner));
   DXF_TRY(w.write_string(100, "AcDbOle2Frame"));
   DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(e.version)));
-  if (!e.description.empty()) DXF_TRY(w.write_string(3, e.description));
+  // A drawing's frame holds no source-application text; the CAD program then writes "OLE".
+  DXF_TRY(w.write_string(3, e.description.empty() ? std::string_view("OLE") : std::string_view(e.description)));
   DXF_TRY(w.write_point3(10, e.upper_left));
   DXF_TRY(w.write_point3(11, e.lower_right));
   DXF_TRY(w.write_i16(71, static_cast<std::int16_t>(e.object_type)));
@@ -95,7 +98,8 @@ WriteResult write_ole2_frame(DxfSectionWriter& s, const entities::Ole2Frame& e, 
   const std::vector<std::uint8_t> payload = e.encoded_payload();
   if (!payload.empty()) {
     DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(payload.size())));
-    DXF_TRY(write_binary_pieces(w, 310, payload));
+    // The CAD program writes a frame's payload in pieces of 32 bytes, not the usual 127.
+    DXF_TRY(write_binary_pieces(w, 310, payload, kOlePayloadPiece));
   }
   return w.write_string(1, "OLE");
 }

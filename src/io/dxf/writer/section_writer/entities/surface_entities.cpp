@@ -26,11 +26,11 @@ WriteResult write_surface_point(DxfTextWriter& w, std::int32_t code, const Vecto
   return w.write_double(code + 20, p.z);
 }
 
-// A profile or path with its bits as whole bytes, or two zero placeholders.
+// A profile or path with its bits, or two zero placeholders.
 WriteResult write_surface_curve(DxfTextWriter& w, DxfVersion version, std::int32_t code,
                                 const std::optional<ent::EmbeddedEntity>& e, std::int32_t absent_first,
                                 std::int32_t absent_second) {
-  if (e) return write_embedded_entity(w, version, code, *e, false);
+  if (e) return write_embedded_entity(w, version, code, *e);
   DXF_TRY(w.write_i32(code, absent_first));
   return w.write_i32(90, absent_second);
 }
@@ -55,9 +55,9 @@ struct SurfaceDataWriter {
     const auto sections = collect_loft_curves(p.cross_sections, p.cross_section_handles, s.loft_curves.get());
     const auto guides = collect_loft_curves(p.guides, p.guide_handles, s.loft_curves.get());
     const auto path = resolve_loft_path(p.path, p.path_handle, s.loft_curves.get());
-    for (const ent::EmbeddedEntity& e : sections) DXF_TRY(write_embedded_entity(w, s.version, 90, e, true));
-    for (const ent::EmbeddedEntity& e : guides) DXF_TRY(write_embedded_entity(w, s.version, 91, e, true));
-    if (path) DXF_TRY(write_embedded_entity(w, s.version, 92, *path, true));
+    for (const ent::EmbeddedEntity& e : sections) DXF_TRY(write_embedded_entity(w, s.version, 90, e));
+    for (const ent::EmbeddedEntity& e : guides) DXF_TRY(write_embedded_entity(w, s.version, 91, e));
+    if (path) DXF_TRY(write_embedded_entity(w, s.version, 92, *path));
     DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(p.plane_normal_option)));
     DXF_TRY(w.write_double(41, p.start_draft_angle));
     DXF_TRY(w.write_double(42, p.end_draft_angle));
