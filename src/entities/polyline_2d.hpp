@@ -17,6 +17,8 @@ struct Vertex2D {
   double tangent_direction = 0.0;
   std::int32_t id = 0;
   std::uint8_t flags = 0;
+  // The vertex record's own handle; 0 when the source gave none (the writer invents one).
+  Handle handle = 0;
 };
 
 struct Polyline2D final : EntityKind<Polyline2D, EntityType::Polyline2D> {

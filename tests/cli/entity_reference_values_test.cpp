@@ -108,6 +108,8 @@ TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
       // From release 2010 the record holds no annotation box: the text annotation's extents.
       {"r2013/Leader", "LEADER", {40, 41}, 1},
       {"r2018/Leader", "LEADER", {40, 41}, 1},
+      // A 2D polyline's vertices keep their own handles and repeat the polyline's style.
+      {"r2000/PolyLine2D", "VERTEX", {6, 62, 10, 42}, 4},
       // A frame's payload as the drawing holds it, in the CAD program's 32-byte pieces, with its
       // source-application text.
       {"r2000/TS1", "OLE2FRAME", {3, 90, 310, 1}, 1},

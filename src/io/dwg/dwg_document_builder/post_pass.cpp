@@ -33,6 +33,7 @@ void attach_vertices(entities::Entity& e, std::vector<PendingVertex>& items) {
           out.tangent_direction = v->vertex.tangent_direction;
           out.id = v->vertex.vertex_id;
           out.flags = v->vertex.flags;
+          out.handle = v->handle;
           vertices.push_back(out);
         }
       poly.vertices = std::move(vertices);

@@ -209,6 +209,7 @@ Result<read_result::ReadOutcome> DxfReader::read_with_stats() && {
     }
   }
 
+  release_colliding_vertex_handles(doc);
   doc.refresh_next_handle();
   rehandle_colliding_defaults(doc, defaults);
   document::resolve_references(doc);

@@ -361,6 +361,7 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput& 
     out.bulge = v.bulge;
     out.tangent_direction = v.tangent;
     out.flags = static_cast<std::uint8_t>(v.flags & 0xFF);
+    out.handle = v.handle;
     e.vertices.push_back(out);
   }
   e.start_width = own_widths ? 0.0 : r.start_width;

@@ -12,6 +12,8 @@
 #include "entities/entity.hpp"
 #include "entities/embedded_entity.hpp"
 #include "entities/insert.hpp"
+#include "entities/polyline_2d.hpp"
+#include "entities/polyline_3d.hpp"
 #include "entities/surface.hpp"
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
 #include "io/dxf/writer/section_writer/data_objects.hpp"
@@ -112,6 +114,16 @@ struct EntityScan {
       for (const auto& a : insert->attributes)
         if (a.common.handle != 0) defined.push_back(a.common.handle);
     if (const Handle seqend = kept_seqend_handle(e, target); seqend != 0) defined.push_back(seqend);
+    // Polyline vertices that keep their own handles are records of their own too.
+    const auto vertices = [&](const auto& list) {
+      for (const auto& v : list)
+        if (v.handle != 0) {
+          raise_above(running, v.handle);
+          defined.push_back(v.handle);
+        }
+    };
+    if (e.kind() == entities::EntityType::Polyline2D) vertices(static_cast<const entities::Polyline2D&>(e).vertices);
+    if (e.kind() == entities::EntityType::Polyline3D) vertices(static_cast<const entities::Polyline3D&>(e).vertices);
     has_surface = has_surface || e.kind() == entities::EntityType::Surface;
   }
 };

@@ -313,6 +313,30 @@ TEST(EntityReaders, VertexRecordsKeepTheirReactors) {
   EXPECT_EQ(pf.faces[0].common.reactors(), (std::vector<Handle>{0x94}));
 }
 
+// A 2D polyline's vertices keep their handles, unless another record of the file holds the same
+// one (a layer given it while the tables were read, another vertex): those are given up, so that
+// no handle is written twice.
+TEST(EntityReaders, PolylineVerticesKeepTheirHandlesUnlessTheyCollide) {
+  const auto doc = read_ok(file({
+      {0, "LINE"}, {5, "30"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+      {0, "POLYLINE"}, {5, "40"},
+      {0, "VERTEX"}, {5, "41"}, {10, "0"}, {20, "0"},
+      {0, "VERTEX"}, {5, "30"}, {10, "1"}, {20, "0"},
+      {0, "VERTEX"}, {5, "45"}, {10, "2"}, {20, "0"},
+      {0, "VERTEX"}, {5, "45"}, {10, "3"}, {20, "0"},
+      {0, "VERTEX"}, {5, "7F0"}, {10, "4"}, {20, "0"},
+      {0, "SEQEND"},
+  }));
+  const auto list = model_entities(doc);
+  ASSERT_EQ(list.size(), 2u);
+  const auto& p2 = static_cast<const entities::Polyline2D&>(*list[1]);
+  ASSERT_EQ(p2.vertices.size(), 5u);
+  std::vector<Handle> handles;
+  for (const auto& v : p2.vertices) handles.push_back(v.handle);
+  EXPECT_EQ(handles, (std::vector<Handle>{0x41, 0, 0, 0, 0x7F0}));
+  EXPECT_GT(doc.next_handle, Handle{0x7F0}) << "a kept handle is never handed out again";
+}
+
 // Every polyline kind keeps the handle of the SEQEND that closes it (none when it has none), so a
 // file written again keeps it.
 TEST(EntityReaders, PolylineKindsKeepTheirSeqendHandle) {

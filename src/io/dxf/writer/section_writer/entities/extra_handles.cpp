@@ -29,7 +29,8 @@ std::size_t entity_extra_handles(const entities::Entity& e, DxfVersion target) {
       return static_cast<const entities::Polyline&>(e).vertices.size() + 1;
     case EntityType::Polyline2D: {
       const auto& p = static_cast<const entities::Polyline2D&>(e);
-      return p.vertices.size() + seqend_invented(e, target);
+      return static_cast<std::size_t>(std::ranges::count_if(p.vertices, [](const auto& v) { return v.handle == 0; })) +
+             seqend_invented(e, target);
     }
     case EntityType::Polyline3D: {
       const auto& p = static_cast<const entities::Polyline3D&>(e);

@@ -8,12 +8,13 @@
 namespace drevanto::io::dxf::writer {
 namespace {
 
-// The groups every VERTEX sub-record starts with. `color` is the polyline's colour for the kinds
-// whose vertices repeat it (62 only when it is not by layer); null for polyface vertices.
-// `reactors` are the vertex record's own; as in the CAD program's files they come before the
-// owner.
+// The groups every VERTEX sub-record starts with. `style` is the polyline's, for the kinds whose
+// vertices repeat its linetype, colour and line weight (as its SEQEND does, only those not by
+// layer); null for polyface vertices. `reactors` are the vertex record's own; as in the CAD
+// program's files they come before the owner.
 WriteResult write_vertex_head(DxfSectionWriter& s, Handle handle, Handle polyline, std::string_view layer,
-                              const Color* color, std::string_view subclass, std::span<const Handle> reactors = {}) {
+                              const entities::EntityCommon* style, std::string_view subclass,
+                              std::span<const Handle> reactors = {}) {
   DxfTextWriter& w = s.w;
   DXF_TRY(w.write_string(0, "VERTEX"));
   DXF_TRY(w.write_handle(5, handle));
@@ -21,14 +22,14 @@ WriteResult write_vertex_head(DxfSectionWriter& s, Handle handle, Handle polylin
   DXF_TRY(w.write_handle(330, polyline));
   DXF_TRY(w.write_string(100, "AcDbEntity"));
   DXF_TRY(w.write_string(8, layer));
-  if (color != nullptr && color->kind() != Color::Kind::ByLayer) DXF_TRY(w.write_aci_color(62, *color));
+  if (style != nullptr) DXF_TRY(write_sequence_end_style(s, *style));
   DXF_TRY(w.write_string(100, "AcDbVertex"));
   return w.write_string(100, subclass);
 }
 
 WriteResult write_vertex_head(DxfSectionWriter& s, Handle handle, const entities::EntityCommon& poly,
                               std::string_view layer, std::string_view subclass, std::span<const Handle> reactors = {}) {
-  return write_vertex_head(s, handle, poly.handle, layer, &poly.color, subclass, reactors);
+  return write_vertex_head(s, handle, poly.handle, layer, &poly, subclass, reactors);
 }
 
 // A sub-record's own handle, or the next invented one when it holds none.
@@ -75,7 +76,7 @@ WriteResult write_polyline_2d(DxfSectionWriter& s, const entities::Polyline2D& e
   DXF_TRY(write_extrusion(w, e.normal));
   DXF_TRY(write_xdata(w, e.common.xdata().records));
   for (const entities::Vertex2D& v : e.vertices) {
-    DXF_TRY(write_vertex_head(s, s.take_invented_handle(), e.common, e.common.layer, "AcDb2dVertex"));
+    DXF_TRY(write_vertex_head(s, own_or_invented(s, v.handle), e.common, e.common.layer, "AcDb2dVertex"));
     DXF_TRY(w.write_point3(10, v.location));
     if (v.start_width != 0.0) DXF_TRY(w.write_double(40, v.start_width));
     if (v.end_width != 0.0) DXF_TRY(w.write_double(41, v.end_width));
