@@ -80,9 +80,11 @@ class Reader {
   std::uint64_t sibling_budget_ = 0;
   std::uint64_t decompress_budget_ = 0;
   std::optional<DxfError> failure_;
+  mutable std::uint64_t furthest_ = 0;  // position, from 1, of the furthest sector read
 
   bool sector_in_file(std::uint64_t id) const { return (id + 2) * sector_size_ <= file_.size(); }
   Bytes sector(std::uint64_t id) const {
+    furthest_ = std::max(furthest_, id + 1);
     return file_.subspan(static_cast<std::size_t>((id + 1) * sector_size_), static_cast<std::size_t>(sector_size_));
   }
   bool spend(std::uint64_t& budget, std::uint64_t n, const char* what) {
@@ -360,7 +362,9 @@ std::expected<CompoundFile, DxfError> Reader::read(std::size_t& length) {
   if (failure_) return std::unexpected(*failure_);
   if (!tree) return std::unexpected(DxfError::invalid_format("Compound file root storage unreadable"));
 
-  const std::uint64_t n = used_beyond ? UINT64_MAX / sector_size_ : last_used + 1;
+  // The file reaches past its last used FAT entry to every sector read (a damaged FAT may leave
+  // its own sectors or the directory's free), so that its bytes alone read the same again.
+  const std::uint64_t n = used_beyond ? UINT64_MAX / sector_size_ : std::max(last_used, furthest_) + 1;
   length = static_cast<std::size_t>(std::min<std::uint64_t>(r, n * sector_size_));
   CompoundFile f;
   f.root = std::move(*tree);
