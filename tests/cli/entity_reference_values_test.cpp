@@ -185,6 +185,41 @@ TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
   }
 }
 
+// Releases 13 and 14 have no table: the CAD program writes each as an insert of the table's block,
+// and so must we.
+TEST(EntityReferenceValues, Release14TablesAreInsertsOfTheirBlocks) {
+  DREVANTO_REQUIRE_FIXTURES();
+  ScratchDir scratch("table-inserts");
+  for (const char* drawing : {"r13/example_r13", "r14/example_r14"}) {
+    SCOPED_TRACE(drawing);
+    const auto dwg = fixtures_dir() / (std::string(drawing) + ".dwg");
+    const auto ref = reference_dxf(dwg);
+    if (!std::filesystem::exists(dwg) || ref.empty()) {
+      ADD_FAILURE() << "drawing or reference missing";
+      continue;
+    }
+    const std::string out = scratch.file(std::string(drawing).substr(4) + ".dxf");
+    const ProgramRun run = convert(dwg, out, scratch.path().string());
+    ASSERT_EQ(run.status, 0) << run.out;
+    const Records ours = entity_records(read_text_file(out));
+    std::size_t tables = 0;
+    for (const auto& [handle, record] : entity_records(read_text_file(ref))) {
+      const auto name = record.second.find(2);
+      if (record.first != "INSERT" || name == record.second.end() || !name->second.at(0).starts_with("*T")) continue;
+      ++tables;
+      const auto o = ours.find(handle);
+      ASSERT_NE(o, ours.end()) << handle;
+      EXPECT_EQ(o->second.first, "INSERT") << handle;
+      for (const int code : {2, 10, 20}) {
+        const auto got = o->second.second.find(code);
+        ASSERT_NE(got, o->second.second.end()) << handle << " code " << code;
+        EXPECT_TRUE(same_value(record.second.at(code).at(0), got->second.at(0))) << handle << " code " << code;
+      }
+    }
+    EXPECT_GE(tables, 1u);
+  }
+}
+
 // A model the drawing holds in binary form, written as text: line for line the CAD program's text
 // (ours ends with the terminator line, which the reference leaves out).
 TEST(EntityReferenceValues, ModelerTextOfBinaryModelsHoldsTheReferenceLines) {

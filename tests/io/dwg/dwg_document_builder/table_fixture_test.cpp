@@ -82,8 +82,9 @@ TEST(TableFixtures, TablesMatchTheReferenceCellByCell) {
     std::size_t tables;
     bool compare_cells;
     bool check = true;  // the checker needs minutes for the release-2013 file
+    bool release_has_tables = true;  // release 13 writes a table as an insert of its block
   };
-  for (const Drawing d : {Drawing{"r2000/TS1.dwg", 1, true}, Drawing{"r13/example_r13.dwg", 1, false},
+  for (const Drawing d : {Drawing{"r2000/TS1.dwg", 1, true}, Drawing{"r13/example_r13.dwg", 1, false, true, false},
                           Drawing{"r2013/tika_testDWG2017.dwg", 35, false, false}}) {
     const char* drawing = d.path;
     SCOPED_TRACE(drawing);
@@ -131,7 +132,7 @@ TEST(TableFixtures, TablesMatchTheReferenceCellByCell) {
     const std::string cmd = std::string(DREVANTO_CLI_PATH) + " -o " + converted.string() + " " + path.string() +
                             " > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    EXPECT_EQ(reference_tables(converted).size(), d.tables);
+    EXPECT_EQ(reference_tables(converted).size(), d.release_has_tables ? d.tables : 0u);
     if (d.check && drevanto::testing::dxf_checker_available()) {
       const auto run = drevanto::testing::check_dxf_text(drevanto::testing::read_text_file(converted), dir, name, true);
       EXPECT_EQ(run.status, 0) << run.report;

@@ -265,8 +265,17 @@ WriteResult write_table_cell_value(DxfTextWriter& w, DxfVersion v, const entitie
 
 WriteResult write_table(DxfSectionWriter& s, const entities::Table& t, Handle owner) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(w.write_string(0, "ACAD_TABLE"));
-  DXF_TRY(write_entity_head(s, t.common, owner));
+  // Releases 13 and 14 have no table: the CAD program writes it as an insert of the table's block
+  // (its drawn cells), without the table's graphics.
+  const bool as_insert = !s.at_least(DxfVersion::AC1015);
+  DXF_TRY(w.write_string(0, as_insert ? "INSERT" : "ACAD_TABLE"));
+  if (as_insert && t.common.proxy_graphics()) {
+    entities::EntityCommon head = t.common;
+    head.proxy_graphics_mut().reset();
+    DXF_TRY(write_entity_head(s, head, owner));
+  } else {
+    DXF_TRY(write_entity_head(s, t.common, owner));
+  }
   DXF_TRY(w.write_string(100, "AcDbBlockReference"));
   if (!t.block_name.empty()) {
     DXF_TRY(w.write_string(2, t.block_name));
@@ -275,6 +284,13 @@ WriteResult write_table(DxfSectionWriter& s, const entities::Table& t, Handle ow
       DXF_TRY(w.write_string(2, it->second));
   }
   DXF_TRY(w.write_point3(10, t.insertion_point));
+  if (as_insert) {
+    const bool plan = t.normal.x == 0.0 && t.normal.y == 0.0 && t.normal.z == 1.0;
+    const auto& d = t.horizontal_direction;
+    if (plan && d.y != 0.0) DXF_TRY(w.write_double(50, std::atan2(d.y, d.x) * kRadToDeg));
+    if (!plan) DXF_TRY(w.write_point3(210, t.normal));
+    return {};
+  }
   DXF_TRY(w.write_point3(210, t.normal));
   DXF_TRY(w.write_string(100, "AcDbTable"));
   if (t.style_handle) DXF_TRY(w.write_handle(342, *t.style_handle));
