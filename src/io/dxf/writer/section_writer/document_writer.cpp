@@ -100,20 +100,21 @@ struct EntityScan {
   std::vector<Handle> defined;
   bool has_surface = false;
 
-  void add(const entities::Entity& e, DxfVersion target) {
-    extra += entity_extra_handles(e, target);
+  void add(const entities::Entity& e) {
+    extra += entity_extra_handles(e);
     const auto* insert = as_insert(e);
+    const Handle seqend = kept_seqend_handle(e);
     if (!is_block_bracket(e)) {
       raise_above(running, e.handle());
       if (insert != nullptr)
         for (const auto& a : insert->attributes) raise_above(running, a.common.handle);
-      // Kept SEQEND handles stay apart from the invented ones, whatever form the target writes.
-      raise_above(running, kept_seqend_handle(e, DxfVersion::AC1014));
+      // Kept SEQEND handles stay apart from the invented ones.
+      raise_above(running, seqend);
     }
     if (insert != nullptr)
       for (const auto& a : insert->attributes)
         if (a.common.handle != 0) defined.push_back(a.common.handle);
-    if (const Handle seqend = kept_seqend_handle(e, target); seqend != 0) defined.push_back(seqend);
+    if (seqend != 0) defined.push_back(seqend);
     // Polyline vertices that keep their own handles are records of their own too.
     const auto vertices = [&](const auto& list) {
       for (const auto& v : list)
@@ -130,8 +131,7 @@ struct EntityScan {
 
 // `alongside` is other work of the caller that reads neither the scan nor what it changes: on a
 // drawing walked in pieces it is the first piece, so one thread does it while the others walk.
-EntityScan scan_entities(const document::CadDocument& doc, DxfVersion target,
-                         parallel::FunctionRef<void()> alongside = [] {}) {
+EntityScan scan_entities(const document::CadDocument& doc, parallel::FunctionRef<void()> alongside = [] {}) {
   // A piece of this many records takes a fraction of a millisecond; a smaller drawing is walked
   // on the calling thread.
   constexpr std::size_t kPiece = 8192;
@@ -142,7 +142,7 @@ EntityScan scan_entities(const document::CadDocument& doc, DxfVersion target,
     const std::size_t end = std::min(list.size(), (piece + 1) * kPiece);
     for (std::size_t i = piece * kPiece; i < end; ++i) {
       if (i + entities::kEntityFetchAhead < end) entities::prefetch_entity(list[i + entities::kEntityFetchAhead].get());
-      if (list[i]) parts[piece].add(*list[i], target);
+      if (list[i]) parts[piece].add(*list[i]);
     }
   };
   if (pieces == 1) {
@@ -194,7 +194,8 @@ Handle max_handle_from(const document::CadDocument& doc, Handle entities_running
   return running;
 }
 
-// count_extra_handles, given the entities' part of it.
+// The number of handles the writers may invent for sub-records that have none, given the
+// entities' part of it.
 std::size_t extra_handles_from(const document::CadDocument& doc, std::size_t entity_extra) {
   // The polyline, insert and mesh sub-records the entity writers invent.
   std::size_t n = entity_extra;
@@ -208,11 +209,7 @@ std::size_t extra_handles_from(const document::CadDocument& doc, std::size_t ent
 }  // namespace
 
 Handle compute_max_handle(const document::CadDocument& doc) {
-  return max_handle_from(doc, scan_entities(doc, DxfVersion::AC1014).running);
-}
-
-std::size_t count_extra_handles(const document::CadDocument& doc, DxfVersion version) {
-  return extra_handles_from(doc, count_entity_extra_handles(doc, version));
+  return max_handle_from(doc, scan_entities(doc).running);
 }
 
 // Lofted surfaces that refer to their curves by handle: the curves the drawing holds go into the
@@ -275,7 +272,7 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
                                  doc.views.handle, doc.vports.handle, doc.ucss.handle})
       s.written_handles.insert(control);
   };
-  const EntityScan scan = scan_entities(doc, s.version, index_written);
+  const EntityScan scan = scan_entities(doc, index_written);
   const Handle max = max_handle_from(doc, scan.running);
   s.next_invented_handle = max;
   s.handle_seed = max + extra_handles_from(doc, scan.extra) + 1;

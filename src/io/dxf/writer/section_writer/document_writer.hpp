@@ -57,8 +57,6 @@ Handle compute_max_handle(const document::CadDocument& doc);
 // The seed under which a drawing's stored sort handles are written as they are: the larger of the
 // document's next handle and the seed its header declares.
 Handle sort_handle_seed(const document::CadDocument& doc);
-// The number of handles the writers may invent for sub-records that have none.
-std::size_t count_extra_handles(const document::CadDocument& doc, DxfVersion version);
 
 // The CLASSES section, written even when the class list is empty.
 [[nodiscard]] WriteResult write_classes_section(DxfSectionWriter& s, const document::CadDocument& doc);

@@ -130,7 +130,7 @@ TEST(InsertRecords, InventedHandlesMatchTheHandleSeedCount) {
   doc.add_entity(ins);
   doc.add_entity(entities::Insert::make("EMPTY", {}));
   // Two attributes without handles and one SEQEND.
-  EXPECT_EQ(count_entity_extra_handles(doc, DxfVersion::AC1032), 3u);
+  EXPECT_EQ(count_entity_extra_handles(doc), 3u);
 }
 
 TEST(InsertRecords, HandleSeedCoversStoredAttributeHandles) {

@@ -199,7 +199,7 @@ TEST(MeshRecords, InventedHandlesMatchTheCount) {
     c.entity->common_mut().handle = 0x40;
     document::CadDocument doc = document::CadDocument::bare();
     doc.add_entity(document::EntityPtr(c.entity));
-    EXPECT_EQ(count_entity_extra_handles(doc, DxfVersion::AC1032), c.invented);
+    EXPECT_EQ(count_entity_extra_handles(doc), c.invented);
     WriterHarness h;
     h.s.next_invented_handle = 0x1000;
     ASSERT_TRUE(write_entity_body(h.s, *c.entity, 0x1F));

@@ -38,7 +38,7 @@ TEST(PolylineRecords, PlainPolylineStaysAPolylineInEveryRelease) {
     EXPECT_EQ(records_and_handles(h.pairs()),
               (std::vector<std::pair<std::string, std::string>>{
                   {"POLYLINE", "40"}, {"VERTEX", "100"}, {"VERTEX", "101"}, {"VERTEX", "102"}, {"SEQEND", "45"}}));
-    EXPECT_EQ(entity_extra_handles(p, v), 3u);
+    EXPECT_EQ(entity_extra_handles(p), 3u);
   }
 }
 
@@ -122,8 +122,8 @@ TEST(PolylineRecords, ExtraHandleCountMatchesWhatTheWritersInvent) {
   entities::Polyline3D empty3d;
   doc.add_entity(empty3d);
   // Four vertices and a SEQEND for the 2D polyline, a SEQEND for the 3D one, in every release.
-  EXPECT_EQ(count_entity_extra_handles(doc, DxfVersion::AC1015), 6u);
-  EXPECT_EQ(count_entity_extra_handles(doc, DxfVersion::AC1014), 6u);
+  EXPECT_EQ(count_entity_extra_handles(doc), 6u);
+  EXPECT_EQ(count_entity_extra_handles(doc), 6u);
 }
 
 // A SEQEND handle kept from the source is written as it is, so that a drawing written, read and
@@ -169,7 +169,7 @@ TEST(PolylineRecords, KeptSeqendHandleIsWrittenByEveryPolylineForm) {
       if (record == "SEQEND") seqend = handle;
     EXPECT_EQ(seqend, c.seqend ? std::optional<std::string>(c.seqend) : std::nullopt);
     EXPECT_EQ(h.s.next_invented_handle - 0x100, c.invented);
-    EXPECT_EQ(entity_extra_handles(*c.entity, c.target), c.invented);
+    EXPECT_EQ(entity_extra_handles(*c.entity), c.invented);
   }
 }
 

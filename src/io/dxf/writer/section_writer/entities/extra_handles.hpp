@@ -1,8 +1,6 @@
 #pragma once
 #include <cstddef>
 
-#include "types/dxf_version.hpp"
-
 namespace drevanto::document {
 class CadDocument;
 }
@@ -13,10 +11,10 @@ class Entity;
 namespace drevanto::io::dxf::writer {
 
 // The handles the entity writers invent for VERTEX, SEQEND and ATTRIB sub-records that hold
-// none, for the target release (Block and BlockEnd records invent nothing). The handle seed
+// none, the same for every release (Block and BlockEnd records invent nothing). The handle seed
 // must cover them.
-std::size_t count_entity_extra_handles(const document::CadDocument& doc, DxfVersion target);
+std::size_t count_entity_extra_handles(const document::CadDocument& doc);
 // The same for one entity.
-std::size_t entity_extra_handles(const entities::Entity& e, DxfVersion target);
+std::size_t entity_extra_handles(const entities::Entity& e);
 
 }  // namespace drevanto::io::dxf::writer

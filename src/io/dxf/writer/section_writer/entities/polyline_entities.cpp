@@ -137,7 +137,7 @@ WriteResult write_polyline(DxfSectionWriter& s, const entities::Polyline& e, Han
   return write_seqend(s, e.common);
 }
 
-Handle kept_seqend_handle(const entities::Entity& e, DxfVersion) {
+Handle kept_seqend_handle(const entities::Entity& e) {
   using entities::EntityType;
   // An insert writes a SEQEND only after attributes.
   if (e.kind() == EntityType::Insert && static_cast<const entities::Insert&>(e).attributes.empty()) return 0;

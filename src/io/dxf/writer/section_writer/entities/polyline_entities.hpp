@@ -27,7 +27,7 @@ namespace drevanto::io::dxf::writer {
 [[nodiscard]] WriteResult write_polygon_mesh(DxfSectionWriter& s, const entities::PolygonMesh& e, Handle owner);
 
 // The SEQEND handle an insert or a polyline kind keeps from its source when it is written with a
-// SEQEND record for the target release; 0 when it keeps none (then one is invented) or writes none.
-Handle kept_seqend_handle(const entities::Entity& e, DxfVersion target);
+// SEQEND record; 0 when it keeps none (then one is invented) or writes none.
+Handle kept_seqend_handle(const entities::Entity& e);
 
 }  // namespace drevanto::io::dxf::writer
