@@ -61,7 +61,7 @@ WriteResult write_entity_reactors(DxfSectionWriter& s, std::span<const Handle> r
   return s.w.write_string(102, "}");
 }
 
-WriteResult write_sequence_end_style(DxfSectionWriter& s, const entities::EntityCommon& c) {
+WriteResult write_owner_style(DxfSectionWriter& s, const entities::EntityCommon& c) {
   DxfTextWriter& w = s.w;
   if (!c.linetype.empty() && c.linetype != "ByLayer") DXF_TRY(w.write_string(6, c.linetype));
   if (c.color.kind() != Color::Kind::ByLayer) DXF_TRY(w.write_aci_color(62, c.color));

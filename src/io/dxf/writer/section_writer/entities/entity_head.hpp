@@ -19,9 +19,9 @@ inline constexpr std::size_t kBinaryPiece = 127;
 [[nodiscard]] WriteResult write_binary_pieces(DxfTextWriter& w, std::int32_t code, std::span<const std::uint8_t> bytes,
                                               std::size_t piece = kBinaryPiece);
 
-// The linetype, colour and lineweight groups of a sequence's owner, which the CAD program writes
-// on the SEQEND closing the sequence too.
-[[nodiscard]] WriteResult write_sequence_end_style(DxfSectionWriter& s, const entities::EntityCommon& owner);
+// The linetype, colour and lineweight groups of a sequence's owner (those not by layer), which
+// the CAD program repeats on the sequence's VERTEX and SEQEND records.
+[[nodiscard]] WriteResult write_owner_style(DxfSectionWriter& s, const entities::EntityCommon& owner);
 
 // 0 the record name, the common head, then 100 the subclass marker.
 [[nodiscard]] WriteResult open_entity_record(DxfSectionWriter& s, std::string_view name, const entities::EntityCommon& c,

@@ -50,7 +50,7 @@ WriteResult write_insert(DxfSectionWriter& s, const entities::Insert& e, Handle 
   DXF_TRY(w.write_string(100, "AcDbEntity"));
   if (s.paper_space != 0) DXF_TRY(w.write_i16(67, 1));
   DXF_TRY(w.write_string(8, e.common.layer));
-  return write_sequence_end_style(s, e.common);
+  return write_owner_style(s, e.common);
 }
 
 }  // namespace drevanto::io::dxf::writer

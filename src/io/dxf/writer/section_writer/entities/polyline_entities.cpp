@@ -22,7 +22,7 @@ WriteResult write_vertex_head(DxfSectionWriter& s, Handle handle, Handle polylin
   DXF_TRY(w.write_handle(330, polyline));
   DXF_TRY(w.write_string(100, "AcDbEntity"));
   DXF_TRY(w.write_string(8, layer));
-  if (style != nullptr) DXF_TRY(write_sequence_end_style(s, *style));
+  if (style != nullptr) DXF_TRY(write_owner_style(s, *style));
   DXF_TRY(w.write_string(100, "AcDbVertex"));
   return w.write_string(100, subclass);
 }
@@ -43,7 +43,7 @@ WriteResult write_seqend(DxfSectionWriter& s, const entities::EntityCommon& poly
   DXF_TRY(w.write_string(100, "AcDbEntity"));
   if (s.paper_space != 0) DXF_TRY(w.write_i16(67, 1));
   DXF_TRY(w.write_string(8, poly.layer));
-  return write_sequence_end_style(s, poly);
+  return write_owner_style(s, poly);
 }
 
 WriteResult write_seqend(DxfSectionWriter& s, const entities::EntityCommon& poly) {
