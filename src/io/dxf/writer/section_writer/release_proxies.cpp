@@ -16,8 +16,6 @@ using objects::ObjectType;
 // Releases 13 and 14 file records as drawing formats 19 and 21.
 constexpr std::int32_t kLastRelease14Format = drawing_format_number(DxfVersion::AC1014);
 
-bool before_2000(DxfVersion target) { return target != DxfVersion::Unknown && target < DxfVersion::AC1015; }
-
 // The group codes of release 14's DXF: the booleans (290-299) and every code from 370 on came
 // with release 2000.
 bool release_14_code(std::int32_t code) { return code < 290 || (code >= 300 && code < 370) || code >= 999; }
@@ -29,6 +27,8 @@ bool release_14_data_object(const objects::DataObject& d) {
 }
 
 }  // namespace
+
+bool before_2000(DxfVersion target) { return target != DxfVersion::Unknown && target < DxfVersion::AC1015; }
 
 std::string_view proxy_object_marker(DxfVersion target) {
   return target == DxfVersion::AC1012 ? "AcDbZombieObject" : "AcDbProxyObject";

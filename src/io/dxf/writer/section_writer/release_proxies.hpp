@@ -19,6 +19,9 @@ class Entity;
 
 namespace drevanto::io::dxf::writer {
 
+// Releases 13 and 14: the targets that know neither the classes of later releases nor tables.
+bool before_2000(DxfVersion target);
+
 // The subclass marker of an ACAD_PROXY_OBJECT: release 13 names it "AcDbZombieObject".
 std::string_view proxy_object_marker(DxfVersion target);
 
@@ -34,8 +37,8 @@ std::optional<std::int32_t> release_proxy_class(const DxfSectionWriter& s, const
                                                 const objects::Object& o);
 
 // The same for an entity: a kind releases 13 and 14 do not know, filed with its bits. The CAD
-// program writes a table as its block reference and leaves a light out instead, so those two
-// keep their own layout.
+// program writes a table as its block reference instead (`write_table`) and leaves a light out,
+// so lights keep their own layout.
 std::optional<std::int32_t> release_proxy_entity_class(const DxfSectionWriter& s, const document::CadDocument& doc,
                                                        const entities::Entity& e);
 

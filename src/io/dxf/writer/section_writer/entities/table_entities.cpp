@@ -7,6 +7,7 @@
 
 #include "io/dxf/writer/section_writer/entities/count_groups.hpp"
 #include "io/dxf/writer/section_writer/entities/entity_head.hpp"
+#include "io/dxf/writer/section_writer/release_proxies.hpp"
 
 namespace drevanto::io::dxf::writer {
 namespace {
@@ -267,7 +268,7 @@ WriteResult write_table(DxfSectionWriter& s, const entities::Table& t, Handle ow
   DxfTextWriter& w = s.w;
   // Releases 13 and 14 have no table: the CAD program writes it as an insert of the table's block
   // (its drawn cells), without the table's graphics.
-  const bool as_insert = !s.at_least(DxfVersion::AC1015);
+  const bool as_insert = before_2000(s.version);
   DXF_TRY(w.write_string(0, as_insert ? "INSERT" : "ACAD_TABLE"));
   if (as_insert && t.common.proxy_graphics()) {
     entities::EntityCommon head = t.common;
