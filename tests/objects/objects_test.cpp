@@ -134,40 +134,38 @@ std::vector<std::uint8_t> counting(std::size_t n) {
   return v;
 }
 
-TEST(ProxyPayloadTest, ChunksAndReassembly) {
+// The bytes are kept as given, in one block of their size (not a block per 127-byte line); the
+// data is their first ceil(bits / 8), the unused low bits of the last cleared.
+TEST(ProxyPayloadTest, OneBlockAndItsData) {
   const auto bytes = counting(300);
   const auto whole = ProxyPayload::from_bytes(bytes, 2400, false);
-  ASSERT_EQ(whole.records.size(), 3u);
-  EXPECT_EQ(whole.records[2].bytes.size(), 46u);
-  EXPECT_EQ(whole.records[1].bit_offset, 1016u);
-  EXPECT_EQ(whole.records[2].bit_offset, 2032u);
-  EXPECT_EQ(whole.records[2].bit_count, 368u);
+  EXPECT_EQ(whole.bytes, bytes);
+  EXPECT_EQ(whole.bytes.capacity(), bytes.size());
   EXPECT_EQ(whole.data(), bytes);
 
   const auto part = ProxyPayload::from_bytes(bytes, 1000, true);
-  EXPECT_EQ(part.records[0].bit_count, 1000u);
-  EXPECT_EQ(part.records[1].bit_count, 0u);
-  EXPECT_EQ(part.records[2].bit_offset, 1000u);
+  EXPECT_EQ(part.bytes, bytes) << "bytes past the bit count are kept";
   EXPECT_EQ(part.data(), std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 125));
 
   const std::vector<std::uint8_t> ten(10, 0xFF);
   const auto odd = ProxyPayload::from_bytes(ten, 75, true).data();
   ASSERT_EQ(odd.size(), 10u);
   EXPECT_EQ(odd.back(), 0xE0);
+  const auto mid = ProxyPayload::from_bytes(ten, 13, true).data();
+  EXPECT_EQ(mid, (std::vector<std::uint8_t>{0xFF, 0xF8}));
 
   const auto zero = ProxyPayload::from_bytes(ten, 0, true);
-  EXPECT_EQ(zero.records[0].bit_count, 0u);
   EXPECT_TRUE(zero.data().empty());
 
-  EXPECT_EQ(ProxyPayload::from_whole_bytes(counting(127)).records.size(), 1u);
-  EXPECT_EQ(ProxyPayload::from_whole_bytes(counting(128)).records[1].bytes.size(), 1u);
+  EXPECT_EQ(ProxyPayload::from_whole_bytes(counting(128)).bit_count, 1024u);
+  EXPECT_FALSE(ProxyPayload::from_whole_bytes(counting(128)).bit_count_given);
 
-  // A stated length beyond the data is bounded by the bytes held.
+  // A stated length beyond the data is bounded by the bytes held, and its last byte kept whole.
   EXPECT_EQ(ProxyPayload::from_bytes(ten, 0xFFFFFFFFu, true).data(), ten);
+  EXPECT_EQ(ProxyPayload::from_bytes(ten, 85, true).data(), ten);
 
-  auto shuffled = ProxyPayload::from_bytes(bytes, 2400, false);
-  std::swap(shuffled.records[0], shuffled.records[2]);
-  EXPECT_EQ(shuffled.data(), bytes);
+  EXPECT_NE(ProxyPayload::from_bytes(bytes, 1000, true), ProxyPayload::from_bytes(bytes, 1000, false));
+  EXPECT_NE(ProxyPayload::from_bytes(bytes, 1000, true), ProxyPayload::from_bytes(bytes, 999, true));
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST(RegisteredClassEnvelope, SmallestEnvelopeIs48Bytes) {
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->dxf_name, "");
   EXPECT_EQ(d->class_name, "");
-  EXPECT_TRUE(d->payload.records.empty());
+  EXPECT_TRUE(d->payload.bytes.empty());
   EXPECT_EQ(d->payload.bit_count, 0u);
   EXPECT_TRUE(d->properties.empty());
   EXPECT_EQ(encode_registered_class_envelope("", "", {}, ProxyPayload{}).data(), e.b);

@@ -66,9 +66,10 @@ class DwgDocumentBuilder {
   // Worker threads for the parallel steps; 0 (the default) takes the pool's size. Only changes how
   // the work is cut, never the result.
   void set_thread_hint(std::size_t threads) { thread_hint_ = threads; }
-  // Whether every entity keeps a copy of its record bytes (`EntityCommon::raw_record`, on by
-  // default). A caller that makes every entity writable right after the read, which drops the
-  // copy, turns it off.
+  // Whether every entity, and every object kept as its record, keeps a copy of its record bytes
+  // (`EntityCommon::raw_record` and the objects' `raw_record`, on by default). A caller that
+  // makes every entity writable right after the read, which drops the copy, and never reads the
+  // objects' copy turns it off.
   void set_keep_entity_records(bool keep) { keep_entity_records_ = keep; }
   // Called once, as soon as every record is decoded: the build never reads the object bytes
   // again, and the caller may free them.

@@ -33,7 +33,10 @@ T with_common(T object, const ClassObjectInput& in) {
   return object;
 }
 
+// The record's bytes beside what was read of them, for a caller that keeps record bytes: none
+// for the converter, whose writer carries these records by their proxy body or leaves them out.
 std::shared_ptr<const entities::RawRecord> raw_copy(const ClassObjectInput& in) {
+  if (!in.ctx.keep_entity_records) return nullptr;
   auto raw = std::make_shared<entities::RawRecord>();
   raw->data = in.stream.raw_merged_data();
   raw->framing_value = static_cast<std::uint64_t>(std::max<std::int64_t>(0, in.stream.declared_handle_bits()));

@@ -148,11 +148,13 @@ void keep_unread_object_raw(const DecodeContext& ctx, Handle handle, std::int16_
   objects::StoredRecordObject o;
   o.dxf_name = type_code == standard_object_codes::kVbaProject ? std::string("VBA_PROJECT")
                                                                 : "DWG_TYPE_" + std::to_string(type_code);
-  auto raw = std::make_shared<entities::RawRecord>();
-  raw->data = stream.raw_merged_data();
-  raw->framing_value = static_cast<std::uint64_t>(std::max<std::int64_t>(0, stream.declared_handle_bits()));
-  raw->version = ctx.dxf_version;
-  o.raw_record = std::move(raw);
+  if (ctx.keep_entity_records) {
+    auto raw = std::make_shared<entities::RawRecord>();
+    raw->data = stream.raw_merged_data();
+    raw->framing_value = static_cast<std::uint64_t>(std::max<std::int64_t>(0, stream.declared_handle_bits()));
+    raw->version = ctx.dxf_version;
+    o.raw_record = std::move(raw);
+  }
   o.dxf_version = ctx.dxf_version;
   o.handle = handle;
   o.owner = common.owner_handle;

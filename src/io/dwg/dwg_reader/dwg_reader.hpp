@@ -55,8 +55,10 @@ class DwgReader {
   explicit DwgReader(std::span<const std::uint8_t> input) : input_(input) {}
 
   bool failsafe = false;
-  // Whether each entity keeps a copy of its record bytes (`EntityCommon::raw_record`). A caller
-  // that drops them right after the read (the converter) saves the copies by turning it off.
+  // Whether each entity, and each object kept as its record, keeps a copy of its record bytes
+  // (`EntityCommon::raw_record`, the `raw_record` of stored and registered-class objects). A
+  // caller that drops them right after the read or never reads them (the converter, whose writer
+  // carries those objects by their proxy body) saves the copies by turning it off.
   bool keep_entity_records = true;
   std::shared_ptr<ProgressCallback> progress_callback;
   NotificationCollection notifications;

@@ -141,7 +141,7 @@ TEST(ProxyEntityArm, RecordWithoutGraphicsHasEmptyGraphicsPayload) {
   ASSERT_EQ(run.chunk.entities.size(), 1u);
   const auto& e = static_cast<const entities::ExtendedEntity&>(*run.chunk.entities[0]);
   ASSERT_TRUE(e.proxy.has_value());
-  EXPECT_TRUE(e.proxy->graphics_payload.records.empty());
+  EXPECT_TRUE(e.proxy->graphics_payload.bytes.empty());
   EXPECT_EQ(e.proxy->graphics_payload.bit_count, 0u);
 }
 

@@ -24,6 +24,7 @@ using test::object_record_bytes;
 struct ObjectHarness {
   ClassMaps classes;
   DecodedChunk chunk;
+  bool keep_records = true;
 
   void add_class(std::int16_t number, const std::string& dxf, const std::string& defining) {
     classes.class_dxf_names[number] = dxf;
@@ -43,6 +44,7 @@ struct ObjectHarness {
     ctx.names = &names;
     ctx.classes = &classes;
     ctx.dxf_version = rec.version;
+    ctx.keep_entity_records = keep_records;
     decode_record(ctx, rec.handle, rec.stored_type, code.value_or(static_cast<std::int16_t>(rec.stored_type)),
                   framed->second, chunk);
     const auto err = framed->second.check_error();
@@ -239,6 +241,59 @@ TEST(ObjectClassRoute, ContextDataLinksToItsScale) {
     } else {
       ASSERT_NE(it, h.chunk.context_data_links.end());
       EXPECT_EQ(it->second, c.scale);
+    }
+  }
+}
+
+// A caller that keeps no record bytes (the converter) gets the objects kept as their record
+// without a copy of it: their proxy body or payload, which the writer carries, is the same.
+TEST(ObjectClassRoute, RecordCopyOnlyWhenRecordsAreKept) {
+  struct Case {
+    const char* name;
+    std::uint16_t stored_type;
+    DxfVersion version;
+  };
+  for (const Case& c : {Case{"unknown class", 501, DxfVersion::AC1032}, Case{"raw class", 502, DxfVersion::AC1032},
+                        Case{"no layout", 81, DxfVersion::AC1014}}) {
+    SCOPED_TRACE(c.name);
+    std::optional<objects::ObjectBox> kept[2];
+    for (const bool keep : {true, false}) {
+      ObjectHarness h;
+      h.keep_records = keep;
+      h.add_class(501, "VENDORTHING", "VendorDbThing");
+      h.add_class(502, "NpoCollection", "AcDbNpoCollection");
+      ObjectRecord rec;
+      rec.version = c.version;
+      rec.stored_type = c.stored_type;
+      rec.body = [](FieldWriter& m, FieldWriter&) {
+        m.bl(42);
+        m.rc(0xA5);
+      };
+      rec.handles = [](FieldWriter& hs) { hs.h(0x333, 5); };
+      ASSERT_EQ(h.decode(rec), "");
+      ASSERT_EQ(h.chunk.objects.size(), 1u);
+      kept[keep ? 0 : 1] = h.chunk.objects.begin()->second;
+    }
+    const auto record_of = [](const objects::ObjectBox& box) {
+      if (const auto* o = box.as<objects::StoredRecordObject>()) return o->raw_record;
+      if (const auto* o = box.as<objects::RegisteredClassObject>()) return o->raw_record;
+      ADD_FAILURE() << "neither a stored nor a registered-class object";
+      return std::shared_ptr<const entities::RawRecord>();
+    };
+    ASSERT_NE(record_of(*kept[0]), nullptr);
+    EXPECT_FALSE(record_of(*kept[0])->data.empty());
+    EXPECT_EQ(record_of(*kept[1]), nullptr);
+    if (const auto* with = kept[0]->as<objects::StoredRecordObject>()) {
+      const auto* without = kept[1]->as<objects::StoredRecordObject>();
+      ASSERT_NE(without, nullptr);
+      EXPECT_EQ(with->dxf_name, without->dxf_name);
+      EXPECT_EQ(with->proxy, without->proxy);
+    } else {
+      const auto* a = kept[0]->as<objects::RegisteredClassObject>();
+      const auto* b = kept[1]->as<objects::RegisteredClassObject>();
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(a->payload, b->payload);
+      EXPECT_EQ(a->references, b->references);
     }
   }
 }

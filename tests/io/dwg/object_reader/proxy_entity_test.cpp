@@ -137,10 +137,10 @@ TEST(ProxyEntityReader, HeaderPayloadsAndReferencesInEveryRelease) {
       EXPECT_TRUE(e.string_payload.bit_count_given);
       EXPECT_EQ(e.string_payload.data(), packed(p.string_bits));
     } else {
-      EXPECT_TRUE(e.string_payload.records.empty());
+      EXPECT_TRUE(e.string_payload.bytes.empty());
       EXPECT_EQ(e.string_payload.bit_count, 0u);
     }
-    EXPECT_TRUE(e.graphics_payload.records.empty());
+    EXPECT_TRUE(e.graphics_payload.bytes.empty());
 
     const std::vector<objects::ObjectReference> refs = {{0x11, ReferenceKind::SoftOwner},
                                                         {0xD8, ReferenceKind::HardOwner},
@@ -158,12 +158,12 @@ TEST(ProxyEntityReader, DataEndingAfterTheHeaderGivesAnEmptyPayload) {
     const Decoded d = decode(proxy_record(v, ProxySpec{}, nullptr), v);
     ASSERT_EQ(d.error, "");
     EXPECT_EQ(d.data.data_payload.bit_count, 0u);
-    EXPECT_TRUE(d.data.data_payload.records.empty());
+    EXPECT_TRUE(d.data.data_payload.bytes.empty());
     EXPECT_TRUE(d.data.object_references.empty());
   }
 }
 
-TEST(ProxyEntityReader, GraphicsBecomeWholeBytePayloadChunks) {
+TEST(ProxyEntityReader, GraphicsBecomeAWholeBytePayload) {
   std::vector<std::uint8_t> graphics(300);
   for (std::size_t i = 0; i < graphics.size(); ++i) graphics[i] = static_cast<std::uint8_t>(i);
   const DxfVersion v = DxfVersion::AC1015;
@@ -172,9 +172,7 @@ TEST(ProxyEntityReader, GraphicsBecomeWholeBytePayloadChunks) {
   const objects::ProxyPayload& g = d.data.graphics_payload;
   EXPECT_EQ(g.bit_count, 2400u);
   EXPECT_FALSE(g.bit_count_given);
-  ASSERT_EQ(g.records.size(), 3u);
-  EXPECT_EQ(g.records[2].bytes.size(), 46u);
-  EXPECT_EQ(g.records[2].bit_offset, 254u * 8);
+  EXPECT_EQ(g.bytes, graphics);
   EXPECT_EQ(g.data(), graphics);
 }
 
@@ -193,7 +191,7 @@ TEST(ProxyEntityReader, TruncatedHeaderLeavesPayloadsEmpty) {
     EXPECT_FALSE(r.check_error().has_value());
     EXPECT_EQ(e.class_id, 520);
     EXPECT_EQ(e.data_payload.bit_count, 0u);
-    EXPECT_TRUE(e.data_payload.records.empty());
+    EXPECT_TRUE(e.data_payload.bytes.empty());
     EXPECT_TRUE(e.object_references.empty());
   }
 }
@@ -213,7 +211,7 @@ TEST(ProxyEntityReader, OversizedTextLengthFailsWithoutReading) {
   ASSERT_FALSE(err.has_value());
   EXPECT_NE(err.error().message().find("Truncated DWG stream"), std::string::npos) << err.error().message();
   EXPECT_EQ(e.proxy_text, "");
-  EXPECT_TRUE(e.data_payload.records.empty());
+  EXPECT_TRUE(e.data_payload.bytes.empty());
   EXPECT_TRUE(e.object_references.empty());
 }
 

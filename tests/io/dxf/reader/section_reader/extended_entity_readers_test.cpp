@@ -453,7 +453,7 @@ std::vector<ProxyCase> proxy_cases() {
   out.push_back({"graphics without a declared size are dropped", record({{310, "0102"}, {310, "0304"}}),
                  [](const ExtendedEntity& e) {
                    ASSERT_TRUE(e.proxy);
-                   EXPECT_TRUE(e.proxy->graphics_payload.records.empty());
+                   EXPECT_TRUE(e.proxy->graphics_payload.bytes.empty());
                    EXPECT_EQ(e.proxy->graphics_payload.bit_count, 0u);
                  }});
   out.push_back({"the trailing data is the last bytes of the data", record({{96, "12"}, {93, "64"}, {310, "00112233445566778899"}}),

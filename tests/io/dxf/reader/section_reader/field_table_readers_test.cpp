@@ -437,7 +437,7 @@ TEST(FieldTableReaders, HugeDeclaredCountsCostOnlyTheRecord) {
         } else if (const auto* x = dynamic_cast<const entities::ExtendedEntity*>(e)) {
           if (x->proxy) {
             EXPECT_TRUE(x->proxy->data_payload.data().empty() && x->proxy->string_payload.data().empty());
-            EXPECT_TRUE(x->proxy->graphics_payload.records.empty() && x->proxy->object_references.empty());
+            EXPECT_TRUE(x->proxy->graphics_payload.bytes.empty() && x->proxy->object_references.empty());
           }
           if (x->point_cloud_ex) {
             // Values past the second counter are pairs of their own, never made up from a count.

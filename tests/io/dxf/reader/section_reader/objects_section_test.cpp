@@ -241,11 +241,7 @@ TEST(ObjectsSection, TheRootDictionaryIsRepaired) {
 }
 
 // The bytes a payload keeps, whatever its bit count says.
-std::vector<std::uint8_t> kept_bytes(const objects::ProxyPayload& p) {
-  std::vector<std::uint8_t> out;
-  for (const auto& r : p.records) out.insert(out.end(), r.bytes.begin(), r.bytes.end());
-  return out;
-}
+std::vector<std::uint8_t> kept_bytes(const objects::ProxyPayload& p) { return p.bytes; }
 
 TEST(ObjectsSection, ProxyObjectsSplitTheirPayload) {
   struct Case {
