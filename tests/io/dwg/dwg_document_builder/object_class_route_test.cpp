@@ -298,6 +298,30 @@ TEST(ObjectClassRoute, RecordCopyOnlyWhenRecordsAreKept) {
   }
 }
 
+// The references of a record kept as a proxy stay with it for the whole run: held at their
+// count, not at the room their growth left.
+TEST(ObjectClassRoute, KeptRecordHoldsItsReferencesAtTheirCount) {
+  for (const int n : {1, 3, 5, 9}) {
+    SCOPED_TRACE(n);
+    ObjectHarness h;
+    h.keep_records = false;
+    h.add_class(501, "VENDORTHING", "VendorDbThing");
+    ObjectRecord rec;
+    rec.stored_type = 501;
+    rec.body = [](FieldWriter& m, FieldWriter&) { m.bl(42); };
+    rec.handles = [n](FieldWriter& hs) {
+      for (int i = 0; i < n; ++i) hs.h(static_cast<Handle>(0x300 + i), 5);
+    };
+    ASSERT_EQ(h.decode(rec), "");
+    const auto* o = h.only<objects::StoredRecordObject>();
+    ASSERT_NE(o, nullptr);
+    ASSERT_TRUE(o->proxy.has_value());
+    ASSERT_EQ(o->proxy->references.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(o->proxy->references.back().handle, static_cast<Handle>(0x300 + n - 1));
+    EXPECT_EQ(o->proxy->references.capacity(), o->proxy->references.size());
+  }
+}
+
 TEST(ObjectClassRoute, RawClassNamesKeepTheirRemainingBits) {
   ObjectHarness h;
   h.add_class(502, "NpoCollection", "AcDbNpoCollection");

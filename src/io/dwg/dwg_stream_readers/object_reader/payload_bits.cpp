@@ -150,6 +150,9 @@ RecordRest read_record_rest(DwgMergedReader& reader, Handle base) {
     if (reader.any_error()) break;
     out.references.push_back({ref.handle, reference_kind(ref.code)});
   }
+  // Kept with the record for the whole run (thousands of proxies in a drawing): at its size, not
+  // at the room its growth left.
+  out.references.shrink_to_fit();
   return out;
 }
 
