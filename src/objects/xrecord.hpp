@@ -87,7 +87,10 @@ struct XRecord final : ObjectKind<XRecord, ObjectType::XRecord> {
   std::string name;
   std::vector<XRecordEntry> entries;
   std::vector<ObjectReference> object_references;
-  std::vector<std::uint8_t> raw_data;  // as the DWG reader found it
+  // DWG: the data block's bit position in `raw_record->data` and its byte count. The block is
+  // not kept twice: `xrecord_data_block` cuts it out of the record.
+  std::uint64_t data_bit = 0;
+  std::uint32_t data_size = 0;
   std::uint8_t cloning_flags = 0;      // 280
   std::uint8_t references_synced = 0;  // cleared by synchronize_object_references
   // DWG: whether the data block decoded to its exact end, and the whole record as read.

@@ -102,8 +102,8 @@ void private_redirect_copy(const CopiedHandles& copied, objects::Object& o) {
       if (e.kind == objects::XRecordValueKind::Handle) e.handle = private_redirect(copied, e.handle);
     for (auto& r : x->object_references) r.handle = private_redirect(copied, r.handle);
     // The raw record would write the source's handles back.
-    x->raw_data.clear();
     x->raw_record.reset();
+    x->data_size = 0;
   } else if (auto* f = objects::object_cast<objects::Field>(&o)) {
     private_redirect_all(copied, f->child_fields);
   } else if (auto* l = objects::object_cast<objects::FieldList>(&o)) {

@@ -210,7 +210,8 @@ StandardObjectResult build_xrecord(DwgMergedReader& reader, const StandardObject
   objects::XRecord x;
   x.entries = std::move(d.entries);
   x.object_references = std::move(d.references);
-  x.raw_data = std::move(d.raw_data);
+  x.data_bit = d.data_bit;
+  x.data_size = static_cast<std::uint32_t>(d.raw_data.size());  // what was read, none on a fault
   x.cloning_flags = d.cloning_flag < 6 ? static_cast<std::uint8_t>(d.cloning_flag) : 0;
   x.complete = d.complete;
   auto raw = std::make_shared<entities::RawRecord>();

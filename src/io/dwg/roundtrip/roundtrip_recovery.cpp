@@ -10,6 +10,7 @@
 
 #include "document/cad_document.hpp"
 #include "entities/all_entities.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
 #include "notification/notification.hpp"
 #include "objects/all.hpp"
 
@@ -148,7 +149,7 @@ std::optional<RecoveredGradient> gradient_of(const document::CadDocument& doc, c
     if (e.name.size() < kPrefix.size() || !eq_ignore_ascii_case(std::string_view(e.name).substr(0, kPrefix.size()), kPrefix))
       continue;
     const auto* x = doc.get_object_as<objects::XRecord>(e.handle);
-    return RecoveredGradient{*first, *second, x != nullptr ? gradient_name_from(x->raw_data) : "LINEAR"};
+    return RecoveredGradient{*first, *second, x != nullptr ? gradient_name_from(xrecord_data_block(*x)) : "LINEAR"};
   }
   return std::nullopt;
 }

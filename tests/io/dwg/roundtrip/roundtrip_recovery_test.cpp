@@ -132,7 +132,10 @@ const entities::Hatch& hatch_after(const GradientSetup& g) {
     objects::XRecord x;
     x.handle = 0x62;
     x.owner = 0x61;
-    x.raw_data = g.data;
+    auto raw = std::make_shared<entities::RawRecord>();
+    raw->data = g.data;
+    x.raw_record = std::move(raw);
+    x.data_size = static_cast<std::uint32_t>(g.data.size());
     doc.insert_object(std::move(x));
   }
   doc.add_entity_unlinked(std::make_shared<entities::Hatch>(std::move(h)));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "io/dwg/dwg_document_builder/standard_objects.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
 #include "objects/all.hpp"
 #include "record_builder.hpp"
 
@@ -124,7 +125,8 @@ TEST(DamagedStandardObjects, RandomBitsNeverReachPastTheRecord) {
           EXPECT_LE(l->viewport_handles.size(), bits);
         }
         if (const auto* x = r->object.as<objects::XRecord>()) {
-          EXPECT_LE(x->raw_data.size() * 8, main_bits);
+          EXPECT_LE(x->data_size * std::size_t{8}, main_bits);
+          EXPECT_EQ(xrecord_data_block(*x).size(), x->data_size);
         }
         if (const auto* p = r->object.as<objects::ProxyObject>()) {
           EXPECT_LE(p->data.bit_count, main_bits);

@@ -1,4 +1,5 @@
 #include "io/dwg/dwg_document_builder/standard_objects.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
 
 #include <cstdint>
 #include <string>
@@ -216,7 +217,10 @@ TEST(StandardObjects, XRecordKeepsRawCopyAndCloningFlag) {
     const auto r = decode(codes::kXRecord, b, f.context(DxfVersion::AC1018));
     const auto& x = as<objects::XRecord>(r);
     ASSERT_EQ(x.entries.size(), 1u);
-    EXPECT_EQ(x.raw_data.size(), 5u);
+    // The block is not kept beside the record: it is cut out of it, where it began mid-byte.
+    EXPECT_EQ(x.data_size, 5u);
+    EXPECT_NE(x.data_bit % 8, 0u);
+    EXPECT_EQ(xrecord_data_block(x), (std::vector<std::uint8_t>{70, 0, 1, 0, 9}));
     EXPECT_EQ(x.cloning_flags, cloning < 6 ? cloning : 0);
     EXPECT_FALSE(x.complete);
     EXPECT_EQ(x.xdictionary_handle, std::optional<Handle>(0x41));

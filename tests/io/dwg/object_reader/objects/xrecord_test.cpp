@@ -70,6 +70,7 @@ TEST(XRecordReader, DecodesEveryValueKindInOrder) {
   EXPECT_EQ(x.raw_data, block.bytes);
   EXPECT_EQ(x.cloning_flag, 3);
   ASSERT_EQ(x.entries.size(), 12u);
+  EXPECT_EQ(x.entries.capacity(), 12u);  // entries stay for the whole run: no growth slack
   EXPECT_EQ(x.entries[0].kind, XRecordValueKind::Text);
   EXPECT_EQ(x.entries[0].text, "abc");
   EXPECT_EQ(x.entries[1].kind, XRecordValueKind::Point);
@@ -145,6 +146,11 @@ TEST(XRecordReader, StopsAtUnknownCodesAndShortValues) {
   }
   {
     Block b;
+    b.code(40).real(1).code(70).le(2, 2).code(1).legacy_text("abc").code(103).real(2);
+    cases.push_back({"three pairs before the stop are kept", b, 3, false});
+  }
+  {
+    Block b;
     b.code(70).le(1, 2).le(9, 1);
     cases.push_back({"one stray trailing byte", b, 1, false});
   }
@@ -170,6 +176,7 @@ TEST(XRecordReader, StopsAtUnknownCodesAndShortValues) {
     const XRecordData x = read_xrecord(reader);
     EXPECT_TRUE(reader.check_error().has_value());
     EXPECT_EQ(x.entries.size(), c.entries);
+    EXPECT_EQ(x.entries.capacity(), c.entries);
     EXPECT_EQ(x.complete, c.complete);
     EXPECT_EQ(x.raw_data, c.block.bytes);
   }

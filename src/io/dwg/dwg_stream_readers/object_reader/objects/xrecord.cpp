@@ -80,89 +80,99 @@ std::string decode_utf16_string(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-}  // namespace
+// One well-formed pair of a data block: its code, value kind and value bytes. `count` is the
+// string's length in units or the binary chunk's length, else 0.
+struct BlockPair {
+  std::int32_t code;
+  BlockValue value;
+  const std::uint8_t* v;
+  std::size_t count;
+};
 
-bool decode_xrecord_block(std::span<const std::uint8_t> block, DxfVersion release,
-                          std::vector<objects::XRecordEntry>& out) {
+// Walks the pairs of a block in order, handing each one that fits to `each`; stops at the first
+// that does not. True when the walk ended exactly at the block's end.
+template <class Each>
+bool walk_block(std::span<const std::uint8_t> block, bool wide, Each&& each) {
   const std::uint8_t* d = block.data();
   const std::size_t size = block.size();
-  const bool wide = release >= DxfVersion::AC1021;
   std::size_t at = 0;
   while (size - at >= 2) {
     const auto code = static_cast<std::int32_t>(static_cast<std::int16_t>(load_le(d + at, 2)));
     const std::size_t left = size - at - 2;
     const std::uint8_t* v = d + at + 2;
+    const BlockValue value = classify(code);
+    std::size_t count = 0;
     std::size_t used = 0;
-    switch (classify(code)) {
-      case BlockValue::String: {
+    switch (value) {
+      case BlockValue::String:
         if (left < 2) return false;
-        const std::size_t m = load_le(v, 2);
+        count = load_le(v, 2);
         if (wide) {
-          if (2 * m > left - 2) return false;
-          out.push_back(XRecordEntry::make_text(code, decode_utf16_string({v + 2, 2 * m})));
-          used = 2 + 2 * m;
+          if (2 * count > left - 2) return false;
+          used = 2 + 2 * count;
         } else {
-          if (left < 3 || m > left - 3) return false;
-          out.push_back(XRecordEntry::make_text(code, decode_legacy_string(v[2], {v + 3, m})));
-          used = 3 + m;
+          if (left < 3 || count > left - 3) return false;
+          used = 3 + count;
         }
         break;
-      }
       case BlockValue::Handle:
-        if (left < 8) return false;
-        out.push_back(XRecordEntry::make_handle(code, load_le(v, 8)));
-        used = 8;
-        break;
-      case BlockValue::Point:
-        if (left < 24) return false;
-        out.push_back(XRecordEntry::make_point(code, {load_double(v), load_double(v + 8), load_double(v + 16)}));
-        used = 24;
-        break;
       case BlockValue::Double:
-        if (left < 8) return false;
-        out.push_back(XRecordEntry::make_double(code, load_double(v)));
-        used = 8;
-        break;
-      case BlockValue::Int16:
-        if (left < 2) return false;
-        out.push_back(XRecordEntry::make_int(code, XRecordValueKind::Int16,
-                                             static_cast<std::int16_t>(load_le(v, 2))));
-        used = 2;
-        break;
-      case BlockValue::Int32:
-        if (left < 4) return false;
-        out.push_back(XRecordEntry::make_int(code, XRecordValueKind::Int32,
-                                             static_cast<std::int32_t>(load_le(v, 4))));
-        used = 4;
-        break;
-      case BlockValue::Int64:
-        if (left < 8) return false;
-        out.push_back(XRecordEntry::make_int(code, XRecordValueKind::Int64,
-                                             static_cast<std::int64_t>(load_le(v, 8))));
-        used = 8;
-        break;
+      case BlockValue::Int64: used = 8; break;
+      case BlockValue::Point: used = 24; break;
+      case BlockValue::Int16: used = 2; break;
+      case BlockValue::Int32: used = 4; break;
       case BlockValue::Byte:
+      case BlockValue::Bool: used = 1; break;
+      case BlockValue::Binary:
         if (left < 1) return false;
-        out.push_back(XRecordEntry::make_int(code, XRecordValueKind::Byte, v[0]));
-        used = 1;
+        count = v[0];
+        used = 1 + count;
         break;
-      case BlockValue::Bool:
-        if (left < 1) return false;
-        out.push_back(XRecordEntry::make_int(code, XRecordValueKind::Bool, v[0] != 0 ? 1 : 0));
-        used = 1;
-        break;
-      case BlockValue::Binary: {
-        if (left < 1 || v[0] > left - 1) return false;
-        out.push_back(XRecordEntry::make_binary(code, std::vector<std::uint8_t>(v + 1, v + 1 + v[0])));
-        used = 1 + std::size_t{v[0]};
-        break;
-      }
-      case BlockValue::Stop:
-        return false;
+      case BlockValue::Stop: return false;
     }
+    if (used > left) return false;
+    each(BlockPair{code, value, v, count});
     at += 2 + used;
   }
   return at == size;
+}
+
+XRecordEntry decode_pair(const BlockPair& p, bool wide) {
+  const std::uint8_t* v = p.v;
+  switch (p.value) {
+    case BlockValue::String:
+      if (wide) return XRecordEntry::make_text(p.code, decode_utf16_string({v + 2, 2 * p.count}));
+      return XRecordEntry::make_text(p.code, decode_legacy_string(v[2], {v + 3, p.count}));
+    case BlockValue::Handle: return XRecordEntry::make_handle(p.code, load_le(v, 8));
+    case BlockValue::Point:
+      return XRecordEntry::make_point(p.code, {load_double(v), load_double(v + 8), load_double(v + 16)});
+    case BlockValue::Double: return XRecordEntry::make_double(p.code, load_double(v));
+    case BlockValue::Int16:
+      return XRecordEntry::make_int(p.code, XRecordValueKind::Int16, static_cast<std::int16_t>(load_le(v, 2)));
+    case BlockValue::Int32:
+      return XRecordEntry::make_int(p.code, XRecordValueKind::Int32, static_cast<std::int32_t>(load_le(v, 4)));
+    case BlockValue::Int64:
+      return XRecordEntry::make_int(p.code, XRecordValueKind::Int64, static_cast<std::int64_t>(load_le(v, 8)));
+    case BlockValue::Byte: return XRecordEntry::make_int(p.code, XRecordValueKind::Byte, v[0]);
+    case BlockValue::Bool: return XRecordEntry::make_int(p.code, XRecordValueKind::Bool, v[0] != 0 ? 1 : 0);
+    case BlockValue::Binary:
+      return XRecordEntry::make_binary(p.code, std::vector<std::uint8_t>(v + 1, v + 1 + p.count));
+    case BlockValue::Stop: break;
+  }
+  return {};  // the walk never hands over a stop
+}
+
+}  // namespace
+
+bool decode_xrecord_block(std::span<const std::uint8_t> block, DxfVersion release,
+                          std::vector<objects::XRecordEntry>& out) {
+  const bool wide = release >= DxfVersion::AC1021;
+  // Entries are large and stay for the whole run: a counting pass first, so that the vector
+  // holds exactly the pairs the block has (each takes at least three of its bytes).
+  std::size_t pairs = 0;
+  walk_block(block, wide, [&pairs](const BlockPair&) { ++pairs; });
+  out.reserve(out.size() + pairs);
+  return walk_block(block, wide, [&out, wide](const BlockPair& p) { out.push_back(decode_pair(p, wide)); });
 }
 
 XRecordData read_xrecord(DwgMergedReader& reader) {
@@ -170,6 +180,7 @@ XRecordData read_xrecord(DwgMergedReader& reader) {
   DwgBitReader& main = reader.main();
   const std::int64_t n = reader.validate_item_count(main.read_bit_long(), 8);
   out.data_size = static_cast<std::uint32_t>(n);  // validated: 0 .. the record's bytes
+  out.data_bit = static_cast<std::uint64_t>(main.position_in_bits());
   if (n > 0) out.raw_data = main.read_bytes(static_cast<std::uint64_t>(n));
   out.complete = decode_xrecord_block(out.raw_data, reader.dxf_version(), out.entries);
   if (reader.dxf_version() >= DxfVersion::AC1015) out.cloning_flag = static_cast<std::uint16_t>(main.read_bit_short());
@@ -186,6 +197,22 @@ XRecordData read_xrecord(DwgMergedReader& reader) {
   for (auto& e : out.entries) {
     if (next == out.references.size()) break;
     if (e.code >= 330 && e.code <= 369) e = objects::XRecordEntry::make_handle(e.code, out.references[next++].handle);
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> xrecord_data_block(const objects::XRecord& x) {
+  if (!x.raw_record || x.data_size == 0) return {};
+  const std::vector<std::uint8_t>& d = x.raw_record->data;
+  const std::uint64_t first = x.data_bit / 8;
+  const unsigned shift = static_cast<unsigned>(x.data_bit % 8);
+  // The record was read whole, so the block lies inside it; a record changed since is not cut.
+  if (first > d.size() || x.data_size > d.size() - first || (shift != 0 && x.data_size == d.size() - first))
+    return {};
+  std::vector<std::uint8_t> out(x.data_size);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const std::size_t k = static_cast<std::size_t>(first) + i;
+    out[i] = shift == 0 ? d[k] : static_cast<std::uint8_t>((d[k] << shift) | (d[k + 1] >> (8 - shift)));
   }
   return out;
 }

@@ -15,6 +15,7 @@ struct XRecordData {
   std::vector<objects::XRecordEntry> entries;     // decoded from it, in data order
   std::vector<objects::ObjectReference> references;  // the handle stream, in stream order
   std::uint32_t data_size = 0;                    // the validated byte count
+  std::uint64_t data_bit = 0;                     // where the block starts in the main stream
   std::uint16_t cloning_flag = 0;                 // 0 before R2000
   bool complete = true;                           // the block decoded to its exact end
 };
@@ -26,5 +27,8 @@ XRecordData read_xrecord(DwgMergedReader& reader);
 // first unknown code or value that does not fit; true when it ended exactly at the block's end.
 bool decode_xrecord_block(std::span<const std::uint8_t> block, DxfVersion release,
                           std::vector<objects::XRecordEntry>& out);
+
+// The data block of an xrecord read from DWG, cut out of its kept record; empty without one.
+std::vector<std::uint8_t> xrecord_data_block(const objects::XRecord& x);
 
 }  // namespace drevanto::io::dwg
