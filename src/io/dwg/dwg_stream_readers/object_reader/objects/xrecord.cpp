@@ -19,7 +19,9 @@ using objects::XRecordValueKind;
 
 enum class BlockValue : std::uint8_t { String, Handle, Point, Double, Int16, Int32, Int64, Byte, Bool, Binary, Stop };
 
-BlockValue classify(std::int32_t c) {
+// Inlined into both passes of the walk: the Release program lays out its text by function, and
+// a helper of its own would sit far from the decoder, on a page no other part of a run touches.
+[[gnu::always_inline]] inline BlockValue classify(std::int32_t c) {
   if (c < 0) return BlockValue::Handle;
   if ((c >= 0 && c <= 4) || (c >= 6 && c <= 9) || (c >= 100 && c <= 102) || (c >= 300 && c <= 309) ||
       (c >= 410 && c <= 419) || (c >= 430 && c <= 439) || (c >= 470 && c <= 479) || c == 999 ||
