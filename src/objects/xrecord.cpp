@@ -74,7 +74,7 @@ XRecordEntry XRecordEntry::make_binary(std::int32_t code, std::vector<std::uint8
   XRecordEntry e;
   e.code = code;
   e.kind = XRecordValueKind::Binary;
-  e.bytes = std::move(b);
+  if (!b.empty()) e.binary_ = std::move(b);
   return e;
 }
 

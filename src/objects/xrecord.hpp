@@ -6,6 +6,7 @@
 
 #include "entities/entity.hpp"
 #include "objects/object.hpp"
+#include "types/heap_optional.hpp"
 #include "types/geometry.hpp"
 
 namespace drevanto::objects {
@@ -50,11 +51,13 @@ struct XRecordEntry {
   std::int32_t code = 0;
   XRecordValueKind kind = XRecordValueKind::Text;
   std::string text;
-  std::vector<std::uint8_t> bytes;
   Vector3 point;
   double real = 0.0;
   std::int64_t integer = 0;  // Int16, Int32, Int64, Byte, Bool (0/1)
   Handle handle = kNoHandle;
+
+  // A binary chunk's bytes; empty for the other kinds.
+  const std::vector<std::uint8_t>& bytes() const { return binary_.value_or_empty(); }
 
   static XRecordEntry make_text(std::int32_t code, std::string t);
   static XRecordEntry make_double(std::int32_t code, double v);
@@ -64,6 +67,11 @@ struct XRecordEntry {
   static XRecordEntry make_binary(std::int32_t code, std::vector<std::uint8_t> b);
 
   friend bool operator==(const XRecordEntry&, const XRecordEntry&) = default;
+
+ private:
+  // Out of line: entries stay for the whole run and few are binary. None when the chunk is empty,
+  // so that equal entries compare equal.
+  HeapOptional<std::vector<std::uint8_t>> binary_;
 };
 
 // Reference kinds of `XRecord::object_references`.

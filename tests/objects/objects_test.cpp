@@ -107,6 +107,21 @@ TEST(XRecordTest, ReferencesAndTheirSynchronisation) {
   EXPECT_EQ(y.object_references[1].kind, ReferenceKind::HardPointer);
 }
 
+TEST(XRecordTest, BinaryChunksLiveOutOfTheEntry) {
+  // A drawing holds thousands of entries for the whole run, few of them binary: the chunk's
+  // vector is not paid by every entry.
+  EXPECT_LE(sizeof(XRecordEntry), sizeof(std::string) + sizeof(Vector3) + 40);
+  const auto chunk = XRecordEntry::make_binary(310, {1, 2, 3});
+  EXPECT_EQ(chunk.bytes(), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_TRUE(XRecordEntry::make_int(70, XRecordValueKind::Int16, 1).bytes().empty());
+  // An empty chunk keeps nothing: it equals one built empty however it was made.
+  XRecordEntry empty;
+  empty.code = 310;
+  empty.kind = XRecordValueKind::Binary;
+  EXPECT_EQ(XRecordEntry::make_binary(310, {}), empty);
+  EXPECT_NE(XRecordEntry::make_binary(310, {0}), empty);
+}
+
 TEST(SortEntitiesTableTest, AddEntryReplacesInPlace) {
   SortEntitiesTable t;
   EXPECT_FALSE(t.add_entry(0x50, 0x60).has_value());

@@ -188,8 +188,9 @@ std::optional<LoftCurves> decode_loft_curves_xrecord(std::span<const XRecordEntr
     std::vector<std::uint8_t> bytes;
     for (; i < entries.size() && entries[i].code == 310; ++i) {
       if (entries[i].kind != XRecordValueKind::Binary) return std::nullopt;
-      if (entries[i].bytes.size() > want - bytes.size()) return std::nullopt;
-      bytes.insert(bytes.end(), entries[i].bytes.begin(), entries[i].bytes.end());
+      const std::vector<std::uint8_t>& chunk = entries[i].bytes();
+      if (chunk.size() > want - bytes.size()) return std::nullopt;
+      bytes.insert(bytes.end(), chunk.begin(), chunk.end());
     }
     if (bytes.size() != want) return std::nullopt;
     auto curve = decode_loft_curve(static_cast<std::int32_t>(*type), static_cast<std::uint64_t>(*bits), std::move(bytes));
@@ -263,8 +264,8 @@ std::optional<objects::LoftOptions> decode_loft_options_xrecord(std::span<const 
     std::vector<std::uint8_t> bytes;
     for (const XRecordEntry& e : entries) {
       if (e.code != 310) continue;
-      if (e.kind != XRecordValueKind::Binary || e.bytes.size() > want - bytes.size()) return std::nullopt;
-      bytes.insert(bytes.end(), e.bytes.begin(), e.bytes.end());
+      if (e.kind != XRecordValueKind::Binary || e.bytes().size() > want - bytes.size()) return std::nullopt;
+      bytes.insert(bytes.end(), e.bytes().begin(), e.bytes().end());
     }
     if (bytes.size() != want) return std::nullopt;
     o.path = decode_loft_curve(static_cast<std::int32_t>(*type), static_cast<std::uint64_t>(*bits), std::move(bytes));

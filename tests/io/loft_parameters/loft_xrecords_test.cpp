@@ -82,7 +82,12 @@ TEST(LoftXRecords, OptionsEntriesAndReadBack) {
       {"index 100001", [](auto& e) { e[14].integer = 100001; }},
       {"format 2", [](auto& e) { e[0].integer = 2; }},
       {"no 290", [](auto& e) { e.erase(e.begin() + 10); }},
-      {"path bytes one short", [](auto& e) { e.back().bytes.pop_back(); }},
+      {"path bytes one short",
+       [](auto& e) {
+         auto bytes = e.back().bytes();
+         bytes.pop_back();
+         e.back() = XRecordEntry::make_binary(e.back().code, std::move(bytes));
+       }},
       {"path without bits", [](auto& e) { e[17].integer = 0; }},
   };
   for (const Bad& b : bad) {
@@ -101,7 +106,7 @@ TEST(LoftXRecords, CurvesEntriesChunkAndReadBack) {
   const objects::XRecord x = loft_curves_xrecord_entries(c);
   EXPECT_EQ(codes_of(x), (std::vector<std::int32_t>{90, 70, 91, 92, 310, 310, 70, 91, 92, 310, 70, 91, 92, 310, 310,
                                                     310, 70, 91, 92, 310}));
-  EXPECT_EQ(x.entries[15].bytes.size(), 1u);  // 255 bytes: 127, 127, 1
+  EXPECT_EQ(x.entries[15].bytes().size(), 1u);  // 255 bytes: 127, 127, 1
   const auto back = decode_loft_curves_xrecord(x.entries);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->cross_sections.size(), 2u);

@@ -145,7 +145,7 @@ WriteResult write_xrecord_entry(DxfTextWriter& w, const objects::XRecordEntry& e
     case XRecordValueKind::Bool: return w.write_bool(e.code, e.integer != 0);
     case XRecordValueKind::Handle: return w.write_handle(e.code, e.handle);
     case XRecordValueKind::Point: return w.write_point3(e.code, e.point);
-    case XRecordValueKind::Binary: return w.write_binary(e.code, e.bytes);
+    case XRecordValueKind::Binary: return w.write_binary(e.code, e.bytes());
   }
   return {};
 }

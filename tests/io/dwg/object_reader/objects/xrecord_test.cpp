@@ -87,7 +87,7 @@ TEST(XRecordReader, DecodesEveryValueKindInOrder) {
   EXPECT_EQ(x.entries[7].integer, 7);
   EXPECT_EQ(x.entries[8].kind, XRecordValueKind::Bool);
   EXPECT_EQ(x.entries[8].integer, 1);
-  EXPECT_EQ(x.entries[9].bytes, (std::vector<std::uint8_t>{0xCC, 0xBB, 0xAA}));
+  EXPECT_EQ(x.entries[9].bytes(), (std::vector<std::uint8_t>{0xCC, 0xBB, 0xAA}));
   EXPECT_EQ(x.entries[10].point, (Vector3{7, 8, 9}));
   EXPECT_EQ(x.entries[11].kind, XRecordValueKind::Handle);
   EXPECT_EQ(x.entries[11].code, -5);

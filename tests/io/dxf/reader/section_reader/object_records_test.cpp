@@ -126,8 +126,8 @@ TEST(ObjectRecords, XRecordEntries) {
   }
   EXPECT_EQ(x.entries[2].point, (Vector3{1.5, 0, 0}));  // the 30 does not follow a 20
   EXPECT_EQ(x.entries[1].text, "abc");
-  EXPECT_EQ(x.entries[5].bytes, std::vector<std::uint8_t>{0x0A});
-  EXPECT_EQ(x.entries[6].bytes, std::vector<std::uint8_t>{0x12});
+  EXPECT_EQ(x.entries[5].bytes(), std::vector<std::uint8_t>{0x0A});
+  EXPECT_EQ(x.entries[6].bytes(), std::vector<std::uint8_t>{0x12});
   EXPECT_EQ(x.entries[7].integer, 12);
   ASSERT_EQ(x.object_references.size(), 1u);
   EXPECT_EQ(x.object_references[0].kind, objects::ReferenceKind::SoftPointer);

@@ -109,13 +109,7 @@ bool walk_block(std::span<const std::uint8_t> block, bool wide, Each&& each) {
       case BlockValue::String:
         if (left < 2) return false;
         count = load_le(v, 2);
-        if (wide) {
-          if (2 * count > left - 2) return false;
-          used = 2 + 2 * count;
-        } else {
-          if (left < 3 || count > left - 3) return false;
-          used = 3 + count;
-        }
+        used = wide ? 2 + 2 * count : 3 + count;  // UTF-16 units; or a code-page byte and bytes
         break;
       case BlockValue::Handle:
       case BlockValue::Double:
@@ -132,7 +126,7 @@ bool walk_block(std::span<const std::uint8_t> block, bool wide, Each&& each) {
         break;
       case BlockValue::Stop: return false;
     }
-    if (used > left) return false;
+    if (used > left) return false;  // every value, its length and code-page byte included, must fit
     each(BlockPair{code, value, v, count});
     at += 2 + used;
   }
