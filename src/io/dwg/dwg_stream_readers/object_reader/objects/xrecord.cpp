@@ -199,18 +199,12 @@ XRecordData read_xrecord(DwgMergedReader& reader) {
 
 std::vector<std::uint8_t> xrecord_data_block(const objects::XRecord& x) {
   if (!x.raw_record || x.data_size == 0) return {};
-  const std::vector<std::uint8_t>& d = x.raw_record->data;
-  const std::uint64_t first = x.data_bit / 8;
-  const unsigned shift = static_cast<unsigned>(x.data_bit % 8);
+  const entities::RawRecord& record = *x.raw_record;
   // The record was read whole, so the block lies inside it; a record changed since is not cut.
-  if (first > d.size() || x.data_size > d.size() - first || (shift != 0 && x.data_size == d.size() - first))
-    return {};
-  std::vector<std::uint8_t> out(x.data_size);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const std::size_t k = static_cast<std::size_t>(first) + i;
-    out[i] = shift == 0 ? d[k] : static_cast<std::uint8_t>((d[k] << shift) | (d[k + 1] >> (8 - shift)));
-  }
-  return out;
+  if (x.data_bit > std::uint64_t{record.data.size()} * 8) return {};
+  DwgBitReader r = DwgBitReader::borrowing(record.data, family_or(record.version, DwgVersion::AC15), record.version);
+  r.set_position_in_bits(static_cast<std::int64_t>(x.data_bit));
+  return copy_bits(r, std::uint64_t{x.data_size} * 8);
 }
 
 }  // namespace drevanto::io::dwg
