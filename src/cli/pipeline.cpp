@@ -30,6 +30,7 @@ Result<read_result::ReadOutcome> read_drawing(std::span<const std::uint8_t> byte
   reader.release_input = std::move(release_input);
   // The post-read fixes make every entity writable, which drops these copies.
   reader.keep_entity_records = false;
+  reader.keep_preview = false;
   return reader.read();
 }
 

@@ -239,6 +239,33 @@ TEST(DwgReaderFixtures, EntityRecordCopiesOnlyWhenKept) {
   }
 }
 
+// The preview image is kept unless the caller turns it off; nothing else changes.
+TEST(DwgReaderFixtures, PreviewOnlyWhenKept) {
+  DREVANTO_REQUIRE_FIXTURES();
+  for (const char* name : {"r2004/material.dwg", "r2000/tika_testDWGmech6.dwg", "r2018/Dynblocks.dwg"}) {
+    SCOPED_TRACE(name);
+    const Bytes file = read_file(testing::fixtures_dir() / name);
+    if (file.empty()) GTEST_SKIP() << "no " << name << " among the shared drawings";
+    const auto read_with = [&](bool keep) {
+      DwgReader reader(file);
+      reader.failsafe = true;
+      reader.keep_preview = keep;
+      return reader.read();
+    };
+    const auto kept = read_with(true);
+    const auto dropped = read_with(false);
+    ASSERT_TRUE(kept.has_value() && dropped.has_value());
+    ASSERT_TRUE(kept->document.preview.has_value());
+    EXPECT_FALSE(kept->document.preview->data.empty());
+    EXPECT_FALSE(dropped->document.preview.has_value());
+    EXPECT_EQ(kept->document.entities.size(), dropped->document.entities.size());
+    EXPECT_EQ(kept->document.objects.size(), dropped->document.objects.size());
+    EXPECT_EQ(kept->document.summary_info.last_saved_by, dropped->document.summary_info.last_saved_by);
+    EXPECT_EQ(kept->stats.skipped_records, dropped->stats.skipped_records);
+    EXPECT_EQ(kept->stats.diagnostics.size(), dropped->stats.diagnostics.size());
+  }
+}
+
 // The file is handed back once, as soon as the read no longer needs it: a paged file before its
 // objects are built (the sections read after them taken first), a file whose object section is a
 // slice of it once the records are decoded. A reader that looked at it again would see the

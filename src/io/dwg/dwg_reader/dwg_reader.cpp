@@ -80,7 +80,7 @@ Result<void> DwgReader::read_file_header(DwgFileHeader& header) {
 }
 
 void DwgReader::read_preview(document::CadDocument& doc, const DwgFileHeader& header) const {
-  if (header.preview_address <= 0) return;
+  if (!keep_preview || header.preview_address <= 0) return;
   const auto at = static_cast<std::uint64_t>(header.preview_address);
   if (!range_fits(at, 20, input_.size())) return;
   const std::uint8_t* p = input_.data() + at;

@@ -60,6 +60,9 @@ class DwgReader {
   // caller that drops them right after the read or never reads them (the converter, whose writer
   // carries those objects by their proxy body) saves the copies by turning it off.
   bool keep_entity_records = true;
+  // Whether the file's preview image goes to `CadDocument::preview`. A caller that never reads it
+  // (the converter: a DXF file holds no such image) saves the copy, a megabyte on some drawings.
+  bool keep_preview = true;
   std::shared_ptr<ProgressCallback> progress_callback;
   NotificationCollection notifications;
 
