@@ -675,6 +675,28 @@ TEST(DxfTextWriterReferences, RecordsReferencesAndOwnersToRecordsTheFileLacks) {
   }
 }
 
+// A dictionary entry goes with its name only while the name lies within 64 MB of the handle the
+// note keeps; an entry past that stays, naming nothing.
+TEST(DxfTextWriterReferences, EntryOfAHugeNameStaysNamingNothing) {
+  constexpr std::size_t kBound = std::size_t{64} << 20;
+  for (const std::size_t name_size : {kBound - 16, kBound + 16}) {
+    SCOPED_TRACE(name_size);
+    const std::string name(name_size, 'N');
+    std::string out;
+    DxfTextWriter w(out);
+    w.track_references();
+    head(w, "DICTIONARY", 0x20, {}, 0);
+    entry(w, name, 0x99);
+    EXPECT_EQ(w.clear_dangling_references(), 1u);
+    const bool dropped = name_size + 12 < kBound;  // from the entry's code line to the handle's value
+    if (dropped) {
+      EXPECT_EQ(out, text_of({{0, "DICTIONARY"}, {5, "20"}, {330, "0"}}));
+    } else {
+      EXPECT_EQ(out, text_of({{0, "DICTIONARY"}, {5, "20"}, {330, "0"}, {3, name}, {350, "0"}}));
+    }
+  }
+}
+
 // Pieces cut within records, so that a group, a dictionary entry or a record left out spans
 // several of them, are mended as one text, written in place or in a part joined as it is.
 TEST(DxfTextWriterReferences, PiecesCutWithinRecordsAreMendedAsOneText) {

@@ -430,12 +430,12 @@ void DxfTextWriter::note_handle(std::int32_t code, Handle value, std::size_t pai
   if (value == 0 && !grouped) return;
   ReferenceMark r;
   r.offset = size() - 2 - value_length;
-  r.length = static_cast<std::uint32_t>(value_length);
+  r.length = static_cast<std::uint32_t>(value_length) & 31u;
   r.value = value;
   if (grouped) {
     r.group = open_group_;
-    r.droppable = true;
-    r.drop_back = static_cast<std::uint32_t>(r.offset - pair_start);  // the pair's code line
+    r.droppable = 1;
+    r.drop_back = static_cast<std::uint32_t>(r.offset - pair_start) & kMostDropBack;  // the pair's code line, a few bytes
     ++groups_[open_group_].references;
   }
   if (owner) record->owner_reference = static_cast<std::uint32_t>(references_.size());
@@ -451,9 +451,9 @@ void DxfTextWriter::set_owner_rule(const Mark& at, OwnerRule rule, Handle replac
 void DxfTextWriter::drop_with_last_reference(std::size_t start) {
   if (references_.empty()) return;
   ReferenceMark& r = references_.back();
-  // What goes with it lies right before it; past 4 GB it stays, written as 0 when it names nothing.
-  if (r.offset < start || r.offset - start > UINT32_MAX || r.group != kNone) return;
-  r.droppable = true;
+  // What goes with it lies right before it; past 64 MB it stays, written as 0 when it names nothing.
+  if (r.offset < start || r.offset - start > kMostDropBack || r.group != kNone) return;
+  r.droppable = 1;
   r.drop_back = static_cast<std::uint32_t>(r.offset - start);
 }
 

@@ -278,16 +278,18 @@ class DxfTextWriter {
 
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   // 32 bytes: a drawing notes about one per record.
+  // A large drawing notes a few hundred thousand references: 24 bytes each, not 32.
   struct ReferenceMark {
     std::size_t offset = 0;  // of the value text in the buffer
     Handle value = 0;
-    std::uint32_t length = 0;
     std::uint32_t group = kNone;  // the 102 group holding it
+    std::uint32_t length : 5 = 0;  // a handle is at most 16 digits
+    std::uint32_t droppable : 1 = 0;
     // How far before `offset` what goes with it starts, when `droppable`.
-    std::uint32_t drop_back = 0;
-    bool droppable = false;
+    std::uint32_t drop_back : 26 = 0;
   };
-  static_assert(sizeof(ReferenceMark) == 32);
+  static_assert(sizeof(ReferenceMark) == 24);
+  static constexpr std::size_t kMostDropBack = (std::size_t{1} << 26) - 1;
   // One 0 line and what follows it up to the next one.
   struct RecordMark {
     std::size_t offset = 0;
