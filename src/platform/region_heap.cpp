@@ -56,6 +56,15 @@ constexpr std::array<std::uint32_t, kClasses + 1> kBatch = [] {
   return batch;
 }();
 
+// Blocks a thread carves one at a time from the ends its class shares before it takes spans of
+// its own: half a page. A thread that asks for a few blocks of a class then touches no page of its
+// own for them; on fifteen threads, a part page of each class each thread used held 1-1.5 MB.
+constexpr std::array<std::uint32_t, kClasses + 1> kSharedBlocks = [] {
+  std::array<std::uint32_t, kClasses + 1> blocks{};
+  for (unsigned c = 1; c <= kClasses; ++c) blocks[c] = std::max<std::uint32_t>(1, 2048 / kClassSizes[c]);
+  return blocks;
+}();
+
 // The class of a request of at most kLargestSmall bytes with the default alignment.
 constexpr unsigned class_of(std::size_t size) noexcept {
   if (size <= 1024) return size <= 16 ? 1 : static_cast<unsigned>((size + 15) >> 4);
@@ -74,6 +83,7 @@ struct ClassCache {
   std::byte* span_end = nullptr;  // past the last page of the span bump carves from
   std::uint32_t count = 0;
   std::uint32_t spans = 0;  // spans this thread took, up to kSpanDoublings
+  std::uint32_t shared = 0;  // blocks this thread carved from the class's shared ends
 };
 
 struct ThreadCache {
@@ -141,6 +151,8 @@ bool RegionHeap::reserve(std::size_t capacity) noexcept {
   for (Central& c : central_) {
     c.batches = nullptr;
     c.count.store(0, std::memory_order_relaxed);
+    c.ends = nullptr;
+    c.has_ends.store(false, std::memory_order_relaxed);
   }
   page_count_ = static_cast<std::uint32_t>(pages);
   capacity_ = capacity;
@@ -240,8 +252,26 @@ void* RegionHeap::refill(unsigned cls) noexcept {
       return batch;
     }
   }
+  if (c.shared < kSharedBlocks[cls]) {
+    ++c.shared;
+    return take_shared(cls);
+  }
+  if (central.has_ends.load(std::memory_order_relaxed)) {
+    if (void* block = take_end(cls)) return block;
+  }
   const std::uint32_t pages = std::min(kSpanPages[cls], kFirstSpanPages[cls] << c.spans);
   if (c.spans < kSpanDoublings) ++c.spans;
+  const std::uint32_t first = take_span(cls, pages);
+  if (first == kNoPage) return nullptr;
+  const std::size_t size = kClassSizes[cls];
+  std::byte* start = page_address(first);
+  c.bump = start + size;
+  c.end = start + (pages * kPageSize / size) * size;
+  c.span_end = start + static_cast<std::size_t>(pages) * kPageSize;
+  return start;
+}
+
+std::uint32_t RegionHeap::take_span(unsigned cls, std::uint32_t pages) noexcept {
   std::uint32_t first = kNoPage;
   for (int attempt = 0;; ++attempt) {
     {
@@ -252,17 +282,66 @@ void* RegionHeap::refill(unsigned cls) noexcept {
         break;
       }
     }
-    if (attempt != 0) return nullptr;
+    if (attempt != 0) return kNoPage;
     reclaim_spans();
   }
   std::fill_n(span_first_ + first, pages, first);
   span_pages_[first] = pages;
+  return first;
+}
+
+// One block from the ends the class shares, else the first of a fresh span whose rest becomes one.
+void* RegionHeap::take_shared(unsigned cls) noexcept {
+  Central& central = central_[cls];
   const std::size_t size = kClassSizes[cls];
-  std::byte* start = page_address(first);
-  c.bump = start + size;
-  c.end = start + (pages * kPageSize / size) * size;
-  c.span_end = start + static_cast<std::size_t>(pages) * kPageSize;
+  {
+    std::lock_guard lock(central.lock);
+    if (void* block = central.ends) {
+      auto* const stop = static_cast<std::byte*>(batch_next_of(block));
+      central.ends = next_of(block);
+      if (auto* const rest = static_cast<std::byte*>(block) + size; static_cast<std::size_t>(stop - rest) >= size) {
+        next_of(rest) = central.ends;
+        batch_next_of(rest) = stop;
+        central.ends = rest;
+      }
+      central.has_ends.store(central.ends != nullptr, std::memory_order_relaxed);
+      return block;
+    }
+  }
+  const std::uint32_t pages = kFirstSpanPages[cls];
+  const std::uint32_t first = take_span(cls, pages);
+  if (first == kNoPage) return nullptr;
+  std::byte* const start = page_address(first);
+  std::byte* const stop = start + (pages * kPageSize / size) * size;
+  if (std::byte* const rest = start + size; rest < stop) {
+    std::lock_guard lock(central.lock);
+    next_of(rest) = central.ends;
+    batch_next_of(rest) = stop;
+    central.ends = rest;
+    central.has_ends.store(true, std::memory_order_relaxed);
+  }
   return start;
+}
+
+// An end of a span another thread handed on, to carve on as this thread's own.
+void* RegionHeap::take_end(unsigned cls) noexcept {
+  ClassCache& c = t_cache.classes[cls];
+  Central& central = central_[cls];
+  void* block = nullptr;
+  std::byte* stop = nullptr;
+  {
+    std::lock_guard lock(central.lock);
+    block = central.ends;
+    if (block == nullptr) return nullptr;
+    central.ends = next_of(block);
+    stop = static_cast<std::byte*>(batch_next_of(block));
+    central.has_ends.store(central.ends != nullptr, std::memory_order_relaxed);
+  }
+  // The pages past the one the end starts in went back with the thread that carved it.
+  c.bump = static_cast<std::byte*>(block) + kClassSizes[cls];
+  c.end = stop;
+  c.span_end = base_ + ((static_cast<std::size_t>(stop - base_) + kPageSize - 1) & ~(kPageSize - 1));
+  return block;
 }
 
 void RegionHeap::release_thread_spare() noexcept {
@@ -271,23 +350,35 @@ void RegionHeap::release_thread_spare() noexcept {
   for (unsigned cls = 1; cls <= kClasses; ++cls) {
     ClassCache& c = t.classes[cls];
     while (c.count >= kBatch[cls]) flush(cls);
-    if (c.span_end == nullptr) continue;
-    // The pages of the span that no block has reached yet.
-    const std::size_t reached = static_cast<std::size_t>(c.bump - base_);
-    std::byte* const first = base_ + ((reached + kPageSize - 1) & ~(kPageSize - 1));
-    if (first >= c.span_end) continue;
-    const auto pages = static_cast<std::uint32_t>(static_cast<std::size_t>(c.span_end - first) / kPageSize);
-    if (first < c.end) {
-      // Blocks are still to be carved, so no reclaim took the span: it ends where carving stops.
-      const std::uint32_t span = span_first_[page_of(first) - 1];
-      std::atomic_ref<std::uint32_t>(span_pages_[span]).store(page_of(first) - span, std::memory_order_relaxed);
+    if (c.span_end != nullptr) {
+      // The pages of the span that no block has reached yet.
+      const std::size_t reached = static_cast<std::size_t>(c.bump - base_);
+      std::byte* const first = base_ + ((reached + kPageSize - 1) & ~(kPageSize - 1));
+      if (first < c.span_end) {
+        const auto pages = static_cast<std::uint32_t>(static_cast<std::size_t>(c.span_end - first) / kPageSize);
+        if (first < c.end) {
+          // Blocks are still to be carved, so no reclaim took the span: it ends where carving stops.
+          const std::uint32_t span = span_first_[page_of(first) - 1];
+          std::atomic_ref<std::uint32_t>(span_pages_[span]).store(page_of(first) - span, std::memory_order_relaxed);
+        }
+        {
+          std::lock_guard lock(pages_lock_);
+          give_back(page_of(first), pages);
+        }
+        c.end = std::min(c.end, first);
+        c.span_end = first;
+      }
     }
-    {
-      std::lock_guard lock(pages_lock_);
-      give_back(page_of(first), pages);
-    }
-    c.end = std::min(c.end, first);
-    c.span_end = first;
+    if (c.bump == nullptr || static_cast<std::size_t>(c.end - c.bump) < kClassSizes[cls]) continue;
+    // The uncarved rest of the last reached page goes to the class: the page is resident
+    // already, and a part page per class and thread adds up.
+    Central& central = central_[cls];
+    std::lock_guard lock(central.lock);
+    next_of(c.bump) = central.ends;
+    batch_next_of(c.bump) = c.end;
+    central.ends = c.bump;
+    central.has_ends.store(true, std::memory_order_relaxed);
+    c.bump = c.end = c.span_end = nullptr;
   }
 }
 

@@ -309,6 +309,46 @@ TEST(RegionHeapTest, AThreadGoingIdleHandsOnWhatItKeptReady) {
   std::thread([&] { heap.release_thread_spare(); }).join();
 }
 
+// Threads that ask for a block or two of a class carve them from pages the class shares: a page
+// of every class for every thread held megabytes on fifteen threads. Blocks of one page still
+// never overlap.
+TEST(RegionHeapTest, ThreadsAskingForFewBlocksOfAClassShareItsPages) {
+  ScopedHeap scoped(64 * kMiB);
+  ASSERT_TRUE(scoped.reserved);
+  RegionHeap& heap = scoped.heap;
+  constexpr int kThreads = 15;
+  std::vector<std::size_t> sizes;
+  for (std::size_t size = 16; size <= RegionHeap::kLargestSmall; size += size < 1024 ? 16 : size / 4) sizes.push_back(size);
+  // At most one part page per class: whole pages for the blocks of all threads, and one more.
+  std::size_t most_pages = 0;
+  for (const std::size_t size : sizes) {
+    const std::size_t per_page = RegionHeap::kPageSize / RegionHeap::block_size(size);
+    most_pages += (kThreads + per_page - 1) / per_page + 1;
+  }
+  std::vector<std::vector<std::uint64_t*>> blocks(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (const std::size_t size : sizes) {
+        auto* words = static_cast<std::uint64_t*>(heap.allocate(size));
+        if (words == nullptr) return;
+        std::fill_n(words, size / 8, address(words));
+        blocks[static_cast<std::size_t>(t)].push_back(words);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_LE(heap.carved_bytes(), most_pages * RegionHeap::kPageSize);
+  for (std::size_t t = 0; t < blocks.size(); ++t) {
+    ASSERT_EQ(blocks[t].size(), sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      const std::uint64_t* words = blocks[t][i];
+      EXPECT_EQ(std::count(words, words + sizes[i] / 8, address(words)), static_cast<std::ptrdiff_t>(sizes[i] / 8));
+      heap.release(blocks[t][i]);
+    }
+  }
+}
+
 TEST(RegionHeapTest, FreeRunsAreCountedUntilTheyAreTakenOrJoinTheFront) {
   ScopedHeap scoped(64 * kMiB);
   ASSERT_TRUE(scoped.reserved);
@@ -384,12 +424,15 @@ TEST(RegionHeapTest, ThreadsAllocatingAndFreeingEachOthersBlocksKeepThemIntact) 
           handover.push_back(mine.back());
           mine.pop_back();
         }
-        if (mine.size() > 64 || random() % 4 == 0) {
+        if (!mine.empty() && (mine.size() > 64 || random() % 4 == 0)) {
           const std::size_t at = random() % mine.size();
           check_and_free(mine[at]);
           mine[at] = mine.back();
           mine.pop_back();
         }
+        // Going idle now and then hands on the rest of this thread's part pages while the others
+        // carve and free.
+        if (random() % 512 == 0) heap.release_thread_spare();
         if (random() % 2 == 0) {
           Block other{};
           {
