@@ -65,6 +65,13 @@ constexpr std::array<std::uint32_t, kClasses + 1> kSharedBlocks = [] {
   return blocks;
 }();
 
+// Blocks taken from the shared ends at once: 512 bytes of them, at least one.
+constexpr std::array<std::uint32_t, kClasses + 1> kSharedPiece = [] {
+  std::array<std::uint32_t, kClasses + 1> blocks{};
+  for (unsigned c = 1; c <= kClasses; ++c) blocks[c] = std::max<std::uint32_t>(1, 512 / kClassSizes[c]);
+  return blocks;
+}();
+
 // The class of a request of at most kLargestSmall bytes with the default alignment.
 constexpr unsigned class_of(std::size_t size) noexcept {
   if (size <= 1024) return size <= 16 ? 1 : static_cast<unsigned>((size + 15) >> 4);
@@ -252,10 +259,7 @@ void* RegionHeap::refill(unsigned cls) noexcept {
       return batch;
     }
   }
-  if (c.shared < kSharedBlocks[cls]) {
-    ++c.shared;
-    return take_shared(cls);
-  }
+  if (c.shared < kSharedBlocks[cls]) return take_shared(cls);
   if (central.has_ends.load(std::memory_order_relaxed)) {
     if (void* block = take_end(cls)) return block;
   }
@@ -290,40 +294,48 @@ std::uint32_t RegionHeap::take_span(unsigned cls, std::uint32_t pages) noexcept 
   return first;
 }
 
-// One block from the ends the class shares, else the first of a fresh span whose rest becomes one.
+// A piece of the ends the class shares, else of a fresh span whose rest becomes an end: this
+// thread carves on from the piece, its first block returned.
 void* RegionHeap::take_shared(unsigned cls) noexcept {
+  ClassCache& c = t_cache.classes[cls];
   Central& central = central_[cls];
   const std::size_t size = kClassSizes[cls];
+  const std::size_t most = std::min(kSharedPiece[cls], kSharedBlocks[cls] - c.shared) * size;
+  std::byte* block = nullptr;
+  std::byte* stop = nullptr;
   {
     std::lock_guard lock(central.lock);
-    if (void* block = central.ends) {
-      auto* const stop = static_cast<std::byte*>(batch_next_of(block));
+    if (central.ends != nullptr) {
+      block = static_cast<std::byte*>(central.ends);
+      stop = static_cast<std::byte*>(batch_next_of(block));
       central.ends = next_of(block);
-      if (auto* const rest = static_cast<std::byte*>(block) + size; static_cast<std::size_t>(stop - rest) >= size) {
-        next_of(rest) = central.ends;
-        batch_next_of(rest) = stop;
-        central.ends = rest;
-      }
       central.has_ends.store(central.ends != nullptr, std::memory_order_relaxed);
-      return block;
     }
   }
-  const std::uint32_t pages = kFirstSpanPages[cls];
-  const std::uint32_t first = take_span(cls, pages);
-  if (first == kNoPage) return nullptr;
-  std::byte* const start = page_address(first);
-  std::byte* const stop = start + (pages * kPageSize / size) * size;
-  if (std::byte* const rest = start + size; rest < stop) {
+  if (block == nullptr) {
+    const std::uint32_t pages = kFirstSpanPages[cls];
+    const std::uint32_t first = take_span(cls, pages);
+    if (first == kNoPage) return nullptr;
+    block = page_address(first);
+    stop = block + (pages * kPageSize / size) * size;
+  }
+  std::byte* const piece_end = block + std::min(most, static_cast<std::size_t>(stop - block));
+  if (static_cast<std::size_t>(stop - piece_end) >= size) {
     std::lock_guard lock(central.lock);
-    next_of(rest) = central.ends;
-    batch_next_of(rest) = stop;
-    central.ends = rest;
+    next_of(piece_end) = central.ends;
+    batch_next_of(piece_end) = stop;
+    central.ends = piece_end;
     central.has_ends.store(true, std::memory_order_relaxed);
   }
-  return start;
+  c.shared += static_cast<std::uint32_t>(static_cast<std::size_t>(piece_end - block) / size);
+  // Within one page: a thread going idle has no pages of it to give back.
+  c.bump = block + size;
+  c.end = piece_end;
+  c.span_end = base_ + ((static_cast<std::size_t>(piece_end - base_) + kPageSize - 1) & ~(kPageSize - 1));
+  return block;
 }
 
-// An end of a span another thread handed on, to carve on as this thread's own.
+// A shared end, to carve on as this thread's own span.
 void* RegionHeap::take_end(unsigned cls) noexcept {
   ClassCache& c = t_cache.classes[cls];
   Central& central = central_[cls];
@@ -350,35 +362,23 @@ void RegionHeap::release_thread_spare() noexcept {
   for (unsigned cls = 1; cls <= kClasses; ++cls) {
     ClassCache& c = t.classes[cls];
     while (c.count >= kBatch[cls]) flush(cls);
-    if (c.span_end != nullptr) {
-      // The pages of the span that no block has reached yet.
-      const std::size_t reached = static_cast<std::size_t>(c.bump - base_);
-      std::byte* const first = base_ + ((reached + kPageSize - 1) & ~(kPageSize - 1));
-      if (first < c.span_end) {
-        const auto pages = static_cast<std::uint32_t>(static_cast<std::size_t>(c.span_end - first) / kPageSize);
-        if (first < c.end) {
-          // Blocks are still to be carved, so no reclaim took the span: it ends where carving stops.
-          const std::uint32_t span = span_first_[page_of(first) - 1];
-          std::atomic_ref<std::uint32_t>(span_pages_[span]).store(page_of(first) - span, std::memory_order_relaxed);
-        }
-        {
-          std::lock_guard lock(pages_lock_);
-          give_back(page_of(first), pages);
-        }
-        c.end = std::min(c.end, first);
-        c.span_end = first;
-      }
+    if (c.span_end == nullptr) continue;
+    // The pages of the span that no block has reached yet.
+    const std::size_t reached = static_cast<std::size_t>(c.bump - base_);
+    std::byte* const first = base_ + ((reached + kPageSize - 1) & ~(kPageSize - 1));
+    if (first >= c.span_end) continue;
+    const auto pages = static_cast<std::uint32_t>(static_cast<std::size_t>(c.span_end - first) / kPageSize);
+    if (first < c.end) {
+      // Blocks are still to be carved, so no reclaim took the span: it ends where carving stops.
+      const std::uint32_t span = span_first_[page_of(first) - 1];
+      std::atomic_ref<std::uint32_t>(span_pages_[span]).store(page_of(first) - span, std::memory_order_relaxed);
     }
-    if (c.bump == nullptr || static_cast<std::size_t>(c.end - c.bump) < kClassSizes[cls]) continue;
-    // The uncarved rest of the last reached page goes to the class: the page is resident
-    // already, and a part page per class and thread adds up.
-    Central& central = central_[cls];
-    std::lock_guard lock(central.lock);
-    next_of(c.bump) = central.ends;
-    batch_next_of(c.bump) = c.end;
-    central.ends = c.bump;
-    central.has_ends.store(true, std::memory_order_relaxed);
-    c.bump = c.end = c.span_end = nullptr;
+    {
+      std::lock_guard lock(pages_lock_);
+      give_back(page_of(first), pages);
+    }
+    c.end = std::min(c.end, first);
+    c.span_end = first;
   }
 }
 

@@ -18,10 +18,10 @@ namespace drevanto::platform {
 // allocator with a segment of its own per thread, or a page per size class per thread, clears
 // pages of 2 MiB that each thread only begins to fill.
 //
-// A thread's first blocks of a class, half a page of them, are carved one at a time from ends of
-// spans the class shares, under its lock; only a thread that goes on asking for the class takes
-// spans of its own. A thread that asks for a few blocks each of fifty classes then holds no part
-// page of each (on fifteen threads, such pages held 1-2 MB).
+// A thread's first blocks of a class, half a page of them, are carved in pieces of 512 bytes from
+// ends of spans the class shares, under its lock; only a thread that goes on asking for the class
+// takes spans of its own. A thread that asks for a few blocks each of fifty classes then holds no
+// part page of each (on fifteen threads, such pages held 1-2 MB).
 //
 // Freed blocks are kept for reuse, never handed back to the system. Each thread keeps the freed
 // blocks of a class in a list of its own (no lock, no atomic); a list that grows long gives a
@@ -65,10 +65,9 @@ class RegionHeap {
   // Takes back a block that allocate returned; null is ignored.
   void release(void* block) noexcept;
   // Hands what the calling thread keeps ready for blocks to come to all threads: full batches of
-  // its freed blocks to the shared lists, the pages of its spans that no block has reached to the
-  // free runs, and the uncarved rest of each span's last reached page to its class. For a thread
-  // that goes idle: what it kept would otherwise wait for it, and the threads still at work would
-  // carve fresh pages instead.
+  // its freed blocks to the shared lists, and the pages of its spans that no block has reached to
+  // the free runs. For a thread that goes idle: what it kept would otherwise wait for it, and the
+  // threads still at work would carve fresh pages instead.
   void release_thread_spare() noexcept;
 
   [[nodiscard]] bool owns(const void* block) const noexcept {
@@ -104,17 +103,16 @@ class RegionHeap {
     // batch hangs from its first block's second word.
     void* batches = nullptr;
     std::atomic<std::uint32_t> count{0};
-    // Uncarved ends of spans: of the spans threads carve a few blocks at a time from, and those
-    // idle threads handed on. Each is a list entry in its first block: the next end, then where
-    // it stops.
+    // Uncarved ends of the spans threads carve their first blocks of the class from. Each is a
+    // list entry in its first block: the next end, then where it stops.
     void* ends = nullptr;
     std::atomic<bool> has_ends{false};
   };
 
   [[nodiscard]] void* allocate_in_class(unsigned cls) noexcept;
   [[nodiscard]] void* refill(unsigned cls) noexcept;
-  [[nodiscard]] void* take_end(unsigned cls) noexcept;
   [[nodiscard]] void* take_shared(unsigned cls) noexcept;
+  [[nodiscard]] void* take_end(unsigned cls) noexcept;
   // A span of `pages` pages for the class, its first page; kNoPage when the region is full.
   [[nodiscard]] std::uint32_t take_span(unsigned cls, std::uint32_t pages) noexcept;
   void flush(unsigned cls) noexcept;

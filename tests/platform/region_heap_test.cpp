@@ -430,8 +430,8 @@ TEST(RegionHeapTest, ThreadsAllocatingAndFreeingEachOthersBlocksKeepThemIntact) 
           mine[at] = mine.back();
           mine.pop_back();
         }
-        // Going idle now and then hands on the rest of this thread's part pages while the others
-        // carve and free.
+        // Going idle now and then gives back this thread's unreached pages while the others carve
+        // and free, some from the ends their classes share.
         if (random() % 512 == 0) heap.release_thread_spare();
         if (random() % 2 == 0) {
           Block other{};
