@@ -56,19 +56,20 @@ constexpr std::array<std::uint32_t, kClasses + 1> kBatch = [] {
   return batch;
 }();
 
-// Blocks a thread carves one at a time from the ends its class shares before it takes spans of
-// its own: half a page. A thread that asks for a few blocks of a class then touches no page of its
-// own for them; on fifteen threads, a part page of each class each thread used held 1-1.5 MB.
+// Blocks a thread carves from the ends its class shares before it takes spans of its own: two
+// pages of them. A thread that asks for a few blocks of a class then touches no page of its own
+// for them; on fifteen threads, the part spans of the classes each thread used held 1.5-2 MB.
 constexpr std::array<std::uint32_t, kClasses + 1> kSharedBlocks = [] {
   std::array<std::uint32_t, kClasses + 1> blocks{};
-  for (unsigned c = 1; c <= kClasses; ++c) blocks[c] = std::max<std::uint32_t>(1, 2048 / kClassSizes[c]);
+  for (unsigned c = 1; c <= kClasses; ++c) blocks[c] = std::max<std::uint32_t>(1, 8192 / kClassSizes[c]);
   return blocks;
 }();
 
-// Blocks taken from the shared ends at once: 512 bytes of them, at least one.
+// Blocks taken from the shared ends at once, under the class's lock: 1 KiB of them, at least one.
+// A lock per block cost the largest drawings 2-5 % on fifteen threads.
 constexpr std::array<std::uint32_t, kClasses + 1> kSharedPiece = [] {
   std::array<std::uint32_t, kClasses + 1> blocks{};
-  for (unsigned c = 1; c <= kClasses; ++c) blocks[c] = std::max<std::uint32_t>(1, 512 / kClassSizes[c]);
+  for (unsigned c = 1; c <= kClasses; ++c) blocks[c] = std::max<std::uint32_t>(1, 1024 / kClassSizes[c]);
   return blocks;
 }();
 
