@@ -65,13 +65,16 @@ constexpr std::array<std::uint32_t, kClasses + 1> kSharedBlocks = [] {
   return blocks;
 }();
 
-// Blocks taken from the shared ends at once, under the class's lock: 1 KiB of them, at least one.
+// Blocks taken from the shared ends at once, under the class's lock: 2 KiB of them, at least one.
 // A lock per block cost the largest drawings 2-5 % on fifteen threads.
 constexpr std::array<std::uint32_t, kClasses + 1> kSharedPiece = [] {
   std::array<std::uint32_t, kClasses + 1> blocks{};
-  for (unsigned c = 1; c <= kClasses; ++c) blocks[c] = std::max<std::uint32_t>(1, 1024 / kClassSizes[c]);
+  for (unsigned c = 1; c <= kClasses; ++c) blocks[c] = std::max<std::uint32_t>(1, 2048 / kClassSizes[c]);
   return blocks;
 }();
+// The shared spans are one page each, so that a piece or an end never reaches into a page that a
+// thread going idle would give back.
+static_assert(std::all_of(kFirstSpanPages.begin() + 1, kFirstSpanPages.end(), [](std::uint32_t p) { return p == 1; }));
 
 // The class of a request of at most kLargestSmall bytes with the default alignment.
 constexpr unsigned class_of(std::size_t size) noexcept {

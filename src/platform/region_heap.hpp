@@ -18,7 +18,7 @@ namespace drevanto::platform {
 // allocator with a segment of its own per thread, or a page per size class per thread, clears
 // pages of 2 MiB that each thread only begins to fill.
 //
-// A thread's first blocks of a class, two pages of them, are carved in pieces of 1 KiB from ends
+// A thread's first blocks of a class, two pages of them, are carved in pieces of 2 KiB from ends
 // of spans the class shares, under its lock; only a thread that goes on asking for the class takes
 // spans of its own. A thread that asks for a few blocks each of fifty classes then holds no part
 // span of each (on fifteen threads, such spans held 1.5-2 MB).

@@ -309,9 +309,9 @@ TEST(RegionHeapTest, AThreadGoingIdleHandsOnWhatItKeptReady) {
   std::thread([&] { heap.release_thread_spare(); }).join();
 }
 
-// Threads that ask for a block or two of a class carve them from pages the class shares: a page
-// of every class for every thread held megabytes on fifteen threads. Blocks of one page still
-// never overlap.
+// Threads that ask for a block or two of a class carve them from pages the class shares, half a
+// page at a time: a page of every class for every thread held megabytes on fifteen threads.
+// Blocks of one page still never overlap.
 TEST(RegionHeapTest, ThreadsAskingForFewBlocksOfAClassShareItsPages) {
   ScopedHeap scoped(64 * kMiB);
   ASSERT_TRUE(scoped.reserved);
@@ -319,10 +319,12 @@ TEST(RegionHeapTest, ThreadsAskingForFewBlocksOfAClassShareItsPages) {
   constexpr int kThreads = 15;
   std::vector<std::size_t> sizes;
   for (std::size_t size = 16; size <= RegionHeap::kLargestSmall; size += size < 1024 ? 16 : size / 4) sizes.push_back(size);
-  // At most one part page per class: whole pages for the blocks of all threads, and one more.
+  // Each thread holds at most half a page of each class (a block, when that is more), and each
+  // class one part page.
   std::size_t most_pages = 0;
   for (const std::size_t size : sizes) {
-    const std::size_t per_page = RegionHeap::kPageSize / RegionHeap::block_size(size);
+    const std::size_t per_page =
+        RegionHeap::kPageSize / std::max(RegionHeap::block_size(size), RegionHeap::kPageSize / 2);
     most_pages += (kThreads + per_page - 1) / per_page + 1;
   }
   std::vector<std::vector<std::uint64_t*>> blocks(kThreads);
