@@ -353,7 +353,7 @@ void* RegionHeap::take_end(unsigned cls) noexcept {
     stop = static_cast<std::byte*>(batch_next_of(block));
     central.has_ends.store(central.ends != nullptr, std::memory_order_relaxed);
   }
-  // The pages past the one the end starts in went back with the thread that carved it.
+  // Within the one page of its shared span: a thread going idle has no pages of it to give back.
   c.bump = static_cast<std::byte*>(block) + kClassSizes[cls];
   c.end = stop;
   c.span_end = base_ + ((static_cast<std::size_t>(stop - base_) + kPageSize - 1) & ~(kPageSize - 1));
