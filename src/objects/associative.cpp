@@ -207,6 +207,20 @@ ConstraintNodeKind constraint_node_kind(std::string_view class_name) {
   return ConstraintNodeKind::Unmatched;
 }
 
+void AssocConstraintGroupData::keep_reals(ConstraintNodeData& d, std::uint32_t count) {
+  if (d.reals.count <= count) return;
+  if (std::size_t{d.reals.first} + d.reals.count == node_reals.size())
+    node_reals.resize(node_reals.size() - (d.reals.count - count));
+  d.reals.count = count;
+}
+
+void AssocConstraintGroupData::shrink_pools() {
+  nodes.shrink_to_fit();
+  node_longs.shrink_to_fit();
+  node_points.shrink_to_fit();
+  node_reals.shrink_to_fit();
+}
+
 std::uint8_t curve_kind_of(std::int32_t curve_type) {
   switch (curve_type) {
     case 11: return 1;

@@ -2,10 +2,12 @@
 // The associative framework of a drawing (actions, their bodies and parameters, dependencies,
 // networks, variables, 2D constraint groups, DIMASSOC and the persistent subentity managers), kept
 // as decoded, plus the two kinds that hold records of classes no reader knows.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -119,13 +121,6 @@ struct AssocVariableData {
 };
 
 // --- 2D constraint group nodes -----------------------------------------------------------------------
-struct ConstraintBase {
-  std::uint32_t base_value = 0;
-  bool first_flag = false;
-  bool second_flag = false;
-  friend bool operator==(const ConstraintBase&, const ConstraintBase&) = default;
-};
-
 // The node payload; its kind follows the node's class name.
 enum class ConstraintNodeKind : std::uint8_t {
   Unmatched,
@@ -163,44 +158,60 @@ struct ConstraintSplineData {
   friend bool operator==(const ConstraintSplineData&, const ConstraintSplineData&) = default;
 };
 
-// One flat record for every kind: each kind fills the fields its layout names. The fields lie by
-// alignment, the widest first, not in read order: a group holds thousands of nodes, and the read
-// order left 31 bytes of padding in each.
+// Where one node's list lies in its group's pool of that kind (`AssocConstraintGroupData`): a
+// group holds thousands of nodes, each with a few short lists, and a heap block per list cost more
+// than the values it held.
+struct NodeRun {
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+  friend bool operator==(const NodeRun&, const NodeRun&) = default;
+};
+
+// One flat record for every kind: each kind fills the fields its layout names, its lists in the
+// group's pools. The fields lie by alignment, the widest first, and the flags are bits: a group
+// holds thousands of nodes.
 struct ConstraintNodeData {
   Handle handle_1 = kNoHandle;           // angle, distance, radius: first handle
   Handle handle_2 = kNoHandle;           // idem, second
-  double help_value = 0.0;               // help parameter
   Handle geometry_handle = kNoHandle;    // constrained geometry
-  std::optional<Vector3> point;          // point, implicit point, distance
-  std::vector<Vector3> points;           // lines, circles, arcs, ellipses, in read order
-  std::vector<double> reals;             // circles, arcs, ellipses, rigid set transform
-  std::vector<std::uint32_t> longs;      // G2 smooth, rigid set, spline trailing list
-  // Spline nodes only, on the heap: a drawing of constraint groups holds thousands of nodes,
-  // few of them splines (see `spline_data` and `spline_data_mut`).
+  // Spline nodes only, on the heap: few nodes are splines (see `spline_data` and `spline_data_mut`).
   HeapOptional<ConstraintSplineData> spline;
-  ConstraintBase base;                   // the constraint kinds
-  std::optional<std::uint32_t> extra_long;  // parallel family: the BL after the base, when read
+  NodeRun points;  // lines, circles, arcs, ellipses in read order; the point of a point, implicit point, distance
+  NodeRun reals;   // circles, arcs, ellipses, rigid set transform; a help parameter's value
+  NodeRun longs;   // G2 smooth, rigid set, spline trailing list
+  std::uint32_t base_value = 0;          // the constraint kinds
+  std::uint32_t extra_long_value = 0;    // parallel family: the BL after the base, when `has_extra_long`
   std::uint32_t geometry_id = 0;
   std::uint32_t implicit_long_1 = 0;
   std::uint32_t implicit_long_2 = 0;
   ConstraintNodeKind kind = ConstraintNodeKind::Unmatched;
   std::uint8_t type_byte = 0;            // angle, distance, radius, implicit point
-  bool help_flag = false;
-  bool geometry_flag = false;            // rigid set, bounded line; spline first flag
-  bool geometry_flag_2 = false;          // spline second flag
+  bool base_first_flag : 1 = false;      // the constraint kinds
+  bool base_second_flag : 1 = false;
+  bool help_flag : 1 = false;            // help parameter
+  bool geometry_flag : 1 = false;        // rigid set, bounded line; spline first flag
+  bool geometry_flag_2 : 1 = false;      // spline second flag
+  bool has_extra_long : 1 = false;
+  std::optional<std::uint32_t> extra_long() const {
+    return has_extra_long ? std::optional<std::uint32_t>(extra_long_value) : std::nullopt;
+  }
+  void set_extra_long(std::uint32_t v) {
+    extra_long_value = v;
+    has_extra_long = true;
+  }
   const ConstraintSplineData& spline_data() const { return spline.value_or_empty(); }
   ConstraintSplineData& spline_data_mut() { return spline.value_or_emplace(); }
   friend bool operator==(const ConstraintNodeData&, const ConstraintNodeData&) = default;
 };
 
 struct AssocConstraintNode {
-  std::vector<std::uint32_t> connections;
   // Shared by the nodes of one class: a group holds thousands of nodes of a handful of classes.
   SharedName class_name;
+  NodeRun connections;  // in the group's pool of longs
   ConstraintNodeData payload;
   std::uint32_t node_id = 0;
-  bool entry_flag = false;
   std::uint8_t node_flags = 0;
+  bool entry_flag = false;
   friend bool operator==(const AssocConstraintNode&, const AssocConstraintNode&) = default;
 };
 
@@ -212,7 +223,61 @@ struct AssocConstraintGroupData {
   Handle group_handle = kNoHandle;
   std::vector<Handle> group_handles;
   std::vector<AssocConstraintNode> nodes;
+  // The nodes' lists, one pool per kind of value, each node holding its runs (`NodeRun`).
+  std::vector<std::uint32_t> node_longs;  // connections and longs
+  std::vector<Vector3> node_points;
+  std::vector<double> node_reals;
+
+  std::span<const std::uint32_t> connections_of(const AssocConstraintNode& n) const {
+    return run_of(node_longs, n.connections);
+  }
+  std::span<const std::uint32_t> longs_of(const ConstraintNodeData& d) const { return run_of(node_longs, d.longs); }
+  std::span<const Vector3> points_of(const ConstraintNodeData& d) const { return run_of(node_points, d.points); }
+  std::span<const double> reals_of(const ConstraintNodeData& d) const { return run_of(node_reals, d.reals); }
+  // The one point of a point, implicit point or distance node, when it has one.
+  std::optional<Vector3> point_of(const ConstraintNodeData& d) const {
+    const auto p = points_of(d);
+    return p.empty() ? std::nullopt : std::optional<Vector3>(p.front());
+  }
+  double help_value_of(const ConstraintNodeData& d) const {
+    const auto r = reals_of(d);
+    return r.empty() ? 0.0 : r.front();
+  }
+
+  // Appends to a node's list. A list is built whole before the next node's as the readers go; one
+  // that grows after another list of its pool is moved to the pool's end first, so lists never
+  // run into each other.
+  void add_connection(AssocConstraintNode& n, std::uint32_t v) { extend_run(node_longs, n.connections, v); }
+  void add_long(ConstraintNodeData& d, std::uint32_t v) { extend_run(node_longs, d.longs, v); }
+  void add_point(ConstraintNodeData& d, const Vector3& p) { extend_run(node_points, d.points, p); }
+  void add_real(ConstraintNodeData& d, double v) { extend_run(node_reals, d.reals, v); }
+  // Drops the values of a node's reals past `count`; only a list at its pool's end gives room back.
+  void keep_reals(ConstraintNodeData& d, std::uint32_t count);
+  // Gives back the room the pools grew past their values, once the group is read.
+  void shrink_pools();
+
   friend bool operator==(const AssocConstraintGroupData&, const AssocConstraintGroupData&) = default;
+
+ private:
+  template <class T>
+  static std::span<const T> run_of(const std::vector<T>& pool, NodeRun run) {
+    if (run.first >= pool.size()) return {};
+    return std::span<const T>(pool).subspan(run.first, std::min<std::size_t>(run.count, pool.size() - run.first));
+  }
+  template <class T>
+  static void extend_run(std::vector<T>& pool, NodeRun& run, const T& v) {
+    if (run.count == 0) {
+      run.first = static_cast<std::uint32_t>(pool.size());
+    } else if (std::size_t{run.first} + run.count != pool.size()) {
+      // Not the pool's last list: it moves to the end, its old place left unused.
+      pool.reserve(pool.size() + run.count + 1);
+      const std::size_t from = run.first;
+      run.first = static_cast<std::uint32_t>(pool.size());
+      for (std::size_t i = 0; i < run.count; ++i) pool.push_back(pool[from + i]);
+    }
+    pool.push_back(v);
+    ++run.count;
+  }
 };
 
 // --- dependencies -------------------------------------------------------------------------------------

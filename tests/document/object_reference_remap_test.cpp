@@ -464,7 +464,7 @@ const std::vector<Case>& cases() {
          g.group_handles = {O};
          for (const auto k : {ConstraintNodeKind::ParallelConstraint, ConstraintNodeKind::AngleConstraint,
                               ConstraintNodeKind::ConstrainedImplicitPoint, ConstraintNodeKind::ConstrainedSpline})
-           g.nodes.push_back({{}, "", node(k), 0, false, 0});
+           g.nodes.push_back({"", {}, node(k)});
          return assoc(g);
        },
        [](const Object& o) {

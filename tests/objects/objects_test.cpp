@@ -1,4 +1,7 @@
 #include <numeric>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,52 @@ TEST(ObjectBoxTest, CopiesNeverAlias) {
   EXPECT_EQ(b->kind(), ObjectType::XRecord);
   EXPECT_EQ(b.as<Dictionary>(), nullptr);
   EXPECT_EQ(object_type_name(ObjectType::DictionaryWithDefault), "ACDBDICTIONARYWDFLT");
+}
+
+// A group's nodes hold their lists as runs of the group's pools: a list that grows after a
+// neighbour's moves to the pool's end whole, so no list runs into another, and a run that points
+// past its pool reads as what the pool holds.
+TEST(ConstraintGroupPoolsTest, ANodesListsStayItsOwn) {
+  AssocConstraintGroupData g;
+  g.nodes.resize(2);
+  AssocConstraintNode& a = g.nodes[0];
+  AssocConstraintNode& b = g.nodes[1];
+  g.add_point(a.payload, {1, 0, 0});
+  g.add_point(b.payload, {2, 0, 0});
+  g.add_point(a.payload, {3, 0, 0});  // a grows after b
+  g.add_connection(a, 7);
+  g.add_long(a.payload, 8);
+  g.add_connection(a, 9);  // connections and longs share their pool
+  const auto points = [](std::span<const Vector3> run) { return std::vector<Vector3>(run.begin(), run.end()); };
+  const auto longs = [](std::span<const std::uint32_t> run) {
+    return std::vector<std::uint32_t>(run.begin(), run.end());
+  };
+  EXPECT_EQ(points(g.points_of(a.payload)), (std::vector<Vector3>{{1, 0, 0}, {3, 0, 0}}));
+  EXPECT_EQ(points(g.points_of(b.payload)), (std::vector<Vector3>{{2, 0, 0}}));
+  EXPECT_EQ(longs(g.connections_of(a)), (std::vector<std::uint32_t>{7, 9}));
+  EXPECT_EQ(longs(g.longs_of(a.payload)), (std::vector<std::uint32_t>{8}));
+  EXPECT_EQ(g.point_of(b.payload), std::optional<Vector3>(Vector3{2, 0, 0}));
+  EXPECT_FALSE(g.point_of(ConstraintNodeData{}).has_value());
+  {
+    SCOPED_TRACE("keeping fewer reals gives the pool's room back only at its end");
+    for (double v : {1.0, 2.0, 3.0}) g.add_real(a.payload, v);
+    for (double v : {4.0, 5.0}) g.add_real(b.payload, v);
+    g.keep_reals(a.payload, 2);
+    EXPECT_EQ(g.reals_of(a.payload).size(), 2u);
+    EXPECT_EQ(g.node_reals.size(), 5u);
+    g.keep_reals(b.payload, 1);
+    EXPECT_EQ(g.node_reals.size(), 4u);
+    EXPECT_EQ(g.reals_of(b.payload).front(), 4.0);
+    EXPECT_EQ(g.help_value_of(b.payload), 4.0);
+  }
+  {
+    SCOPED_TRACE("a run past its pool");
+    ConstraintNodeData damaged;
+    damaged.points = {1, 100};
+    EXPECT_EQ(g.points_of(damaged).size(), g.node_points.size() - 1);
+    damaged.points = {100, 1};
+    EXPECT_TRUE(g.points_of(damaged).empty());
+  }
 }
 
 TEST(XRecordTest, ValueTypeFromCode) {

@@ -98,14 +98,14 @@ TEST(AssociativeObjectsWriter, ConstraintGroupRootAndNamedNodes) {
   }
   objects::AssocConstraintNode root;
   root.node_id = 1;
-  root.connections = {2};
+  g.add_connection(root, 2);
   root.node_flags = 1;
   objects::AssocConstraintNode named;
   named.class_name = "AcParallelConstraint";
   named.node_id = 2;
   named.node_flags = 4;
   named.payload.kind = objects::ConstraintNodeKind::ParallelConstraint;
-  named.payload.base.base_value = 9;
+  named.payload.base_value = 9;
   g.nodes = {root, named};
   for (const DxfVersion v : {DxfVersion::AC1024, DxfVersion::AC1027}) {
     SCOPED_TRACE(static_cast<int>(v));
@@ -127,12 +127,13 @@ TEST(AssociativeObjectsWriter, ConstraintNodesWriteWhatTheReaderTakesBack) {
   line.class_name = "AcConstrainedBoundedLine";
   line.node_id = 1;
   line.payload.kind = objects::ConstraintNodeKind::ConstrainedBoundedLine;
-  line.payload.points = {{1, 0, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}};
+  for (const Vector3& p : {Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{2, 0, 0}, Vector3{3, 0, 0}})
+    g.add_point(line.payload, p);
   objects::AssocConstraintNode vertical;
   vertical.class_name = "AcVerticalConstraint";
   vertical.node_id = 2;
   vertical.payload.kind = objects::ConstraintNodeKind::ParallelConstraint;
-  vertical.payload.extra_long = 0;
+  vertical.payload.set_extra_long(0);
   g.nodes = {line, vertical};
   const Pairs p = written(object_of("ACDBASSOC2DCONSTRAINTGROUP", g), DxfVersion::AC1032);
   // The end of a bounded line goes under 11; a vertical constraint's extra 90 is written even at 0.

@@ -285,16 +285,18 @@ document::CadDocument constrained_drawing(std::vector<std::size_t> groups, std::
     for (std::size_t i = 0; i < nodes; ++i) {
       objects::AssocConstraintNode& n = g.nodes.emplace_back();
       n.node_id = static_cast<std::uint32_t>(i + 1);
-      n.connections = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 2)};
+      g.add_connection(n, static_cast<std::uint32_t>(i));
+      g.add_connection(n, static_cast<std::uint32_t>(i + 2));
       if (i % 3 == 0) {
         n.class_name = "AcGeomConstraint";
         n.payload.kind = objects::ConstraintNodeKind::GeometricConstraint;
-        n.payload.base.base_value = static_cast<std::uint32_t>(i);
+        n.payload.base_value = static_cast<std::uint32_t>(i);
       } else {
         n.class_name = "AcConstrainedLine";
         n.payload.kind = objects::ConstraintNodeKind::ConstrainedLine;
         n.payload.geometry_handle = i % 7 == 1 ? line + 0x100000 + i : line;
-        n.payload.points = {{static_cast<double>(i) / 3.0, 1.0, 0.0}, {2.0, static_cast<double>(i), 0.0}};
+        g.add_point(n.payload, {static_cast<double>(i) / 3.0, 1.0, 0.0});
+        g.add_point(n.payload, {2.0, static_cast<double>(i), 0.0});
       }
     }
     objects::AssociativeObject o;

@@ -22,46 +22,50 @@ using NodeKind = obj::ConstraintNodeKind;
 std::uint32_t node_u32(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 
 void constraint_base(PairCursor& c, obj::ConstraintNodeData& d) {
-  d.base.base_value = node_u32(c.next_i32(90));
-  d.base.first_flag = c.next_i32(290) != 0;
-  d.base.second_flag = c.next_i32(290) != 0;
+  d.base_value = node_u32(c.next_i32(90));
+  d.base_first_flag = c.next_i32(290) != 0;
+  d.base_second_flag = c.next_i32(290) != 0;
 }
 
-std::vector<std::uint32_t> constraint_longs(PairCursor& c) {
+// A list of longs into the group's pool, as long as the pairs left can hold.
+void constraint_longs(PairCursor& c, std::vector<std::uint32_t>& pool, obj::NodeRun& run) {
   const std::size_t n = c.bounded_count(c.next_i32(90));
-  std::vector<std::uint32_t> out;
-  out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) out.push_back(node_u32(c.next_i32(90)));
-  return out;
+  run = obj::NodeRun{static_cast<std::uint32_t>(pool.size()), static_cast<std::uint32_t>(n)};
+  for (std::size_t i = 0; i < n; ++i) pool.push_back(node_u32(c.next_i32(90)));
 }
 
-void constraint_points(PairCursor& c, obj::ConstraintNodeData& d, int n, std::int32_t code = 10) {
-  for (int i = 0; i < n; ++i) d.points.push_back(c.next_point3(code));
+void constraint_points(PairCursor& c, obj::AssocConstraintGroupData& g, obj::ConstraintNodeData& d, int n,
+                       std::int32_t code = 10) {
+  for (int i = 0; i < n; ++i) g.add_point(d, c.next_point3(code));
 }
-void constraint_reals(PairCursor& c, std::vector<double>& out, std::size_t n) {
+void constraint_reals(PairCursor& c, obj::AssocConstraintGroupData& g, obj::ConstraintNodeData& d, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) g.add_real(d, c.next_f64(40));
+}
+void spline_reals(PairCursor& c, std::vector<double>& out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out.push_back(c.next_f64(40));
 }
 
-void constraint_geometry(PairCursor& c, obj::ConstraintNodeData& d, bool optional_point) {
+void constraint_geometry(PairCursor& c, obj::AssocConstraintGroupData& g, obj::ConstraintNodeData& d,
+                         bool optional_point) {
   d.geometry_handle = c.next_handle(330);
   d.geometry_id = node_u32(c.next_i32(90));
   // The point follows whenever a 10 stands here: a geometry handle the writer had to zero (its
   // record is not in the file) still has its point, and nothing else of these kinds uses 10.
-  if (optional_point && c.at_code(10)) d.point = c.next_point3(10);
+  if (optional_point && c.at_code(10)) g.add_point(d, c.next_point3(10));
 }
 
-obj::ConstraintNodeData read_constraint_data(PairCursor& c, std::string_view class_name) {
-  obj::ConstraintNodeData d;
+void read_constraint_data(PairCursor& c, obj::AssocConstraintGroupData& g, obj::ConstraintNodeData& d,
+                          std::string_view class_name) {
   d.kind = obj::constraint_node_kind(class_name);
   switch (d.kind) {
     case NodeKind::Unmatched: break;
     case NodeKind::GeometricConstraint: constraint_base(c, d); break;
     case NodeKind::G2SmoothConstraint:
       constraint_base(c, d);
-      d.longs = constraint_longs(c);
+      constraint_longs(c, g.node_longs, d.longs);
       break;
     case NodeKind::HelpParameter:
-      d.help_value = c.next_f64(40);
+      g.add_real(d, c.next_f64(40));
       d.help_flag = c.next_i32(290) != 0;
       break;
     case NodeKind::AngleConstraint:
@@ -71,93 +75,91 @@ obj::ConstraintNodeData read_constraint_data(PairCursor& c, std::string_view cla
       d.handle_1 = c.next_handle(340);
       d.handle_2 = c.next_handle(340);
       d.type_byte = static_cast<std::uint8_t>(c.next_i32(280));
-      if (d.kind == NodeKind::DistanceConstraint && d.type_byte != 0) d.point = c.next_point3(10);
+      if (d.kind == NodeKind::DistanceConstraint && d.type_byte != 0) g.add_point(d, c.next_point3(10));
       break;
     case NodeKind::ParallelConstraint:
       constraint_base(c, d);
-      if (!tables::ascii_iequals(class_name, "ACPARALLELCONSTRAINT")) d.extra_long = node_u32(c.next_i32(90));
+      if (!tables::ascii_iequals(class_name, "ACPARALLELCONSTRAINT")) d.set_extra_long(node_u32(c.next_i32(90)));
       break;
     case NodeKind::ConstrainedImplicitPoint:
-      constraint_geometry(c, d, true);
+      constraint_geometry(c, g, d, true);
       d.type_byte = static_cast<std::uint8_t>(c.next_i32(280));
       d.implicit_long_1 = node_u32(c.next_i32(90));
       d.implicit_long_2 = node_u32(c.next_i32(90));
       break;
-    case NodeKind::ConstrainedPoint: constraint_geometry(c, d, true); break;
+    case NodeKind::ConstrainedPoint: constraint_geometry(c, g, d, true); break;
     case NodeKind::ConstrainedRigidSet:
-      constraint_geometry(c, d, false);
+      constraint_geometry(c, g, d, false);
       d.geometry_flag = c.next_i32(290) != 0;
-      constraint_reals(c, d.reals, 16);
-      d.longs = constraint_longs(c);
+      constraint_reals(c, g, d, 16);
+      constraint_longs(c, g.node_longs, d.longs);
       break;
     case NodeKind::ConstrainedLine:
-      constraint_geometry(c, d, false);
-      constraint_points(c, d, 2);
+      constraint_geometry(c, g, d, false);
+      constraint_points(c, g, d, 2);
       break;
     case NodeKind::ConstrainedBoundedLine:
-      constraint_geometry(c, d, false);
-      constraint_points(c, d, 2);
+      constraint_geometry(c, g, d, false);
+      constraint_points(c, g, d, 2);
       d.geometry_flag = c.next_i32(290) != 0;
-      constraint_points(c, d, 1, 10);
-      constraint_points(c, d, 1, 11);
+      constraint_points(c, g, d, 1, 10);
+      constraint_points(c, g, d, 1, 11);
       break;
     case NodeKind::ConstrainedCircle:
     case NodeKind::ConstrainedArc:
-      constraint_geometry(c, d, false);
-      constraint_points(c, d, 3);
-      constraint_reals(c, d.reals, 4);
+      constraint_geometry(c, g, d, false);
+      constraint_points(c, g, d, 3);
+      constraint_reals(c, g, d, 4);
       if (d.kind == NodeKind::ConstrainedArc) {
-        constraint_points(c, d, 1, 10);
-        constraint_points(c, d, 1, 11);
+        constraint_points(c, g, d, 1, 10);
+        constraint_points(c, g, d, 1, 11);
       }
       break;
     case NodeKind::ConstrainedEllipse:
     case NodeKind::ConstrainedBoundedEllipse:
-      constraint_geometry(c, d, false);
-      constraint_points(c, d, 1, 10);
-      constraint_points(c, d, 1, 11);
-      constraint_reals(c, d.reals, 1);
+      constraint_geometry(c, g, d, false);
+      constraint_points(c, g, d, 1, 10);
+      constraint_points(c, g, d, 1, 11);
+      constraint_reals(c, g, d, 1);
       if (d.kind == NodeKind::ConstrainedBoundedEllipse) {
-        constraint_points(c, d, 1, 10);
-        constraint_points(c, d, 1, 11);
+        constraint_points(c, g, d, 1, 10);
+        constraint_points(c, g, d, 1, 11);
       }
       break;
     case NodeKind::ConstrainedSpline: {
-      constraint_geometry(c, d, false);
+      constraint_geometry(c, g, d, false);
       d.geometry_flag = c.next_i32(70) != 0;
       d.geometry_flag_2 = c.next_i32(70) != 0;
       obj::ConstraintSplineData& spline = d.spline_data_mut();
       spline.spline_long = node_u32(c.next_i32(90));
       spline.spline_real = c.next_f64(40);
-      for (std::size_t g = 0; g < 3; ++g) {
+      for (std::size_t k = 0; k < 3; ++k) {
         const std::int32_t count = c.next_i32(90);
-        spline.spline_group_longs[g][0] = node_u32(c.next_i32(90));
-        spline.spline_group_longs[g][1] = node_u32(c.next_i32(90));
+        spline.spline_group_longs[k][0] = node_u32(c.next_i32(90));
+        spline.spline_group_longs[k][1] = node_u32(c.next_i32(90));
         const std::size_t n = c.bounded_count(count);
-        if (g < 2) constraint_reals(c, g == 0 ? spline.spline_reals_1 : spline.spline_reals_2, n);
+        if (k < 2) spline_reals(c, k == 0 ? spline.spline_reals_1 : spline.spline_reals_2, n);
         else
           for (std::size_t i = 0; i < n; ++i) spline.spline_points.push_back(c.next_point3(10));
       }
-      d.longs = constraint_longs(c);
+      constraint_longs(c, g.node_longs, d.longs);
       break;
     }
   }
-  return d;
 }
 
-obj::AssocConstraintNode read_constraint_node_first(PairCursor& c) {
-  obj::AssocConstraintNode n;
+void read_constraint_node_first(PairCursor& c, obj::AssocConstraintGroupData& g) {
+  obj::AssocConstraintNode& n = g.nodes.emplace_back();
   n.node_id = node_u32(c.next_i32(90));
-  n.connections = constraint_longs(c);
+  constraint_longs(c, g.node_longs, n.connections);
   n.node_flags = static_cast<std::uint8_t>(c.next_i32(290));
-  return n;
 }
 
-obj::AssocConstraintNode read_constraint_node(PairCursor& c, std::uint8_t version) {
-  obj::AssocConstraintNode n;
+obj::AssocConstraintNode& read_constraint_node(PairCursor& c, obj::AssocConstraintGroupData& g, std::uint8_t version) {
+  obj::AssocConstraintNode& n = g.nodes.emplace_back();
   n.node_id = node_u32(c.next_i32(90));
   if (version <= 7) n.node_flags = static_cast<std::uint8_t>(c.next_i32(70));
-  n.connections = constraint_longs(c);
+  constraint_longs(c, g.node_longs, n.connections);
   if (version > 7) n.node_flags = static_cast<std::uint8_t>(c.next_i32(70));
   return n;
 }
@@ -173,15 +175,15 @@ void read_constraint_nodes_early(PairCursor& c, obj::AssocConstraintGroupData& g
     std::size_t end = c.position() + 1;
     while (end < c.end() && list[end].code != 1) ++end;
     PairCursor node_cursor = c.window_until(end);
-    obj::AssocConstraintNode n;
+    obj::AssocConstraintNode& n = g.nodes.emplace_back();
     n.class_name = names.get(node_cursor.next_string());
     (void)node_cursor.next_handle(330);
     n.node_id = node_u32(node_cursor.next_i32(90));
     n.node_flags = static_cast<std::uint8_t>(node_cursor.next_i32(70));
-    n.connections = constraint_longs(node_cursor);
-    n.payload = read_constraint_data(node_cursor, n.class_name);
-    if (n.payload.kind == NodeKind::ConstrainedCircle && n.payload.reals.size() == 4) n.payload.reals.pop_back();
-    g.nodes.push_back(std::move(n));
+    constraint_longs(node_cursor, g.node_longs, n.connections);
+    read_constraint_data(node_cursor, g, n.payload, n.class_name);
+    // Before AC1027 a circle holds three reals, not four.
+    if (n.payload.kind == NodeKind::ConstrainedCircle) g.keep_reals(n.payload, 3);
     c.seek(end);
   }
   if (g.nodes.size() < count)
@@ -215,7 +217,7 @@ obj::AssocObjectData read_assoc_constraint_group_kind(const AssocKindInput& in) 
     if (first != nullptr && first->code == 90 && second != nullptr && second->code == 1) {
       read_constraint_nodes_early(c, g, in);
     } else {
-      g.nodes.push_back(read_constraint_node_first(c));
+      read_constraint_node_first(c, g);
       const std::size_t at = c.position();
       const std::int32_t raw_entries = c.next_i32(90);
       const std::size_t entries = c.bounded_count(raw_entries);
@@ -232,19 +234,19 @@ obj::AssocObjectData read_assoc_constraint_group_kind(const AssocKindInput& in) 
         }
         RecentNames names;  // a group's nodes name a handful of classes
         for (Entry& e : table) {
-          obj::AssocConstraintNode n = read_constraint_node(c, in.dxf_version);
+          obj::AssocConstraintNode& n = read_constraint_node(c, g, in.dxf_version);
           if (n.node_id == 0) n.node_id = e.id;
-          n.payload = read_constraint_data(c, e.name);
+          read_constraint_data(c, g, n.payload, e.name);
           n.class_name = names.get(e.name);
-          g.nodes.push_back(std::move(n));
         }
       } else {
         c.seek(at);
         const std::size_t more = stated > 1 ? c.bounded_count(stated - 1) : 0;
-        for (std::size_t i = 0; i < more; ++i) g.nodes.push_back(read_constraint_node(c, in.dxf_version));
+        for (std::size_t i = 0; i < more; ++i) (void)read_constraint_node(c, g, in.dxf_version);
       }
     }
   }
+  g.shrink_pools();
   g.action = read_assoc_action(rec);
   return g;
 }

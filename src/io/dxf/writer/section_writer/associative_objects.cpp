@@ -178,110 +178,114 @@ WriteResult write_assoc_array_item(DxfTextWriter& w, const obj::AssocArrayItem& 
 
 // --- 2D constraint groups --------------------------------------------------------------------------------
 
-WriteResult write_constraint_node_head(DxfSectionWriter& s, const obj::AssocConstraintNode& n) {
+WriteResult write_constraint_node_head(DxfSectionWriter& s, const obj::AssocConstraintGroupData& g,
+                                       const obj::AssocConstraintNode& n) {
   DxfTextWriter& w = s.w;
   const bool late_flags = s.at_least(DxfVersion::AC1027);
   DXF_TRY(w.write_i32(90, wrapping_i32(n.node_id)));
   if (!late_flags) DXF_TRY(w.write_byte(70, n.node_flags));
-  DXF_TRY(w.write_i32(90, wrapping_i32(n.connections.size())));
-  for (const std::uint32_t c : n.connections) DXF_TRY(w.write_i32(90, wrapping_i32(c)));
+  const std::span<const std::uint32_t> connections = g.connections_of(n);
+  DXF_TRY(w.write_i32(90, wrapping_i32(connections.size())));
+  for (const std::uint32_t c : connections) DXF_TRY(w.write_i32(90, wrapping_i32(c)));
   if (late_flags) DXF_TRY(w.write_byte(70, n.node_flags));
   return {};
 }
 
-WriteResult write_longs(DxfTextWriter& w, const std::vector<std::uint32_t>& list) {
+WriteResult write_longs(DxfTextWriter& w, std::span<const std::uint32_t> list) {
   DXF_TRY(w.write_i32(90, wrapping_i32(list.size())));
   for (const std::uint32_t v : list) DXF_TRY(w.write_i32(90, wrapping_i32(v)));
   return {};
 }
 
-WriteResult write_base(DxfTextWriter& w, const obj::ConstraintBase& b) {
-  DXF_TRY(w.write_i32(90, wrapping_i32(b.base_value)));
-  DXF_TRY(w.write_bool(290, b.first_flag));
-  return w.write_bool(290, b.second_flag);
+WriteResult write_base(DxfTextWriter& w, const obj::ConstraintNodeData& d) {
+  DXF_TRY(w.write_i32(90, wrapping_i32(d.base_value)));
+  DXF_TRY(w.write_bool(290, d.base_first_flag));
+  return w.write_bool(290, d.base_second_flag);
 }
 
-WriteResult write_points(DxfTextWriter& w, const std::vector<Vector3>& pts, std::size_t from, std::size_t n) {
+WriteResult write_points(DxfTextWriter& w, std::span<const Vector3> pts, std::size_t from, std::size_t n) {
   for (std::size_t i = from; i < from + n; ++i) DXF_TRY(w.write_point3(10, i < pts.size() ? pts[i] : Vector3{}));
   return {};
 }
 // The two end points of a bounded curve: the start under 10, the end under 11.
-WriteResult write_end_points(DxfTextWriter& w, const std::vector<Vector3>& pts, std::size_t from) {
+WriteResult write_end_points(DxfTextWriter& w, std::span<const Vector3> pts, std::size_t from) {
   DXF_TRY(w.write_point3(10, from < pts.size() ? pts[from] : Vector3{}));
   return w.write_point3(11, from + 1 < pts.size() ? pts[from + 1] : Vector3{});
 }
-WriteResult write_reals(DxfTextWriter& w, const std::vector<double>& v, std::size_t from, std::size_t n) {
+WriteResult write_reals(DxfTextWriter& w, std::span<const double> v, std::size_t from, std::size_t n) {
   for (std::size_t i = from; i < from + n; ++i) DXF_TRY(w.write_double(40, i < v.size() ? v[i] : 0.0));
   return {};
 }
 
 // Before AC1027 a circle holds three reals, not four.
-WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::ConstraintNodeData& d, bool early_layout) {
+WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::AssocConstraintGroupData& g,
+                                       const obj::ConstraintNodeData& d, bool early_layout) {
   using K = obj::ConstraintNodeKind;
+  const std::span<const Vector3> points = g.points_of(d);
+  const std::span<const double> reals = g.reals_of(d);
   auto geometry = [&]() -> WriteResult {
     DXF_TRY(w.write_handle(330, d.geometry_handle));
     return w.write_i32(90, wrapping_i32(d.geometry_id));
   };
   switch (d.kind) {
     case K::Unmatched: return {};
-    case K::GeometricConstraint: return write_base(w, d.base);
+    case K::GeometricConstraint: return write_base(w, d);
     case K::G2SmoothConstraint:
-      DXF_TRY(write_base(w, d.base));
-      return write_longs(w, d.longs);
+      DXF_TRY(write_base(w, d));
+      return write_longs(w, g.longs_of(d));
     case K::HelpParameter:
-      DXF_TRY(w.write_double(40, d.help_value));
+      DXF_TRY(w.write_double(40, g.help_value_of(d)));
       return w.write_bool(290, d.help_flag);
     case K::AngleConstraint:
     case K::RadiusDiameterConstraint:
     case K::DistanceConstraint:
-      DXF_TRY(write_base(w, d.base));
+      DXF_TRY(write_base(w, d));
       DXF_TRY(w.write_handle(340, d.handle_1));
       DXF_TRY(w.write_handle(340, d.handle_2));
       DXF_TRY(w.write_byte(280, d.type_byte));
-      if (d.kind == K::DistanceConstraint && d.point) DXF_TRY(w.write_point3(10, *d.point));
+      if (d.kind == K::DistanceConstraint && !points.empty()) DXF_TRY(w.write_point3(10, points.front()));
       return {};
     case K::ParallelConstraint:
-      DXF_TRY(write_base(w, d.base));
+      DXF_TRY(write_base(w, d));
       // Read back for every class but the parallel one: written whenever it is held, zero too.
-      if (d.extra_long) DXF_TRY(w.write_i32(90, wrapping_i32(*d.extra_long)));
+      if (d.has_extra_long) DXF_TRY(w.write_i32(90, wrapping_i32(d.extra_long_value)));
       return {};
     case K::ConstrainedImplicitPoint:
       DXF_TRY(geometry());
-      if (d.point) DXF_TRY(w.write_point3(10, *d.point));
+      if (!points.empty()) DXF_TRY(w.write_point3(10, points.front()));
       DXF_TRY(w.write_byte(280, d.type_byte));
       DXF_TRY(w.write_i32(90, wrapping_i32(d.implicit_long_1)));
       return w.write_i32(90, wrapping_i32(d.implicit_long_2));
     case K::ConstrainedPoint:
       DXF_TRY(geometry());
-      if (d.point) DXF_TRY(w.write_point3(10, *d.point));
+      if (!points.empty()) DXF_TRY(w.write_point3(10, points.front()));
       return {};
     case K::ConstrainedRigidSet:
       DXF_TRY(geometry());
       DXF_TRY(w.write_bool(290, d.geometry_flag));
-      DXF_TRY(write_reals(w, d.reals, 0, 16));
-      return write_longs(w, d.longs);
+      DXF_TRY(write_reals(w, reals, 0, 16));
+      return write_longs(w, g.longs_of(d));
     case K::ConstrainedLine:
       DXF_TRY(geometry());
-      return write_points(w, d.points, 0, 2);
+      return write_points(w, points, 0, 2);
     case K::ConstrainedBoundedLine:
       DXF_TRY(geometry());
-      DXF_TRY(write_points(w, d.points, 0, 2));
+      DXF_TRY(write_points(w, points, 0, 2));
       DXF_TRY(w.write_bool(290, d.geometry_flag));
-      return write_end_points(w, d.points, 2);
+      return write_end_points(w, points, 2);
     case K::ConstrainedCircle:
     case K::ConstrainedArc:
       DXF_TRY(geometry());
-      DXF_TRY(write_points(w, d.points, 0, 3));
-      DXF_TRY(write_reals(w, d.reals, 0, early_layout && d.kind == K::ConstrainedCircle ? 3 : 4));
-      if (d.kind == K::ConstrainedArc) DXF_TRY(write_end_points(w, d.points, 3));
+      DXF_TRY(write_points(w, points, 0, 3));
+      DXF_TRY(write_reals(w, reals, 0, early_layout && d.kind == K::ConstrainedCircle ? 3 : 4));
+      if (d.kind == K::ConstrainedArc) DXF_TRY(write_end_points(w, points, 3));
       return {};
     case K::ConstrainedEllipse:
     case K::ConstrainedBoundedEllipse:
       DXF_TRY(geometry());
-      DXF_TRY(w.write_point3(10, d.points.size() > 0 ? d.points[0] : Vector3{}));
-      DXF_TRY(w.write_point3(11, d.points.size() > 1 ? d.points[1] : Vector3{}));
-      DXF_TRY(write_reals(w, d.reals, 0, 1));
-      if (d.kind == K::ConstrainedBoundedEllipse) DXF_TRY(write_end_points(w, d.points, 2));
+      DXF_TRY(write_end_points(w, points, 0));
+      DXF_TRY(write_reals(w, reals, 0, 1));
+      if (d.kind == K::ConstrainedBoundedEllipse) DXF_TRY(write_end_points(w, points, 2));
       return {};
     case K::ConstrainedSpline: {
       DXF_TRY(geometry());
@@ -301,7 +305,7 @@ WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::ConstraintNo
       DXF_TRY(w.write_i32(90, wrapping_i32(spline.spline_group_longs[2][0])));
       DXF_TRY(w.write_i32(90, wrapping_i32(spline.spline_group_longs[2][1])));
       for (const Vector3& p : spline.spline_points) DXF_TRY(w.write_point3(10, p));
-      return write_longs(w, d.longs);
+      return write_longs(w, g.longs_of(d));
     }
   }
   return {};
@@ -316,7 +320,8 @@ constexpr std::size_t kNodesPerPart = kConstraintNodesPerSlice;
 constexpr std::size_t kNodesParallelFloor = 4 * kNodesPerPart;
 
 // The older layout leads each node with its class name and the group's handle.
-WriteResult write_node_range(DxfSectionWriter& s, std::span<const obj::AssocConstraintNode* const> nodes, Handle self) {
+WriteResult write_node_range(DxfSectionWriter& s, const obj::AssocConstraintGroupData& g,
+                             std::span<const obj::AssocConstraintNode* const> nodes, Handle self) {
   const bool early_layout = !s.at_least(DxfVersion::AC1027);
   for (const obj::AssocConstraintNode* node : nodes) {
     const obj::AssocConstraintNode& n = *node;
@@ -324,19 +329,19 @@ WriteResult write_node_range(DxfSectionWriter& s, std::span<const obj::AssocCons
       DXF_TRY(s.w.write_string(1, n.class_name));
       DXF_TRY(s.w.write_handle(330, self));
     }
-    DXF_TRY(write_constraint_node_head(s, n));
-    DXF_TRY(write_constraint_node_data(s.w, n.payload, early_layout));
+    DXF_TRY(write_constraint_node_head(s, g, n));
+    DXF_TRY(write_constraint_node_data(s.w, g, n.payload, early_layout));
   }
   return {};
 }
 
-WriteResult write_constraint_nodes(DxfSectionWriter& s, std::span<const obj::AssocConstraintNode* const> nodes,
-                                   Handle self) {
+WriteResult write_constraint_nodes(DxfSectionWriter& s, const obj::AssocConstraintGroupData& g,
+                                   std::span<const obj::AssocConstraintNode* const> nodes, Handle self) {
   // Nodes the objects section writes in slices of their own are not written with the group's record.
   if (s.constraint_nodes_apart) return {};
-  if (!worth_writing_in_parts(s, nodes.size(), kNodesParallelFloor)) return write_node_range(s, nodes, self);
+  if (!worth_writing_in_parts(s, nodes.size(), kNodesParallelFloor)) return write_node_range(s, g, nodes, self);
   const auto write_range = [&](DxfSectionWriter& part, std::size_t first, std::size_t last) -> WriteResult {
-    return write_node_range(part, nodes.subspan(first, last - first), self);
+    return write_node_range(part, g, nodes.subspan(first, last - first), self);
   };
   const auto invented = [](std::size_t, std::size_t) { return std::size_t{0}; };
   PartedWrite job{nodes.size(), kNodesPerPart, kNodesPerPart * 256, invented, write_range};
@@ -376,11 +381,11 @@ WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstrai
     // The older layout: no first node and no class table; each node leads with its class name
     // and the group's handle.
     DXF_TRY(w.write_i32(90, wrapping_i32(named.size())));
-    return write_constraint_nodes(s, named, self);
+    return write_constraint_nodes(s, g, named, self);
   }
   if (root != nullptr) {
     DXF_TRY(w.write_i32(90, wrapping_i32(root->node_id)));
-    DXF_TRY(write_longs(w, root->connections));
+    DXF_TRY(write_longs(w, g.connections_of(*root)));
     DXF_TRY(w.write_bool(290, root->node_flags != 0));
   } else {
     DXF_TRY(w.write_i32(90, 0));
@@ -392,7 +397,7 @@ WriteResult write_constraint_group(DxfSectionWriter& s, const obj::AssocConstrai
     DXF_TRY(w.write_string(1, n->class_name));
     DXF_TRY(w.write_i32(90, wrapping_i32(n->node_id)));
   }
-  return write_constraint_nodes(s, named, self);
+  return write_constraint_nodes(s, g, named, self);
 }
 
 // --- DIMASSOC and the managers ---------------------------------------------------------------------------------
@@ -737,7 +742,7 @@ std::vector<const obj::AssocConstraintNode*> constraint_nodes_written_apart(cons
 
 WriteResult write_constraint_node_slice(DxfSectionWriter& s, const obj::AssociativeObject& o,
                                         std::span<const obj::AssocConstraintNode* const> nodes) {
-  return write_node_range(s, nodes, o.handle);
+  return write_node_range(s, std::get<obj::AssocConstraintGroupData>(o.data), nodes, o.handle);
 }
 
 WriteResult write_associative_object(DxfSectionWriter& s, const objects::AssociativeObject& o, bool& written) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -15,6 +16,12 @@ namespace {
 
 using testing::BodyBuilder;
 namespace obj = objects;
+
+// A node's list out of its group's pool, to compare whole.
+template <class T>
+std::vector<T> listed(std::span<const T> run) {
+  return {run.begin(), run.end()};
+}
 
 // A reader whose main data ends exactly where the builder stopped writing.
 DwgMergedReader exact_reader(BodyBuilder& b) {
@@ -299,14 +306,14 @@ TEST(AssociativeReader, ConstraintGroupNodesTakeTheirEntryNames) {
     ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().message();
     ASSERT_EQ(g.nodes.size(), 5u);
     EXPECT_TRUE(g.nodes[0].class_name.empty());
-    EXPECT_EQ(g.nodes[0].connections, (std::vector<std::uint32_t>{5, 6}));
+    EXPECT_EQ(listed(g.connections_of(g.nodes[0])), (std::vector<std::uint32_t>{5, 6}));
     EXPECT_EQ(g.nodes[1].node_id, 11u) << "a zero id takes the entry's value";
     EXPECT_TRUE(g.nodes[1].entry_flag);
     EXPECT_EQ(g.nodes[1].payload.kind, obj::ConstraintNodeKind::ParallelConstraint);
-    EXPECT_FALSE(g.nodes[1].payload.extra_long.has_value());
-    EXPECT_EQ(g.nodes[2].payload.extra_long, std::optional<std::uint32_t>(77));
+    EXPECT_FALSE(g.nodes[1].payload.extra_long().has_value());
+    EXPECT_EQ(g.nodes[2].payload.extra_long(), std::optional<std::uint32_t>(77));
     EXPECT_EQ(g.nodes[3].payload.kind, obj::ConstraintNodeKind::ConstrainedPoint);
-    EXPECT_FALSE(g.nodes[3].payload.point.has_value());
+    EXPECT_FALSE(g.point_of(g.nodes[3].payload).has_value());
     EXPECT_EQ(g.nodes[4].class_name, "");
     EXPECT_EQ(g.nodes[4].payload.kind, obj::ConstraintNodeKind::Unmatched);
     EXPECT_EQ(g.nodes[4].node_flags, 7);
@@ -345,13 +352,14 @@ TEST(AssociativeReader, ManyConstraintNodesHoldNoRoomPastTheirCount) {
   EXPECT_EQ(g->nodes.capacity(), kNodes) << "room past the count is never filled";
 }
 
-// A drawing of constraint groups holds its nodes by the ten thousand (3 MB on a drawing of 256
-// polylines), so a node keeps no padding past what its fields' alignment needs: 224 bytes on a
-// 64-bit build, where the fields in read order took 248.
+// A drawing of constraint groups holds its nodes by the ten thousand (12,600 on a drawing of 256
+// polylines), so a node keeps its lists in the group's pools, its flags in bits and no padding past
+// what its fields' alignment needs: 104 bytes on a 64-bit build, where a vector per list and the
+// fields in read order took 248.
 TEST(AssociativeReader, ConstraintNodesKeepNoPaddingBetweenTheirFields) {
   if constexpr (sizeof(void*) == 8) {
-    EXPECT_LE(sizeof(obj::ConstraintNodeData), 184u);
-    EXPECT_LE(sizeof(obj::AssocConstraintNode), 224u);
+    EXPECT_LE(sizeof(obj::ConstraintNodeData), 80u);
+    EXPECT_LE(sizeof(obj::AssocConstraintNode), 104u);
   }
 }
 
@@ -380,18 +388,18 @@ TEST(AssociativeReader, OlderConstraintGroupNodesLeadWithTheirClassNames) {
     EXPECT_EQ(circle.class_name, "AcConstrainedCircle");
     EXPECT_EQ(circle.node_id, 1u);
     EXPECT_EQ(circle.node_flags, 1);
-    EXPECT_EQ(circle.connections, std::vector<std::uint32_t>{3});
+    EXPECT_EQ(listed(g.connections_of(circle)), std::vector<std::uint32_t>{3});
     EXPECT_EQ(circle.payload.kind, obj::ConstraintNodeKind::ConstrainedCircle);
     EXPECT_EQ(circle.payload.geometry_handle, 0x3E4u);
-    EXPECT_EQ(circle.payload.points.size(), 3u);
-    EXPECT_EQ(circle.payload.reals, (std::vector<double>{2.25, 0, 6.5})) << "three reals before AC1027";
-    EXPECT_FALSE(g.nodes[1].payload.point.has_value());
+    EXPECT_EQ(g.points_of(circle.payload).size(), 3u);
+    EXPECT_EQ(listed(g.reals_of(circle.payload)), (std::vector<double>{2.25, 0, 6.5})) << "three reals before AC1027";
+    EXPECT_FALSE(g.point_of(g.nodes[1].payload).has_value());
     EXPECT_EQ(g.nodes[1].payload.type_byte, 3);
-    EXPECT_EQ(g.nodes[1].connections, (std::vector<std::uint32_t>{3, 4}));
+    EXPECT_EQ(listed(g.connections_of(g.nodes[1])), (std::vector<std::uint32_t>{3, 4}));
     EXPECT_EQ(g.nodes[2].payload.kind, obj::ConstraintNodeKind::GeometricConstraint);
-    EXPECT_TRUE(g.nodes[2].payload.base.second_flag);
+    EXPECT_TRUE(g.nodes[2].payload.base_second_flag);
     EXPECT_EQ(g.nodes[3].payload.kind, obj::ConstraintNodeKind::Unmatched);
-    EXPECT_TRUE(g.nodes[3].connections.empty());
+    EXPECT_TRUE(g.connections_of(g.nodes[3]).empty());
   }
   {
     // A node count beyond the record reads no node at all.
@@ -403,6 +411,73 @@ TEST(AssociativeReader, OlderConstraintGroupNodesLeadWithTheirClassNames) {
         read_associative_data(r, "ACDBASSOC2DCONSTRAINTGROUP", DwgVersion::AC15, DxfVersion::AC1015));
     EXPECT_TRUE(g.nodes.empty());
     EXPECT_FALSE(r.check_error().has_value());
+  }
+}
+
+// Every node's lists lie in pools its group shares: each node reads back its own values, however
+// many lists of one pool the nodes before it filled (connections and longs share theirs), and a
+// damaged count adds nothing to a pool.
+TEST(AssociativeReader, ConstraintNodeListsStayWithTheirNodes) {
+  const std::vector<Vector3> ends = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
+  {
+    BodyBuilder b(DxfVersion::AC1015);
+    write_group_head(b);
+    b.bl(5).bl(5);
+    b.text("AcG2SmoothConstraint").bl(1).rc(0).bl(2).bl(1).bl(2);
+    b.bl(5).bit(false).bit(true).bl(3).bl(7).bl(8).bl(9);
+    b.text("AcConstrainedBoundedLine").bl(2).rc(0).bl(1).bl(3);
+    b.h(0x40, 3).bl(0).bd3(ends[0]).bd3(ends[1]).bit(true).bd3(ends[2]).bd3(ends[3]);
+    b.text("AcConstrainedRigidSet").bl(3).rc(0).bl(0);
+    b.h(0x41, 3).bl(0).bit(false);
+    for (int i = 0; i < 16; ++i) b.bd(i);
+    b.bl(1).bl(4);
+    b.text("AcHelpParameter").bl(4).rc(0).bl(0).bd(2.5).bit(true);
+    b.text("AcConstrainedImplicitPoint").bl(5).rc(0).bl(1).bl(6);
+    b.h(0x42, 3).bl(0).bd3({5, 6, 7}).rc(2).bl(1).bl(2);
+    auto r = exact_reader(b);
+    const auto& g = as<obj::AssocConstraintGroupData>(
+        read_associative_data(r, "ACDBASSOC2DCONSTRAINTGROUP", DwgVersion::AC15, DxfVersion::AC1015));
+    ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().message();
+    EXPECT_EQ(r.main_remaining_bits(), 0);
+    ASSERT_EQ(g.nodes.size(), 5u);
+    const auto& smooth = g.nodes[0];
+    EXPECT_EQ(listed(g.connections_of(smooth)), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(listed(g.longs_of(smooth.payload)), (std::vector<std::uint32_t>{7, 8, 9}));
+    EXPECT_TRUE(smooth.payload.base_second_flag);
+    const auto& line = g.nodes[1];
+    EXPECT_EQ(listed(g.connections_of(line)), (std::vector<std::uint32_t>{3}));
+    EXPECT_EQ(listed(g.points_of(line.payload)), ends);
+    EXPECT_TRUE(line.payload.geometry_flag);
+    const auto& rigid = g.nodes[2];
+    EXPECT_TRUE(g.connections_of(rigid).empty());
+    ASSERT_EQ(g.reals_of(rigid.payload).size(), 16u);
+    EXPECT_EQ(g.reals_of(rigid.payload)[15], 15.0);
+    EXPECT_EQ(listed(g.longs_of(rigid.payload)), (std::vector<std::uint32_t>{4}));
+    EXPECT_EQ(g.help_value_of(g.nodes[3].payload), 2.5);
+    EXPECT_TRUE(g.nodes[3].payload.help_flag);
+    const auto& implicit = g.nodes[4];
+    EXPECT_EQ(listed(g.connections_of(implicit)), (std::vector<std::uint32_t>{6}));
+    EXPECT_EQ(g.point_of(implicit.payload), std::optional<Vector3>(Vector3{5, 6, 7}));
+    EXPECT_EQ(implicit.payload.implicit_long_2, 2u);
+    // The pools hold what was read, no more room than that.
+    EXPECT_EQ(g.node_longs.size(), 8u);
+    EXPECT_EQ(g.node_points.capacity(), 5u);
+    EXPECT_EQ(g.node_reals.capacity(), 17u);
+  }
+  {
+    BodyBuilder b(DxfVersion::AC1015);
+    write_group_head(b);
+    b.bl(2).bl(2);
+    b.text("AcG2SmoothConstraint").bl(1).rc(0).bl(1).bl(1);
+    b.bl(5).bit(false).bit(true).bl(0x7FFFFFF0).bl(7);
+    b.text("AcG2SmoothConstraint").bl(2).rc(0).bl(1).bl(2);
+    auto r = exact_reader(b);
+    const auto& g = as<obj::AssocConstraintGroupData>(
+        read_associative_data(r, "ACDBASSOC2DCONSTRAINTGROUP", DwgVersion::AC15, DxfVersion::AC1015));
+    EXPECT_FALSE(r.check_error().has_value()) << "the count is refused";
+    ASSERT_EQ(g.nodes.size(), 1u) << "the read stops at the first error";
+    EXPECT_TRUE(g.longs_of(g.nodes[0].payload).empty());
+    EXPECT_EQ(g.node_longs, (std::vector<std::uint32_t>{1}));
   }
 }
 
@@ -442,7 +517,7 @@ TEST(AssociativeReader, OlderConstraintGroupNodesKeepTheirNamesPastManyDistinctO
         EXPECT_EQ(g.nodes[k].payload.kind, obj::ConstraintNodeKind::Unmatched);
       } else {
         EXPECT_EQ(g.nodes[k].payload.kind, obj::ConstraintNodeKind::GeometricConstraint);
-        EXPECT_EQ(g.nodes[k].payload.base.base_value, 100 + k);
+        EXPECT_EQ(g.nodes[k].payload.base_value, 100 + k);
       }
     }
   }

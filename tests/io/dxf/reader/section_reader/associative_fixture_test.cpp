@@ -219,8 +219,8 @@ TEST(AssociativeReaderFixtures, ReferenceConstraintGroupsReadToTheNodesTheirPair
       const auto& g = std::get<objects::AssocConstraintGroupData>(o->data);
       for (const auto& n : g.nodes)
         if (n.payload.kind == objects::ConstraintNodeKind::ConstrainedCircle) {
-          EXPECT_EQ(n.payload.reals.size(), w.first_node ? 4u : 3u);
-          EXPECT_GT(n.payload.reals[0], 0.0);  // the radius, not a shifted value
+          EXPECT_EQ(g.reals_of(n.payload).size(), w.first_node ? 4u : 3u);
+          EXPECT_GT(g.reals_of(n.payload)[0], 0.0);  // the radius, not a shifted value
         }
     }
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -16,6 +17,12 @@ namespace drevanto::testing::DREVANTO_TEST_FILE_ID {
 namespace {
 
 namespace obj = objects;
+
+// A node's list out of its group's pool, to compare whole.
+template <class T>
+std::vector<T> listed(std::span<const T> run) {
+  return {run.begin(), run.end()};
+}
 using io::dxf::reader::AssocEntry;
 using io::dxf::reader::AssocEntryList;
 using io::dxf::reader::ObjectReadInput;
@@ -507,14 +514,14 @@ TEST(AssociativeRecords, ConstraintGroupOfTheNewerLayout) {
       EXPECT_TRUE(g.nodes[0].class_name.empty());
       EXPECT_EQ(g.nodes[1].node_id, 1u);  // 0 takes the table's id
       EXPECT_EQ(g.nodes[1].node_flags, 1u);
-      EXPECT_EQ(g.nodes[1].connections, (std::vector<std::uint32_t>{9}));
+      EXPECT_EQ(listed(g.connections_of(g.nodes[1])), (std::vector<std::uint32_t>{9}));
       EXPECT_EQ(g.nodes[1].payload.kind, obj::ConstraintNodeKind::ConstrainedCircle);
       EXPECT_EQ(g.nodes[1].payload.geometry_handle, 0xCu);
-      EXPECT_EQ(g.nodes[1].payload.reals, (std::vector<double>{2.5, 0, 6.28, 0}));
+      EXPECT_EQ(listed(g.reals_of(g.nodes[1].payload)), (std::vector<double>{2.5, 0, 6.28, 0}));
       EXPECT_EQ(g.nodes[2].node_id, 5u);  // its own id stays
-      EXPECT_FALSE(g.nodes[2].payload.extra_long.has_value());
+      EXPECT_FALSE(g.nodes[2].payload.extra_long().has_value());
       EXPECT_EQ(g.nodes[3].node_id, 3u);
-      EXPECT_EQ(g.nodes[3].payload.extra_long, std::optional<std::uint32_t>(0));
+      EXPECT_EQ(g.nodes[3].payload.extra_long(), std::optional<std::uint32_t>(0));
       EXPECT_EQ(g.action.version, 1u);
     }
 }
@@ -536,15 +543,46 @@ TEST(AssociativeRecords, ConstraintGroupOfTheOlderLayout) {
   ASSERT_EQ(g.nodes.size(), 3u);
   EXPECT_EQ(g.nodes[0].class_name, "AcConstrainedCircle");
   EXPECT_EQ(g.nodes[0].node_id, 1u);
-  EXPECT_EQ(g.nodes[0].connections, (std::vector<std::uint32_t>{2}));
-  EXPECT_EQ(g.nodes[0].payload.reals, (std::vector<double>{2.1, 0, 6.28}));
-  EXPECT_EQ(g.nodes[0].payload.points[0], (Vector3{11.5, 16, 0}));
+  EXPECT_EQ(listed(g.connections_of(g.nodes[0])), (std::vector<std::uint32_t>{2}));
+  EXPECT_EQ(listed(g.reals_of(g.nodes[0].payload)), (std::vector<double>{2.1, 0, 6.28}));
+  EXPECT_EQ(g.points_of(g.nodes[0].payload)[0], (Vector3{11.5, 16, 0}));
   // A class we do not know costs its own values only: the next node starts at its class name.
   EXPECT_EQ(g.nodes[1].payload.kind, obj::ConstraintNodeKind::Unmatched);
   EXPECT_EQ(g.nodes[2].node_id, 3u);
   EXPECT_EQ(g.nodes[2].payload.kind, obj::ConstraintNodeKind::GeometricConstraint);
-  EXPECT_TRUE(g.nodes[2].payload.base.second_flag);
+  EXPECT_TRUE(g.nodes[2].payload.base_second_flag);
   EXPECT_TRUE(r.doc.notifications.empty());
+}
+
+// Each node's lists lie in pools its group shares: a circle of the older layout gives its fourth
+// real back, and the nodes after it read their own lists (connections and longs share a pool).
+TEST(AssociativeRecords, ConstraintNodeListsStayWithTheirNodes) {
+  TextPairs b = {{100, "AcDbAssocAction"}, {90, "1"}, {90, "0"}, {330, "0"}, {360, "0"}, {90, "0"}, {90, "0"},
+                 {90, "0"}, {90, "2"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "0"},
+                 {30, "0"}, {10, "0"}, {20, "1"}, {30, "0"}, {360, "0"}, {90, "0"}, {90, "3"}, {90, "3"}};
+  const auto circle = [&](const char* id, const char* radius) {
+    const TextPairs node = {{1, "AcConstrainedCircle"}, {330, "3E3"}, {90, id}, {70, "0"}, {90, "1"}, {90, id},
+                            {330, "C"}, {90, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {10, "0"}, {20, "0"},
+                            {30, "1"}, {10, "1"}, {20, "0"}, {30, "0"}, {40, radius}, {40, "0"}, {40, "6.28"}};
+    b.insert(b.end(), node.begin(), node.end());
+  };
+  circle("1", "2.5");
+  const TextPairs smooth = {{1, "AcG2SmoothConstraint"}, {330, "3E3"}, {90, "2"}, {70, "0"}, {90, "2"},
+                            {90, "4"}, {90, "5"}, {90, "0"}, {290, "0"}, {290, "1"}, {90, "2"}, {90, "6"},
+                            {90, "7"}};
+  b.insert(b.end(), smooth.begin(), smooth.end());
+  circle("3", "3.5");
+  AssocRun r("ACDBASSOC2DCONSTRAINTGROUP", b, 5);
+  const auto& g = r.data<obj::AssocConstraintGroupData>();
+  ASSERT_EQ(g.nodes.size(), 3u);
+  EXPECT_EQ(listed(g.reals_of(g.nodes[0].payload)), (std::vector<double>{2.5, 0, 6.28}));
+  EXPECT_EQ(listed(g.connections_of(g.nodes[0])), (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(listed(g.connections_of(g.nodes[1])), (std::vector<std::uint32_t>{4, 5}));
+  EXPECT_EQ(listed(g.longs_of(g.nodes[1].payload)), (std::vector<std::uint32_t>{6, 7}));
+  EXPECT_EQ(listed(g.reals_of(g.nodes[2].payload)), (std::vector<double>{3.5, 0, 6.28}));
+  EXPECT_EQ(listed(g.connections_of(g.nodes[2])), (std::vector<std::uint32_t>{3}));
+  EXPECT_EQ(g.points_of(g.nodes[2].payload).size(), 3u);
+  EXPECT_EQ(g.node_reals.size(), 6u) << "the fourth reals read are given back";
 }
 
 TEST(AssociativeRecords, AConstrainedPointKeepsItsPointWhenItsGeometryHandleIsZero) {
@@ -561,9 +599,9 @@ TEST(AssociativeRecords, AConstrainedPointKeepsItsPointWhenItsGeometryHandleIsZe
   AssocRun r("ACDBASSOC2DCONSTRAINTGROUP", b);
   const auto& g = r.data<obj::AssocConstraintGroupData>();
   ASSERT_EQ(g.nodes.size(), 3u);
-  EXPECT_EQ(g.nodes[1].payload.point, std::optional<Vector3>(Vector3{1.5, 2.5, 0}));
+  EXPECT_EQ(g.point_of(g.nodes[1].payload), std::optional<Vector3>(Vector3{1.5, 2.5, 0}));
   EXPECT_EQ(g.nodes[2].node_id, 2u);
-  EXPECT_FALSE(g.nodes[2].payload.point.has_value());
+  EXPECT_FALSE(g.point_of(g.nodes[2].payload).has_value());
   EXPECT_EQ(g.nodes[2].payload.type_byte, 3u);
   EXPECT_EQ(g.nodes[2].payload.implicit_long_2, 1u);
 }

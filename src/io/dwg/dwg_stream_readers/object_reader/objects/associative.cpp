@@ -34,14 +34,6 @@ std::vector<Handle> handle_list(DwgMergedReader& r, std::int64_t count) {
   return out;
 }
 
-std::vector<std::uint32_t> long_list(DwgMergedReader& r) {
-  const std::int64_t n = main_list(r, bl(r), least::kBL);
-  std::vector<std::uint32_t> out;
-  reserve_list(r, out, n);
-  for (std::int64_t i = 0; i < n; ++i) out.push_back(ubl(r));
-  return out;
-}
-
 // A flag, then a handle: the pair form of dependency and network entries.
 std::vector<obj::AssocActionDependency> flagged_handles(DwgMergedReader& r) {
   const std::int64_t n = list_count(r, bl(r), ItemBits{least::kB, 0, least::kH});
@@ -268,12 +260,19 @@ obj::AnnotationBodyData read_annotation_action_body(DwgMergedReader& r, DwgVersi
 
 // --- constraint groups ----------------------------------------------------------------------------------------
 
-obj::ConstraintBase read_constraint_base(DwgMergedReader& r) {
-  obj::ConstraintBase c;
-  c.base_value = ubl(r);
-  c.first_flag = b_if_left(r);
-  c.second_flag = b_if_left(r);
-  return c;
+void read_constraint_base(DwgMergedReader& r, obj::ConstraintNodeData& d) {
+  d.base_value = ubl(r);
+  d.base_first_flag = b_if_left(r);
+  d.base_second_flag = b_if_left(r);
+}
+
+// A list of longs into the group's pool: its count is checked as any list's, and the pool grows
+// only as values are read.
+void pooled_longs(DwgMergedReader& r, obj::AssocConstraintGroupData& g, obj::NodeRun& run) {
+  const std::int64_t n = main_list(r, bl(r), least::kBL);
+  run = obj::NodeRun{static_cast<std::uint32_t>(g.node_longs.size()), 0};
+  for (std::int64_t i = 0; i < n; ++i) g.node_longs.push_back(ubl(r));
+  run.count = static_cast<std::uint32_t>(n);
 }
 
 using Kind = obj::ConstraintNodeKind;
@@ -284,15 +283,11 @@ void geometry_head(DwgMergedReader& r, obj::ConstraintNodeData& d) {
   d.geometry_id = ubl(r);
 }
 
-// A group holds thousands of nodes: each list takes one block, not one per doubling. `total` is
-// what the node's list holds once all its reads are done.
-void points(DwgMergedReader& r, obj::ConstraintNodeData& d, int n, int total = 0) {
-  d.points.reserve(static_cast<std::size_t>(std::max(total, static_cast<int>(d.points.size()) + n)));
-  for (int i = 0; i < n; ++i) d.points.push_back(bd3(r));
+void points(DwgMergedReader& r, obj::AssocConstraintGroupData& g, obj::ConstraintNodeData& d, int n) {
+  for (int i = 0; i < n; ++i) g.add_point(d, bd3(r));
 }
-void reals(DwgMergedReader& r, obj::ConstraintNodeData& d, int n) {
-  d.reals.reserve(d.reals.size() + static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) d.reals.push_back(bd(r));
+void reals(DwgMergedReader& r, obj::AssocConstraintGroupData& g, obj::ConstraintNodeData& d, int n) {
+  for (int i = 0; i < n; ++i) g.add_real(d, bd(r));
 }
 
 // --- the older constraint-group layout ---------------------------------------------------------------------
@@ -331,15 +326,16 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
     fresh.kind = obj::constraint_node_kind(name_text);
     return fresh;
   };
-  // Each node is read where it is kept: a node is a few hundred bytes.
+  // Each node is read where it is kept, its lists into the group's pools.
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
     grow_list(g.nodes, n);
     obj::AssocConstraintNode& node = g.nodes.emplace_back();
     const Seen& name = name_and_kind();
     node.class_name = name.name;
-    read_constraint_node_into(r, kEarly, node);
-    read_constraint_node_data_into(r, node.class_name, name.kind, kEarly, node.payload);
+    read_constraint_node_into(r, kEarly, g, node);
+    read_constraint_node_data_into(r, node.class_name, name.kind, kEarly, g, node.payload);
   }
+  g.shrink_pools();
 }
 
 // --- DIMASSOC guarded reads -------------------------------------------------------------------------------------
@@ -635,94 +631,95 @@ void read_edge_geometry(DwgMergedReader& r, std::int32_t type, std::vector<obj::
   }
 }
 
-void read_constraint_node_into(DwgMergedReader& r, DxfVersion v, obj::AssocConstraintNode& n) {
+void read_constraint_node_into(DwgMergedReader& r, DxfVersion v, obj::AssocConstraintGroupData& g,
+                               obj::AssocConstraintNode& n) {
   n.node_id = ubl(r);
   if (!r2013_plus(v)) n.node_flags = rc(r);
-  n.connections = long_list(r);
+  pooled_longs(r, g, n.connections);
   if (r2013_plus(v)) n.node_flags = rc(r);
 }
 
 void read_constraint_node_data_into(DwgMergedReader& r, std::string_view class_name, obj::ConstraintNodeKind kind,
-                                    DxfVersion v, obj::ConstraintNodeData& d) {
+                                    DxfVersion v, obj::AssocConstraintGroupData& g, obj::ConstraintNodeData& d) {
   d.kind = kind;
   switch (d.kind) {
     case Kind::Unmatched: break;
-    case Kind::GeometricConstraint: d.base = read_constraint_base(r); break;
+    case Kind::GeometricConstraint: read_constraint_base(r, d); break;
     case Kind::G2SmoothConstraint:
-      d.base = read_constraint_base(r);
-      d.longs = long_list(r);
+      read_constraint_base(r, d);
+      pooled_longs(r, g, d.longs);
       break;
     case Kind::HelpParameter:
-      d.help_value = bd(r);
+      g.add_real(d, bd(r));
       d.help_flag = b_if_left(r);
       break;
     case Kind::AngleConstraint:
     case Kind::RadiusDiameterConstraint:
-      d.base = read_constraint_base(r);
+      read_constraint_base(r, d);
       d.handle_1 = h(r);
       d.handle_2 = h(r);
       d.type_byte = rc(r);
       break;
     case Kind::ParallelConstraint:
-      d.base = read_constraint_base(r);
-      if (!tables::ascii_iequals(class_name, "ACPARALLELCONSTRAINT")) d.extra_long = ubl(r);
+      read_constraint_base(r, d);
+      if (!tables::ascii_iequals(class_name, "ACPARALLELCONSTRAINT")) d.set_extra_long(ubl(r));
       break;
     case Kind::DistanceConstraint:
-      d.base = read_constraint_base(r);
+      read_constraint_base(r, d);
       d.handle_1 = h(r);
       d.handle_2 = h(r);
       d.type_byte = rc(r);
-      if (d.type_byte != 0) d.point = bd3(r);
+      if (d.type_byte != 0) g.add_point(d, bd3(r));
       break;
     case Kind::ConstrainedImplicitPoint:
       geometry_head(r, d);
-      if (d.geometry_handle != 0) d.point = bd3(r);
+      if (d.geometry_handle != 0) g.add_point(d, bd3(r));
       d.type_byte = rc(r);
       d.implicit_long_1 = ubl(r);
       d.implicit_long_2 = ubl(r);
       break;
     case Kind::ConstrainedPoint:
       geometry_head(r, d);
-      if (d.geometry_handle != 0) d.point = bd3(r);
+      if (d.geometry_handle != 0) g.add_point(d, bd3(r));
       break;
     case Kind::ConstrainedRigidSet:
       geometry_head(r, d);
       d.geometry_flag = b_if_left(r);
-      reals(r, d, 16);
-      d.longs = long_list(r);
+      reals(r, g, d, 16);
+      pooled_longs(r, g, d.longs);
       break;
     case Kind::ConstrainedLine:
       geometry_head(r, d);
-      points(r, d, 2);
+      points(r, g, d, 2);
       break;
     case Kind::ConstrainedBoundedLine:
       geometry_head(r, d);
-      points(r, d, 2, 4);
+      points(r, g, d, 2);
       d.geometry_flag = b_if_left(r);
-      points(r, d, 2);
+      points(r, g, d, 2);
       break;
     case Kind::ConstrainedCircle:
       geometry_head(r, d);
-      points(r, d, 3);
+      points(r, g, d, 3);
       // Before AC1027 a circle stores three reals, not four.
-      reals(r, d, r2013_plus(v) ? 4 : 3);
+      reals(r, g, d, r2013_plus(v) ? 4 : 3);
       break;
     case Kind::ConstrainedArc:
       geometry_head(r, d);
-      points(r, d, 3, 5);
-      reals(r, d, 4);
-      points(r, d, 2);
+      points(r, g, d, 3);
+      reals(r, g, d, 4);
+      points(r, g, d, 2);
       break;
     case Kind::ConstrainedEllipse:
       geometry_head(r, d);
-      points(r, d, 2);
-      reals(r, d, 1);
+      points(r, g, d, 2);
+      reals(r, g, d, 1);
       break;
     case Kind::ConstrainedBoundedEllipse:
       geometry_head(r, d);
-      points(r, d, 2, 4);
-      reals(r, d, 1);
-      points(r, d, 2);
+      points(r, g, d, 2);
+      reals(r, g, d, 1);
+      points(r, g, d, 2);
       break;
     case Kind::ConstrainedSpline: {
       geometry_head(r, d);
@@ -747,7 +744,7 @@ void read_constraint_node_data_into(DwgMergedReader& r, std::string_view class_n
           else spline.spline_points.push_back(bd3(r));
         }
       }
-      d.longs = long_list(r);
+      pooled_longs(r, g, d.longs);
       break;
     }
   }
@@ -857,7 +854,7 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
       if (array_count(r, bl(r)) == 0) return g;
       obj::AssocConstraintNode head;
       head.node_id = ubl(r);
-      head.connections = long_list(r);
+      pooled_longs(r, g, head.connections);
       head.node_flags = b(r) ? 1 : 0;
       g.nodes.push_back(std::move(head));
       const std::int64_t classes = list_count(r, bl(r), ItemBits{0, least::kT, 0});
@@ -892,15 +889,16 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
         if (r.any_error()) break;
         grow_list(g.nodes, 1 + n);
         obj::AssocConstraintNode& node = g.nodes.emplace_back();
-        read_constraint_node_into(r, dxf, node);
+        read_constraint_node_into(r, dxf, g, node);
         if (node.node_id == 0) node.node_id = e.value;
         const bool listed = e.index >= 1 && e.index <= table.size();
         if (listed) node.class_name = table[e.index - 1];
         const obj::ConstraintNodeKind kind =
             listed ? table_kinds[e.index - 1] : obj::constraint_node_kind(node.class_name);
-        read_constraint_node_data_into(r, node.class_name, kind, dxf, node.payload);
+        read_constraint_node_data_into(r, node.class_name, kind, dxf, g, node.payload);
         node.entry_flag = e.flag;
       }
+      g.shrink_pools();
       return g;
     }
     case Body::Variable: {

@@ -26,14 +26,15 @@ objects::AssocCompoundParamData read_compound_action_param(DwgMergedReader& read
 // Appends the values of one edge geometry; composites nest at most eight deep.
 void read_edge_geometry(DwgMergedReader& reader, std::int32_t curve_type, std::vector<objects::AssocCurveValue>& values,
                         unsigned depth);
-// A constraint node's head and its payload, each filling one of default values in place (a node
-// is a few hundred bytes, and a group holds thousands). The payload's layout follows `kind`, the
-// kind of `class_name` (`objects::constraint_node_kind`); the release decides the layouts that
-// changed at AC1027 (a circle's real count).
-void read_constraint_node_into(DwgMergedReader& reader, DxfVersion dxf_version, objects::AssocConstraintNode& node);
+// A constraint node's head and its payload, each filling one of default values in place, their
+// lists appended to the group's pools. The payload's layout follows `kind`, the kind of
+// `class_name` (`objects::constraint_node_kind`); the release decides the layouts that changed at
+// AC1027 (a circle's real count).
+void read_constraint_node_into(DwgMergedReader& reader, DxfVersion dxf_version, objects::AssocConstraintGroupData& group,
+                               objects::AssocConstraintNode& node);
 void read_constraint_node_data_into(DwgMergedReader& reader, std::string_view class_name,
                                     objects::ConstraintNodeKind kind, DxfVersion dxf_version,
-                                    objects::ConstraintNodeData& data);
+                                    objects::AssocConstraintGroupData& group, objects::ConstraintNodeData& data);
 objects::DimAssocData read_dim_assoc(DwgMergedReader& reader);
 objects::PersSubentManagerData read_pers_subent_manager(DwgMergedReader& reader);
 
