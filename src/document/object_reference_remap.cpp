@@ -249,7 +249,7 @@ void remap_kind(const Remap& r, GeoData& o) {
 }
 void remap_kind(const Remap& r, AssociativeObject& o) {
   r.common(o);
-  std::visit([&](auto& data) { remap_assoc(r, data); }, o.data);
+  std::visit([&](auto& data) { remap_assoc(r, unboxed(data)); }, o.data);
 }
 // --- class objects and data objects, by kind -----------------------------------------------------------
 

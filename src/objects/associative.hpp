@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "objects/xrecord.hpp"
 #include "types/dxf_version.hpp"
 #include "types/geometry.hpp"
+#include "types/boxed.hpp"
 #include "types/handle.hpp"
 #include "types/heap_optional.hpp"
 #include "types/shared_name.hpp"
@@ -576,12 +578,35 @@ struct DimAssocData {
 };
 
 // --- the decoded body -------------------------------------------------------------------------------------
+// The four largest bodies are kept on the heap: a drawing holds its dependencies by the thousand
+// (168 bytes each), and each paid the 472 of the largest body in place.
+template <typename T>
+inline constexpr bool kAssocBodyBoxed =
+    std::is_same_v<T, AssocConstraintGroupData> || std::is_same_v<T, AssocVariableData> ||
+    std::is_same_v<T, AssocParamData> || std::is_same_v<T, AssocArrayBodyData>;
+template <typename T>
+using AssocStoredBody = std::conditional_t<kAssocBodyBoxed<T>, Boxed<T>, T>;
+
 using AssocObjectData =
     std::variant<AssocDependencyData, AssocValueDependencyData, AssocGeomDependencyData, SurfaceBodyData,
                  AssocActionData, AssocNetworkData, AnnotationBodyData, AssocPersSubentManagerData,
-                 AssocConstraintGroupData, AssocVariableData, AssocParamData, AssocDimDependencyBodyData,
-                 AssocArrayParametersData, AssocArrayBodyData, DimAssocData, PersSubentManagerData,
-                 ViewRepActionBodyData, ViewRepHatchManagerData, CenterMarkBodyData>;
+                 Boxed<AssocConstraintGroupData>, Boxed<AssocVariableData>, Boxed<AssocParamData>,
+                 AssocDimDependencyBodyData, AssocArrayParametersData, Boxed<AssocArrayBodyData>, DimAssocData,
+                 PersSubentManagerData, ViewRepActionBodyData, ViewRepHatchManagerData, CenterMarkBodyData>;
+
+// The body of kind `T`, in place or boxed; null for a body of another kind.
+template <typename T>
+const T* assoc_body_if(const AssocObjectData& data) {
+  const auto* stored = std::get_if<AssocStoredBody<T>>(&data);
+  if constexpr (kAssocBodyBoxed<T>) return stored != nullptr ? stored->get() : nullptr;
+  else return stored;
+}
+template <typename T>
+T* assoc_body_if(AssocObjectData& data) {
+  auto* stored = std::get_if<AssocStoredBody<T>>(&data);
+  if constexpr (kAssocBodyBoxed<T>) return stored != nullptr ? stored->get() : nullptr;
+  else return stored;
+}
 
 // An object of the associative framework, with the names it was read under.
 struct AssociativeObject final : ObjectKind<AssociativeObject, ObjectType::Associative> {

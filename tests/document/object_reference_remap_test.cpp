@@ -468,7 +468,7 @@ const std::vector<Case>& cases() {
          return assoc(g);
        },
        [](const Object& o) {
-         const auto& g = std::get<AssocConstraintGroupData>(static_cast<const AssociativeObject&>(o).data);
+         const auto& g = *assoc_body_if<AssocConstraintGroupData>(static_cast<const AssociativeObject&>(o).data);
          std::vector<Handle> out = cat(common_of(o), action_part_of(g.action));
          out.push_back(g.group_handle);
          out.push_back(g.group_handles[0]);
@@ -503,7 +503,7 @@ const std::vector<Case>& cases() {
          return assoc(p);
        },
        [](const Object& o) {
-         const auto& p = std::get<AssocParamData>(static_cast<const AssociativeObject&>(o).data);
+         const auto& p = *assoc_body_if<AssocParamData>(static_cast<const AssociativeObject&>(o).data);
          return std::vector<Handle>{p.compound.compound_handles[0], p.compound.tail_handle,
                                     p.single.param_dependency_handle};
        },
@@ -518,7 +518,7 @@ const std::vector<Case>& cases() {
          return assoc(p);
        },
        [](const Object& o) {
-         const auto& p = std::get<AssocParamData>(static_cast<const AssociativeObject&>(o).data);
+         const auto& p = *assoc_body_if<AssocParamData>(static_cast<const AssociativeObject&>(o).data);
          return std::vector<Handle>{p.single.param_dependency_handle, p.edge_handle, p.compound.compound_handles[0]};
        },
        {N, N, O}},
@@ -534,7 +534,7 @@ const std::vector<Case>& cases() {
          return assoc(b);
        },
        [](const Object& o) {
-         const auto& b = std::get<AssocArrayBodyData>(static_cast<const AssociativeObject&>(o).data);
+         const auto& b = *assoc_body_if<AssocArrayBodyData>(static_cast<const AssociativeObject&>(o).data);
          const auto& v = b.param_body.value_params[0];
          return std::vector<Handle>{b.param_body.body_handles[0], v.variables[0].value.handle, v.variables[0].variable_handle, v.param_handle,
                                     *b.items[0].item_handle, *b.items[0].extra_handle,

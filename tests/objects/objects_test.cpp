@@ -119,6 +119,27 @@ TEST(ConstraintGroupPoolsTest, ANodesListsStayItsOwn) {
   }
 }
 
+// A drawing holds its associative dependencies by the thousand: the largest bodies are boxed, so
+// a dependency does not pay their room (640 bytes an object when kept in place), and a copy of a
+// boxed body is its own.
+TEST(AssociativeObjectTest, TheLargeBodiesAreBoxedAndCopiedWhole) {
+  if constexpr (sizeof(void*) == 8) {
+    EXPECT_LE(sizeof(AssociativeObject), 368u);
+  }
+  AssociativeObject o;
+  AssocVariableData v;
+  v.variable_index = 4;
+  o.data = v;
+  ObjectBox a = o;
+  ObjectBox b = a;
+  assoc_body_if<AssocVariableData>(b.as<AssociativeObject>()->data)->variable_index = 5;
+  EXPECT_EQ(assoc_body_if<AssocVariableData>(a.as<AssociativeObject>()->data)->variable_index, 4u);
+  EXPECT_EQ(assoc_body_if<AssocParamData>(o.data), nullptr);
+  o.data = AssocGeomDependencyData{};
+  EXPECT_NE(assoc_body_if<AssocGeomDependencyData>(o.data), nullptr);
+  EXPECT_EQ(assoc_body_if<AssocVariableData>(o.data), nullptr);
+}
+
 TEST(XRecordTest, ValueTypeFromCode) {
   struct Case {
     int code;

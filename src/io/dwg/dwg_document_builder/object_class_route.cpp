@@ -110,7 +110,7 @@ void keep_raw(ClassObjectInput& in);
 // Node lists and reference chains carry their own lengths: one that stops more than a byte short of
 // the main data's end was read with the wrong layout, and its values would be wrong too.
 bool leaves_main_data_unread(const objects::AssocObjectData& data, const DwgMergedReader& after) {
-  const bool self_delimited = std::holds_alternative<objects::AssocConstraintGroupData>(data) ||
+  const bool self_delimited = objects::assoc_body_if<objects::AssocConstraintGroupData>(data) != nullptr ||
                               std::holds_alternative<objects::DimAssocData>(data);
   return self_delimited && after.main_remaining_bits() >= 8;
 }

@@ -622,7 +622,8 @@ WriteResult write_array_body(DxfTextWriter& w, const obj::AssocArrayBodyData& b)
 WriteResult write_body(DxfSectionWriter& s, const obj::AssociativeObject& o) {
   DxfTextWriter& w = s.w;
   return std::visit(
-      [&](const auto& d) -> WriteResult {
+      [&](const auto& stored) -> WriteResult {
+        const auto& d = unboxed(stored);
         using T = std::decay_t<decltype(d)>;
         if constexpr (std::is_same_v<T, obj::AssocDependencyData>) {
           return write_assoc_dependency(w, d);
@@ -733,7 +734,7 @@ WriteResult write_body(DxfSectionWriter& s, const obj::AssociativeObject& o) {
 
 std::vector<const obj::AssocConstraintNode*> constraint_nodes_written_apart(const DxfSectionWriter& s,
                                                                           const obj::AssociativeObject& o) {
-  const auto* g = std::get_if<obj::AssocConstraintGroupData>(&o.data);
+  const auto* g = obj::assoc_body_if<obj::AssocConstraintGroupData>(o.data);
   if (g == nullptr || is_unrestorable_assoc_object(o.dxf_name) || g->nodes.size() < kConstraintNodesApartFloor) return {};
   std::vector<const obj::AssocConstraintNode*> named = named_nodes(*g);
   if (!worth_writing_in_parts(s, named.size(), kConstraintNodesApartFloor)) return {};
@@ -742,7 +743,7 @@ std::vector<const obj::AssocConstraintNode*> constraint_nodes_written_apart(cons
 
 WriteResult write_constraint_node_slice(DxfSectionWriter& s, const obj::AssociativeObject& o,
                                         std::span<const obj::AssocConstraintNode* const> nodes) {
-  return write_node_range(s, std::get<obj::AssocConstraintGroupData>(o.data), nodes, o.handle);
+  return write_node_range(s, *obj::assoc_body_if<obj::AssocConstraintGroupData>(o.data), nodes, o.handle);
 }
 
 WriteResult write_associative_object(DxfSectionWriter& s, const objects::AssociativeObject& o, bool& written) {

@@ -35,7 +35,7 @@ template <typename T>
 T as(const std::optional<obj::AssocObjectData>& d) {
   EXPECT_TRUE(d.has_value());
   if (!d) return T{};
-  const T* p = std::get_if<T>(&*d);
+  const T* p = obj::assoc_body_if<T>(*d);
   EXPECT_NE(p, nullptr);
   return p ? *p : T{};
 }
@@ -345,7 +345,7 @@ TEST(AssociativeReader, ManyConstraintNodesHoldNoRoomPastTheirCount) {
   auto r = exact_reader(b);
   const auto d = read_associative_data(r, "ACDBASSOC2DCONSTRAINTGROUP", DwgVersion::AC15, DxfVersion::AC1015);
   ASSERT_TRUE(d.has_value());
-  const auto* g = std::get_if<obj::AssocConstraintGroupData>(&*d);
+  const auto* g = obj::assoc_body_if<obj::AssocConstraintGroupData>(*d);
   ASSERT_NE(g, nullptr);
   ASSERT_EQ(g->nodes.size(), kNodes);
   EXPECT_EQ(g->nodes.back().node_id, kNodes);

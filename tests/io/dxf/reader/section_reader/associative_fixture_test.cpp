@@ -182,7 +182,7 @@ void expect_groups_match(const std::vector<AssocWalkedGroup>& walked, const docu
     SCOPED_TRACE(w.handle);
     const auto* o = doc.get_object_as<objects::AssociativeObject>(std::stoull(w.handle, nullptr, 16));
     ASSERT_NE(o, nullptr);
-    const auto* g = std::get_if<objects::AssocConstraintGroupData>(&o->data);
+    const auto* g = objects::assoc_body_if<objects::AssocConstraintGroupData>(o->data);
     ASSERT_NE(g, nullptr);
     std::vector<std::pair<std::string, std::uint32_t>> named;
     std::size_t unnamed = 0;
@@ -216,7 +216,7 @@ TEST(AssociativeReaderFixtures, ReferenceConstraintGroupsReadToTheNodesTheirPair
     // The circle of the older layout holds three reals, of the newer one four.
     for (const auto& w : walked) {
       const auto* o = outcome->document.get_object_as<objects::AssociativeObject>(std::stoull(w.handle, nullptr, 16));
-      const auto& g = std::get<objects::AssocConstraintGroupData>(o->data);
+      const auto& g = *objects::assoc_body_if<objects::AssocConstraintGroupData>(o->data);
       for (const auto& n : g.nodes)
         if (n.payload.kind == objects::ConstraintNodeKind::ConstrainedCircle) {
           EXPECT_EQ(g.reals_of(n.payload).size(), w.first_node ? 4u : 3u);
@@ -240,7 +240,7 @@ TEST(AssociativeReaderFixtures, WrittenConstraintGroupsReadToTheNodesTheirPairsH
       ASSERT_TRUE(outcome.has_value());
       for (const auto& [handle, box] : outcome->document.objects)
         if (const auto* o = box ? box.as<objects::AssociativeObject>() : nullptr)
-          if (const auto* g = std::get_if<objects::AssocConstraintGroupData>(&o->data)) expect_one_text_per_class(*g);
+          if (const auto* g = objects::assoc_body_if<objects::AssocConstraintGroupData>(o->data)) expect_one_text_per_class(*g);
       const cli::FixResult fixes = cli::fix_drawing(outcome->document, target);
       auto text = cli::write_drawing(cli::prepare_drawing(outcome->document), fixes);
       ASSERT_TRUE(text.has_value());

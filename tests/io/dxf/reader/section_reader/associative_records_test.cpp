@@ -47,7 +47,7 @@ struct AssocRun {
   }
   template <class T>
   const T& data() const {
-    const auto* d = std::get_if<T>(&object().data);
+    const auto* d = obj::assoc_body_if<T>(object().data);
     EXPECT_NE(d, nullptr);
     static const T empty{};
     return d ? *d : empty;
