@@ -1,6 +1,5 @@
 #pragma once
 #include <memory>
-#include <type_traits>
 #include <utility>
 
 namespace drevanto {
@@ -35,11 +34,6 @@ class Boxed {
  private:
   std::unique_ptr<T> value_;
 };
-
-template <typename T>
-inline constexpr bool kIsBoxed = false;
-template <typename T>
-inline constexpr bool kIsBoxed<Boxed<T>> = true;
 
 // The value itself, whether kept in place or in a box: for visitors of a variant holding both.
 template <typename T>
