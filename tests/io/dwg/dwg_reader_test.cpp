@@ -206,6 +206,18 @@ void expect_real(const DxfReference& ref, const std::string& var, int code, doub
   EXPECT_TRUE(near(v, num(ref, var, code))) << v << " vs " << num(ref, var, code);
 }
 
+// A fail-safe read of `file` with one of the reader's switches set by `set`, and without it.
+template <typename Set>
+auto read_kept_and_dropped(const Bytes& file, Set set) {
+  const auto read_with = [&](bool keep) {
+    DwgReader reader(file);
+    reader.failsafe = true;
+    set(reader, keep);
+    return reader.read();
+  };
+  return std::pair(read_with(true), read_with(false));
+}
+
 // Entities keep a copy of their record bytes unless the caller turns it off; nothing else changes.
 TEST(DwgReaderFixtures, EntityRecordCopiesOnlyWhenKept) {
   DREVANTO_REQUIRE_FIXTURES();
@@ -213,14 +225,8 @@ TEST(DwgReaderFixtures, EntityRecordCopiesOnlyWhenKept) {
     SCOPED_TRACE(name);
     const Bytes file = read_file(testing::fixtures_dir() / name);
     if (file.empty()) GTEST_SKIP() << "no " << name << " among the shared drawings";
-    const auto read_with = [&](bool keep) {
-      DwgReader reader(file);
-      reader.failsafe = true;
-      reader.keep_entity_records = keep;
-      return reader.read();
-    };
-    const auto kept = read_with(true);
-    const auto dropped = read_with(false);
+    const auto [kept, dropped] =
+        read_kept_and_dropped(file, [](DwgReader& r, bool keep) { r.keep_entity_records = keep; });
     ASSERT_TRUE(kept.has_value() && dropped.has_value());
     const auto& a = kept->document.entities;
     const auto& b = dropped->document.entities;
@@ -246,14 +252,7 @@ TEST(DwgReaderFixtures, PreviewOnlyWhenKept) {
     SCOPED_TRACE(name);
     const Bytes file = read_file(testing::fixtures_dir() / name);
     if (file.empty()) GTEST_SKIP() << "no " << name << " among the shared drawings";
-    const auto read_with = [&](bool keep) {
-      DwgReader reader(file);
-      reader.failsafe = true;
-      reader.keep_preview = keep;
-      return reader.read();
-    };
-    const auto kept = read_with(true);
-    const auto dropped = read_with(false);
+    const auto [kept, dropped] = read_kept_and_dropped(file, [](DwgReader& r, bool keep) { r.keep_preview = keep; });
     ASSERT_TRUE(kept.has_value() && dropped.has_value());
     ASSERT_TRUE(kept->document.preview.has_value());
     EXPECT_FALSE(kept->document.preview->data.empty());
