@@ -298,6 +298,27 @@ std::uint32_t RegionHeap::take_span(unsigned cls, std::uint32_t pages) noexcept 
   return first;
 }
 
+std::pair<std::byte*, std::byte*> RegionHeap::pop_end(Central& central) noexcept {
+  std::lock_guard lock(central.lock);
+  auto* const block = static_cast<std::byte*>(central.ends);
+  if (block == nullptr) return {nullptr, nullptr};
+  central.ends = next_of(block);
+  central.has_ends.store(central.ends != nullptr, std::memory_order_relaxed);
+  return {block, static_cast<std::byte*>(batch_next_of(block))};
+}
+
+namespace {
+
+// The thread carves on from `block` up to `end`, within the one page of a shared span: a thread
+// going idle has no pages of it to give back.
+void carve_shared(ClassCache& c, std::byte* base, std::byte* block, std::byte* end, std::size_t size) noexcept {
+  c.bump = block + size;
+  c.end = end;
+  c.span_end = base + ((static_cast<std::size_t>(end - base) + RegionHeap::kPageSize - 1) & ~(RegionHeap::kPageSize - 1));
+}
+
+}  // namespace
+
 // A piece of the ends the class shares, else of a fresh span whose rest becomes an end: this
 // thread carves on from the piece, its first block returned.
 void* RegionHeap::take_shared(unsigned cls) noexcept {
@@ -305,17 +326,7 @@ void* RegionHeap::take_shared(unsigned cls) noexcept {
   Central& central = central_[cls];
   const std::size_t size = kClassSizes[cls];
   const std::size_t most = std::min(kSharedPiece[cls], kSharedBlocks[cls] - c.shared) * size;
-  std::byte* block = nullptr;
-  std::byte* stop = nullptr;
-  {
-    std::lock_guard lock(central.lock);
-    if (central.ends != nullptr) {
-      block = static_cast<std::byte*>(central.ends);
-      stop = static_cast<std::byte*>(batch_next_of(block));
-      central.ends = next_of(block);
-      central.has_ends.store(central.ends != nullptr, std::memory_order_relaxed);
-    }
-  }
+  auto [block, stop] = pop_end(central);
   if (block == nullptr) {
     const std::uint32_t pages = kFirstSpanPages[cls];
     const std::uint32_t first = take_span(cls, pages);
@@ -332,31 +343,15 @@ void* RegionHeap::take_shared(unsigned cls) noexcept {
     central.has_ends.store(true, std::memory_order_relaxed);
   }
   c.shared += static_cast<std::uint32_t>(static_cast<std::size_t>(piece_end - block) / size);
-  // Within one page: a thread going idle has no pages of it to give back.
-  c.bump = block + size;
-  c.end = piece_end;
-  c.span_end = base_ + ((static_cast<std::size_t>(piece_end - base_) + kPageSize - 1) & ~(kPageSize - 1));
+  carve_shared(c, base_, block, piece_end, size);
   return block;
 }
 
 // A shared end, to carve on as this thread's own span.
 void* RegionHeap::take_end(unsigned cls) noexcept {
-  ClassCache& c = t_cache.classes[cls];
-  Central& central = central_[cls];
-  void* block = nullptr;
-  std::byte* stop = nullptr;
-  {
-    std::lock_guard lock(central.lock);
-    block = central.ends;
-    if (block == nullptr) return nullptr;
-    central.ends = next_of(block);
-    stop = static_cast<std::byte*>(batch_next_of(block));
-    central.has_ends.store(central.ends != nullptr, std::memory_order_relaxed);
-  }
-  // Within the one page of its shared span: a thread going idle has no pages of it to give back.
-  c.bump = static_cast<std::byte*>(block) + kClassSizes[cls];
-  c.end = stop;
-  c.span_end = base_ + ((static_cast<std::size_t>(stop - base_) + kPageSize - 1) & ~(kPageSize - 1));
+  const auto [block, stop] = pop_end(central_[cls]);
+  if (block == nullptr) return nullptr;
+  carve_shared(t_cache.classes[cls], base_, block, stop, kClassSizes[cls]);
   return block;
 }
 

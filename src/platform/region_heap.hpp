@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 namespace drevanto::platform {
 
@@ -113,6 +114,9 @@ class RegionHeap {
   [[nodiscard]] void* refill(unsigned cls) noexcept;
   [[nodiscard]] void* take_shared(unsigned cls) noexcept;
   [[nodiscard]] void* take_end(unsigned cls) noexcept;
+  // The class's first shared end, taken off its list: its first block and where it stops; two
+  // nulls when the class shares none.
+  [[nodiscard]] static std::pair<std::byte*, std::byte*> pop_end(Central& central) noexcept;
   // A span of `pages` pages for the class, its first page; kNoPage when the region is full.
   [[nodiscard]] std::uint32_t take_span(unsigned cls, std::uint32_t pages) noexcept;
   void flush(unsigned cls) noexcept;
