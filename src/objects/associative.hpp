@@ -253,6 +253,14 @@ struct AssocConstraintGroupData {
   void add_long(ConstraintNodeData& d, std::uint32_t v) { extend_run(node_longs, d.longs, v); }
   void add_point(ConstraintNodeData& d, const Vector3& p) { extend_run(node_points, d.points, p); }
   void add_real(ConstraintNodeData& d, double v) { extend_run(node_reals, d.reals, v); }
+  // Sets `run` (a node's connections or longs) to a fresh list at the end of the longs' pool:
+  // `n` values, each from `next()`.
+  template <class Next>
+  void append_longs(NodeRun& run, std::size_t n, Next&& next) {
+    run = NodeRun{static_cast<std::uint32_t>(node_longs.size()), 0};
+    for (std::size_t i = 0; i < n; ++i) node_longs.push_back(next());
+    run.count = static_cast<std::uint32_t>(n);
+  }
   // Drops the values of a node's reals past `count`; only a list at its pool's end gives room back.
   void keep_reals(ConstraintNodeData& d, std::uint32_t count);
   // Gives back the room the pools grew past their values, once the group is read.

@@ -28,10 +28,9 @@ void constraint_base(PairCursor& c, obj::ConstraintNodeData& d) {
 }
 
 // A list of longs into the group's pool, as long as the pairs left can hold.
-void constraint_longs(PairCursor& c, std::vector<std::uint32_t>& pool, obj::NodeRun& run) {
+void constraint_longs(PairCursor& c, obj::AssocConstraintGroupData& g, obj::NodeRun& run) {
   const std::size_t n = c.bounded_count(c.next_i32(90));
-  run = obj::NodeRun{static_cast<std::uint32_t>(pool.size()), static_cast<std::uint32_t>(n)};
-  for (std::size_t i = 0; i < n; ++i) pool.push_back(node_u32(c.next_i32(90)));
+  g.append_longs(run, n, [&] { return node_u32(c.next_i32(90)); });
 }
 
 void constraint_points(PairCursor& c, obj::AssocConstraintGroupData& g, obj::ConstraintNodeData& d, int n,
@@ -62,7 +61,7 @@ void read_constraint_data(PairCursor& c, obj::AssocConstraintGroupData& g, obj::
     case NodeKind::GeometricConstraint: constraint_base(c, d); break;
     case NodeKind::G2SmoothConstraint:
       constraint_base(c, d);
-      constraint_longs(c, g.node_longs, d.longs);
+      constraint_longs(c, g, d.longs);
       break;
     case NodeKind::HelpParameter:
       g.add_real(d, c.next_f64(40));
@@ -92,7 +91,7 @@ void read_constraint_data(PairCursor& c, obj::AssocConstraintGroupData& g, obj::
       constraint_geometry(c, g, d, false);
       d.geometry_flag = c.next_i32(290) != 0;
       constraint_reals(c, g, d, 16);
-      constraint_longs(c, g.node_longs, d.longs);
+      constraint_longs(c, g, d.longs);
       break;
     case NodeKind::ConstrainedLine:
       constraint_geometry(c, g, d, false);
@@ -142,7 +141,7 @@ void read_constraint_data(PairCursor& c, obj::AssocConstraintGroupData& g, obj::
         else
           for (std::size_t i = 0; i < n; ++i) spline.spline_points.push_back(c.next_point3(10));
       }
-      constraint_longs(c, g.node_longs, d.longs);
+      constraint_longs(c, g, d.longs);
       break;
     }
   }
@@ -151,7 +150,7 @@ void read_constraint_data(PairCursor& c, obj::AssocConstraintGroupData& g, obj::
 void read_constraint_node_first(PairCursor& c, obj::AssocConstraintGroupData& g) {
   obj::AssocConstraintNode& n = g.nodes.emplace_back();
   n.node_id = node_u32(c.next_i32(90));
-  constraint_longs(c, g.node_longs, n.connections);
+  constraint_longs(c, g, n.connections);
   n.node_flags = static_cast<std::uint8_t>(c.next_i32(290));
 }
 
@@ -159,7 +158,7 @@ obj::AssocConstraintNode& read_constraint_node(PairCursor& c, obj::AssocConstrai
   obj::AssocConstraintNode& n = g.nodes.emplace_back();
   n.node_id = node_u32(c.next_i32(90));
   if (version <= 7) n.node_flags = static_cast<std::uint8_t>(c.next_i32(70));
-  constraint_longs(c, g.node_longs, n.connections);
+  constraint_longs(c, g, n.connections);
   if (version > 7) n.node_flags = static_cast<std::uint8_t>(c.next_i32(70));
   return n;
 }
@@ -180,7 +179,7 @@ void read_constraint_nodes_early(PairCursor& c, obj::AssocConstraintGroupData& g
     (void)node_cursor.next_handle(330);
     n.node_id = node_u32(node_cursor.next_i32(90));
     n.node_flags = static_cast<std::uint8_t>(node_cursor.next_i32(70));
-    constraint_longs(node_cursor, g.node_longs, n.connections);
+    constraint_longs(node_cursor, g, n.connections);
     read_constraint_data(node_cursor, g, n.payload, n.class_name);
     // Before AC1027 a circle holds three reals, not four.
     if (n.payload.kind == NodeKind::ConstrainedCircle) g.keep_reals(n.payload, 3);

@@ -270,9 +270,7 @@ void read_constraint_base(DwgMergedReader& r, obj::ConstraintNodeData& d) {
 // only as values are read.
 void pooled_longs(DwgMergedReader& r, obj::AssocConstraintGroupData& g, obj::NodeRun& run) {
   const std::int64_t n = main_list(r, bl(r), least::kBL);
-  run = obj::NodeRun{static_cast<std::uint32_t>(g.node_longs.size()), 0};
-  for (std::int64_t i = 0; i < n; ++i) g.node_longs.push_back(ubl(r));
-  run.count = static_cast<std::uint32_t>(n);
+  g.append_longs(run, static_cast<std::size_t>(n), [&] { return ubl(r); });
 }
 
 using Kind = obj::ConstraintNodeKind;
