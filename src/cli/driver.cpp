@@ -113,7 +113,8 @@ int run_and_keep(std::span<const std::string> args) {
   document::CadDocument& doc = outcome->document;
   // A large text's file is made, on its thread, while the drawing is fixed and prepared.
   StreamedOutput output(*cmd.output);
-  if (estimated_output_size(doc) >= kStartOutputEarly) output.start();
+  const bool started_early = estimated_output_size(doc) >= kStartOutputEarly;
+  if (started_early) output.start();
   const FixResult fixes = fix_drawing(doc, cmd.target);
   note_unknown_release(*outcome, std::span(signature.data(), signature_size), doc.version);
   const std::uint64_t entity_count = count_entities(doc);  // the fixed document, not the prepared one
@@ -125,7 +126,9 @@ int run_and_keep(std::span<const std::string> args) {
 
   io::dxf::writer::DocumentWriteReport written_report;
   OutputLimit limit{kOutputSizeLimit};
-  auto dxf = write_drawing_text(prepared, fixes, &written_report, &limit, &output);
+  auto dxf = write_drawing_text(prepared, fixes, &written_report, &limit, &output,
+                                started_early ? io::dxf::writer::DxfTextWriter::kSendFloorStarted
+                                              : io::dxf::writer::DxfTextWriter::kSendFloor);
   if (!dxf && limit.exceeded) return fail(output_too_large(limit.written));
   if (!dxf) return fail(prefixed(kWriteFailed, dxf.error().message()));
   const std::uint64_t dxf_size = dxf->size();

@@ -156,9 +156,13 @@ std::uint64_t estimated_output_size(const document::CadDocument& doc) {
   return std::min(n, kCeiling);
 }
 
-Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixResult& fixes,
-                                   io::dxf::writer::DocumentWriteReport* report, OutputLimit* limit,
-                                   io::dxf::writer::PieceSink* sink) {
+namespace {
+
+// One writing of the text; `wrongly` tells that handles were mended ahead that the file holds.
+Result<DxfText> write_text_once(const PreparedDrawing& prepared, const FixResult& fixes,
+                                io::dxf::writer::DocumentWriteReport* report, OutputLimit* limit,
+                                io::dxf::writer::PieceSink* sink, std::size_t send_from, bool mend_ahead,
+                                bool& wrongly) {
   const document::CadDocument& doc = prepared.get();
   // The text is kept in pieces of about 256 KB, which go to the output file as they are
   // written: the buffer is given room for the first piece at once (or the whole text of a small
@@ -170,7 +174,8 @@ Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixRes
   if (limit != nullptr) w.set_size_limit(limit->bytes);
   w.track_references();
   w.keep_parts_apart();
-  w.send_pieces_to(sink, io::dxf::writer::DxfTextWriter::kSendFloor);
+  if (mend_ahead) w.allow_mending_ahead();
+  w.send_pieces_to(sink, send_from);
   if (auto r = io::dxf::writer::write_dxf_document(w, doc, doc.version, report); !r) {
     if (limit != nullptr && w.over_size_limit()) {
       limit->exceeded = true;
@@ -181,14 +186,32 @@ Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixRes
   // References to kinds of object the output does not hold yet, and stale handles of the
   // source, would leave the file with pointers to nothing.
   const std::uint64_t mend_start = platform::monotonic_nanos();
-  w.clear_dangling_references();
-  if (platform::env_present("PERF")) std::fprintf(stderr, "[perf] dxf-write mend=%.1fms\n", platform::millis_since(mend_start));
+  const std::size_t mended = w.clear_dangling_references();
+  if (platform::env_present("PERF"))
+    std::fprintf(stderr, "[perf] dxf-write mend=%.1fms mended=%zu ahead=%d wrongly=%d\n", platform::millis_since(mend_start),
+                 mended, mend_ahead ? 1 : 0, w.mended_ahead_wrongly() ? 1 : 0);
+  wrongly = w.mended_ahead_wrongly();
+  if (wrongly) return DxfText{};
   if (report != nullptr) report->left_out_records = w.left_out_records();
   if (w.lost_text())
     return Unexpected(DxfError::custom("Text written ahead to the output could not be read back from it"));
   const std::uint64_t sent = w.sent_and_unchanged();
   const std::uint64_t released = w.released_size();
   return DxfText{w.take_text(), sent, released};
+}
+
+}  // namespace
+
+Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixResult& fixes,
+                                   io::dxf::writer::DocumentWriteReport* report, OutputLimit* limit,
+                                   io::dxf::writer::PieceSink* sink, std::size_t send_from) {
+  // References are mended as they are written, against the records the document will give; should
+  // one of those handles be written after all (no drawing seen does that), the text is written
+  // again, whole, with the mend alone deciding. What was sent is then replaced from its start.
+  bool wrongly = false;
+  auto text = write_text_once(prepared, fixes, report, limit, sink, send_from, true, wrongly);
+  if (!wrongly) return text;
+  return write_text_once(prepared, fixes, report, limit, nullptr, 0, false, wrongly);
 }
 
 Result<std::string> write_drawing(const PreparedDrawing& prepared, const FixResult& fixes,

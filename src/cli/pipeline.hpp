@@ -78,7 +78,8 @@ struct OutputLimit {
                                                 io::dxf::writer::DocumentWriteReport* report = nullptr,
                                                 OutputLimit* limit = nullptr);
 
-// The same text in pieces, in order: long lists formatted on the pool stay the parts they were
+// The same text in pieces, in order (the sink, if any, is given it once `send_from` bytes are
+// written): long lists formatted on the pool stay the parts they were
 // formatted in, so the text is never copied into one buffer the size of the file.
 struct DxfText {
   // The text from byte `released` on: the bytes before it only the sink holds.
@@ -95,7 +96,8 @@ struct DxfText {
 [[nodiscard]] Result<DxfText> write_drawing_text(const PreparedDrawing& prepared, const FixResult& fixes,
                                                  io::dxf::writer::DocumentWriteReport* report = nullptr,
                                                  OutputLimit* limit = nullptr,
-                                                 io::dxf::writer::PieceSink* sink = nullptr);
+                                                 io::dxf::writer::PieceSink* sink = nullptr,
+                                                 std::size_t send_from = io::dxf::writer::DxfTextWriter::kSendFloor);
 
 // The records the writer left out of the file (kinds without a layout, values that do not fit
 // their groups, objects whose owner is not written): each is a skipped record, named on

@@ -19,16 +19,29 @@ namespace {
 
 std::string hex_text(Handle h) { return hex_upper(h).substr(2); }
 
-// Writes the document as the program does: references noted, mended once the file is complete.
+// Writes the document as the program does: references noted, mended once the file is complete,
+// and the same again with references mended as they are written, which must give the same text.
 std::string write_mended(const document::CadDocument& doc, DocumentWriteReport& report) {
-  std::string out;
-  DxfTextWriter w(out);
-  w.track_references();
-  const WriteResult r = write_dxf_document(w, doc, DxfVersion::AC1032, &report);
-  EXPECT_TRUE(r) << (r ? "" : r.error().message());
-  w.clear_dangling_references();
-  report.left_out_records = w.left_out_records();
-  return out;
+  std::string texts[2];
+  for (const bool ahead : {false, true}) {
+    std::string& out = texts[ahead ? 1 : 0];
+    DocumentWriteReport written;
+    DxfTextWriter w(out);
+    w.track_references();
+    if (ahead) w.allow_mending_ahead();
+    const WriteResult r = write_dxf_document(w, doc, DxfVersion::AC1032, &written);
+    EXPECT_TRUE(r) << (r ? "" : r.error().message());
+    w.clear_dangling_references();
+    EXPECT_FALSE(w.mended_ahead_wrongly());
+    written.left_out_records = w.left_out_records();
+    if (ahead) {
+      EXPECT_EQ(written.left_out_records.size(), report.left_out_records.size());
+    } else {
+      report = std::move(written);
+    }
+  }
+  EXPECT_EQ(texts[1], texts[0]);
+  return texts[0];
 }
 
 // The pairs of the record whose handle is `h` (its 0 line to the next one), or empty.

@@ -550,6 +550,19 @@ std::vector<MendCase> mend_cases() {
        {{0, "LINE"}, {5, "10"}, {330, "10"}},
        1,
        {}},
+      {"a group that goes whole after a text that fills the room",
+       [](DxfTextWriter& w) {
+         EXPECT_TRUE(w.write_string(0, "LINE"));
+         EXPECT_TRUE(w.write_handle(5, 0x10));
+         EXPECT_TRUE(w.write_string(1, std::string(24, 'x')));
+         EXPECT_TRUE(w.write_string(102, "{ACAD_XDICTIONARY"));
+         EXPECT_TRUE(w.write_handle(360, 0x77));
+         EXPECT_TRUE(w.write_string(102, "}"));
+         EXPECT_TRUE(w.write_handle(330, 0x10));
+       },
+       {{0, "LINE"}, {5, "10"}, {1, std::string(24, 'x')}, {330, "10"}},
+       1,
+       {}},
       {"a dictionary entry goes with its name; a plain reference becomes 0",
        [](DxfTextWriter& w) {
          head(w, "DICTIONARY", 0x20, {}, 0);
@@ -697,44 +710,99 @@ TEST(DxfTextWriterReferences, EntryOfAHugeNameStaysNamingNothing) {
   }
 }
 
+// The handles the records of a text define: the 5 or 105 right after each 0 line.
+std::shared_ptr<const HandleSet> defined_in(std::string_view text) {
+  auto held = std::make_shared<HandleSet>();
+  std::vector<std::pair<int, std::string_view>> pairs;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t code_end = text.find("\r\n", at);
+    const std::size_t value_end = text.find("\r\n", code_end + 2);
+    if (code_end == std::string_view::npos || value_end == std::string_view::npos) break;
+    pairs.emplace_back(std::stoi(std::string(text.substr(at, code_end - at))), text.substr(code_end + 2, value_end - code_end - 2));
+    at = value_end + 2;
+  }
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+    if (pairs[i].first == 0 && (pairs[i + 1].first == 5 || pairs[i + 1].first == 105))
+      held->insert(std::stoull(std::string(pairs[i + 1].second), nullptr, 16));
+  return held;
+}
+
 // Pieces cut within records, so that a group, a dictionary entry or a record left out spans
-// several of them, are mended as one text, written in place or in a part joined as it is.
+// several of them, are mended as one text, written in place or in a part joined as it is. Mended
+// as they are written, against the handles the records define, the references give the same text.
 TEST(DxfTextWriterReferences, PiecesCutWithinRecordsAreMendedAsOneText) {
   struct Size {
     std::size_t bytes;
     std::size_t room;
   };
-  for (const Size size : {Size{1, 15}, Size{20, 31}, Size{40, 63}}) {
+  for (const Size size : {Size{1, 15}, Size{20, 31}, Size{40, 63}, Size{1, 88}, Size{SIZE_MAX, DxfTextWriter::kPieceRoom}}) {
     for (const bool in_part : {false, true}) {
-      for (const MendCase& c : mend_cases()) {
-        SCOPED_TRACE(std::string(c.name) + (in_part ? ", in a part" : "") + ", room " + std::to_string(size.room));
-        std::string out;
-        DxfTextWriter w(out);
-        w.track_references();
-        w.keep_parts_apart(size.bytes, size.room);
-        std::string part_text;
-        DxfTextWriter part(part_text);
-        if (in_part) {
-          part.track_references();
-          part.keep_parts_apart(size.bytes, size.room);
-          c.write(part);
-          w.join_part(part);
-        } else {
-          c.write(w);
+      for (const bool ahead : {false, true}) {
+        for (const MendCase& c : mend_cases()) {
+          SCOPED_TRACE(std::string(c.name) + (in_part ? ", in a part" : "") + (ahead ? ", mended ahead" : "") +
+                       ", room " + std::to_string(size.room));
+          std::shared_ptr<const HandleSet> held;
+          if (ahead) {
+            std::string plain;
+            DxfTextWriter first(plain);
+            first.track_references();
+            c.write(first);
+            held = defined_in(plain);
+          }
+          std::string out;
+          DxfTextWriter w(out);
+          w.track_references();
+          w.keep_parts_apart(size.bytes, size.room);
+          w.mend_ahead(held);
+          std::string part_text;
+          DxfTextWriter part(part_text);
+          if (in_part) {
+            part.track_references();
+            part.keep_parts_apart(size.bytes, size.room);
+            part.mend_ahead(held);
+            c.write(part);
+            w.join_part(part);
+          } else {
+            c.write(w);
+          }
+          const std::size_t mended = w.clear_dangling_references();
+          EXPECT_FALSE(w.mended_ahead_wrongly());
+          if (!ahead) {
+            EXPECT_EQ(mended, c.mended);
+          }
+          std::string text;
+          const std::vector<std::string> pieces = w.take_text();
+          for (const std::string& piece : pieces) text += piece;
+          // The smallest room holds one pair, or two short ones behind a long one.
+          if (size.room == 15 && !ahead) {
+            EXPECT_GT(pieces.size(), c.expected.size() / 2);
+          }
+          EXPECT_EQ(text, text_of(c.expected));
+          std::vector<Handle> left;
+          for (const auto& r : w.left_out_records()) left.push_back(r.handle);
+          EXPECT_EQ(left, c.left_out);
         }
-        EXPECT_EQ(w.clear_dangling_references(), c.mended);
-        std::string text;
-        const std::vector<std::string> pieces = w.take_text();
-        for (const std::string& piece : pieces) text += piece;
-        // The smallest room holds one pair, or two short ones behind a long one.
-        if (size.room == 15) {
-          EXPECT_GT(pieces.size(), c.expected.size() / 2);
-        }
-        EXPECT_EQ(text, text_of(c.expected));
-        std::vector<Handle> left;
-        for (const auto& r : w.left_out_records()) left.push_back(r.handle);
-        EXPECT_EQ(left, c.left_out);
       }
+    }
+  }
+}
+
+// A handle mended ahead that a record of the file defines after all is told, so that the text
+// is written again; one that no record defines is not.
+TEST(DxfTextWriterReferences, HandleMendedAheadThatARecordDefinesIsTold) {
+  for (const bool defined_later : {false, true}) {
+    SCOPED_TRACE(defined_later);
+    std::string out;
+    DxfTextWriter w(out);
+    w.track_references();
+    w.mend_ahead(std::make_shared<HandleSet>(HandleSet{0x10}));
+    head(w, "LINE", 0x10, {0x30}, 0x10);
+    EXPECT_TRUE(w.write_handle(340, 0x30));
+    if (defined_later) head(w, "XRECORD", 0x30, {}, 0x10);
+    w.clear_dangling_references();
+    EXPECT_EQ(w.mended_ahead_wrongly(), defined_later);
+    if (!defined_later) {
+      EXPECT_EQ(out, text_of({{0, "LINE"}, {5, "10"}, {330, "10"}, {340, "0"}}));
     }
   }
 }

@@ -321,6 +321,9 @@ WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& do
                                DocumentWriteReport* report) {
   platform::PhaseTimes times("dxf-write");
   DxfSectionWriter s = build_section_writer(w, doc, version);
+  // The handles the file will hold are known before it is written: references to others are
+  // mended as they are written, and the caller checks once it is complete.
+  if (w.mending_ahead_allowed() && w.tracking()) w.mend_ahead(s.written_handles.share());
   times.lap("state");
   DXF_TRY(write_header_variables(w, doc.header, s.version, s.handle_seed));
   DXF_TRY(write_classes_section(s, doc));

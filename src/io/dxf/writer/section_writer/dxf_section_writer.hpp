@@ -46,6 +46,8 @@ class SharedTable {
   }
   operator const T&() const { return *table_; }
   const T& get() const { return *table_; }
+  // The table itself, for a reader that outlives this state.
+  std::shared_ptr<const T> share() const { return table_; }
   // For what the calls below do not cover; only the sequential phases write.
   T& get_mut() { return *table_; }
 

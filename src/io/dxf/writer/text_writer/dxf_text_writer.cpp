@@ -296,6 +296,30 @@ WriteResult DxfTextWriter::write_bool(std::int32_t code, bool value) {
 }
 
 WriteResult DxfTextWriter::write_handle(std::int32_t code, Handle value) {
+  if (ahead_ != nullptr && tracking_ && code != 5 && code != 105 && notes_handle_code(code) &&
+      (value != 0 ? !ahead_->contains(value) : open_group_ != kNone)) [[unlikely]]
+    return write_mended_ahead(code, value);
+  mended_ahead_end_ = SIZE_MAX;
+  return put_handle(code, value);
+}
+
+WriteResult DxfTextWriter::write_mended_ahead(std::int32_t code, Handle value) {
+  mended_ahead_end_ = SIZE_MAX;
+  const bool grouped = open_group_ != kNone;
+  const RecordMark* record = records_.empty() ? nullptr : &records_.back();
+  if (!grouped && code == 330 && record != nullptr && record->defines && !record->owner_seen) return put_handle(code, value);
+  mended_ahead_.push_back(value);
+  if (grouped) {
+    // The pair is left out; so is the group, at its end, when nothing else is left in it.
+    ++group_mended_ahead_;
+    return grown();
+  }
+  DXF_TRY(put_handle(code, 0));
+  mended_ahead_end_ = size();
+  return {};
+}
+
+WriteResult DxfTextWriter::put_handle(std::int32_t code, Handle value) {
   const std::size_t pair_start = size();
   std::size_t value_length = 0;
   put_in_place(2 * kNumberScratch, [&](char* p) {
@@ -391,11 +415,13 @@ void DxfTextWriter::note_string(std::int32_t code, std::string_view text) {
     awaiting_definition_ = text != "SECTION" && text != "ENDSEC" && text != "EOF";
     open_group_ = kNone;
     closing_group_ = false;
+    group_mended_ahead_ = 0;
     records_.push_back({.offset = size()});
   } else if (code == 102) {
     closing_group_ = false;
     if (text == "{ACAD_REACTORS" || text == "{ACAD_XDICTIONARY") {
       open_group_ = static_cast<std::uint32_t>(groups_.size());
+      group_mended_ahead_ = 0;
       groups_.push_back({size(), size(), static_cast<std::uint32_t>(references_.size()), 0});
     } else if (text == "}" && open_group_ != kNone) {
       closing_group_ = true;
@@ -408,8 +434,18 @@ void DxfTextWriter::note_string(std::int32_t code, std::string_view text) {
 
 void DxfTextWriter::note_string_written() {
   closing_group_ = false;
-  if (open_group_ != kNone) groups_[open_group_].end = size();
+  if (open_group_ != kNone) {
+    GroupMark& group = groups_[open_group_];
+    group.end = size();
+    // No cut falls inside an open group, so the buffer holds it whole.
+    if (group_mended_ahead_ != 0 && group.references == 0 && group.begin >= kept_size_ &&
+        open_group_ + 1 == groups_.size()) {
+      out_.resize(group.begin - kept_size_);
+      groups_.shrink_to(groups_.size() - 1);
+    }
+  }
   open_group_ = kNone;
+  group_mended_ahead_ = 0;
 }
 
 void DxfTextWriter::note_handle(std::int32_t code, Handle value, std::size_t pair_start, std::size_t value_length) {
@@ -449,6 +485,23 @@ void DxfTextWriter::set_owner_rule(const Mark& at, OwnerRule rule, Handle replac
 }
 
 void DxfTextWriter::drop_with_last_reference(std::size_t start) {
+  if (mended_ahead_end_ == size()) {
+    // Its handle was mended ahead as 0: the entry goes now, or with the mend when a cut lies in it.
+    mended_ahead_end_ = SIZE_MAX;
+    if (start >= kept_size_ && start <= size()) {
+      out_.resize(start - kept_size_);
+      return;
+    }
+    ReferenceMark r;
+    r.offset = size() - 3;  // the "0" of its value line
+    r.length = 1;
+    r.value = mended_ahead_.back();
+    if (r.offset < start || r.offset - start > kMostDropBack) return;
+    r.droppable = 1;
+    r.drop_back = static_cast<std::uint32_t>(r.offset - start);
+    references_.push_back(r);
+    return;
+  }
   if (references_.empty()) return;
   ReferenceMark& r = references_.back();
   // What goes with it lies right before it; past 64 MB it stays, written as 0 when it names nothing.
@@ -506,6 +559,8 @@ void DxfTextWriter::cut_piece() {
 void DxfTextWriter::make_room(std::size_t most) {
   if (!keep_parts_apart_) return;
   const std::size_t size = out_.size();
+  // Never inside a reactor group when mending ahead: the group may yet go whole.
+  if (ahead_ != nullptr && open_group_ != kNone) return;
   if (size >= piece_bytes_ || (size != 0 && most <= piece_room_ && size + most > piece_room_)) {
     cut_piece();
   } else if (size + most <= piece_room_) {
@@ -600,6 +655,8 @@ void DxfTextWriter::join_part(DxfTextWriter& part) {
 void DxfTextWriter::take_part_notes(DxfTextWriter& part, std::size_t at) {
   const auto refs = static_cast<std::uint32_t>(references_.size());
   const auto groups = static_cast<std::uint32_t>(groups_.size());
+  mended_ahead_.insert(mended_ahead_.end(), part.mended_ahead_.begin(), part.mended_ahead_.end());
+  part.mended_ahead_.clear();
   references_.append_from(part.references_, [&](ReferenceMark& r) {
     r.offset += at;
     if (r.group != kNone) r.group += groups;
@@ -651,6 +708,9 @@ void DxfTextWriter::rewind(const Mark& m) {
   references_.shrink_to(m.references);
   records_.shrink_to(m.records);
   groups_.shrink_to(m.groups);
+  if (m.mended_ahead < mended_ahead_.size()) mended_ahead_.resize(m.mended_ahead);
+  mended_ahead_end_ = SIZE_MAX;
+  group_mended_ahead_ = 0;
   awaiting_definition_ = false;
   closing_group_ = false;
   open_group_ = kNone;
@@ -704,6 +764,9 @@ class DefinedHandles {
 std::size_t DxfTextWriter::clear_dangling_references() {
   const ChunkedList<RecordMark>& records = records_;
   DefinedHandles defined(records);
+  ahead_wrong_ = std::any_of(mended_ahead_.begin(), mended_ahead_.end(), [&](Handle h) { return h != 0 && defined.contains(h); });
+  mended_ahead_.clear();
+  if (ahead_wrong_) return 0;
   const auto owner_of = [&](const RecordMark& m) {
     return m.owner_reference == kNone ? Handle{0} : references_[m.owner_reference].value;
   };

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include "types/color.hpp"
 #include "types/geometry.hpp"
 #include "types/chunked_list.hpp"
+#include "types/handle_table.hpp"
 #include "types/handle.hpp"
 
 namespace drevanto::io::dxf::writer {
@@ -58,9 +60,12 @@ class DxfTextWriter {
   // has yet to hold it.
   static constexpr std::size_t kMostUnheld = std::size_t{16} << 20;
   // The text the program keeps before it sends any: a small drawing's text is written whole at
-  // the end, as its first mending edit often lies early (in the tables), and writing it twice
-  // on a thread of its own costs more than writing ahead saves.
+  // the end, as writing it on a thread of its own costs more than writing ahead saves.
   static constexpr std::size_t kSendFloor = std::size_t{2} << 20;
+  // The same once the file's thread was started ahead, for a large text: with references mended
+  // as they are written, no edit comes back to the text sent, and sending from the first piece
+  // on kept 2 MB less (civil3dtools, contoso).
+  static constexpr std::size_t kSendFloorStarted = kPieceBytes;
 
   explicit DxfTextWriter(std::string& out, std::optional<LegacyEncoding> encoding = std::nullopt)
       : out_(out), encoding_(encoding) {}
@@ -155,6 +160,22 @@ class DxfTextWriter {
   // Returns how many references were mended; left_out_records() lists the records dropped.
   std::size_t clear_dangling_references();
 
+  // Lets the document writer mend references as they are written (mend_ahead). Only a caller
+  // that checks mended_ahead_wrongly() after the mend, and writes the text again when it is
+  // true, allows it.
+  void allow_mending_ahead() { ahead_allowed_ = true; }
+  bool mending_ahead_allowed() const { return ahead_allowed_; }
+  // From now on, a reference to a handle outside `held` is mended as it is written, as the mend
+  // would mend it once the file is complete: written as 0, or left out with its reactor pair,
+  // its whole group or its droppable entry. Then the mend finds nothing to change in the text
+  // already sent, which would be read back and written again. Owners stay noted: their rule is
+  // set once their record is written.
+  void mend_ahead(std::shared_ptr<const HandleSet> held) { ahead_ = std::move(held); }
+  const std::shared_ptr<const HandleSet>& mends_ahead() const { return ahead_; }
+  // A handle mended ahead names a record the file holds after all: the text is wrong and must
+  // be written again without mending ahead. Known once clear_dangling_references has run.
+  bool mended_ahead_wrongly() const { return ahead_wrong_; }
+
   struct LeftOutRecord {
     Handle handle = 0;
     std::string name;  // the text of its 0 line
@@ -168,8 +189,9 @@ class DxfTextWriter {
     std::size_t references = 0;
     std::size_t records = 0;
     std::size_t groups = 0;
+    std::size_t mended_ahead = 0;
   };
-  Mark mark() const { return {size(), references_.size(), records_.size(), groups_.size()}; }
+  Mark mark() const { return {size(), references_.size(), records_.size(), groups_.size(), mended_ahead_.size()}; }
   void rewind(const Mark& m);
 
   // What becomes of a record when its owner, the first 330 outside a 102 group, names a
@@ -195,6 +217,10 @@ class DxfTextWriter {
   // The notes of `part`, whose text stands at `at` of the buffer, then `part` emptied.
   void take_part_notes(DxfTextWriter& part, std::size_t at);
   void put_code_line(std::int32_t code);
+  // A reference the held set lacks, mended as it is written (an owner is written and noted).
+  [[gnu::cold]] WriteResult write_mended_ahead(std::int32_t code, Handle value);
+  // The pair, noted when tracking.
+  WriteResult put_handle(std::int32_t code, Handle value);
   // At most `most` bytes at the end of the buffer, written by `fill(char* at)`, which returns
   // their end: straight into the buffer's storage, with no staging copy.
   template <class Fill>
@@ -319,6 +345,15 @@ class DxfTextWriter {
   ChunkedList<RecordMark> records_;
   ChunkedList<GroupMark> groups_;
   std::vector<LeftOutRecord> left_out_;
+  bool ahead_allowed_ = false;
+  bool ahead_wrong_ = false;
+  std::shared_ptr<const HandleSet> ahead_;
+  // Every handle mended ahead, checked against the records once the file is complete.
+  std::vector<Handle> mended_ahead_;
+  // Where the last pair ends when it was a handle mended ahead as 0: a droppable entry goes.
+  std::size_t mended_ahead_end_ = SIZE_MAX;
+  // Pairs of the open group left out ahead: the group goes whole when they were all it held.
+  std::uint32_t group_mended_ahead_ = 0;
 };
 
 }  // namespace drevanto::io::dxf::writer
