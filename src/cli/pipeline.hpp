@@ -78,9 +78,9 @@ struct OutputLimit {
                                                 io::dxf::writer::DocumentWriteReport* report = nullptr,
                                                 OutputLimit* limit = nullptr);
 
-// The same text in pieces, in order (the sink, if any, is given it once `send_from` bytes are
-// written): long lists formatted on the pool stay the parts they were
-// formatted in, so the text is never copied into one buffer the size of the file.
+// The same text in pieces, in order: long lists formatted on the pool stay the parts they were
+// formatted in, so the text is never copied into one buffer the size of the file. A sink, if
+// given, takes the text as it is written once `send_from` bytes are.
 struct DxfText {
   // The text from byte `released` on: the bytes before it only the sink holds.
   std::vector<std::string> pieces;
