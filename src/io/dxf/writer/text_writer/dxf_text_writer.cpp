@@ -655,7 +655,7 @@ void DxfTextWriter::join_part(DxfTextWriter& part) {
 void DxfTextWriter::take_part_notes(DxfTextWriter& part, std::size_t at) {
   const auto refs = static_cast<std::uint32_t>(references_.size());
   const auto groups = static_cast<std::uint32_t>(groups_.size());
-  mended_ahead_.insert(mended_ahead_.end(), part.mended_ahead_.begin(), part.mended_ahead_.end());
+  mended_ahead_.append_from(part.mended_ahead_, [](Handle&) {});
   part.mended_ahead_.clear();
   references_.append_from(part.references_, [&](ReferenceMark& r) {
     r.offset += at;
@@ -708,7 +708,7 @@ void DxfTextWriter::rewind(const Mark& m) {
   references_.shrink_to(m.references);
   records_.shrink_to(m.records);
   groups_.shrink_to(m.groups);
-  if (m.mended_ahead < mended_ahead_.size()) mended_ahead_.resize(m.mended_ahead);
+  mended_ahead_.shrink_to(m.mended_ahead);
   mended_ahead_end_ = SIZE_MAX;
   group_mended_ahead_ = 0;
   awaiting_definition_ = false;
@@ -764,7 +764,9 @@ class DefinedHandles {
 std::size_t DxfTextWriter::clear_dangling_references() {
   const ChunkedList<RecordMark>& records = records_;
   DefinedHandles defined(records);
-  ahead_wrong_ = std::any_of(mended_ahead_.begin(), mended_ahead_.end(), [&](Handle h) { return h != 0 && defined.contains(h); });
+  ahead_wrong_ = false;
+  for (std::size_t i = 0; i < mended_ahead_.size() && !ahead_wrong_; ++i)
+    ahead_wrong_ = mended_ahead_[i] != 0 && defined.contains(mended_ahead_[i]);
   mended_ahead_.clear();
   if (ahead_wrong_) return 0;
   const auto owner_of = [&](const RecordMark& m) {

@@ -348,8 +348,9 @@ class DxfTextWriter {
   bool ahead_allowed_ = false;
   bool ahead_wrong_ = false;
   std::shared_ptr<const HandleSet> ahead_;
-  // Every handle mended ahead, checked against the records once the file is complete.
-  std::vector<Handle> mended_ahead_;
+  // Every handle mended ahead, checked against the records once the file is complete (in chunks,
+  // like the notes: a damaged drawing may mend one per record).
+  ChunkedList<Handle> mended_ahead_;
   // Where the last pair ends when it was a handle mended ahead as 0: a droppable entry goes.
   std::size_t mended_ahead_end_ = SIZE_MAX;
   // Pairs of the open group left out ahead: the group goes whole when they were all it held.
