@@ -305,11 +305,9 @@ WriteResult DxfTextWriter::write_handle(std::int32_t code, Handle value) {
 
 WriteResult DxfTextWriter::write_mended_ahead(std::int32_t code, Handle value) {
   mended_ahead_end_ = SIZE_MAX;
-  const bool grouped = open_group_ != kNone;
-  const RecordMark* record = records_.empty() ? nullptr : &records_.back();
-  if (!grouped && code == 330 && record != nullptr && record->defines && !record->owner_seen) return put_handle(code, value);
+  if (is_owner_reference(code)) return put_handle(code, value);
   mended_ahead_.push_back(value);
-  if (grouped) {
+  if (open_group_ != kNone) {
     // The pair is left out; so is the group, at its end, when nothing else is left in it.
     ++group_mended_ahead_;
     return grown();
@@ -460,7 +458,7 @@ void DxfTextWriter::note_handle(std::int32_t code, Handle value, std::size_t pai
   if (!notes_handle_code(code)) return;
   const bool grouped = open_group_ != kNone;
   RecordMark* record = records_.empty() ? nullptr : &records_.back();
-  const bool owner = !grouped && code == 330 && record != nullptr && record->defines && !record->owner_seen;
+  const bool owner = is_owner_reference(code);
   if (owner) record->owner_seen = true;
   // A 0 outside a group is a written "none"; inside one it names nothing and goes.
   if (value == 0 && !grouped) return;

@@ -336,6 +336,12 @@ class DxfTextWriter {
   void note_string(std::int32_t code, std::string_view text);
   void note_string_written();
   void note_handle(std::int32_t code, Handle value, std::size_t pair_start, std::size_t value_length);
+  // A handle written under `code` now would be the current record's owner: its first 330
+  // outside a group.
+  bool is_owner_reference(std::int32_t code) const {
+    return open_group_ == kNone && code == 330 && !records_.empty() && records_.back().defines &&
+           !records_.back().owner_seen;
+  }
   bool tracking_ = false;
   bool awaiting_definition_ = false;
   bool closing_group_ = false;
