@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "io/dxf/writer/text_writer/number_format.hpp"
+#include "support/dxf_scan.hpp"
 
 namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -710,20 +711,13 @@ TEST(DxfTextWriterReferences, EntryOfAHugeNameStaysNamingNothing) {
   }
 }
 
-// The handles the records of a text define: the 5 or 105 right after each 0 line.
+// The handles the records of a text define.
 std::shared_ptr<const HandleSet> defined_in(std::string_view text) {
   auto held = std::make_shared<HandleSet>();
-  std::vector<std::pair<int, std::string_view>> pairs;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t code_end = text.find("\r\n", at);
-    const std::size_t value_end = text.find("\r\n", code_end + 2);
-    if (code_end == std::string_view::npos || value_end == std::string_view::npos) break;
-    pairs.emplace_back(std::stoi(std::string(text.substr(at, code_end - at))), text.substr(code_end + 2, value_end - code_end - 2));
-    at = value_end + 2;
-  }
-  for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
-    if (pairs[i].first == 0 && (pairs[i + 1].first == 5 || pairs[i + 1].first == 105))
-      held->insert(std::stoull(std::string(pairs[i + 1].second), nullptr, 16));
+  const drevanto::testing::DxfScan scan = drevanto::testing::scan_dxf(text);
+  EXPECT_TRUE(scan.ok()) << scan.error;
+  for (const drevanto::testing::DxfRecord& r : scan.records)
+    if (r.handle) held->insert(*r.handle);
   return held;
 }
 
