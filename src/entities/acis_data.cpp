@@ -159,4 +159,61 @@ std::string AcisData::strip_sat_terminator(std::string_view text) {
   return out;
 }
 
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void put_hex(std::string& out, std::uint64_t v, int digits) {
+  for (int i = digits - 1; i >= 0; --i) out += kHexDigits[(v >> (4 * i)) & 0xF];
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string AcisRevision::guid_text() const {
+  std::string out;
+  out.reserve(38);
+  out += '{';
+  put_hex(out, static_cast<std::uint32_t>(major), 8);
+  out += '-';
+  put_hex(out, minor1, 4);
+  out += '-';
+  put_hex(out, minor2, 4);
+  out += '-';
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i == 2) out += '-';
+    put_hex(out, bytes[i], 2);
+  }
+  out += '}';
+  return out;
+}
+
+bool AcisRevision::set_guid_text(std::string_view text) {
+  // Hex digit runs between the braces and dashes: 8, 4, 4, 4, 12.
+  if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+  std::array<std::uint8_t, 16> v{};
+  std::size_t n = 0;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (i == 9 || i == 14 || i == 19 || i == 24) {
+      if (text[i] != '-') return false;
+      continue;
+    }
+    const int d = hex_value(text[i]);
+    if (d < 0) return false;
+    v[n / 2] = static_cast<std::uint8_t>(v[n / 2] << 4 | d);
+    ++n;
+  }
+  major = static_cast<std::int32_t>(std::uint32_t{v[0]} << 24 | std::uint32_t{v[1]} << 16 | std::uint32_t{v[2]} << 8 | v[3]);
+  minor1 = static_cast<std::uint16_t>(v[4] << 8 | v[5]);
+  minor2 = static_cast<std::uint16_t>(v[6] << 8 | v[7]);
+  std::copy(v.begin() + 8, v.end(), bytes.begin());
+  return true;
+}
+
 }  // namespace drevanto::entities

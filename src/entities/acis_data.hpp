@@ -65,6 +65,13 @@ struct AcisRevision {
   std::array<std::uint8_t, 8> bytes{};
   std::int32_t end_marker = 0;
   friend bool operator==(const AcisRevision&, const AcisRevision&) = default;
+
+  // The revision GUID as DXF writes it: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case, from
+  // the 32-bit, the two 16-bit values and the eight bytes in that order.
+  std::string guid_text() const;
+  // The same fields from such a text (case-insensitive); false, and nothing changed, when it is
+  // not one.
+  bool set_guid_text(std::string_view text);
 };
 
 // An ACIS model as SAT text or SAB bytes, with the DWG display data.

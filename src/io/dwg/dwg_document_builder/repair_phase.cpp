@@ -358,6 +358,26 @@ void BuildRun::run_repair() {
   give_dimensions_their_blocks(doc);
   give_blocks_their_block_ends(doc);
 
+  // 10b. A 3D solid whose record holds no history handle (from release 2013 the binary-data
+  // records store none) takes the solid history it owns; the lowest handle when several claim it.
+  {
+    std::vector<std::pair<Handle, Handle>> owned;  // solid, history
+    for (const auto& [h, box] : doc.objects) {
+      const auto* d = box.as<objects::DynamicBlockData>();
+      if (d == nullptr || d->data.kind != objects::DynamicBlockKind::SolidHistory || d->owner == kNoHandle) continue;
+      owned.emplace_back(d->owner, h);
+    }
+    std::ranges::sort(owned);
+    for (std::size_t i = 0; i < owned.size(); ++i) {
+      if (i > 0 && owned[i - 1].first == owned[i].first) continue;
+      const entities::Entity* e = doc.get_entity(owned[i].first);
+      if (e == nullptr || e->kind() != entities::EntityType::Solid3D ||
+          static_cast<const entities::Solid3D&>(*e).history_handle.value_or(kNoHandle) != kNoHandle)
+        continue;
+      static_cast<entities::Solid3D&>(*doc.get_entity_mut(owned[i].first)).history_handle = owned[i].second;
+    }
+  }
+
   // 11. Draw-order entries naming no entity of the drawing order nothing: the output could only
   // point them at handle 0, where a reader of the file folds them into one entry. They go, and the
   // table is named with how many.

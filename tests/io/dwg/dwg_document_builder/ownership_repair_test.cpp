@@ -312,6 +312,35 @@ TEST(DwgRepairPhase, SortEntriesNamingNoEntityAreLeftOutAndCounted) {
   EXPECT_EQ(found[0].second, "SORTENTSTABLE 0x301: 3 entries name no entity of the drawing and are left out");
 }
 
+// From release 2013 a solid's record names no history: the history it owns is its own.
+TEST(DwgRepairPhase, ASolidWithoutAStoredHistoryTakesTheHistoryItOwns) {
+  Harness t;
+  auto& doc = t.doc;
+  add<entities::Solid3D>(doc, 0x100);
+  add<entities::Solid3D>(doc, 0x101);
+  add<entities::Region>(doc, 0x102);
+  add<entities::Solid3D>(doc, 0x103);
+  const auto history = [&](Handle h, Handle owner) {
+    auto o = objects::DynamicBlockData::make("ACSH_HISTORY_CLASS", "AcDbShHistory");
+    o.handle = h;
+    o.owner = owner;
+    o.data = objects::DynamicBlockPayload::of(objects::DynamicBlockKind::SolidHistory, objects::SolidHistoryRecord{});
+    doc.objects.insert_or_assign(h, o);
+  };
+  history(0x201, 0x100);
+  history(0x200, 0x100);
+  history(0x202, 0x101);
+  history(0x203, 0x102);
+  static_cast<entities::Solid3D&>(*doc.get_entity_mut(0x101)).history_handle = 0x2FF;
+  history(0x204, 0x999);
+  t.run.run_repair();
+  const auto history_of = [&](Handle h) { return static_cast<const entities::Solid3D&>(*doc.get_entity(h)).history_handle; };
+  EXPECT_EQ(history_of(0x100), std::optional<Handle>(0x200));
+  EXPECT_EQ(history_of(0x101), std::optional<Handle>(0x2FF));
+  EXPECT_EQ(history_of(0x103), std::nullopt);
+  EXPECT_EQ(static_cast<const entities::Region&>(*doc.get_entity(0x102)).history_handle, std::nullopt);
+}
+
 TEST(DwgRepairPhase, AMissingModelSpaceRecordIsCreatedAndTakenHandlesAreFollowed) {
   Harness t;
   auto& doc = t.doc;

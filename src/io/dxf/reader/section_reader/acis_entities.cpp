@@ -30,8 +30,12 @@ EntityReadResult read_modeler(SectionReader& sr) {
         sat += '\n';
         return PairTaken::Yes;
       case 2:
-        // Only a solid keeps it; a region or body passes over it.
+        // The revision GUID; a solid also keeps the text as read.
         if constexpr (std::is_same_v<T, entities::Solid3D>) e.code_2_text = p.value;
+        (void)e.acis.revision.set_guid_text(p.value);
+        return PairTaken::Yes;
+      case 290:
+        if (const auto v = p.as_int16()) e.acis.revision.has_guid = *v != 0;
         return PairTaken::Yes;
       case 70:
         if (const auto v = p.as_int16()) modeler_version = static_cast<std::uint8_t>(*v & 0xFF);

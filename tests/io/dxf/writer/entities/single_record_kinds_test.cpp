@@ -347,5 +347,36 @@ TEST(SingleRecordKinds, OnlyTheHeadDependsOnTheRelease) {
   }
 }
 
+// From release 2013 the record holds the model's revision GUID and flag as the drawing stores
+// them, and a solid its history.
+TEST(SingleRecordKinds, ModelerRecordsCarryTheStoredRevisionGuid) {
+  entities::AcisRevision rev;
+  rev.has_guid = true;
+  rev.major = static_cast<std::int32_t>(0x8E2F4A01u);
+  rev.minor1 = 0x00B7;
+  rev.minor2 = 0x4C5D;
+  rev.bytes = {0x9A, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD};
+  EXPECT_EQ(rev.guid_text(), "{8E2F4A01-00B7-4C5D-9A01-23456789ABCD}");
+  entities::AcisRevision back;
+  ASSERT_TRUE(back.set_guid_text("{8e2f4a01-00b7-4c5d-9a01-23456789abcd}"));
+  back.has_guid = true;
+  EXPECT_EQ(back, rev);
+  EXPECT_FALSE(back.set_guid_text("{8E2F4A01-00B7-4C5D-9A01-23456789ABC}"));
+  EXPECT_FALSE(back.set_guid_text("{8E2F4A01-00B7-4C5D-9A01+23456789ABCD}"));
+
+  entities::Solid3D solid;
+  solid.common.handle = 0x50;
+  solid.acis.revision = rev;
+  solid.history_handle = 0x51;
+  EXPECT_EQ(from_marker(record_of(solid, DxfVersion::AC1027), "AcDbModelerGeometry"),
+            groups("100=AcDbModelerGeometry 290=1 2={8E2F4A01-00B7-4C5D-9A01-23456789ABCD} 100=AcDb3dSolid 350=51"));
+  entities::Region region;
+  region.common.handle = 0x52;
+  region.acis.revision = rev;
+  region.acis.revision.has_guid = false;
+  EXPECT_EQ(from_marker(record_of(region, DxfVersion::AC1032), "AcDbModelerGeometry"),
+            groups("100=AcDbModelerGeometry 290=0 2={8E2F4A01-00B7-4C5D-9A01-23456789ABCD}"));
+}
+
 }  // namespace
 }  // namespace drevanto::io::dxf::writer

@@ -16,7 +16,6 @@ namespace drevanto::io::dxf::writer {
 
 namespace {
 
-constexpr std::string_view kPlaceholderGuid = "{00000000-0000-0000-0000-000000000000}";
 constexpr std::string_view kTerminator = "End-of-ACIS-data";
 constexpr std::size_t kWrapAt = 256;
 constexpr std::size_t kMinPiece = 240;
@@ -43,8 +42,9 @@ WriteResult write_modeler(DxfSectionWriter& s, const T& e, std::string_view reco
   DXF_TRY(write_entity_head(s, e.common, owner));
   DXF_TRY(w.write_string(100, "AcDbModelerGeometry"));
   if (s.at_least(DxfVersion::AC1027)) {
-    DXF_TRY(w.write_bool(290, false));
-    DXF_TRY(w.write_string(2, kPlaceholderGuid));
+    // The revision GUID as the drawing stores it (all zero when it holds none).
+    DXF_TRY(w.write_bool(290, e.acis.revision.has_guid));
+    DXF_TRY(w.write_string(2, e.acis.revision.guid_text()));
   } else {
     DXF_TRY(w.write_i16(70, 1));
     DXF_TRY(write_acis_text(w, e.acis));
