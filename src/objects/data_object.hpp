@@ -43,8 +43,9 @@ struct CellContentGeometry {
 
 struct TableGeometryCell {
   std::uint32_t flags = 0;       // 93
-  double first_extent = 0.0;     // 41
-  double second_extent = 0.0;    // 40
+  // The cell's width and height, stored in that order.
+  double width = 0.0;            // 40
+  double height = 0.0;           // 41
   Handle handle = kNoHandle;     // 330
   std::vector<CellContentGeometry> contents;
   friend bool operator==(const TableGeometryCell&, const TableGeometryCell&) = default;

@@ -40,6 +40,7 @@ Pairs data_groups(const objects::DataObject& o) {
 
 TEST(DataObjectWriter, HeadsAndBodiesByKind) {
   data::LayerIndex li{2451545, 43200000, {{1, "A", 0x51}, {2, "B", 0x52}, {3, "C", 0x53}}};
+  // A cell 1.5 wide and 2.5 high: the width is 40, as the drawing stores it first.
   data::TableGeometry tg{2, 1, {{4, 1.5, 2.5, 0x61, {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9, 10}, 11}}}}};
   struct Case {
     const char* name;
@@ -60,7 +61,7 @@ TEST(DataObjectWriter, HeadsAndBodiesByKind) {
        "0=BREAKDATA 5=2A 330=C 100=AcDbBreakData 70=7 330=71 90=1 100=AcDbBreakPointRef 71=2 72=3 91=4 "
        "10=1.0 20=2.0 30=3.0 11=4.0 21=5.0 31=6.0"},
       {"table geometry", tg,
-       "0=TABLEGEOMETRY 5=2A 330=C 100=AcDbTableGeometry 90=2 91=1 92=1 93=4 40=2.5 41=1.5 330=61 94=1 "
+       "0=TABLEGEOMETRY 5=2A 330=C 100=AcDbTableGeometry 90=2 91=1 92=1 93=4 40=1.5 41=2.5 330=61 94=1 "
        "10=1.0 20=2.0 30=3.0 11=4.0 21=5.0 31=6.0 43=7.0 44=8.0 45=9.0 46=10.0 95=11"},
   };
   for (const Case& c : cases) {

@@ -168,8 +168,8 @@ Result<void> take_table_data_pair(SectionReader&, objects::data::TableGeometry& 
   if (d.cells.empty()) return {};
   objects::TableGeometryCell& cell = d.cells.back();
   switch (p.code) {
-    case 40: cell.second_extent = table_data_real(p); return {};
-    case 41: cell.first_extent = table_data_real(p); return {};
+    case 40: cell.width = table_data_real(p); return {};
+    case 41: cell.height = table_data_real(p); return {};
     case 330: cell.handle = parse_handle(p.value); return {};
     case 10:
       cell.contents.emplace_back();

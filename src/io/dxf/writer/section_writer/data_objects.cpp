@@ -129,8 +129,8 @@ WriteResult write_data_body(DxfTextWriter& w, const objects::DataObjectData& bod
           DXF_TRY(w.write_i32(92, clamped_i32(d.cells.size())));
           for (const auto& c : d.cells) {
             DXF_TRY(w.write_i32(93, wrapping_i32(c.flags)));
-            DXF_TRY(w.write_double(40, c.second_extent));
-            DXF_TRY(w.write_double(41, c.first_extent));
+            DXF_TRY(w.write_double(40, c.width));
+            DXF_TRY(w.write_double(41, c.height));
             DXF_TRY(w.write_handle(330, c.handle));
             DXF_TRY(w.write_i32(94, clamped_i32(c.contents.size())));
             for (const auto& g : c.contents) {

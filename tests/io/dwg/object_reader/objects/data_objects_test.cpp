@@ -126,8 +126,8 @@ TEST(DataObjectReader, TableGeometryCellsAndTheirContents) {
   EXPECT_EQ(g.second_count, 3u);
   ASSERT_EQ(g.cells.size(), 2u);
   EXPECT_EQ(g.cells[0].flags, 5u);
-  EXPECT_EQ(g.cells[0].first_extent, 1.5);
-  EXPECT_EQ(g.cells[0].second_extent, 2.5);
+  EXPECT_EQ(g.cells[0].width, 1.5);
+  EXPECT_EQ(g.cells[0].height, 2.5);
   EXPECT_EQ(g.cells[0].handle, 0x81u);
   ASSERT_EQ(g.cells[0].contents.size(), 1u);
   EXPECT_EQ(g.cells[0].contents[0],

@@ -191,8 +191,8 @@ TEST(TableDataRecords, TableGeometryCellsAndContents) {
   EXPECT_EQ(g.second_count, 3u);
   ASSERT_EQ(g.cells.size(), 2u);
   EXPECT_EQ(g.cells[0].flags, 1u);
-  EXPECT_EQ(g.cells[0].second_extent, 2.5);
-  EXPECT_EQ(g.cells[0].first_extent, 1.5);
+  EXPECT_EQ(g.cells[0].width, 2.5);
+  EXPECT_EQ(g.cells[0].height, 1.5);
   EXPECT_EQ(g.cells[0].handle, 0x61u);
   ASSERT_EQ(g.cells[0].contents.size(), 1u);  // the 20 before any 10 is passed over
   EXPECT_EQ(g.cells[0].contents[0], (objects::CellContentGeometry{{1, 2, 3}, {4, 5, 6}, {7, 8, 9, 10}, 11}));

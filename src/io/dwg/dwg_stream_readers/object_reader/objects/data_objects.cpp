@@ -109,8 +109,8 @@ data::TableGeometry read_table_geometry(DwgMergedReader& r) {
   for (std::int64_t i = 0; i < cells && !r.any_error(); ++i) {
     objects::TableGeometryCell c;
     c.flags = static_cast<std::uint32_t>(bl(r));
-    c.first_extent = bd(r);
-    c.second_extent = bd(r);
+    c.width = bd(r);
+    c.height = bd(r);
     c.handle = h(r);
     const std::int64_t contents = r.read_array_count();
     for (std::int64_t k = 0; k < contents && !r.any_error(); ++k) c.contents.push_back(read_content_geometry(r));
