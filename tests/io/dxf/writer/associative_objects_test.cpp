@@ -205,6 +205,27 @@ TEST(AssociativeObjectsWriter, ParameterBasedPartEndsAtAValueParameterCountOfZer
   EXPECT_EQ(Pairs(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(with_tail.size())), with_tail);
 }
 
+// An aligned dimension body of a drawing before release 2013: the parameter-based part with its
+// parameter, the dependency after it, then the own subclass; from 2013 the part is not held.
+TEST(AssociativeObjectsWriter, AnnotationBodiesKeepTheirParameterBasedPart) {
+  objects::AnnotationBodyData b;
+  b.annotation_kind = 2;
+  b.annotation_long = 1;
+  b.annotation_body.body_handles = {0x3E};
+  b.annotation_handle = 0x44;
+  b.annotation_value = 1;
+  b.annotation_handles = {0, 0x45};
+  EXPECT_EQ(written(object_of("ACDBASSOCALIGNEDDIMACTIONBODY", b), DxfVersion::AC1024),
+            groups("0=ACDBASSOCALIGNEDDIMACTIONBODY 5=50 330=4F 100=AcDbAssocActionBody 90=1 "
+                   "100=AcDbAssocParamBasedActionBody 90=0 90=0 90=1 360=3E 90=0 90=0 90=0 330=44 "
+                   "100=ACDBASSOCALIGNEDDIMACTIONBODY 90=1 330=0 330=45"));
+  b.annotation_body = {};
+  b.annotation_long = 0;
+  EXPECT_EQ(written(object_of("ACDBASSOCALIGNEDDIMACTIONBODY", b), DxfVersion::AC1032),
+            groups("0=ACDBASSOCALIGNEDDIMACTIONBODY 5=50 330=4F 100=AcDbAssocActionBody 90=0 90=0 330=44 "
+                   "100=ACDBASSOCALIGNEDDIMACTIONBODY 90=1 330=0 330=45"));
+}
+
 TEST(AssociativeObjectsWriter, SolidBodyParameterWritesItsBodyAsModelerGeometry) {
   objects::AssocParamData p;
   p.kind = objects::AssocParamData::Kind::AsmBody;

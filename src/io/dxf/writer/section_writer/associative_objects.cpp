@@ -502,6 +502,9 @@ WriteResult write_annotation_body(DxfTextWriter& w, const obj::AnnotationBodyDat
   }
   const std::size_t kind = b.annotation_kind < kAnnotationMarkers.size() ? b.annotation_kind : 1;
   DXF_TRY(write_assoc_action_body(w, b.annotation_long));
+  // Drawings before release 2013 hold the parameter-based part; the annotation part's version and
+  // dependency follow it inside the same subclass.
+  DXF_TRY(write_param_based_action_body(w, b.annotation_body));
   DXF_TRY(w.write_i16(90, b.annotation_short));
   DXF_TRY(w.write_handle(330, b.annotation_handle));
   DXF_TRY(w.write_string(100, kAnnotationMarkers[kind]));

@@ -651,6 +651,8 @@ TEST(AssociativeReader, ArrayBodyItemsFollowTheirFlags) {
   EXPECT_EQ(d.modified_items[0], (std::array<std::int32_t, 3>{7, 8, 9}));
 }
 
+// Before release 2013 the body's version and parameter-based part come first; every release then
+// holds the annotation version and its dependency, the value and the own handles.
 TEST(AssociativeReader, AnnotationBodiesGateOnTheRelease) {
   struct Case {
     const char* name;
@@ -659,25 +661,34 @@ TEST(AssociativeReader, AnnotationBodiesGateOnTheRelease) {
     std::size_t handles;
   };
   for (const Case c : {Case{"ACDBASSOCALIGNEDIMACTIONBODY", DwgVersion::AC21, DxfVersion::AC1021, 2},
+                       Case{"ACDBASSOCALIGNEDDIMACTIONBODY", DwgVersion::AC18, DxfVersion::AC1018, 2},
                        Case{"ACDBASSOCALIGNEDDIMACTIONBODY", DwgVersion::AC24, DxfVersion::AC1024, 2},
-                       Case{"ACDBASSOC3POINTANGULARDIMACTIONBODY", DwgVersion::AC24, DxfVersion::AC1024, 3}}) {
-    SCOPED_TRACE(c.name);
+                       Case{"ACDBASSOCALIGNEDDIMACTIONBODY", DwgVersion::AC24, DxfVersion::AC1027, 2},
+                       Case{"ACDBASSOC3POINTANGULARDIMACTIONBODY", DwgVersion::AC24, DxfVersion::AC1024, 3},
+                       Case{"ACDBASSOC3POINTANGULARDIMACTIONBODY", DwgVersion::AC24, DxfVersion::AC1032, 3}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(c.release)));
+    const bool before_2013 = c.release < DxfVersion::AC1027;
     BodyBuilder b(c.release);
-    if (c.family < DwgVersion::AC24) {
+    if (before_2013) {
       b.bl(5);
-      // The parameter-based part with no value parameters ends at its count: the value follows.
-      b.bl(0).bl(0).bl(0).bl(0).bl(0);
-    } else {
-      b.bs(5).h(0x44);
+      // The parameter-based part: one owned parameter, no value parameters.
+      b.bl(0).bl(0).bl(1).h(0x3E).bl(0).bl(0);
     }
+    b.bs(1).h(0x44);
     if (c.handles == 3) b.bs(2); else b.bl(2);
     for (std::size_t i = 0; i < c.handles; ++i) b.h(0x50 + i);
     b.bl(0x6161);
     auto r = b.reader();
     const auto& a = as<obj::AnnotationBodyData>(read_associative_data(r, c.name, c.family, c.release));
     EXPECT_EQ(a.annotation_kind, c.handles == 3 ? 3 : 2);
+    EXPECT_EQ(a.annotation_long, before_2013 ? 5u : 0u);
+    EXPECT_EQ(a.annotation_body.body_handles, before_2013 ? std::vector<Handle>{0x3E} : std::vector<Handle>{});
+    EXPECT_EQ(a.annotation_short, 1);
+    EXPECT_EQ(a.annotation_handle, 0x44u);
     EXPECT_EQ(a.annotation_value, 2);
-    EXPECT_EQ(a.annotation_handles.size(), c.handles);
+    std::vector<Handle> own;
+    for (std::size_t i = 0; i < c.handles; ++i) own.push_back(0x50 + i);
+    EXPECT_EQ(a.annotation_handles, own);
     EXPECT_EQ(r.main().read_bit_long(), 0x6161);
   }
 }

@@ -16,7 +16,6 @@ namespace obj = objects;
 
 namespace {
 
-bool r2010_plus(DwgVersion v) { return v >= DwgVersion::AC24; }
 bool r2013_plus(DxfVersion v) { return v >= DxfVersion::AC1027; }
 
 // A B only when a main bit remains; false and nothing consumed otherwise.
@@ -215,7 +214,7 @@ obj::SurfaceBodyData read_surface_body(DwgMergedReader& r, std::uint8_t kind, Dx
   return s;
 }
 
-obj::AnnotationBodyData read_annotation_action_body(DwgMergedReader& r, DwgVersion dwg, DxfVersion dxf,
+obj::AnnotationBodyData read_annotation_action_body(DwgMergedReader& r, DwgVersion, DxfVersion dxf,
                                                     std::uint8_t kind) {
   obj::AnnotationBodyData a;
   a.annotation_kind = kind;
@@ -225,13 +224,14 @@ obj::AnnotationBodyData read_annotation_action_body(DwgMergedReader& r, DwgVersi
     a.restore_handle = h(r);
     return a;
   }
-  if (!r2010_plus(dwg)) {
+  // Before release 2013 the body's version and its parameter-based part come first; every
+  // release then holds the annotation part's version and its dependency.
+  if (!r2013_plus(dxf)) {
     a.annotation_long = ubl(r);
     a.annotation_body = read_param_based_body(r, dxf);
-  } else {
-    a.annotation_short = bs(r);
-    a.annotation_handle = h(r);
   }
+  a.annotation_short = bs(r);
+  a.annotation_handle = h(r);
   a.annotation_value = kind == 3 || kind == 5 ? bs(r) : bl(r);
   switch (kind) {
     case 2:
