@@ -248,9 +248,11 @@ WriteResult write_table_cell_value(DxfTextWriter& w, DxfVersion v, const entitie
       DXF_TRY(write_text_pieces(w, text));
     }
   }
-  if (value_block) {
+  // The CAD program writes a value block for every cell: an empty one holds an empty value.
+  if (value_block || (r2007 && first == nullptr)) {
+    static const entities::FieldValue kEmpty{};
     DXF_TRY(w.write_string(301, "CELL_VALUE"));
-    DXF_TRY(write_ac_value(w, v, first->value, true));
+    DXF_TRY(write_ac_value(w, v, first != nullptr ? first->value : kEmpty, true));
     DXF_TRY(w.write_string(304, "ACVALUE_END"));
   }
   if (first != nullptr && !first->attributes.empty()) {
