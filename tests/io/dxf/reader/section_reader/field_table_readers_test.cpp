@@ -359,6 +359,10 @@ TEST(FieldTableReaders, ModelerTextLinesAndVersion) {
   const auto r = read_one<entities::Region>({{0, "REGION"}, {70, "2"}, {1, "raw"}, {350, "0"}});
   EXPECT_EQ(r.acis.sat_text, "raw\n");
   EXPECT_FALSE(r.history_handle.has_value());
+  // From release 2013 the record carries the model's revision GUID and its flag.
+  const auto g = read_one<entities::Region>({{0, "REGION"}, {290, "1"}, {2, "{8E2F4A01-00B7-4C5D-9A01-23456789ABCD}"}});
+  EXPECT_TRUE(g.acis.revision.has_guid);
+  EXPECT_EQ(g.acis.revision.guid_text(), "{8E2F4A01-00B7-4C5D-9A01-23456789ABCD}");
 }
 
 // Every reader of the dispatch, fed a record whose every count-like group says 2147483647 and
