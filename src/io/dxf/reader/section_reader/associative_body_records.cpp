@@ -162,8 +162,20 @@ obj::AssocObjectData read_assoc_annotation_body_kind(const AssocKindInput& in) {
     return b;
   }
   b.annotation_long = body_u32(rec.i32_at(kBodyCommon, 90, 0));
-  b.annotation_short = static_cast<std::int16_t>(rec.i32_at(kBodyCommon, 90, 1));
-  b.annotation_handle = rec.handle_at(kBodyCommon, 330, 0);
+  if (rec.has("AcDbAssocParamBasedActionBody")) {
+    // Before release 2013: the annotation version and dependency close the parameter-based part.
+    b.annotation_body = read_assoc_param_based_body(rec);
+    if (b.annotation_body.trailing_present) {
+      b.annotation_short = static_cast<std::int16_t>(b.annotation_body.trailing_value);
+      b.annotation_handle = b.annotation_body.trailing_handle;
+      b.annotation_body.trailing_present = false;
+      b.annotation_body.trailing_value = 0;
+      b.annotation_body.trailing_handle = kNoHandle;
+    }
+  } else {
+    b.annotation_short = static_cast<std::int16_t>(rec.i32_at(kBodyCommon, 90, 1));
+    b.annotation_handle = rec.handle_at(kBodyCommon, 330, 0);
+  }
   b.annotation_value = rec.i32_at(own, 90, 0);
   if (kind == 1) {
     const auto ints = rec.values(own, 90);

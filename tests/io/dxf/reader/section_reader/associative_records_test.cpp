@@ -388,6 +388,19 @@ const std::vector<KindCase>& kind_cases() {
          EXPECT_EQ(b.annotation_kind, 2u);
          EXPECT_EQ(b.annotation_value, 0);
        }},
+      {"an aligned-dimension body before release 2013: the dependency closes the parameter-based part",
+       "ACDBASSOCALIGNEDDIMACTIONBODY",
+       {{100, "AcDbAssocActionBody"}, {90, "1"}, {100, "AcDbAssocParamBasedActionBody"}, {90, "0"}, {90, "0"},
+        {90, "1"}, {360, "3E"}, {90, "0"}, {90, "0"}, {90, "0"}, {330, "44"},
+        {100, "ACDBASSOCALIGNEDDIMACTIONBODY"}, {90, "1"}, {330, "0"}, {330, "45"}},
+       [](const AssocRun& r) {
+         const auto& b = r.data<obj::AnnotationBodyData>();
+         EXPECT_EQ(b.annotation_body.body_handles, std::vector<Handle>{0x3E});
+         EXPECT_FALSE(b.annotation_body.trailing_present);
+         EXPECT_EQ(b.annotation_handle, 0x44u);
+         EXPECT_EQ(b.annotation_value, 1);
+         EXPECT_EQ(b.annotation_handles, (std::vector<Handle>{0, 0x45, 0}));
+       }},
       {"a blend surface body with its flags",
        "ACDBASSOCBLENDSURFACEACTIONBODY",
        {{100, "AcDbAssocActionBody"}, {90, "1"}, {100, "AcDbAssocParamBasedActionBody"}, {90, "0"}, {90, "0"},
