@@ -108,8 +108,8 @@ TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
       // From release 2010 the record holds no annotation box: the text annotation's extents.
       {"r2013/Leader", "LEADER", {40, 41}, 1},
       {"r2018/Leader", "LEADER", {40, 41}, 1},
-      // A 2D polyline's vertices keep their own handles and repeat the polyline's style.
-      {"r2000/PolyLine2D", "VERTEX", {6, 62, 10, 42}, 4},
+      // (The 2D polylines of r2000/PolyLine2D are plain: LWPOLYLINE in ours, so neither they nor
+      // their VERTEX records are compared; the POLYLINE form's vertices are the writer tests'.)
       // A frame's payload as the drawing holds it, in the CAD program's 32-byte pieces, with its
       // source-application text.
       {"r2000/TS1", "OLE2FRAME", {3, 90, 310, 1}, 1},
@@ -122,10 +122,8 @@ TEST(EntityReferenceValues, RecordsHoldTheReferenceValues) {
       // its class's number in the output's list, its graphics and its references.
       {"r14/Leader", "ACAD_PROXY_ENTITY", {8, 90, 91, 92, 310, 93, 340, 94}, 1},
       {"r14/example_r14", "ACAD_PROXY_ENTITY", {8, 90, 91, 92, 310, 93, 340, 94}, 1},
-      // A 2D polyline stays a POLYLINE from release 2000 on; a SEQEND carries its owner's
-      // linetype and colour.
-      {"r2000/PolyLine2D", "POLYLINE", {8, 6, 62, 66, 10, 20, 30, 40, 41}, 2},
-      {"r2000/PolyLine2D", "SEQEND", {8, 6, 62}, 2},
+      // A SEQEND carries its owner's linetype and colour (plain 2D polylines are LWPOLYLINE from
+      // release 2000 on, with no SEQEND).
       {"r2000/TS1", "SEQEND", {8, 6, 62}, 1},
       // The paper space's ENDBLK is the one the drawing holds for it, whatever its record names.
       {"r2000/entities-2d", "ENDBLK", {330, 8}, 3},

@@ -186,6 +186,42 @@ void BuildRun::run_repair() {
     diag.handle = hv.clayer_handle;
     read_result::push_read_diagnostic(diagnostics, std::move(diag));
   }
+  // The current linetype, styles and multiline style are held as handles too; their names are
+  // those of the records named (as stored: "STANDARD", "BYLAYER" in older drawings). A handle
+  // naming no record keeps the name the header has.
+  const auto name_current = [&](std::string_view variable, std::string_view kind, Handle h,
+                                const std::string* found, std::string& name) {
+    if (found != nullptr && !found->empty()) {
+      name = *found;
+      return;
+    }
+    auto diag = read_result::ReadDiagnostic::make(
+        "current-record-missing", read_result::ReadStage::ObjectRecords,
+        std::string(variable) + " names no " + std::string(kind) + " (handle " + hex_upper(h) + "); \"" + name +
+            "\" is written instead");
+    diag.handle = h;
+    read_result::push_read_diagnostic(diagnostics, std::move(diag));
+  };
+  const auto name_of = [](const auto* record) -> const std::string* { return record ? &record->name : nullptr; };
+  name_current("$CELTYPE", "linetype", hv.celtype_handle, name_of(doc.line_types.find_by_handle(hv.celtype_handle)),
+               hv.celtype);
+  name_current("$TEXTSTYLE", "text style", hv.textstyle_handle,
+               name_of(doc.text_styles.find_by_handle(hv.textstyle_handle)), hv.textstyle);
+  name_current("$DIMSTYLE", "dimension style", hv.dimstyle_handle,
+               name_of(doc.dim_styles.find_by_handle(hv.dimstyle_handle)), hv.dimstyle);
+  // A multiline style goes by its entry in the styles' dictionary ("Standard" for a style the
+  // record names "STANDARD"), else by its own name.
+  const std::string* mline_style = nullptr;
+  if (const auto* style = doc.get_object_as<objects::MLineStyle>(hv.cmlstyle_handle)) {
+    mline_style = &style->name;
+    if (const auto* styles = doc.get_object_as<objects::Dictionary>(hv.mlinestyle_dictionary_handle))
+      for (const auto& entry : styles->entries)
+        if (entry.handle == hv.cmlstyle_handle && !entry.name.empty()) {
+          mline_style = &entry.name;
+          break;
+        }
+  }
+  name_current("$CMLSTYLE", "multiline style", hv.cmlstyle_handle, mline_style, hv.cmlstyle);
 
   // Any table and any record counts: with the drawing's own records damaged, the defaults of a
   // new document (an application id, say) can sit on a handle the header or a layout names.

@@ -57,15 +57,42 @@ class PairListStream final : public io::dxf::reader::DxfStreamReader {
   DxfStreamContext context_;
 };
 
+// The header names its current layer, linetype and styles by table index: their names are the
+// records' as stored. An index naming no record keeps the default name, with a note.
+void name_current_records(document::HeaderVariables& h, const R12Header& header, const R12TableNames& names,
+                          std::vector<std::string>& notes) {
+  const auto take = [&](std::string_view variable, const std::vector<std::string>& list, std::int16_t index,
+                        std::string& name) {
+    if (index >= 0 && static_cast<std::size_t>(index) < list.size() && !list[static_cast<std::size_t>(index)].empty()) {
+      name = list[static_cast<std::size_t>(index)];
+      return;
+    }
+    notes.push_back("Release-12 header: " + std::string(variable) + " names no table record (index " + std::to_string(index) + "); \"" +
+                    name + "\" is written instead");
+  };
+  take("$CLAYER", names.layers, header.table_indexes[0], h.clayer);
+  take("$TEXTSTYLE", names.text_styles, header.table_indexes[1], h.textstyle);
+  if (auto linetype = resolve_linetype_index(names.linetypes, header.table_indexes[2]))
+    h.celtype = std::move(*linetype);
+  else
+    take("$CELTYPE", {}, header.table_indexes[2], h.celtype);
+  // -1: no named style is current; the default stands.
+  if (header.dimstyle_index != -1) take("$DIMSTYLE", names.dim_styles, header.dimstyle_index, h.dimstyle);
+}
+
 // The drawing's own variables take the header's place; the handles the read document is built on
 // (table controls, dictionaries, space records, default line types) stay those of the document,
 // and the seed stays past every handle in use.
 void install_header(document::CadDocument& doc, document::HeaderVariables drawing) {
   const document::HeaderVariables& built = doc.header;
-  drawing.clayer_handle = built.clayer_handle;
-  drawing.textstyle_handle = built.textstyle_handle;
-  drawing.celtype_handle = built.celtype_handle;
-  drawing.dimstyle_handle = built.dimstyle_handle;
+  const auto handle_of = [](const auto& table, const std::string& name, Handle fallback) {
+    const auto* record = table.get(name);
+    return record != nullptr ? record->handle : fallback;
+  };
+  drawing.clayer_handle = handle_of(doc.layers, drawing.clayer, built.clayer_handle);
+  drawing.textstyle_handle = handle_of(doc.text_styles, drawing.textstyle, built.textstyle_handle);
+  drawing.celtype_handle = handle_of(doc.line_types, drawing.celtype, built.celtype_handle);
+  drawing.dimstyle_handle = handle_of(doc.dim_styles, drawing.dimstyle, built.dimstyle_handle);
   drawing.cmlstyle_handle = built.cmlstyle_handle;
   drawing.cmaterial_handle = built.cmaterial_handle;
   drawing.dimtxsty_handle = built.dimtxsty_handle;
@@ -124,6 +151,7 @@ Result<document::CadDocument> read_decoded(R12Drawing drawing) {
   if (!outcome) return Unexpected(outcome.error());
 
   document::CadDocument doc = std::move(outcome->document);
+  name_current_records(drawing.header.variables, drawing.header, collect_table_names(drawing.tables), drawing.notes);
   for (std::string& note : drawing.notes) doc.notifications.push(NotificationKind::Error, std::move(note));
   install_header(doc, std::move(drawing.header.variables));
   doc.version = DxfVersion::AC1009;

@@ -50,7 +50,7 @@ struct HeaderReader {
 };
 
 Result<void> read_header_variables(HeaderReader& r, document::HeaderVariables& h, std::array<std::int16_t, 5>& idx,
-                                   std::uint16_t variable_count) {
+                                   std::int16_t& dimstyle_index, std::uint16_t variable_count) {
   auto& c = r.c;
   r.point3(h.insbase);
   r.flag(h.plinegen);
@@ -163,7 +163,9 @@ Result<void> read_header_variables(HeaderReader& r, document::HeaderVariables& h
   r.i16(idx[3]);
   c.skip(10);  // APPID descriptor
   r.flag(h.worldview);
-  c.skip(19);  // holds the DIMSTYLE descriptor
+  c.skip(14);  // holds the DIMSTYLE descriptor
+  r.i16(dimstyle_index);
+  c.skip(3);
   r.colour(h.dimclrd);
   r.colour(h.dimclre);
   r.colour(h.dimclrt);
@@ -237,7 +239,7 @@ Result<R12Header> read_header(std::span<const std::uint8_t> file) {
 
   const std::uint16_t code_page = static_cast<std::uint16_t>(file[0x3F9] | (file[0x3FA] << 8));
   HeaderReader r{ByteCursor(header, 0x5E), io::dxf::encoding_from_dwg_code_page(code_page)};
-  if (auto ok = read_header_variables(r, out.variables, out.table_indexes, out.variable_count); !ok)
+  if (auto ok = read_header_variables(r, out.variables, out.table_indexes, out.dimstyle_index, out.variable_count); !ok)
     return std::unexpected(ok.error());
 
   if (out.entity_start < out.header_end || out.entity_end < out.entity_start || out.entity_end > file.size())

@@ -25,7 +25,10 @@ struct R12Header {
   std::uint32_t extra_start = 0;
   std::uint32_t extra_size = 0;  // low 30 bits of the stored value
   std::array<R12TableDescriptor, kTableCount> tables{};  // descriptor order
-  std::array<std::int16_t, 5> table_indexes{};          // kept, not resolved
+  // The current layer, text style, linetype and the two UCS names, as indexes into their tables
+  // (the linetype's 32767 by layer, 32766 by block; -1 none).
+  std::array<std::int16_t, 5> table_indexes{};
+  std::int16_t dimstyle_index = -1;  // the current dimension style (-1 none)
   std::uint16_t variable_count = 0;
   std::uint8_t format_byte = 0;  // file byte 0x0B
   std::size_t header_end = 0;

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "io/dxf/header_variable_table.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -12,32 +13,14 @@ namespace {
 using document::HeaderVariables;
 using HV = HeaderVariables;
 
-enum class Reading : std::uint8_t {
-  Real, Angle, SkTolerance, Int16, Int32, Int64, Clamp02, OneFlag, Boolean, Colour, Character, Text,
-  CodePage, Handle, Point2, Point3, Version, Drop,
-};
-
-using Field = std::variant<std::monostate, double HV::*, std::int16_t HV::*, std::int32_t HV::*, std::uint64_t HV::*,
-                           bool HV::*, Color HV::*, char32_t HV::*, std::string HV::*, Vector2 HV::*, Vector3 HV::*>;
-
-struct HeaderVar {
-  std::string_view name;
-  Reading reading;
-  Field field;
-};
-
-constexpr HeaderVar kVars[] = {
-#define DXF_HEADER_VAR(name, reading, field) {name, Reading::reading, Field{&HV::field}},
-#define DXF_HEADER_SPECIAL(name, reading) {name, Reading::reading, Field{}},
-#include "io/dxf/reader/header_variables.def"
-#undef DXF_HEADER_VAR
-#undef DXF_HEADER_SPECIAL
-};
+using Reading = HeaderReading;
+using Field = HeaderField;
+using HeaderVar = HeaderVariableRow;
 
 const HeaderVar* find_var(std::string_view name) {
   static const auto* index = [] {
     auto* m = new std::unordered_map<std::string_view, const HeaderVar*>();
-    for (const HeaderVar& v : kVars) m->emplace(v.name, &v);
+    for (const HeaderVar& v : kHeaderVariables) m->emplace(v.name, &v);
     return m;
   }();
   const auto it = index->find(name);

@@ -279,6 +279,59 @@ TEST(DwgRepairPhase, DimensionStylesOnBlockRecordHandlesAndTheCurrentLayerName) 
   EXPECT_EQ(doc.header.clayer, "0");
 }
 
+// The header holds the current linetype and styles as handles: the names written are those of the
+// records named, as the drawing stores them; a handle naming nothing keeps the name and is reported.
+TEST(DwgRepairPhase, TheCurrentStylesAreTheRecordsTheHeaderNames) {
+  Harness t;
+  auto& doc = t.doc;
+  doc.header.handseed = 0x900;
+  tables::DimStyle iso;
+  iso.name = "ISO-25";
+  iso.handle = 0x27;
+  (void)doc.dim_styles.add(iso);
+  doc.header.dimstyle_handle = 0x27;
+  doc.text_styles.get_mut("Standard")->name = "STANDARD";  // an older drawing's own record
+  doc.header.textstyle_handle = doc.text_styles.get("Standard")->handle;
+  doc.line_types.get_mut("ByLayer")->name = "BYLAYER";
+  doc.header.celtype_handle = doc.line_types.get("ByLayer")->handle;
+  objects::MLineStyle mline;
+  mline.handle = 0x1C;
+  mline.name = "STANDARD";
+  doc.insert_object(mline);
+  doc.header.cmlstyle_handle = 0x1C;
+  // Its dictionary's entry names it; a later entry for another record does not count.
+  auto styles = objects::Dictionary::make(0x1B, 0);
+  styles.add_entry("Other", 0x1D);
+  styles.add_entry("Standard", 0x1C);
+  doc.insert_object(styles);
+  doc.header.mlinestyle_dictionary_handle = 0x1B;
+
+  t.run.run_repair();
+  EXPECT_EQ(doc.header.dimstyle, "ISO-25");
+  EXPECT_EQ(doc.header.textstyle, "STANDARD");
+  EXPECT_EQ(doc.header.celtype, "BYLAYER");
+  EXPECT_EQ(doc.header.cmlstyle, "Standard");
+  EXPECT_TRUE(t.run.diagnostics.empty());
+  // Without the dictionary the record's own name.
+  doc.header.mlinestyle_dictionary_handle = 0x4444;
+  t.run.run_repair();
+  EXPECT_EQ(doc.header.cmlstyle, "STANDARD");
+
+  // A handle that names no record of its kind (the dimension style's names a layer).
+  Harness u;
+  u.doc.header.handseed = 0x900;
+  u.doc.header.dimstyle_handle = u.doc.layers.get("0")->handle;
+  u.doc.header.cmlstyle_handle = 0x4444;
+  u.run.run_repair();
+  EXPECT_EQ(u.doc.header.dimstyle, "Standard");
+  EXPECT_EQ(u.doc.header.cmlstyle, "Standard");
+  std::vector<std::string> found;
+  for (const auto& d : u.run.diagnostics)
+    if (d.code == "current-record-missing") found.push_back(d.message);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1], "$CMLSTYLE names no multiline style (handle 0x4444); \"Standard\" is written instead");
+}
+
 // A draw-order entry naming no entity would reach the file as handle 0, where a reader folds all
 // such entries into one: they are left out, order kept, and the table is named with the count.
 TEST(DwgRepairPhase, SortEntriesNamingNoEntityAreLeftOutAndCounted) {

@@ -171,8 +171,8 @@ TEST(SolidHistoryReader, SweepBaseBytesAreClamped) {
       m.bs(256);
       m.bs(-4);
       for (int i = 0; i < 4; ++i) m.b(i == 3);
-      m.bd3({1, 0, 0});
       m.b(true);
+      m.bd3({2.5, 0, 0});
       for (int i = 0; i < 32; ++i) m.bd(i);
       m.bl(0);
       bit_slot(m, 19, 3);
@@ -187,11 +187,43 @@ TEST(SolidHistoryReader, SweepBaseBytesAreClamped) {
     EXPECT_EQ(s->byte_71, 0);
     EXPECT_TRUE(s->flag_295);
     EXPECT_TRUE(s->flag_296);
+    EXPECT_EQ(s->vector_2, (Vector3{2.5, 0, 0}));
     EXPECT_EQ(s->matrix_47[15], 31);
     EXPECT_FALSE(s->entity_92.has_value());
     ASSERT_TRUE(s->entity_93.has_value());
     EXPECT_EQ(::drevanto::testing::embedded_bits(*s->entity_93), 3u);
   }
+}
+
+// The sweep base holds its last flag before its second vector: a zero vector with the flag clear
+// reads as zeros, not as (1, 1, 1) with the flag taken from the vector's last bit.
+TEST(SolidHistoryReader, SweepBaseFlagPrecedesItsSecondVector) {
+  const Read r = read("ACSH_SWEEP_CLASS", [](FieldWriter& m, FieldWriter& h) {
+    node_base(m, h);
+    m.bl(1);
+    m.bl(2);
+    m.bd3({0, 0, 1});
+    for (int i = 0; i < 6; ++i) m.bd(0);
+    m.b(false);
+    m.bs(0);
+    m.bs(0);
+    for (int i = 0; i < 4; ++i) m.b(false);
+    m.b(false);
+    m.bd3({0, 0, 0});
+    for (int i = 0; i < 32; ++i) m.bd(i == 0 || i == 16 ? 1.0 : 0.0);
+    m.bl(0);
+    m.bl(0);
+  });
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.left, 0);
+  const auto* n = node_of(r);
+  ASSERT_NE(n, nullptr);
+  const auto* s = std::get_if<obj::ShSweepBase>(&n->data);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->vector_2, (Vector3{0, 0, 0}));
+  EXPECT_FALSE(s->flag_296);
+  EXPECT_EQ(s->matrix_46[0], 1.0);
+  EXPECT_EQ(s->matrix_47[0], 1.0);
 }
 
 TEST(SolidHistoryReader, ListsAndHostileCounts) {

@@ -134,5 +134,56 @@ TEST(R12DamagedDrawings, EscapesInEntityTextsAreDecoded) {
   }
 }
 
+// The header names the current layer, text style, linetype and dimension style by table index:
+// the names are the records' as stored; an index past its table keeps the default, with a note.
+TEST(R12DamagedDrawings, TheCurrentRecordsAreTheOnesTheHeaderIndexes) {
+  struct Case {
+    const char* name;
+    std::int16_t layer, style, linetype, dimstyle;
+    const char *clayer, *textstyle, *celtype, *dimstyle_name;
+    std::vector<std::string> notes;
+  };
+  const std::vector<Case> cases = {
+      {"records named", 1, 1, 1, 0, "WALLS", "NOTES", "DASHED", "ISO", {}},
+      {"by layer, no dimension style", 0, 0, 32767, -1, "0", "STANDARD", "BYLAYER", "Standard", {}},
+      {"by block", 0, 0, 32766, -1, "0", "STANDARD", "BYBLOCK", "Standard", {}},
+      {"indexes past their tables", 5, 7, 9, 3, "0", "Standard", "ByLayer", "Standard",
+       {"Release-12 header: $CLAYER names no table record (index 5); \"0\" is written instead",
+        "Release-12 header: $TEXTSTYLE names no table record (index 7); \"Standard\" is written instead",
+        "Release-12 header: $CELTYPE names no table record (index 9); \"ByLayer\" is written instead",
+        "Release-12 header: $DIMSTYLE names no table record (index 3); \"Standard\" is written instead"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawingBuilder b = drawing();
+    b.tables[1].push_back(layer_record("WALLS", 3));
+    b.tables[3].push_back(linetype_record("DASHED"));
+    b.tables[2] = {testing::r12::table_record(198, 0, "STANDARD", {}), testing::r12::table_record(198, 0, "NOTES", {})};
+    b.tables[8] = {testing::r12::table_record(324, 0, "ISO", {})};
+    b.edit_header = [&](Bytes& h) {
+      testing::r12::put16(h, 0x14A, static_cast<std::uint16_t>(c.layer));
+      testing::r12::put16(h, 0x18E, static_cast<std::uint16_t>(c.style));
+      testing::r12::put16(h, 0x31D, static_cast<std::uint16_t>(c.linetype));
+      testing::r12::put16(h, 0x52C, static_cast<std::uint16_t>(c.dimstyle));
+    };
+    auto doc = read_document(b.build());
+    ASSERT_TRUE(doc.has_value()) << doc.error().message();
+    const auto& h = doc->header;
+    EXPECT_EQ(h.clayer, c.clayer);
+    EXPECT_EQ(h.textstyle, c.textstyle);
+    EXPECT_EQ(h.celtype, c.celtype);
+    EXPECT_EQ(h.dimstyle, c.dimstyle_name);
+    // The handles follow the names to the document's records.
+    EXPECT_EQ(h.clayer_handle, doc->layers.get(c.clayer)->handle);
+    EXPECT_EQ(h.textstyle_handle, doc->text_styles.get(c.textstyle)->handle);
+    EXPECT_EQ(h.celtype_handle, doc->line_types.get(c.celtype)->handle);
+    EXPECT_EQ(h.dimstyle_handle, doc->dim_styles.get(c.dimstyle_name)->handle);
+    for (const std::string& note : c.notes) EXPECT_TRUE(has_note(*doc, note)) << note;
+    if (c.notes.empty()) {
+      EXPECT_FALSE(has_note(*doc, "Release-12 header"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::io::dwg::r12

@@ -1,5 +1,12 @@
 #include "io/dxf/writer/section_writer/header_section.hpp"
 
+#include <span>
+#include <type_traits>
+#include <variant>
+
+#include "io/dxf/header_variable_table.hpp"
+#include "io/dxf/reader/dxf_reader.hpp"
+
 #include <string>
 #include <vector>
 
@@ -137,3 +144,57 @@ TEST(DxfHeaderSection, TransformedAndOmittedValues) {
 
 }  // namespace
 }  // namespace drevanto::io::dxf::writer
+
+namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
+namespace {
+
+// One table serves the reader and the writer: every variable written reads back into the field
+// it was written from (values off their defaults, each its own).
+TEST(DxfHeaderSection, EveryWrittenVariableReadsBackIntoItsField) {
+  using HV = document::HeaderVariables;
+  HV h;
+  int n = 0;
+  for (const HeaderVariableRow& row : kHeaderVariables) {
+    if (row.writing == HeaderWriting::None || row.writing == HeaderWriting::HandleSeed) continue;
+    ++n;
+    std::visit(
+        [&](auto field) {
+          using F = decltype(field);
+          if constexpr (!std::is_same_v<F, std::monostate>) {
+            auto& v = h.*field;
+            using T = std::remove_cvref_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, double>) v = 0.25 + n;
+            else if constexpr (std::is_same_v<T, std::int16_t>) v = row.writing == HeaderWriting::LineWeight ? 25 : 1;
+            else if constexpr (std::is_same_v<T, std::int32_t>) v = 3;
+            else if constexpr (std::is_same_v<T, bool>) v = !v;
+            else if constexpr (std::is_same_v<T, Color>) v = Color::from_index(5);
+            else if constexpr (std::is_same_v<T, char32_t>) v = U',';
+            else if constexpr (std::is_same_v<T, std::string>) v = row.reading == HeaderReading::CodePage ? "ANSI_1252" : "N" + std::to_string(n);
+            else if constexpr (std::is_same_v<T, Vector2>) v = {1.5 + n, 2.5};
+            else if constexpr (std::is_same_v<T, Vector3>) v = {1.5 + n, 2.5, 3.5};
+          }
+        },
+        row.field);
+  }
+  const std::string text = write(h, DxfVersion::AC1032) + "  0\r\nEOF\r\n";
+  auto read = reader::read_dxf(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  ASSERT_TRUE(read.has_value()) << read.error().message();
+  const HV& back = read->document.header;
+  for (const HeaderVariableRow& row : kHeaderVariables) {
+    if (row.writing == HeaderWriting::None || row.writing == HeaderWriting::HandleSeed) continue;
+    SCOPED_TRACE(std::string(row.name));
+    std::visit(
+        [&](auto field) {
+          if constexpr (!std::is_same_v<decltype(field), std::monostate>) {
+            using T = std::remove_cvref_t<decltype(h.*field)>;
+            if constexpr (std::is_same_v<T, double>) EXPECT_NEAR(back.*field, h.*field, 1e-9);
+            else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3>) EXPECT_EQ((back.*field).x, (h.*field).x);
+            else EXPECT_TRUE(back.*field == h.*field);
+          }
+        },
+        row.field);
+  }
+}
+
+}  // namespace
+}  // namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID

@@ -202,7 +202,7 @@ TEST(ParallelSections, BlockRunsAndObjectsInPartsGiveTheSequentialBytes) {
   EXPECT_EQ(scan.block_names, names);
   // What the parts must keep: draw-order handles renumbered past the sub-records' ones, and raw
   // records left out.
-  EXPECT_GT(whole.next_invented, compute_max_handle(doc) + count_entity_extra_handles(doc));
+  EXPECT_GT(whole.next_invented, compute_max_handle(doc) + count_entity_extra_handles(doc, DxfVersion::AC1032));
   EXPECT_FALSE(whole.left_out.empty());
 }
 

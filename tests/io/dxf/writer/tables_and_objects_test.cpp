@@ -114,6 +114,49 @@ TEST(DxfTablesWriter, LayerColoursHandlesAndBuiltExtendedData) {
   EXPECT_FALSE(has(r14[0], 390));
 }
 
+// A layer's own transparency and description data go as the drawing stores them (order, value,
+// the application's spelling); they are built only where it holds none or a field changed since.
+TEST(DxfTablesWriter, LayerExtendedDataTheDrawingHoldsIsWrittenAsStored) {
+  using xdata::XDataValue;
+  struct Case {
+    const char* name;
+    const char* standard_app;
+    Transparency transparency;
+    const char* description;
+    std::vector<Pair> expected;
+  };
+  const std::vector<Case> cases = {
+      {"as stored", "AcAecLayerStandard", Transparency::value(0), "lights",
+       {{1001, "AcAecLayerStandard"}, {1000, ""}, {1000, "lights"}, {1001, "AcCmTransparency"}, {1071, "0"}}},
+      {"an older drawing's spelling", "ACAECLAYERSTANDARD", Transparency::value(0), "lights",
+       {{1001, "ACAECLAYERSTANDARD"}, {1000, ""}, {1000, "lights"}, {1001, "AcCmTransparency"}, {1071, "0"}}},
+      {"transparency changed", "AcAecLayerStandard", Transparency::value(40), "lights",
+       {{1001, "AcAecLayerStandard"}, {1000, ""}, {1000, "lights"}, {1001, "AcCmTransparency"}, {1071, "33554647"}}},
+      {"description changed", "AcAecLayerStandard", Transparency::value(0), "walls",
+       {{1001, "AcCmTransparency"}, {1071, "0"}, {1001, "AcAecLayerStandard"}, {1000, ""}, {1000, "walls"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    document::CadDocument doc;
+    tables::Layer layer;
+    layer.name = "LIGHTS";
+    layer.handle = 0x75D;
+    layer.transparency = c.transparency;
+    layer.description = c.description;
+    ASSERT_TRUE(doc.layers.add(layer));
+    xdata::ExtendedData stored;
+    stored.records.push_back({c.standard_app, {XDataValue::string(""), XDataValue::string("lights")}});
+    stored.records.push_back({"AcCmTransparency", {XDataValue::int32(0)}});
+    doc.extended_data.insert_or_assign(0x75D, std::move(stored));
+    const auto layers = records_named(write_with(doc, DxfVersion::AC1018, write_layer_table), "LAYER");
+    ASSERT_EQ(layers.size(), 2u);
+    std::vector<Pair> xdata;
+    for (const Pair& p : layers[1])
+      if (p.first >= 1000) xdata.push_back(p);
+    EXPECT_EQ(xdata, c.expected);
+  }
+}
+
 TEST(DxfTablesWriter, HandleSeedCountsLayersWithoutHandles) {
   document::CadDocument doc;
   tables::Layer a;

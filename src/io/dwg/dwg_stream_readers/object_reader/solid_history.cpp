@@ -135,8 +135,10 @@ obj::ShSweepBase read_sh_sweep_base(DwgMergedReader& r, DwgVersion family, DxfVe
   s.flag_293 = b(r);
   s.flag_294 = b(r);
   s.flag_295 = b(r);
-  s.vector_2 = bd3(r);
+  // The flag comes before the vector: read after it, a stored (0, 0, 0) and flag 0 (bits
+  // 0 10 10 10) came out as (1, 1, 1), every release alike, with the matrices still aligned.
   s.flag_296 = b(r);
+  s.vector_2 = bd3(r);
   for (double& v : s.matrix_46) v = bd(r);
   for (double& v : s.matrix_47) v = bd(r);
   s.entity_92 = read_history_entity(r, family, release);

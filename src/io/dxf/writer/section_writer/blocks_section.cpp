@@ -105,7 +105,7 @@ WriteResult write_entity_list(DxfSectionWriter& s, const tables::BlockRecord& b,
     std::size_t n = 0;
     for (std::size_t k = first; k < last; ++k) {
       resolved[k] = doc.get_entity(handles[k]);
-      if (resolved[k] != nullptr) n += entity_extra_handles(*resolved[k]);
+      if (resolved[k] != nullptr) n += entity_extra_handles(*resolved[k], s.version);
     }
     return n;
   };
@@ -485,7 +485,7 @@ WriteResult write_block_run(DxfSectionWriter& s, std::span<const tables::BlockRe
       for (std::size_t k = slice.first; k < slice.last; ++k) {
         const entities::Entity* e = doc.get_entity(slice.block->entity_handles[k]);
         resolved[slice.resolved_at + k - slice.first] = e;
-        if (e != nullptr) n += entity_extra_handles(*e);
+        if (e != nullptr) n += entity_extra_handles(*e, s.version);
       }
     }
     return n;

@@ -101,10 +101,12 @@ struct EntityScan {
   std::vector<Handle> defined;
   bool has_surface = false;
 
+  DxfVersion target = DxfVersion::Unknown;  // the writer's: it decides the polyline forms
+
   void add(const entities::Entity& e) {
-    extra += entity_extra_handles(e);
+    extra += entity_extra_handles(e, target);
     const auto* insert = as_insert(e);
-    const Handle seqend = kept_seqend_handle(e);
+    const Handle seqend = kept_seqend_handle(e, target);
     if (!is_block_bracket(e)) {
       raise_above(running, e.handle());
       if (insert != nullptr)
@@ -124,7 +126,9 @@ struct EntityScan {
           defined.push_back(v.handle);
         }
     };
-    if (e.kind() == entities::EntityType::Polyline2D) vertices(static_cast<const entities::Polyline2D&>(e).vertices);
+    if (e.kind() == entities::EntityType::Polyline2D &&
+        !polyline2d_as_lw(static_cast<const entities::Polyline2D&>(e), target))
+      vertices(static_cast<const entities::Polyline2D&>(e).vertices);
     if (e.kind() == entities::EntityType::Polyline3D) vertices(static_cast<const entities::Polyline3D&>(e).vertices);
     has_surface = has_surface || e.kind() == entities::EntityType::Surface;
   }
@@ -132,13 +136,15 @@ struct EntityScan {
 
 // `alongside` is other work of the caller that reads neither the scan nor what it changes: on a
 // drawing walked in pieces it is the first piece, so one thread does it while the others walk.
-EntityScan scan_entities(const document::CadDocument& doc, parallel::FunctionRef<void()> alongside = [] {}) {
+EntityScan scan_entities(const document::CadDocument& doc, DxfVersion target,
+                         parallel::FunctionRef<void()> alongside = [] {}) {
   // A piece of this many records takes a fraction of a millisecond; a smaller drawing is walked
   // on the calling thread.
   constexpr std::size_t kPiece = 8192;
   const auto& list = doc.entities;
   const std::size_t pieces = list.size() / kPiece + 1;
   std::vector<EntityScan> parts(pieces);
+  for (EntityScan& part : parts) part.target = target;
   const auto scan_piece = [&](std::size_t piece) {
     const std::size_t end = std::min(list.size(), (piece + 1) * kPiece);
     for (std::size_t i = piece * kPiece; i < end; ++i) {
@@ -210,7 +216,7 @@ std::size_t extra_handles_from(const document::CadDocument& doc, std::size_t ent
 }  // namespace
 
 Handle compute_max_handle(const document::CadDocument& doc) {
-  return max_handle_from(doc, scan_entities(doc).running);
+  return max_handle_from(doc, scan_entities(doc, DxfVersion::Unknown).running);
 }
 
 // Lofted surfaces that refer to their curves by handle: the curves the drawing holds go into the
@@ -273,7 +279,7 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
                                  doc.views.handle, doc.vports.handle, doc.ucss.handle})
       s.written_handles.insert(control);
   };
-  const EntityScan scan = scan_entities(doc, index_written);
+  const EntityScan scan = scan_entities(doc, s.version, index_written);
   const Handle max = max_handle_from(doc, scan.running);
   s.next_invented_handle = max;
   s.handle_seed = max + extra_handles_from(doc, scan.extra) + 1;

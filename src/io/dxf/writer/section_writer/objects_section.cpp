@@ -686,7 +686,7 @@ std::size_t held_entities_invented_handles(const DxfSectionWriter& s, const Obje
   if (held == nullptr) return 0;
   std::size_t n = 0;
   for (const Handle h : *held)
-    if (const entities::Entity* e = doc.get_entity(h)) n += entity_extra_handles(*e);
+    if (const entities::Entity* e = doc.get_entity(h)) n += entity_extra_handles(*e, s.version);
   return n;
 }
 

@@ -149,6 +149,37 @@ std::int16_t layer_color_number(const Color& c) {
   return 7;
 }
 
+// A layer's own record of an application, its name in any case (older drawings register
+// "ACAECLAYERSTANDARD").
+const ExtendedDataRecord* stored_layer_record(const xdata::ExtendedData* stored, std::string_view application) {
+  if (stored == nullptr) return nullptr;
+  for (const ExtendedDataRecord& r : stored->records)
+    if (std::ranges::equal(r.application_name, application, [](char a, char b) {
+          const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+          return lower(a) == lower(b);
+        }))
+      return &r;
+  return nullptr;
+}
+
+// Whether the stored transparency value reads as the layer's transparency (as the readers take
+// it: 0 and the opaque value alike, an unknown form as whatever it is).
+bool stored_transparency_holds(const ExtendedDataRecord& r, const Transparency& t) {
+  if (r.values.empty() || r.values.front().kind() != xdata::XDataKind::Int32) return false;
+  const auto v = static_cast<std::uint32_t>(r.values.front().int32_value());
+  if (v == 0) return t == Transparency::value(0);
+  if (v >= 0x02000000u && v <= 0x03FFFFFFu) return t == Transparency::value(static_cast<std::uint8_t>(255 - (v & 0xFF)));
+  if ((v >> 24) == 1) return t == Transparency::by_block();
+  return t == Transparency::value(0);
+}
+
+bool stored_description_holds(const ExtendedDataRecord& r, std::string_view description) {
+  int strings = 0;
+  for (const XDataValue& v : r.values)
+    if (v.kind() == xdata::XDataKind::String && ++strings == 2) return v.text() == description;
+  return description.empty();
+}
+
 WriteResult write_layer(DxfSectionWriter& s, const tables::Layer& layer, Handle control,
                         const document::CadDocument& doc) {
   DxfTextWriter& w = s.w;
@@ -183,15 +214,21 @@ WriteResult write_layer(DxfSectionWriter& s, const tables::Layer& layer, Handle 
   if (s.at_least(DxfVersion::AC1027)) DXF_TRY(w.write_handle(348, layer.extra_handle));
 
   // Extended data stays under the stored handle, even when an invented one was written.
+  // The drawing's own transparency and description data go as stored (order, value, name as the
+  // drawing spells it) while they still say what the layer's fields say; they are built only
+  // where the drawing holds none or the fields were changed since.
   const xdata::ExtendedData* stored = stored_xdata(doc, layer.handle);
   std::vector<ExtendedDataRecord> built;
   const bool opaque = layer.transparency.kind() == Transparency::Kind::Value && layer.transparency.value_byte() == 0;
-  if (!opaque || (stored && stored->get_record("AcCmTransparency"))) {
-    built.push_back({"AcCmTransparency",
+  const ExtendedDataRecord* stored_transparency = stored_layer_record(stored, "AcCmTransparency");
+  if (stored_transparency ? !stored_transparency_holds(*stored_transparency, layer.transparency) : !opaque) {
+    built.push_back({stored_transparency ? stored_transparency->application_name : std::string("AcCmTransparency"),
                      {XDataValue::int32(static_cast<std::int32_t>(layer.transparency.raw_value()))}});
   }
-  if (!layer.description.empty() || (stored && stored->get_record("AcAecLayerStandard"))) {
-    built.push_back({"AcAecLayerStandard", {XDataValue::string(""), XDataValue::string(layer.description)}});
+  const ExtendedDataRecord* stored_standard = stored_layer_record(stored, "AcAecLayerStandard");
+  if (stored_standard ? !stored_description_holds(*stored_standard, layer.description) : !layer.description.empty()) {
+    built.push_back({stored_standard ? stored_standard->application_name : std::string("AcAecLayerStandard"),
+                     {XDataValue::string(""), XDataValue::string(layer.description)}});
   }
   return write_table_record_xdata(w, doc, layer.handle, built);
 }

@@ -23,23 +23,77 @@ std::vector<std::pair<std::string, std::string>> records_and_handles(const Pairs
   return out;
 }
 
-// A plain 2D polyline stays a POLYLINE from release 2000 on too, as the CAD program writes it.
-TEST(PolylineRecords, PlainPolylineStaysAPolylineInEveryRelease) {
+// A plain 2D polyline is one LWPOLYLINE from release 2000 on; flags, a curve fit or a vertex flag
+// keep the POLYLINE form, as does an older target.
+TEST(PolylineRecords, FormChoiceFollowsReleaseAndFlags) {
+  entities::Polyline2D p;
+  p.flags = 1 | 128;
+  p.vertices.resize(3);
+  EXPECT_TRUE(polyline2d_as_lw(p, DxfVersion::AC1015));
+  EXPECT_TRUE(polyline2d_as_lw(p, DxfVersion::AC1032));
+  EXPECT_FALSE(polyline2d_as_lw(p, DxfVersion::AC1014));
+  EXPECT_FALSE(polyline2d_as_lw(p, DxfVersion::Unknown));
+  p.vertices[1].flags = 1;
+  EXPECT_FALSE(polyline2d_as_lw(p, DxfVersion::AC1032));
+  p.vertices[1].flags = 0;
+  p.smooth_type = 5;
+  EXPECT_FALSE(polyline2d_as_lw(p, DxfVersion::AC1032));
+  p.smooth_type = 0;
+  p.flags = 4;
+  EXPECT_FALSE(polyline2d_as_lw(p, DxfVersion::AC1032));
+  p.flags = 0;
+  p.vertices.clear();
+  EXPECT_TRUE(polyline2d_as_lw(p, DxfVersion::AC1015));  // an empty list passes
+}
+
+TEST(PolylineRecords, PlainPolylineIsOneLightWeightRecordFromRelease2000) {
   entities::Polyline2D p;
   p.common.handle = 0x40;
   p.flags = 1 | 128;
-  p.vertices.resize(3);
+  p.start_width = 0.5;
+  p.elevation = 2.0;
+  p.vertices.resize(2);
+  p.vertices[0].location = {1.0, 2.0, 0.0};
+  p.vertices[0].handle = 0x41;  // own handles go unused in this form
+  p.vertices[1].start_width = 0.2;
+  p.vertices[1].id = 7;
   p.seqend_handle = 0x45;
-  for (const DxfVersion v : {DxfVersion::AC1014, DxfVersion::AC1015, DxfVersion::AC1032}) {
+  for (const DxfVersion v : {DxfVersion::AC1015, DxfVersion::AC1032}) {
     SCOPED_TRACE(static_cast<int>(v));
     WriterHarness h(v);
     h.s.next_invented_handle = 0x100;
     ASSERT_TRUE(write_entity_body(h.s, p, 0x1F));
-    EXPECT_EQ(records_and_handles(h.pairs()),
-              (std::vector<std::pair<std::string, std::string>>{
-                  {"POLYLINE", "40"}, {"VERTEX", "100"}, {"VERTEX", "101"}, {"VERTEX", "102"}, {"SEQEND", "45"}}));
-    EXPECT_EQ(entity_extra_handles(p), 3u);
+    const Pairs pairs = h.pairs();
+    EXPECT_EQ(records_and_handles(pairs), (std::vector<std::pair<std::string, std::string>>{{"LWPOLYLINE", "40"}}));
+    Pairs body;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+      if (pairs[i] == std::pair<std::string, std::string>{"100", "AcDbPolyline"}) body.assign(pairs.begin() + i + 1, pairs.end());
+    for (auto& [code, value] : body) value.erase(0, value.find_first_not_of(' '));
+    EXPECT_EQ(body, (Pairs{{"90", "2"}, {"70", "129"}, {"38", "2.0"}, {"10", "1.0"}, {"20", "2.0"}, {"40", "0.5"},
+                           {"41", "0.0"}, {"42", "0.0"}, {"10", "0.0"}, {"20", "0.0"}, {"40", "0.2"}, {"41", "0.0"},
+                           {"42", "0.0"}, {"91", "7"}}));
+    EXPECT_EQ(h.s.next_invented_handle, 0x100u);
+    EXPECT_EQ(entity_extra_handles(p, v), 0u);
+    EXPECT_EQ(kept_seqend_handle(p, v), 0u);
   }
+  // Release 14 keeps the POLYLINE form, its vertices' own handles and its SEQEND's; the vertices
+  // repeat the polyline's linetype and colour, as the CAD program writes them.
+  p.common.linetype = "DASHED";
+  p.common.color = Color::index(3);
+  WriterHarness h(DxfVersion::AC1014);
+  h.s.next_invented_handle = 0x100;
+  ASSERT_TRUE(write_entity_body(h.s, p, 0x1F));
+  const Pairs pairs = h.pairs();
+  EXPECT_EQ(records_and_handles(pairs),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"POLYLINE", "40"}, {"VERTEX", "41"}, {"VERTEX", "100"}, {"SEQEND", "45"}}));
+  std::size_t styled = 0;
+  for (std::size_t i = 0; i + 6 < pairs.size(); ++i)
+    if (pairs[i].second == "VERTEX" && pairs[i + 5] == std::pair<std::string, std::string>{"6", "DASHED"} &&
+        pairs[i + 6].first == "62")
+      ++styled;
+  EXPECT_EQ(styled, 2u);
+  EXPECT_EQ(entity_extra_handles(p, DxfVersion::AC1014), 1u);
 }
 
 TEST(PolylineRecords, PolylineFormInventsVertexAndSeqendHandles) {
@@ -121,9 +175,10 @@ TEST(PolylineRecords, ExtraHandleCountMatchesWhatTheWritersInvent) {
   doc.add_entity(closed_only);
   entities::Polyline3D empty3d;
   doc.add_entity(empty3d);
-  // Four vertices and a SEQEND for the 2D polyline, a SEQEND for the 3D one, in every release.
-  EXPECT_EQ(count_entity_extra_handles(doc), 6u);
-  EXPECT_EQ(count_entity_extra_handles(doc), 6u);
+  // Four vertices and a SEQEND for the 2D polyline, a SEQEND for the 3D one; the light-weight
+  // form from release 2000 on invents none.
+  EXPECT_EQ(count_entity_extra_handles(doc, DxfVersion::AC1015), 1u);
+  EXPECT_EQ(count_entity_extra_handles(doc, DxfVersion::AC1014), 6u);
 }
 
 // A SEQEND handle kept from the source is written as it is, so that a drawing written, read and
@@ -152,7 +207,7 @@ TEST(PolylineRecords, KeptSeqendHandleIsWrittenByEveryPolylineForm) {
   mesh->seqend_handle = 0x71;
   const Case cases[] = {
       {"2D polyline, POLYLINE form", two_d, DxfVersion::AC1014, "2B7", 2},
-      {"2D polyline, release 2018", two_d, DxfVersion::AC1032, "2B7", 2},
+      {"2D polyline, LWPOLYLINE form", two_d, DxfVersion::AC1032, nullptr, 0},
       {"2D polyline with SEQEND handle 0", two_d_zero, DxfVersion::AC1014, "102", 3},
       {"3D polyline", three_d, DxfVersion::AC1032, "62", 0},
       {"3D polyline without one", three_d_none, DxfVersion::AC1032, "100", 1},
@@ -169,7 +224,7 @@ TEST(PolylineRecords, KeptSeqendHandleIsWrittenByEveryPolylineForm) {
       if (record == "SEQEND") seqend = handle;
     EXPECT_EQ(seqend, c.seqend ? std::optional<std::string>(c.seqend) : std::nullopt);
     EXPECT_EQ(h.s.next_invented_handle - 0x100, c.invented);
-    EXPECT_EQ(entity_extra_handles(*c.entity), c.invented);
+    EXPECT_EQ(entity_extra_handles(*c.entity, c.target), c.invented);
   }
 }
 

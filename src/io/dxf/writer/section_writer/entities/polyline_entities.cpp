@@ -65,9 +65,40 @@ WriteResult write_polyline_head(DxfSectionWriter& s, const entities::EntityCommo
   return w.write_i16(70, flags);
 }
 
+// The light-weight form: one record, the vertex widths defaulting to the polyline's. The
+// vertices' and the SEQEND's own handles go unused (the handle count stays an upper bound).
+WriteResult write_polyline_2d_as_lw(DxfSectionWriter& s, const entities::Polyline2D& e, Handle owner) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(w.write_string(0, "LWPOLYLINE"));
+  DXF_TRY(write_entity_head(s, e.common, owner));
+  DXF_TRY(w.write_string(100, "AcDbPolyline"));
+  DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(e.vertices.size())));
+  DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(e.flags)));
+  DXF_TRY(w.write_double(38, e.elevation));
+  DXF_TRY(write_thickness(w, e.thickness));
+  for (const entities::Vertex2D& v : e.vertices) {
+    DXF_TRY(w.write_point2(10, v.location.x, v.location.y));
+    DXF_TRY(w.write_double(40, v.start_width == 0.0 ? e.start_width : v.start_width));
+    DXF_TRY(w.write_double(41, v.end_width == 0.0 ? e.end_width : v.end_width));
+    DXF_TRY(w.write_double(42, v.bulge));
+    if (v.id != 0) DXF_TRY(w.write_i32(91, v.id));
+  }
+  DXF_TRY(write_extrusion(w, e.normal));
+  return write_xdata(w, e.common.xdata().records);
+}
+
 }  // namespace
 
+bool polyline2d_as_lw(const entities::Polyline2D& e, DxfVersion target) {
+  if (target == DxfVersion::Unknown || target < DxfVersion::AC1015) return false;
+  if ((e.flags & 0xFF7E) != 0 || e.smooth_type != 0) return false;
+  for (const auto& v : e.vertices)
+    if (v.flags != 0) return false;
+  return true;
+}
+
 WriteResult write_polyline_2d(DxfSectionWriter& s, const entities::Polyline2D& e, Handle owner) {
+  if (polyline2d_as_lw(e, s.version)) return write_polyline_2d_as_lw(s, e, owner);
   DxfTextWriter& w = s.w;
   DXF_TRY(write_polyline_head(s, e.common, owner, "AcDb2dPolyline", e.elevation, static_cast<std::int16_t>(e.flags)));
   DXF_TRY(write_thickness(w, e.thickness));
@@ -137,10 +168,12 @@ WriteResult write_polyline(DxfSectionWriter& s, const entities::Polyline& e, Han
   return write_seqend(s, e.common);
 }
 
-Handle kept_seqend_handle(const entities::Entity& e) {
+Handle kept_seqend_handle(const entities::Entity& e, DxfVersion target) {
   using entities::EntityType;
-  // An insert writes a SEQEND only after attributes.
+  // An insert writes a SEQEND only after attributes, a 2D polyline none as LWPOLYLINE.
   if (e.kind() == EntityType::Insert && static_cast<const entities::Insert&>(e).attributes.empty()) return 0;
+  if (e.kind() == EntityType::Polyline2D && polyline2d_as_lw(static_cast<const entities::Polyline2D&>(e), target))
+    return 0;
   return entities::kept_seqend_handle(e).value_or(0);
 }
 

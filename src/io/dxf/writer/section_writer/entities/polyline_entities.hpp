@@ -13,8 +13,14 @@ namespace drevanto::io::dxf::writer {
 // One LWPOLYLINE record; the extended data follows from write_entity_record.
 [[nodiscard]] WriteResult write_lw_polyline(DxfSectionWriter& s, const entities::LwPolyline& e, Handle owner);
 
-// A 2D polyline as the CAD program writes it in every release: POLYLINE with VERTEX (invented
-// handles) and SEQEND (its kept handle, else an invented one); a 3D polyline always as POLYLINE. Both write their extended data after the main record.
+// True when a 2D polyline is written as one LWPOLYLINE for the target: from release 2000 on, when
+// only the closed and linetype-generation flags are set, it is not curve-fit and no vertex has a
+// flag. (The CAD program's own files keep the POLYLINE form; the light-weight one is our choice.)
+bool polyline2d_as_lw(const entities::Polyline2D& e, DxfVersion target);
+
+// A 2D polyline as LWPOLYLINE or as POLYLINE with VERTEX (own handle, else an invented one) and
+// SEQEND (its kept handle, else an invented one); a 3D polyline always as POLYLINE. Both write
+// their extended data after the main record.
 [[nodiscard]] WriteResult write_polyline_2d(DxfSectionWriter& s, const entities::Polyline2D& e, Handle owner);
 [[nodiscard]] WriteResult write_polyline_3d(DxfSectionWriter& s, const entities::Polyline3D& e, Handle owner);
 
@@ -28,6 +34,6 @@ namespace drevanto::io::dxf::writer {
 
 // The SEQEND handle an insert or a polyline kind keeps from its source when it is written with a
 // SEQEND record; 0 when it keeps none (then one is invented) or writes none.
-Handle kept_seqend_handle(const entities::Entity& e);
+Handle kept_seqend_handle(const entities::Entity& e, DxfVersion target = DxfVersion::Unknown);
 
 }  // namespace drevanto::io::dxf::writer
