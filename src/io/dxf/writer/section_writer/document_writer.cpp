@@ -348,6 +348,7 @@ WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& do
       report->left_out_entities.push_back({left.handle, static_cast<entities::EntityType>(left.kind), std::move(left.reason)});
     report->left_out_objects = std::move(s.left_out_objects);
     report->cut_connection_lists = s.cut_connection_lists;
+    report->models_left_empty = std::move(s.models_left_empty);
   }
   return w.write_string(0, "EOF");
 }
