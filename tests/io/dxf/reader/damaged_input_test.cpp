@@ -144,6 +144,40 @@ TEST(DxfReaderDamage, HandleSpaceExhaustionIsAReadDiagnostic) {
   }
 }
 
+// The extended data of a table record whose handle does not read (or is not there) follows
+// the record to the handle it is given, or takes, when it replaces a record of its name; nothing
+// is filed under handle 0.
+TEST(DxfReaderDamage, ExtendedDataOfATableRecordWithoutAHandleFollowsTheRecord) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<int, std::string>> handle;  // the record's group 5, if any
+    const char* name;
+  } cases[] = {{"unreadable handle", {{5, "XYZ"}}, "Walls"},
+               {"no handle", {}, "Walls"},
+               {"unreadable handle of a record that replaces the default layer", {{5, "XYZ"}}, "0"},
+               {"the two forms in the style table", {{5, "XYZ"}}, "Fancy"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const bool style = std::string(c.label).find("style") != std::string::npos;
+    TextPairs pairs = {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {0, "ENDSEC"},
+                       {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"},    {2, style ? "STYLE" : "LAYER"},
+                       {5, "2"},       {0, style ? "STYLE" : "LAYER"}};
+    pairs.insert(pairs.end(), c.handle.begin(), c.handle.end());
+    pairs.insert(pairs.end(), {{2, c.name}, {70, "0"}, {1001, "KEEPME"}, {1000, "value"}, {0, "ENDTAB"},
+                               {0, "ENDSEC"}, {0, "EOF"}});
+    auto r = read_dxf(as_bytes(testing::dxf_text(pairs)), true);
+    ASSERT_TRUE(r) << r.error().message();
+    const auto& doc = r->document;
+    const Handle h = style ? doc.text_styles.get(c.name)->handle : doc.layers.get(c.name)->handle;
+    EXPECT_NE(h, kNoHandle);
+    EXPECT_FALSE(doc.extended_data.contains(kNoHandle)) << "nothing is filed under handle 0";
+    const auto* data = doc.extended_data.find(h);
+    ASSERT_NE(data, nullptr) << "the data follows the record";
+    EXPECT_NE(data->get_record("KEEPME"), nullptr);
+    EXPECT_TRUE(doc.unhandled_record_xdata.empty());
+  }
+}
+
 // The vertices and faces of every polyline kind keep the handles they were read with unless
 // another record holds one too: then it is given up and written fresh. Each handle is written
 // once, and the seed stays above every handle written, a vertex's among them.
