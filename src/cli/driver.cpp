@@ -161,6 +161,11 @@ int run_and_keep(std::span<const std::string> args) {
   for (const auto& left : written_report.left_out_entities) report_left_out_entity(left);
   for (const auto& r : written_report.left_out_records) report_left_out_record(r);
   for (const auto& o : written_report.left_out_objects) report_left_out_object(o);
+  for (const auto& m : written_report.models_left_empty) {
+    const std::string line = "DXF output of entity " + hex_upper(m.handle) + " (" + m.record +
+                             ") holds no model: its binary model does not read\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
   if (unhandled_by_passes > 0) {
     const std::string line = "No free handle was left for " + std::to_string(unhandled_by_passes) +
                              " record(s) the preparation passes made: they stay without handle\n";

@@ -100,11 +100,11 @@ struct DxfText {
                                                  std::size_t send_from = io::dxf::writer::DxfTextWriter::kSendFloor);
 
 // The records the writer left out of the file (kinds without a layout, values that do not fit
-// their groups, objects whose owner is not written): each is a skipped record, named on
-// standard error; the diagnostics figure stays the reader's.
+// their groups, objects whose owner is not written) or could write only without their model:
+// each is a skipped record, named on standard error; the diagnostics figure stays the reader's.
 inline std::uint64_t records_left_out(const io::dxf::writer::DocumentWriteReport& report) {
-  std::uint64_t n =
-      report.left_out_entities.size() + report.left_out_records.size() + report.left_out_objects.size();
+  std::uint64_t n = report.left_out_entities.size() + report.left_out_records.size() +
+                    report.left_out_objects.size() + report.models_left_empty.size();
   for (const auto& [kind, count] : report.unwritten_entities) n += count;
   return n;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entities/seqend_handle.hpp"
+#include "entities/sub_record_handles.hpp"
 #include "objects/all.hpp"
 #include "objects/color_book.hpp"
 #include "parallel/pool.hpp"
@@ -147,9 +148,11 @@ void CadDocument::refresh_next_handle() {
     for (std::size_t i = first; i < last; ++i) {
       const entities::Entity& e = *entities[i];
       raise_above(top.u, top.exhausted, e.common().handle);
-      // A SEQEND handle kept from the source is in use too.
+      // A SEQEND handle kept from the source is in use too, and so are the handles of the
+      // vertices, faces and attributes written as records of their own.
       if (const std::optional<Handle> seqend = entities::kept_seqend_handle(e); seqend && *seqend != 0)
         raise_above(top.u, top.exhausted, *seqend);
+      entities::for_each_sub_record_handle(e, [&](Handle h) { raise_above(top.u, top.exhausted, h); });
     }
     tops[piece] = top;
   });

@@ -185,6 +185,14 @@ class CadDocument {
   OrderedMap<Handle, DgnLsComponent> dgn_linestyle_components;
   OrderedMap<Handle, RawXDataChunks> raw_xdata_chunks;
   OrderedMap<Handle, xdata::ExtendedData> extended_data;  // of records that do not carry it
+  // Extended data of table records read without a handle of their own, by the table's place in
+  // visit_tables and the record's key: filed under the handle reference resolution gives them.
+  struct UnhandledRecordXData {
+    std::size_t table = 0;
+    std::string key;
+    xdata::ExtendedData data;
+  };
+  std::vector<UnhandledRecordXData> unhandled_record_xdata;
   OrderedMap<Handle, Handle> table_record_xdictionaries;
   OrderedMap<Handle, Handle> object_xdictionaries;   // every DWG object record that named one
   OrderedMap<Handle, bool> binary_data_handles;      // DWG object records flagged with binary data
@@ -324,6 +332,15 @@ class CadDocument {
   void visit_tables_mut(F&& f) {
     f(layers), f(line_types), f(text_styles), f(dim_styles), f(app_ids), f(views), f(vports), f(ucss),
         f(vx_table_records), f(block_records);
+  }
+  // The place of `table` (one of the ten) in visit_tables.
+  std::size_t table_index(const void* table) const {
+    std::size_t i = 0, found = 0;
+    visit_tables([&](const auto& t) {
+      if (static_cast<const void*>(&t) == table) found = i;
+      ++i;
+    });
+    return found;
   }
   // Sum of the record counts of the ten tables.
   std::size_t table_record_count() const;

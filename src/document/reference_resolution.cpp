@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "document/closing_passes.hpp"
 #include "document/object_reference_remap.hpp"
@@ -132,11 +133,24 @@ void resolve_references(CadDocument& doc) {
     return h;
   };
 
-  // Steps 3 and 4: table records without a handle, in table order.
+  // Steps 3 and 4: table records without a handle, in table order. Extended data read with such
+  // a record follows it to its new handle.
+  std::size_t table_index = 0;
   doc.visit_tables_mut([&](auto& table) {
-    for (auto& [k, rec] : table)
-      if (rec.handle == 0) rec.handle = doc.allocate_handle();
+    for (auto& [k, rec] : table) {
+      if (rec.handle != 0) continue;
+      rec.handle = doc.allocate_handle();
+      for (auto& pending : doc.unhandled_record_xdata)
+        if (pending.table == table_index && pending.key == k && !pending.data.records.empty())
+          doc.extended_data.insert_or_assign(rec.handle, std::exchange(pending.data, {}));
+    }
+    ++table_index;
   });
+  for (const auto& pending : doc.unhandled_record_xdata)
+    if (!pending.data.records.empty())
+      doc.notifications.push(NotificationKind::Error, "Extended data of a table record read without a handle is "
+                                                      "dropped: no record of that name is left to hold it");
+  doc.unhandled_record_xdata.clear();
 
   // Step 5: objects without a handle.
   if (doc.objects.contains(0)) {

@@ -149,8 +149,22 @@ struct RawCopy {
   std::uint64_t handle_stream_bits = 0;
 };
 
-// What one decoding job of at most 512 records produced.
+// What one decoding job of at most 512 records produced. A new field must also be handled by
+// roll_back, which names every field and so no longer compiles when one is added.
 struct DecodedChunk {
+  // What the chunk held before a record was decoded, for roll_back to return to.
+  struct Mark {
+    std::size_t entities = 0;
+    std::size_t not_yet_built = 0;
+    std::size_t section_definition_owners = 0;
+    std::size_t failures = 0;
+    std::optional<document::SectionViewStyleValues> section_view_style;
+  };
+  Mark mark() const;
+  // Removes all that the record `h` added since `m`, its notes among them, and nothing that
+  // the records before it added.
+  void roll_back(const Mark& m, Handle h);
+
   std::vector<document::EntityPtr> entities;
   // Their handles, noted once they are decoded: the commit fetches ahead what it will touch.
   std::vector<Handle> entity_handles;

@@ -107,6 +107,14 @@ void put(ClassObjectInput& in, objects::ObjectBox box) {
 
 void keep_raw(ClassObjectInput& in);
 
+// keep_raw, with a note that names the record and why its body was not read.
+void keep_raw_noted(ClassObjectInput& in, std::string_view what, const char* code, const std::string& why) {
+  keep_raw(in);
+  in.chunk.failures.push_back({std::string(what) + in.upper_name + " at handle " + hex_upper(in.handle) +
+                                   " kept raw: " + why,
+                               code, in.handle, 0, static_cast<std::int16_t>(in.raw_type), false});
+}
+
 // Node lists and reference chains carry their own lengths: one that stops more than a byte short of
 // the main data's end was read with the wrong layout, and its values would be wrong too.
 bool leaves_main_data_unread(const objects::AssocObjectData& data, const DwgMergedReader& after) {
@@ -123,10 +131,11 @@ bool decode_associative(ClassObjectInput& in) {
   if (!data) return false;
   if (probe.any_error() || leaves_main_data_unread(*data, probe)) {
     keep_raw(in);
-    const auto err = probe.check_error();
+    const auto read_cleanly = probe.check_error();
     in.chunk.failures.push_back({"Associative object " + in.upper_name + " at handle " + hex_upper(in.handle) +
                                      " kept raw: " +
-                                     (err ? std::string("its body ends before the main data does") : err.error().message()),
+                                     (read_cleanly ? std::string("its body ends before the main data does")
+                                                   : read_cleanly.error().message()),
                                  "associative-object-kept-raw", in.handle, 0, static_cast<std::int16_t>(in.raw_type),
                                  false});
     return true;
@@ -148,10 +157,10 @@ bool decode_dynamic_block(ClassObjectInput& in) {
   auto data = read_dynamic_block_data(probe, in.upper_name);
   if (!data) data = read_solid_history_data(probe, in.upper_name, in.ctx.reader->dwg_version(), in.chunk.dxf_version);
   if (!data) return false;
-  if (const auto err = probe.check_error(); !err) {
+  if (const auto read_cleanly = probe.check_error(); !read_cleanly) {
     keep_raw(in);
     in.chunk.failures.push_back({"Dynamic-block object " + in.upper_name + " at handle " + hex_upper(in.handle) +
-                                     " kept raw: " + err.error().message(),
+                                     " kept raw: " + read_cleanly.error().message(),
                                  "dynamic-block-object-kept-raw", in.handle, 0, static_cast<std::int16_t>(in.raw_type),
                                  false});
     return true;
@@ -172,8 +181,13 @@ bool decode_raw_class(ClassObjectInput& in) {
   objects::RegisteredClassObject o;
   o.dxf_name = in.upper_name;
   o.class_name = std::string(in.defining_name);
-  auto [payload, references] = extract_remaining_bits(in.stream, in.handle);
-  if (in.stream.any_error()) return true;
+  // Copied on a copy of the stream: bits that do not copy keep the record raw, not lose it.
+  DwgMergedReader probe = in.stream;
+  auto [payload, references] = extract_remaining_bits(probe, in.handle);
+  if (const auto read_cleanly = probe.check_error(); !read_cleanly) {
+    keep_raw_noted(in, "Object ", "raw-class-object-kept-raw", read_cleanly.error().message());
+    return true;
+  }
   o.payload = std::move(payload);
   o.references = std::move(references);
   o.raw_record = raw_copy(in);
@@ -186,8 +200,8 @@ bool decode_data_object(ClassObjectInput& in) {
   DwgMergedReader probe = in.stream;
   auto data = read_data_object_data(probe, in.upper_name);
   if (!data) return false;
-  if (probe.any_error()) {
-    keep_raw(in);
+  if (const auto read_cleanly = probe.check_error(); !read_cleanly) {
+    keep_raw_noted(in, "Data object ", "data-object-kept-raw", read_cleanly.error().message());
     return true;
   }
   objects::DataObject o;
@@ -202,12 +216,8 @@ bool decode_class_object_kind(ClassObjectInput& in) {
   DwgMergedReader probe = in.stream;
   auto data = read_class_object_data(probe, in.dxf_name, in.ctx.reader->dwg_version(), in.chunk.dxf_version);
   if (!data) return false;
-  if (const auto err = probe.check_error(); !err) {
-    keep_raw(in);
-    in.chunk.failures.push_back({"Class object " + in.upper_name + " at handle " + hex_upper(in.handle) +
-                                     " kept raw: " + err.error().message(),
-                                 "class-object-kept-raw", in.handle, 0, static_cast<std::int16_t>(in.raw_type),
-                                 false});
+  if (const auto read_cleanly = probe.check_error(); !read_cleanly) {
+    keep_raw_noted(in, "Class object ", "class-object-kept-raw", read_cleanly.error().message());
     return true;
   }
   // Each section view style decoded whole gives the chunk its values.
@@ -230,8 +240,12 @@ bool decode_dgn_line_style(ClassObjectInput& in) {
     return false;
   DwgMergedReader probe = in.stream;
   auto data = read_dgn_line_style_data(probe, in.upper_name);
-  if (!data || probe.any_error()) {
-    keep_raw(in);
+  if (const auto read_cleanly = probe.check_error(); !read_cleanly) {
+    keep_raw_noted(in, "Line-style record ", "dgn-linestyle-kept-raw", read_cleanly.error().message());
+    return true;
+  }
+  if (!data) {
+    keep_raw_noted(in, "Line-style record ", "dgn-linestyle-kept-raw", "its stored component type has no layout");
     return true;
   }
   objects::DgnLineStyle o;

@@ -121,6 +121,47 @@ void report_not_built(const std::vector<CatalogEntry>& catalogue, const ClassMap
 
 }  // namespace
 
+DecodedChunk::Mark DecodedChunk::mark() const {
+  return {entities.size(), not_yet_built.size(), section_definition_owners.size(), failures.size(),
+          section_view_style};
+}
+
+void DecodedChunk::roll_back(const Mark& m, Handle h) {
+  // Every field by name: a field added to the chunk stops this from compiling until it is
+  // rolled back here too (or said to need nothing).
+  auto& [entities_, entity_handles_, entity_state_, attribute_state_, next_entity_links_, objects_, object_order_,
+         object_extended_data_, object_xdictionaries_, object_reactors_, objects_with_binary_data_,
+         context_data_links_, block_representations_, object_handle_lists_, section_definition_owners_,
+         section_view_style_, model_space_block_, paper_space_block_, dxf_version_, not_yet_built_, failures_,
+         raw_copies_, names_] = *this;
+  entities_.resize(m.entities);
+  not_yet_built_.resize(m.not_yet_built);
+  // The owner list holds owners, not records: the record's own entries are those after the mark.
+  section_definition_owners_.resize(m.section_definition_owners);
+  section_view_style_ = m.section_view_style;
+  // Notes the record left ("kept raw", "cut at its cap") no longer hold once it is dropped.
+  failures_.resize(m.failures);
+  next_entity_links_.erase(h);
+  if (objects_.erase(h) > 0) std::erase(object_order_, h);
+  object_extended_data_.erase(h);
+  object_xdictionaries_.erase(h);
+  object_reactors_.erase(h);
+  objects_with_binary_data_.erase(h);
+  context_data_links_.erase(h);
+  block_representations_.erase(h);
+  object_handle_lists_.erase(h);
+  drop_pending_items(*this, h);  // entity_state_ and attribute_state_
+  std::erase_if(raw_copies_, [h](const RawCopy& c) { return c.handle == h; });
+  // Noted only once the chunk is decoded; set once per chunk; a cache of names.
+  (void)entity_handles_;
+  (void)model_space_block_;
+  (void)paper_space_block_;
+  (void)dxf_version_;
+  (void)names_;
+  (void)entity_state_;
+  (void)attribute_state_;
+}
+
 void record_dgn_line_style(document::CadDocument& doc, Handle h, const objects::DgnLineStyle& ls) {
   if (const auto* d = std::get_if<objects::DgnLsDefinition>(&ls.data)) {
     doc.dgn_linestyle_definitions.insert_or_assign(h, document::DgnLsDefinition{d->name, h, d->root_component});
@@ -245,38 +286,20 @@ void BuildRun::run_record_pass() {
       if (ctx.raw_all || copied)
         chunk.raw_copies.push_back({stream.raw_merged_data(), e.handle, e.raw_type,
                                     static_cast<std::uint64_t>(std::max<std::int64_t>(stream.declared_handle_bits(), 0))});
-      const std::size_t entity_mark = chunk.entities.size();
-      const std::size_t pending_mark = chunk.not_yet_built.size();
-      const std::size_t section_owners_mark = chunk.section_definition_owners.size();
-      const std::optional<document::SectionViewStyleValues> section_style_mark = chunk.section_view_style;
+      const DecodedChunk::Mark mark = chunk.mark();
       bool panicked = false;
       try {
         decode_record(ctx, e.handle, static_cast<std::uint16_t>(e.raw_type), e.type_code, stream, chunk);
       } catch (...) {
         panicked = true;
       }
-      auto err = stream.check_error();
-      if (err && !panicked) continue;
-      chunk.entities.resize(entity_mark);
-      chunk.not_yet_built.resize(pending_mark);
-      const Handle h = e.handle;
-      chunk.next_entity_links.erase(h);
-      if (chunk.objects.erase(h) > 0) std::erase(chunk.object_order, h);
-      chunk.object_extended_data.erase(h);
-      chunk.object_xdictionaries.erase(h);
-      chunk.object_reactors.erase(h);
-      chunk.objects_with_binary_data.erase(h);
-      chunk.context_data_links.erase(h);
-      chunk.block_representations.erase(h);
-      chunk.object_handle_lists.erase(h);
-      chunk.section_definition_owners.resize(section_owners_mark);
-      std::erase(chunk.section_definition_owners, h);
-      chunk.section_view_style = section_style_mark;
-      drop_pending_items(chunk, h);
-      std::erase_if(chunk.raw_copies, [h](const RawCopy& c) { return c.handle == h; });
+      const auto read_cleanly = stream.check_error();
+      if (read_cleanly && !panicked) continue;
+      chunk.roll_back(mark, e.handle);
       chunk.failures.push_back({"Invalid record at handle " + hex_upper(e.handle) + ", type_code=" +
                                     decimal(e.type_code) + ": " +
-                                    (!err ? err.error().message() : std::string("Record decoder panicked")),
+                                    (!read_cleanly ? read_cleanly.error().message()
+                                                   : std::string("Record decoder panicked")),
                                 "record-decode-failed", e.handle, e.offset, e.type_code});
     }
     // The handle of every entity that the chunk alone holds, read here while its record is in

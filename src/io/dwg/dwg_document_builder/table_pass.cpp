@@ -81,8 +81,8 @@ TableRecordRead read_table_record(const DwgObjectReader& reader, const CatalogEn
   } catch (const std::exception&) {
     faulted = true;
   }
-  if (auto err = stream_error(r); faulted || err) {
-    out.common_error = err ? *err : std::string("record decoder panicked");
+  if (auto error_text = stream_error(r); faulted || error_text) {
+    out.common_error = error_text ? *error_text : std::string("record decoder panicked");
     return out;
   }
   const Handle own = out.common.common.handle;

@@ -5,9 +5,11 @@
 #include <unordered_map>
 #include <tuple>
 #include <unordered_set>
+#include <utility>
 
 #include "entities/all_entities.hpp"
 #include "entities/seqend_handle.hpp"
+#include "entities/sub_record_handles.hpp"
 #include "objects/layout.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -99,12 +101,14 @@ void rehandle_colliding_defaults(CadDocument& doc, const DefaultRecordMap& defau
 }
 
 void release_colliding_vertex_handles(CadDocument& doc) {
-  // Most drawings keep none: the set holds only the vertices' handles.
+  // Most drawings keep none: the map holds only the vertices' and faces' handles, of every
+  // polyline kind, with how often they are used.
   std::unordered_map<Handle, std::uint32_t> kept;
   for (const auto& e : doc.entities)
-    if (e && e->kind() == entities::EntityType::Polyline2D)
-      for (const auto& v : static_cast<const entities::Polyline2D&>(*e).vertices)
-        if (v.handle != 0) ++kept[v.handle];
+    if (e)
+      entities::for_each_vertex_handle(std::as_const(*e), [&](Handle h) {
+        if (h != 0) ++kept[h];
+      });
   if (kept.empty()) return;
   auto taken = [&](Handle h) {
     if (const auto it = kept.find(h); it != kept.end()) it->second = 2;
@@ -124,24 +128,18 @@ void release_colliding_vertex_handles(CadDocument& doc) {
       if (const auto s = entities::kept_seqend_handle(*e)) taken(*s);
       if (e->kind() == entities::EntityType::Insert)
         for (const auto& a : static_cast<const entities::Insert&>(*e).attributes) taken(a.common.handle);
-      if (e->kind() == entities::EntityType::Polyline3D)
-        for (const auto& v : static_cast<const entities::Polyline3D&>(*e).vertices) taken(v.handle);
-      if (e->kind() == entities::EntityType::PolyfaceMesh) {
-        const auto& m = static_cast<const entities::PolyfaceMesh&>(*e);
-        for (const auto& v : m.vertices) taken(v.common.handle);
-        for (const auto& f : m.faces) taken(f.common.handle);
-      }
-      if (e->kind() == entities::EntityType::PolygonMesh)
-        for (const auto& v : static_cast<const entities::PolygonMesh&>(*e).vertices) taken(v.common.handle);
     }
   for (const auto& [h, obj] : doc.objects) taken(h);
+  // A handle used twice is given up by every vertex that holds it: the writer gives each a fresh one.
+  const auto colliding = [&](Handle h) { return h != 0 && kept[h] > 1; };
   for (auto& e : doc.entities_mut()) {
-    if (!e || e->kind() != entities::EntityType::Polyline2D) continue;
-    const auto& poly = static_cast<const entities::Polyline2D&>(*e);
-    const bool any = std::ranges::any_of(poly.vertices, [&](const auto& v) { return v.handle != 0 && kept[v.handle] > 1; });
+    if (!e) continue;
+    bool any = false;
+    entities::for_each_vertex_handle(std::as_const(*e), [&](Handle h) { any = any || colliding(h); });
     if (!any) continue;
-    for (auto& v : static_cast<entities::Polyline2D&>(entities::make_writable(e)).vertices)
-      if (v.handle != 0 && kept[v.handle] > 1) v.handle = 0;
+    entities::for_each_vertex_handle(entities::make_writable(e), [&](Handle& h) {
+      if (colliding(h)) h = 0;
+    });
   }
   for (const auto& [h, uses] : kept)
     if (uses == 1 && h >= doc.next_handle) doc.next_handle = h == std::numeric_limits<Handle>::max() ? h : h + 1;

@@ -48,6 +48,13 @@ inline std::string object_kept_as_pairs(std::string_view name, std::string_view 
   return "Object record " + std::string(name) + " could not be read, kept as its pairs: " + std::string(e);
 }
 
+// An entity written among the objects whose owner is no dictionary that holds it.
+inline std::string entity_among_objects_unheld(std::string_view name, std::uint64_t handle, bool moved) {
+  return "Entity " + std::string(name) + " at handle " + hex_upper(handle) +
+         " stands among the objects but no dictionary holds it: " +
+         (moved ? "moved to model space" : "no model space to move it to, left out of every block");
+}
+
 inline std::string constraint_nodes_missing(std::uint64_t handle, std::size_t stated, std::size_t read) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string hex;

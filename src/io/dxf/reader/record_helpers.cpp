@@ -127,6 +127,44 @@ Result<XDataRead> SectionReader::read_xdata() {
   }
 }
 
+Result<void> SectionReader::read_table_record_xdata(document::CadDocument& doc, Handle read_handle,
+                                                    const void* table, std::string_view name) {
+  if (read_handle != 0) return read_record_xdata(doc, read_handle);
+  RecordedPairs rec = stream.take_recorded_pairs();
+  stream.record_xdata(false);
+  if (rec.pairs.empty()) return {};
+  for (auto it = rec.pairs.rbegin(); it != rec.pairs.rend(); ++it) stream.push_back(std::move(*it));
+  auto read = read_xdata();
+  if (!read) return Unexpected(read.error());
+  if (read->ending) stream.push_back(std::move(*read->ending));
+  if (read->data.records.empty()) return {};
+  // The record just stored is the last of that name.
+  const std::size_t index = doc.table_index(table);
+  std::optional<std::pair<std::string, Handle>> stored;
+  std::size_t i = 0;
+  doc.visit_tables([&](const auto& t) {
+    if (i++ != index) return;
+    for (const auto& [k, r] : t)
+      if (r.name == name) stored.emplace(k, r.handle);
+  });
+  if (!stored) {
+    doc.notifications.push(NotificationKind::Error, "Extended data of table record '" + std::string(name) +
+                                                        "' is dropped: the record was not kept");
+    return {};
+  }
+  if (stored->second != 0) {
+    doc.extended_data.insert_or_assign(stored->second, std::move(read->data));
+    return {};
+  }
+  for (auto& pending : doc.unhandled_record_xdata)
+    if (pending.table == index && pending.key == stored->first) {
+      pending.data = std::move(read->data);
+      return {};
+    }
+  doc.unhandled_record_xdata.push_back({index, std::move(stored->first), std::move(read->data)});
+  return {};
+}
+
 Result<void> SectionReader::read_record_xdata(document::CadDocument& doc, Handle handle) {
   RecordedPairs rec = stream.take_recorded_pairs();
   stream.record_xdata(false);

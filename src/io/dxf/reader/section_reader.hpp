@@ -44,6 +44,11 @@ struct SectionReader {
   // `handle`, the one its reader gave the record (a record may hold several 5 groups, and the
   // first need not be the one that counts). Nothing is filed for a record without a 5 group.
   [[nodiscard]] Result<void> read_record_xdata(document::CadDocument& doc, Handle handle);
+  // The table-record form: the data is filed under the handle the record is stored with (a
+  // record read without one takes that of the record it replaces), or, while it has none, kept
+  // for reference resolution to file under the one it gives. `name` is the stored record's.
+  [[nodiscard]] Result<void> read_table_record_xdata(document::CadDocument& doc, Handle read_handle,
+                                                     const void* table, std::string_view name);
   [[nodiscard]] Result<void> skip_brace_group();
   [[nodiscard]] Result<std::vector<Handle>> read_reactors_group();
   [[nodiscard]] Result<std::optional<Handle>> read_xdictionary_group();

@@ -545,16 +545,23 @@ Result<void> read_framed_record(SectionReader& sr, CadDocument& doc, TableKind k
       case TableKind::BlockRecord: apply_block_record(block, p); break;
     }
   }
-  // The handle the record is stored under, which its extended data follows.
+  // The handle the record was read with, its table and name: its extended data follows it.
   Handle keyed = kNoHandle;
+  const void* table = nullptr;
+  std::string name;
+  const auto note = [&](const auto& rec, const auto& t) {
+    keyed = rec.handle;
+    table = &t;
+    if (keyed == kNoHandle) name = rec.name;
+  };
   switch (kind) {
-    case TableKind::Ucs: keyed = ucs.rec.handle; break;
-    case TableKind::View: keyed = view.rec.handle; break;
-    case TableKind::Layer: keyed = layer.rec.handle; break;
-    case TableKind::LineType: keyed = ltype.rec.handle; break;
-    case TableKind::AppId: keyed = appid.rec.handle; break;
-    case TableKind::DimStyle: keyed = dim.rec.handle; break;
-    case TableKind::BlockRecord: keyed = block.rec.handle; break;
+    case TableKind::Ucs: note(ucs.rec, doc.ucss); break;
+    case TableKind::View: note(view.rec, doc.views); break;
+    case TableKind::Layer: note(layer.rec, doc.layers); break;
+    case TableKind::LineType: note(ltype.rec, doc.line_types); break;
+    case TableKind::AppId: note(appid.rec, doc.app_ids); break;
+    case TableKind::DimStyle: note(dim.rec, doc.dim_styles); break;
+    case TableKind::BlockRecord: note(block.rec, doc.block_records); break;
   }
   switch (kind) {
     case TableKind::Ucs:
@@ -579,7 +586,7 @@ Result<void> read_framed_record(SectionReader& sr, CadDocument& doc, TableKind k
     case TableKind::BlockRecord: store_block_record(doc, block); break;
   }
   sr.count_record();
-  return sr.read_record_xdata(doc, keyed);
+  return sr.read_table_record_xdata(doc, keyed, table, name);
 }
 
 Result<void> read_framed_table(SectionReader& sr, CadDocument& doc, TableKind kind, std::string_view record_type) {

@@ -152,11 +152,16 @@ void apply_style_xdata(tables::TextStyle& s, const xdata::ExtendedData& data) {
 }
 
 // The frame both tables share: the table handle at table level, then one record per 0/NAME
-// pair up to and including 0/ENDTAB. `read_record` reads one record's pairs, stores it and gives
-// the handle it was read with; the record's extended data is filed under that handle after it.
+// pair up to and including 0/ENDTAB. `read_record` reads one record's pairs, stores it in
+// `table` and gives the handle it was read with and its name; the record's extended data follows it.
+struct StoredRecord {
+  Handle handle = kNoHandle;
+  std::string name;
+};
 template <typename ReadRecord>
-Result<void> read_table_frame(SectionReader& sr, document::CadDocument& doc, std::string_view record_name,
-                              Handle& table_handle, Handle& header_handle, ReadRecord read_record) {
+Result<void> read_table_frame(SectionReader& sr, document::CadDocument& doc, const void* table,
+                              std::string_view record_name, Handle& table_handle, Handle& header_handle,
+                              ReadRecord read_record) {
   for (;;) {
     auto next = sr.stream.read_pair();
     if (!next) return Unexpected(next.error());
@@ -173,7 +178,7 @@ Result<void> read_table_frame(SectionReader& sr, document::CadDocument& doc, std
     auto stored_under = read_record();
     if (!stored_under) return Unexpected(stored_under.error());
     sr.count_record();
-    if (auto ok = sr.read_record_xdata(doc, *stored_under); !ok) return ok;
+    if (auto ok = sr.read_table_record_xdata(doc, stored_under->handle, table, stored_under->name); !ok) return ok;
   }
 }
 
@@ -181,8 +186,8 @@ Result<void> read_table_frame(SectionReader& sr, document::CadDocument& doc, std
 
 Result<void> SectionReader::read_vport_table(document::CadDocument& doc) {
   doc.vports.entries.clear();
-  return read_table_frame(*this, doc, "VPORT", doc.vports.handle, doc.header.vport_control_handle,
-                          [&]() -> Result<Handle> {
+  return read_table_frame(*this, doc, &doc.vports, "VPORT", doc.vports.handle, doc.header.vport_control_handle,
+                          [&]() -> Result<StoredRecord> {
     tables::VPort v = vport_defaults();
     for (;;) {
       auto r = stream.read_pair();
@@ -194,15 +199,15 @@ Result<void> SectionReader::read_vport_table(document::CadDocument& doc) {
       }
       apply_vport(v, **r);
     }
-    const Handle handle = v.handle;
+    StoredRecord stored{v.handle, v.handle == kNoHandle ? v.name : std::string()};
     doc.vports.add_unique(std::move(v));
-    return handle;
+    return stored;
   });
 }
 
 Result<void> SectionReader::read_style_table(document::CadDocument& doc) {
-  return read_table_frame(*this, doc, "STYLE", doc.text_styles.handle, doc.header.style_control_handle,
-                          [&]() -> Result<Handle> {
+  return read_table_frame(*this, doc, &doc.text_styles, "STYLE", doc.text_styles.handle,
+                          doc.header.style_control_handle, [&]() -> Result<StoredRecord> {
     tables::TextStyle s = tables::TextStyle::standard();
     for (;;) {
       auto r = stream.read_pair();
@@ -222,10 +227,10 @@ Result<void> SectionReader::read_style_table(document::CadDocument& doc) {
       }
       apply_style(s, **r);
     }
-    const Handle handle = s.handle;
+    StoredRecord stored{s.handle, s.handle == kNoHandle ? s.name : std::string()};
     if (s.name.empty()) doc.text_styles.add_unique(std::move(s));
     else readings::store_keeping_handle(doc.text_styles, std::move(s));
-    return handle;
+    return stored;
   });
 }
 

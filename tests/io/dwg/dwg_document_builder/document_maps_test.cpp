@@ -189,6 +189,45 @@ TEST(RecordPassDocumentMaps, SectionDefinitionOwnersAreListedOnceAndNeverZero) {
   EXPECT_EQ(pass.doc.section_definition_owners, (std::vector<Handle>{0x50, 0x51}));
 }
 
+// A failed record takes back only what it added: an owner that an earlier record of the chunk
+// listed stays, even when the failed record has that owner's handle.
+TEST(RecordPassDocumentMaps, AFailedRecordKeepsTheOwnersEarlierRecordsListed) {
+  ObjectPass pass;
+  pass.build({raw_class_record(kSectionDefinition, 0x200, 0x300), block_representation(0x300, 0x1F, true),
+              raw_class_record(kSectionDefinition, 0x301, 0x51)});
+  EXPECT_TRUE(pass.failed(0x300));
+  EXPECT_EQ(pass.doc.section_definition_owners, (std::vector<Handle>{0x300, 0x51}));
+}
+
+// The chunk's roll-back against the mark taken before a record: the record's entries go, its
+// notes with them, and what came before stays.
+TEST(RecordPassDocumentMaps, RollBackReturnsTheChunkToItsMark) {
+  DecodedChunk chunk;
+  chunk.section_definition_owners = {0x300};
+  chunk.failures.push_back({"earlier note", "record-kept-raw", 0x200, 0, 500, false});
+  chunk.object_reactors[0x200] = {0x1C};
+  const DecodedChunk::Mark mark = chunk.mark();
+  chunk.section_definition_owners.push_back(0x52);
+  chunk.failures.push_back({"note of the failed record", "class-object-kept-raw", 0x300, 0, 500, false});
+  chunk.object_reactors[0x300] = {0x1C};
+  chunk.object_handle_lists[0x300] = {0x31};
+  chunk.context_data_links[0x300] = 0x40;
+  chunk.not_yet_built.emplace_back(0x300, 600);
+  chunk.raw_copies.push_back({{1, 2}, 0x300, 500, 0});
+  chunk.section_view_style = document::SectionViewStyleValues{};
+  chunk.roll_back(mark, 0x300);
+  EXPECT_EQ(chunk.section_definition_owners, (std::vector<Handle>{0x300}));
+  ASSERT_EQ(chunk.failures.size(), 1u);
+  EXPECT_EQ(chunk.failures[0].message, "earlier note");
+  EXPECT_TRUE(chunk.object_reactors.contains(0x200));
+  EXPECT_FALSE(chunk.object_reactors.contains(0x300));
+  EXPECT_TRUE(chunk.object_handle_lists.empty());
+  EXPECT_TRUE(chunk.context_data_links.empty());
+  EXPECT_TRUE(chunk.not_yet_built.empty());
+  EXPECT_TRUE(chunk.raw_copies.empty());
+  EXPECT_FALSE(chunk.section_view_style.has_value());
+}
+
 TEST(RecordPassDocumentMaps, SectionViewStyleValues) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const StyleValues whole{}, other{.first = 0.5}, cut{.angles = 0x7FFFFFFF};

@@ -339,6 +339,49 @@ TEST(ObjectClassRoute, RawClassNamesKeepTheirRemainingBits) {
   EXPECT_NE(o->raw_record, nullptr);
 }
 
+// A record of the raw-class names, a data object or a DGN line-style record whose bits do not
+// read is kept raw, not lost, and a note names it; the record's own streams stay clean.
+TEST(ObjectClassRoute, BodiesThatDoNotReadAreKeptRawAndNamed) {
+  struct Case {
+    const char* dxf_name;
+    std::function<void(FieldWriter&, FieldWriter&)> body;
+    std::function<void(FieldWriter&)> handles;
+    const char* code;
+    const char* message_start;
+  };
+  const std::vector<Case> cases = {
+      {"NPOCOLLECTION", [](FieldWriter& m, FieldWriter&) { m.rc(0xA5); },
+       [](FieldWriter& hs) {
+         hs.h(0x333, 5);
+         hs.rc(0x58);  // a reference of eight bytes, of which one is there
+         hs.rc(0x01);
+       },
+       "raw-class-object-kept-raw", "Object NPOCOLLECTION at handle 0x200 kept raw: "},
+      {"INDEX", [](FieldWriter&, FieldWriter&) {}, nullptr, "data-object-kept-raw",
+       "Data object INDEX at handle 0x200 kept raw: "},
+      {"LSDEFINITION", [](FieldWriter&, FieldWriter&) {}, nullptr, "dgn-linestyle-kept-raw",
+       "Line-style record LSDEFINITION at handle 0x200 kept raw: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dxf_name);
+    ObjectHarness h;
+    h.add_class(500, c.dxf_name, "AcDbSomething");
+    ObjectRecord rec;
+    rec.body = c.body;
+    if (c.handles) rec.handles = c.handles;
+    EXPECT_EQ(h.decode(rec), "") << "the record's own streams stay clean";
+    const auto* o = h.only<objects::StoredRecordObject>();
+    ASSERT_NE(o, nullptr) << "the record is kept";
+    EXPECT_EQ(o->dxf_name, c.dxf_name);
+    EXPECT_EQ(o->owner, 0x1Cu);
+    ASSERT_EQ(h.chunk.failures.size(), 1u);
+    EXPECT_STREQ(h.chunk.failures[0].code, c.code);
+    EXPECT_FALSE(h.chunk.failures[0].skipped);
+    EXPECT_EQ(h.chunk.failures[0].handle, rec.handle);
+    EXPECT_EQ(h.chunk.failures[0].message.rfind(c.message_start, 0), 0u) << h.chunk.failures[0].message;
+  }
+}
+
 // A body that does not decode is kept raw, and a note names the record and the reason.
 TEST(ObjectClassRoute, AnAssociativeBodyThatDoesNotDecodeIsKeptRaw) {
   struct Case {

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <string>
 
 #include "dxf_builders.hpp"
 #include "entities/entity.hpp"
 #include "io/dxf/reader/dxf_reader.hpp"
+#include "io/dxf/writer/section_writer/document_writer.hpp"
+#include "support/dxf_scan.hpp"
 
 namespace drevanto::io::dxf::reader::DREVANTO_TEST_FILE_ID {
 namespace {
@@ -138,6 +141,112 @@ TEST(DxfReaderDamage, HandleSpaceExhaustionIsAReadDiagnostic) {
     const auto found = std::ranges::count_if(diagnostics, [](const auto& d) { return d.code == "handles-exhausted"; });
     EXPECT_EQ(found, 1);
     EXPECT_EQ(r->stats.recovered_errors, 0u);
+  }
+}
+
+// The extended data of a table record whose handle does not read (or is not there) follows
+// the record to the handle it is given, or takes, when it replaces a record of its name; nothing
+// is filed under handle 0.
+TEST(DxfReaderDamage, ExtendedDataOfATableRecordWithoutAHandleFollowsTheRecord) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<int, std::string>> handle;  // the record's group 5, if any
+    const char* name;
+  } cases[] = {{"unreadable handle", {{5, "XYZ"}}, "Walls"},
+               {"no handle", {}, "Walls"},
+               {"unreadable handle of a record that replaces the default layer", {{5, "XYZ"}}, "0"},
+               {"the two forms in the style table", {{5, "XYZ"}}, "Fancy"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const bool style = std::string(c.label).find("style") != std::string::npos;
+    TextPairs pairs = {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {0, "ENDSEC"},
+                       {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"},    {2, style ? "STYLE" : "LAYER"},
+                       {5, "2"},       {0, style ? "STYLE" : "LAYER"}};
+    pairs.insert(pairs.end(), c.handle.begin(), c.handle.end());
+    pairs.insert(pairs.end(), {{2, c.name}, {70, "0"}, {1001, "KEEPME"}, {1000, "value"}, {0, "ENDTAB"},
+                               {0, "ENDSEC"}, {0, "EOF"}});
+    auto r = read_dxf(as_bytes(testing::dxf_text(pairs)), true);
+    ASSERT_TRUE(r) << r.error().message();
+    const auto& doc = r->document;
+    const Handle h = style ? doc.text_styles.get(c.name)->handle : doc.layers.get(c.name)->handle;
+    EXPECT_NE(h, kNoHandle);
+    EXPECT_FALSE(doc.extended_data.contains(kNoHandle)) << "nothing is filed under handle 0";
+    const auto* data = doc.extended_data.find(h);
+    ASSERT_NE(data, nullptr) << "the data follows the record";
+    EXPECT_NE(data->get_record("KEEPME"), nullptr);
+    EXPECT_TRUE(doc.unhandled_record_xdata.empty());
+  }
+}
+
+// The vertices and faces of every polyline kind keep the handles they were read with unless
+// another record holds one too: then it is given up and written fresh. Each handle is written
+// once, and the seed stays above every handle written, a vertex's among them.
+TEST(DxfReaderDamage, VertexHandlesCountLikeAnyOther) {
+  const auto vertex = [](const char* handle, const char* flags) -> TextPairs {
+    return {{0, "VERTEX"}, {5, handle}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, flags}};
+  };
+  const auto polyline = [](const char* handle, const char* flags) -> TextPairs {
+    return {{0, "POLYLINE"}, {5, handle}, {8, "0"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, flags},
+            {71, "2"},       {72, "1"}};
+  };
+  const auto line = [](const char* handle) -> TextPairs {
+    return {{0, "LINE"}, {5, handle}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "1"}, {31, "0"}};
+  };
+  const TextPairs seqend = {{0, "SEQEND"}, {8, "0"}};
+  struct Case {
+    const char* label;
+    TextPairs entities;
+    std::vector<Handle> kept;  // vertex handles that must survive
+  };
+  const auto join = [](std::initializer_list<TextPairs> parts) {
+    TextPairs out;
+    for (const TextPairs& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const std::vector<Case> cases = {
+      {"3D polyline vertex that a line also holds",
+       join({line("47"), polyline("40", "8"), vertex("47", "32"), vertex("48", "32"), seqend}), {0x48}},
+      {"polyface vertex and face that lines also hold",
+       join({line("4A"), line("4C"), polyline("40", "64"), vertex("4A", "192"), vertex("4B", "192"),
+             {{0, "VERTEX"}, {5, "4C"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "128"}, {71, "1"}, {72, "2"}},
+             seqend}),
+       {0x4B}},
+      {"polygon mesh vertex that a line also holds",
+       join({line("4D"), polyline("40", "16"), vertex("4D", "64"), vertex("4E", "64"), seqend}), {0x4E}},
+      // Nothing collides: the seed read is below the vertices' handles and must rise above them.
+      {"a 3D vertex above the seed", join({polyline("40", "8"), vertex("47", "32"), vertex("46", "32"), seqend}),
+       {0x46, 0x47}},
+      {"a polyface face above the seed",
+       join({polyline("40", "64"), vertex("41", "192"), vertex("42", "192"),
+             {{0, "VERTEX"}, {5, "47"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "128"}, {71, "1"}, {72, "2"}},
+             seqend}),
+       {0x41, 0x42, 0x47}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TextPairs pairs = {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$HANDSEED"},
+                       {5, "41"},      {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}};
+    pairs.insert(pairs.end(), c.entities.begin(), c.entities.end());
+    pairs.insert(pairs.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    auto r = read_dxf(as_bytes(testing::dxf_text(pairs)), true);
+    ASSERT_TRUE(r) << r.error().message();
+    std::string text;
+    writer::DxfTextWriter w(text);
+    ASSERT_TRUE(writer::write_dxf_document(w, r->document, r->document.version));
+    const auto scan = testing::scan_dxf(text);
+    ASSERT_TRUE(scan.ok()) << scan.error;
+    ASSERT_TRUE(scan.handseed.has_value());
+    std::map<Handle, int> uses;
+    std::map<Handle, std::string> vertices;
+    for (const auto& rec : scan.records)
+      if (rec.handle) {
+        ++uses[*rec.handle];
+        if (rec.type == "VERTEX") vertices[*rec.handle] = rec.type;
+        EXPECT_LT(*rec.handle, *scan.handseed) << rec.type << " " << hex_upper(*rec.handle);
+      }
+    for (const auto& [h, n] : uses) EXPECT_EQ(n, 1) << "handle " << hex_upper(h) << " written " << n << " times";
+    for (const Handle h : c.kept) EXPECT_TRUE(vertices.contains(h)) << "vertex " << hex_upper(h) << " keeps its handle";
+    EXPECT_GT(r->document.next_handle, c.kept.empty() ? 0 : *std::max_element(c.kept.begin(), c.kept.end()));
   }
 }
 

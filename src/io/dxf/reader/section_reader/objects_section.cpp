@@ -61,6 +61,7 @@ void list_entities_no_dictionary_holds(document::CadDocument& doc, const std::ve
     const objects::DictionaryFields* d = objects::dictionary_fields(doc.get_object(owner));
     if (d != nullptr && d->holds(h)) continue;
     tables::BlockRecord* model = doc.block_records.get_mut("*Model_Space");
+    doc.notifications.push(NotificationKind::Error, msg::entity_among_objects_unheld(e->type_name(), h, model != nullptr));
     if (model == nullptr) continue;
     model->entity_handles.push_back(h);
     e->common_mut().owner = model->handle;

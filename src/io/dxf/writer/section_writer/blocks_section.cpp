@@ -67,7 +67,10 @@ WriteResult write_entity_range(DxfSectionWriter& s, std::span<const Handle> hand
     const entities::Entity* e = resolved.empty() ? doc.get_entity(handles[i]) : resolved[i];
     if (e == nullptr) continue;
     const DxfTextWriter::Mark mark = s.w.mark();
+    const std::size_t models_mark = s.models_left_empty.size();
     WriteResult r = write_entity_record(s, *e, owner, doc);
+    // A record taken back takes back what it noted.
+    if (!r) s.models_left_empty.resize(models_mark);
     if (!r && r.error().kind() == DxfError::Kind::NotImplemented) {
       // One kind without a record layout must not cost the rest of the drawing.
       s.w.rewind(mark);
@@ -157,15 +160,17 @@ struct PartLists {
   std::vector<std::pair<Handle, std::vector<std::uint8_t>>> acds_records;
   std::vector<SectionState::LeftOutObject> left_out_objects;
   std::uint64_t cut_connection_lists = 0;
+  std::vector<SectionState::ModelLeftEmpty> models_left_empty;
 
   static PartLists take(SectionState& s) {
     PartLists lists{std::move(s.unwritten_entities), std::move(s.left_out_entities), std::move(s.acds_records),
-                    std::move(s.left_out_objects), s.cut_connection_lists};
+                    std::move(s.left_out_objects), s.cut_connection_lists, std::move(s.models_left_empty)};
     s.unwritten_entities.clear();
     s.left_out_entities.clear();
     s.acds_records.clear();
     s.left_out_objects.clear();
     s.cut_connection_lists = 0;
+    s.models_left_empty.clear();
     return lists;
   }
   void add(SectionState& part) {
@@ -174,6 +179,7 @@ struct PartLists {
     for (auto& record : part.acds_records) acds_records.push_back(std::move(record));
     for (auto& left : part.left_out_objects) left_out_objects.push_back(std::move(left));
     cut_connection_lists += part.cut_connection_lists;
+    for (auto& model : part.models_left_empty) models_left_empty.push_back(std::move(model));
   }
   // Back into the state, after what the state itself took since `take`.
   void restore(SectionState& s) {
@@ -183,6 +189,7 @@ struct PartLists {
     s.acds_records = std::move(acds_records);
     s.left_out_objects = std::move(left_out_objects);
     s.cut_connection_lists = cut_connection_lists;
+    s.models_left_empty = std::move(models_left_empty);
   }
 };
 

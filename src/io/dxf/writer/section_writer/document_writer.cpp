@@ -14,6 +14,7 @@
 #include "entities/insert.hpp"
 #include "entities/polyline_2d.hpp"
 #include "entities/polyline_3d.hpp"
+#include "entities/sub_record_handles.hpp"
 #include "entities/surface.hpp"
 #include "io/dxf/writer/section_writer/blocks_section.hpp"
 #include "io/dxf/writer/section_writer/data_objects.hpp"
@@ -118,18 +119,16 @@ struct EntityScan {
       for (const auto& a : insert->attributes)
         if (a.common.handle != 0) defined.push_back(a.common.handle);
     if (seqend != 0) defined.push_back(seqend);
-    // Polyline vertices that keep their own handles are records of their own too.
-    const auto vertices = [&](const auto& list) {
-      for (const auto& v : list)
-        if (v.handle != 0) {
-          raise_above(running, v.handle);
-          defined.push_back(v.handle);
-        }
-    };
-    if (e.kind() == entities::EntityType::Polyline2D &&
-        !polyline2d_as_lw(static_cast<const entities::Polyline2D&>(e), target))
-      vertices(static_cast<const entities::Polyline2D&>(e).vertices);
-    if (e.kind() == entities::EntityType::Polyline3D) vertices(static_cast<const entities::Polyline3D&>(e).vertices);
+    // Vertices and faces that keep their own handles are records of their own too, unless the
+    // polyline goes out in the light-weight form, which writes none.
+    const bool light_weight = e.kind() == entities::EntityType::Polyline2D &&
+                              polyline2d_as_lw(static_cast<const entities::Polyline2D&>(e), target);
+    if (!light_weight)
+      entities::for_each_vertex_handle(e, [&](Handle h) {
+        if (h == 0) return;
+        raise_above(running, h);
+        defined.push_back(h);
+      });
     has_surface = has_surface || e.kind() == entities::EntityType::Surface;
   }
 };
@@ -361,6 +360,7 @@ WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& do
       report->left_out_entities.push_back({left.handle, static_cast<entities::EntityType>(left.kind), std::move(left.reason)});
     report->left_out_objects = std::move(s.left_out_objects);
     report->cut_connection_lists = s.cut_connection_lists;
+    report->models_left_empty = std::move(s.models_left_empty);
   }
   return w.write_string(0, "EOF");
 }

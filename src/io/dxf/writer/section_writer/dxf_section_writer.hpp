@@ -137,6 +137,13 @@ struct SectionState {
   std::vector<LeftOutObject> left_out_objects;
   // Dynamic-block connection lists cut where their codes would run into structural groups.
   std::uint64_t cut_connection_lists = 0;
+  // Modeler entities written with an empty model because their binary model does not read:
+  // handle and record name, in writing order.
+  struct ModelLeftEmpty {
+    Handle handle = 0;
+    std::string record;
+  };
+  std::vector<ModelLeftEmpty> models_left_empty;
   // 1 while a paper-space entity list is written.
   std::uint8_t paper_space = 0;
   // Long entity lists are formatted on the pool in parts (the same bytes); off: one record

@@ -2,9 +2,9 @@
 // setups and layouts, groups and small objects, definitions, data objects and geometry objects.
 #include <gtest/gtest.h>
 
-#include <numbers>
-
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -45,6 +45,30 @@ const T& only_object(const document::CadDocument& doc) {
 }
 
 using Entries = std::vector<objects::DictionaryEntry>;
+
+// An entity among the objects belongs to the dictionary that holds it; one that no dictionary
+// holds goes to model space, and a notification names it.
+TEST(ObjectRecords, AnEntityAmongTheObjectsThatNoDictionaryHoldsIsMovedAndNamed) {
+  const TextPairs pairs = {
+      {0, "SECTION"},   {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"},  {330, "0"},      {100, "AcDbDictionary"},
+      {3, "Held"},      {350, "2A"},    {0, "LINE"},       {5, "2A"}, {330, "C"},      {100, "AcDbEntity"},
+      {8, "0"},         {100, "AcDbLine"}, {10, "0"},     {20, "0"}, {30, "0"},       {11, "1"},
+      {21, "1"},        {31, "0"},      {0, "LINE"},       {5, "2B"}, {330, "C"},      {100, "AcDbEntity"},
+      {8, "0"},         {100, "AcDbLine"}, {10, "0"},     {20, "0"}, {30, "0"},       {11, "1"},
+      {21, "1"},        {31, "0"},      {0, "ENDSEC"},     {0, "EOF"}};
+  auto r = io::dxf::reader::read_dxf(as_bytes(dxf_text(pairs)), true);
+  ASSERT_TRUE(r) << r.error().message();
+  const auto& doc = r->document;
+  std::vector<std::string> named;
+  for (const auto& n : doc.notifications)
+    if (n.message.find("no dictionary holds it") != std::string::npos) named.push_back(n.message);
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(named[0], "Entity LINE at handle 0x2B stands among the objects but no dictionary holds it: moved to model space");
+  const auto* model = doc.block_records.get("*Model_Space");
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(std::count(model->entity_handles.begin(), model->entity_handles.end(), Handle{0x2B}), 1);
+  EXPECT_EQ(std::count(model->entity_handles.begin(), model->entity_handles.end(), Handle{0x2A}), 0);
+}
 
 TEST(ObjectRecords, DictionaryEntriesAndHardOwners) {
   struct Case {

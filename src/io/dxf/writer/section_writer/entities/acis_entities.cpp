@@ -47,7 +47,7 @@ WriteResult write_modeler(DxfSectionWriter& s, const T& e, std::string_view reco
     DXF_TRY(w.write_string(2, e.acis.revision.guid_text()));
   } else {
     DXF_TRY(w.write_i16(70, 1));
-    DXF_TRY(write_acis_text(w, e.acis));
+    DXF_TRY(write_entity_acis_text(s, e.acis, e.common.handle, record));
   }
   if (solid && s.at_least(DxfVersion::AC1021)) {
     DXF_TRY(w.write_string(100, "AcDb3dSolid"));
@@ -175,7 +175,7 @@ std::vector<std::string_view> wrap_sat_line(std::string_view line) {
   return out;
 }
 
-WriteResult write_acis_text(DxfTextWriter& w, const entities::AcisData& acis) {
+WriteResult write_acis_text(DxfTextWriter& w, const entities::AcisData& acis, bool* unreadable) {
   std::string converted;
   std::string_view source;
   bool from_binary = false;
@@ -187,6 +187,7 @@ WriteResult write_acis_text(DxfTextWriter& w, const entities::AcisData& acis) {
       source = converted;
       from_binary = true;
     }
+    if (source.empty() && unreadable != nullptr) *unreadable = true;
   }
   if (source.empty()) return w.write_string(1, "");
 
@@ -238,6 +239,14 @@ WriteResult write_acis_text(DxfTextWriter& w, const entities::AcisData& acis) {
   });
   if (!result) return result;
   if (!wrote) return w.write_string(1, "");
+  return {};
+}
+
+WriteResult write_entity_acis_text(DxfSectionWriter& s, const entities::AcisData& acis, Handle handle,
+                                   std::string_view record) {
+  bool unreadable = false;
+  DXF_TRY(write_acis_text(s.w, acis, &unreadable));
+  if (unreadable) s.models_left_empty.push_back({handle, std::string(record)});
   return {};
 }
 

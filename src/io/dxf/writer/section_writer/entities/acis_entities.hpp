@@ -17,9 +17,15 @@ namespace drevanto::io::dxf::writer {
 [[nodiscard]] WriteResult write_body(DxfSectionWriter& s, const entities::Body& e, Handle owner);
 
 // The model as groups 1 (and 3 for the rest of an overlong line) of transformed SAT text, ended
-// by the terminator line; one empty group 1 when there is no readable model. Reused by the
-// surface and solid-history writers.
-[[nodiscard]] WriteResult write_acis_text(DxfTextWriter& w, const entities::AcisData& acis);
+// by the terminator line; one empty group 1 when there is no readable model. `unreadable`, when
+// given, is set when there was a model but its binary form did not read. Reused by the surface
+// and solid-history writers.
+[[nodiscard]] WriteResult write_acis_text(DxfTextWriter& w, const entities::AcisData& acis,
+                                          bool* unreadable = nullptr);
+// write_acis_text for a modeler entity: a model that does not read is noted in `s` under the
+// entity's handle and record name, so that its loss is reported.
+[[nodiscard]] WriteResult write_entity_acis_text(DxfSectionWriter& s, const entities::AcisData& acis, Handle handle,
+                                                 std::string_view record);
 // Cuts a SAT line of 256 bytes or more at blanks into pieces of at least 240 bytes; counted
 // strings are never cut. The pieces cover the line exactly.
 std::vector<std::string_view> wrap_sat_line(std::string_view line);

@@ -162,7 +162,7 @@ WriteResult write_surface(DxfSectionWriter& s, const ent::Surface& e, Handle own
     DXF_TRY(w.write_string(2, kSurfacePlaceholderGuid));
   } else {
     DXF_TRY(w.write_i16(70, 1));
-    DXF_TRY(write_acis_text(w, e.acis));
+    DXF_TRY(write_entity_acis_text(s, e.acis, e.common.handle, ent::surface_dxf_name(e.surface_kind)));
   }
   DXF_TRY(w.write_string(100, "AcDbSurface"));
   DXF_TRY(w.write_i16(71, e.u_isolines));
