@@ -97,6 +97,33 @@ TEST(TableRecords, LinetypeTextAreas) {
     EXPECT_EQ(lt.segment_handles, std::vector<Handle>{0x33});
     EXPECT_EQ(r.main_remaining_bits(), 0);
   }
+  // Before R2007, an offset outside the area gives no text, not the text at either end of it.
+  for (const std::int16_t offset : {-1, -250, 256, 300}) {
+    SCOPED_TRACE(offset);
+    Streams s(DxfVersion::AC1015);
+    s.main.t("DASHED");
+    write_entry_flags(s.main, false);
+    s.main.t("");
+    s.main.bd(1.5);
+    s.main.rc(65);
+    s.main.rc(1);
+    s.main.bd(0.5);
+    s.main.bs(offset);
+    s.main.rd(0);
+    s.main.rd(0);
+    s.main.bd(1);
+    s.main.bd(0);
+    s.main.bs(2);
+    for (int i = 0; i < 256; ++i) s.main.rc(i < 3 || i >= 253 ? static_cast<std::uint8_t>('X') : 0);
+    s.handles.h(0, 5);
+    s.handles.h(0x33, 5);
+    DwgMergedReader r = s.reader();
+    const LinetypeBody lt = read_linetype(r, s.family());
+    ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().text();
+    ASSERT_EQ(lt.segments.size(), 1u);
+    EXPECT_EQ(lt.segments[0].text, "");
+    EXPECT_EQ(r.main_remaining_bits(), 0);
+  }
   // R2007: no segment with a text, no area.
   {
     Streams s(DxfVersion::AC1021);
