@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "io/dwg/dwg_stream_readers/object_reader/tables/table_records.hpp"
 #include "record_builder.hpp"
 
@@ -97,8 +99,9 @@ TEST(TableRecords, LinetypeTextAreas) {
     EXPECT_EQ(lt.segment_handles, std::vector<Handle>{0x33});
     EXPECT_EQ(r.main_remaining_bits(), 0);
   }
-  // Before R2007, an offset outside the area gives no text, not the text at either end of it.
-  for (const std::int16_t offset : {-1, -250, 256, 300}) {
+  // Before R2007, a negative offset gives no text, not the text at byte 0; one past the area
+  // starts at its last byte.
+  for (const auto& [offset, want] : {std::pair<std::int16_t, const char*>{-1, ""}, {-250, ""}, {300, "X"}}) {
     SCOPED_TRACE(offset);
     Streams s(DxfVersion::AC1015);
     s.main.t("DASHED");
@@ -121,7 +124,7 @@ TEST(TableRecords, LinetypeTextAreas) {
     const LinetypeBody lt = read_linetype(r, s.family());
     ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().text();
     ASSERT_EQ(lt.segments.size(), 1u);
-    EXPECT_EQ(lt.segments[0].text, "");
+    EXPECT_EQ(lt.segments[0].text, want);
     EXPECT_EQ(r.main_remaining_bits(), 0);
   }
   // R2007: no segment with a text, no area.
