@@ -120,8 +120,10 @@ int run_and_keep(std::span<const std::string> args) {
   const std::uint64_t entity_count = count_entities(doc);  // the fixed document, not the prepared one
   times.lap("fix");
   const std::uint64_t unhandled_before = doc.unhandled_records;
+  const std::uint64_t clashing_before = doc.clashing_records;
   const PreparedDrawing prepared = prepare_drawing_in_place(doc);
   const std::uint64_t unhandled_by_passes = prepared.get().unhandled_records - unhandled_before;
+  const std::uint64_t clashing_by_passes = prepared.get().clashing_records - clashing_before;
   times.lap("prepare");
 
   io::dxf::writer::DocumentWriteReport written_report;
@@ -166,9 +168,9 @@ int run_and_keep(std::span<const std::string> args) {
                              ") holds no model: its binary model does not read\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
-  if (unhandled_by_passes > 0) {
-    const std::string line = "No free handle was left for " + std::to_string(unhandled_by_passes) +
-                             " record(s) the preparation passes made: they stay without handle\n";
+  if (unhandled_by_passes > 0 || clashing_by_passes > 0) {
+    const std::string line = "No free handle was left for the preparation passes: " +
+                             read_result::handle_exhaustion_text(unhandled_by_passes, clashing_by_passes) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
   if (written_report.cut_connection_lists > 0) {

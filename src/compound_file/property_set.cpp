@@ -109,6 +109,10 @@ Scalar decode_scalar_value(std::uint32_t type, Bytes b) {
 std::optional<CompoundPropertyValue> decode_property_value(Bytes b) {
   if (b.size() < 4) return CompoundPropertyValue{PropertyUnknown{0, {}}};
   const std::uint32_t type = u32_at(b, 0);
+  // An error code (10) and a date (7) share the I32 and F64 kinds with types 3 and 5, which
+  // hold no type: kept as their bytes under their own type, they are written back as they came.
+  // A vector keeps its element type and needs nothing of this.
+  if (type == 7 || type == 10) return CompoundPropertyValue{PropertyUnknown{type, split_records(b.subspan(4))}};
   if ((type & kVectorFlag) == 0) return std::move(decode_scalar_value(type, b.subspan(4)).value);
   const std::uint32_t element = type & 0xFFF;
   const std::uint64_t count = b.size() >= 8 ? u32_at(b, 4) : 0;

@@ -219,6 +219,9 @@ class CadDocument {
   bool handles_exhausted = false;
   // Allocations refused since then: records left without a handle, which the reader reports.
   std::uint64_t unhandled_records = 0;
+  // Records whose clashing handle could not be replaced since then: they keep the handle
+  // another record holds, which the reader reports too.
+  std::uint64_t clashing_records = 0;
   DxfVersion version = DxfVersion::AC1032;
   std::uint8_t maintenance_version = 0;
   // Set by the release-12 reader: the release read and the file's format byte (offset 0x0B).

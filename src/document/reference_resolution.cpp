@@ -124,7 +124,7 @@ void resolve_references(CadDocument& doc) {
   // counted for the reader to report.
   auto counter = [&]() -> std::optional<Handle> {
     if (doc.handles_exhausted) {
-      if (doc.unhandled_records < std::numeric_limits<std::uint64_t>::max()) ++doc.unhandled_records;
+      if (doc.clashing_records < std::numeric_limits<std::uint64_t>::max()) ++doc.clashing_records;
       return std::nullopt;
     }
     const Handle h = doc.next_handle;

@@ -17,6 +17,7 @@ struct AcisMaterial {
   std::int32_t material_id = 0;
   // 0 = none.
   std::uint64_t material_handle = 0;
+  friend bool operator==(const AcisMaterial&, const AcisMaterial&) = default;
 };
 
 // One modeler wire of the display data kept beside the model.
@@ -35,6 +36,7 @@ struct Wire {
   bool has_rotation = false;
   bool has_reflection = false;
   bool has_shear = false;
+  friend bool operator==(const Wire&, const Wire&) = default;
 };
 
 // The wires of one viewport's silhouette.
@@ -47,6 +49,7 @@ struct Silhouette {
   bool perspective = false;
   bool has_wires = false;
   std::vector<Wire> wires;
+  friend bool operator==(const Silhouette&, const Silhouette&) = default;
 };
 
 // A second ACIS payload that DWG modeler data may carry behind the wireframe.
@@ -54,6 +57,7 @@ struct AcisSecondPayload {
   std::string sat_text;
   std::vector<std::uint8_t> sab_data;
   bool is_sab = false;
+  friend bool operator==(const AcisSecondPayload&, const AcisSecondPayload&) = default;
 };
 
 // The revision record of R2013+ DWG modeler data, kept as stored.
@@ -98,6 +102,7 @@ struct AcisData {
   bool dwg_flag_4 = false;
   std::optional<AcisSecondPayload> second_payload;
   AcisRevision revision;
+  friend bool operator==(const AcisData&, const AcisData&) = default;
 
   // The stored SAB, or this library's own SAB written again by the current writer.
   std::vector<std::uint8_t> sab_for_save() const;

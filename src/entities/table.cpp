@@ -80,8 +80,8 @@ void Table::apply_merged_ranges(std::vector<CellRange> ranges) {
         r.right_column >= r.left_column) {
       auto& top_left = rows[r.top_row].cells[r.left_column];
       top_left.merged = 0;
-      top_left.column_span = clamp_span(r.right_column - r.left_column + 1);
-      top_left.row_span = clamp_span(r.bottom_row - r.top_row + 1);
+      top_left.column_span = clamp_span(r.column_count());
+      top_left.row_span = clamp_span(r.row_count());
     }
   }
 }

@@ -126,6 +126,16 @@ struct CellRange {
   std::uint64_t bottom_row = 0;
   std::uint64_t right_column = 0;
 
+  // Cells from `first` to `last` inclusive, 0 when `last` comes first; the whole 64-bit
+  // range saturates instead of wrapping to 0.
+  static constexpr std::uint64_t span(std::uint64_t first, std::uint64_t last) {
+    if (last < first) return 0;
+    const std::uint64_t gap = last - first;
+    return gap == UINT64_MAX ? UINT64_MAX : gap + 1;
+  }
+  constexpr std::uint64_t column_count() const { return span(left_column, right_column); }
+  constexpr std::uint64_t row_count() const { return span(top_row, bottom_row); }
+
   friend bool operator==(const CellRange&, const CellRange&) = default;
 };
 

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "entities/acis_data.hpp"
 #include "entities/entity.hpp"
 #include "objects/object.hpp"
 #include "objects/proxy_object.hpp"
@@ -422,9 +423,9 @@ struct AssocParamData {
   std::int16_t label_short_2 = 0;
   Vector2 label_point{};
   std::uint8_t label_byte = 0;
-  // The solid body of the parameter: SAT text, or SAB bytes from a DWG record stored so.
-  std::string asm_sat_text;
-  std::vector<std::uint8_t> asm_sab_data;
+  // The solid body of the parameter, whole: the model (SAT text, or SAB bytes from a DWG record
+  // stored so) with its wires, silhouettes, materials and revision record.
+  entities::AcisData asm_body;
   std::optional<Handle> asm_handle;
   friend bool operator==(const AssocParamData&, const AssocParamData&) = default;
 };

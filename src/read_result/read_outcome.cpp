@@ -45,12 +45,22 @@ ReadStats ReadStats::from_document(const document::CadDocument& doc, bool from_d
   return s;
 }
 
+std::string handle_exhaustion_text(std::uint64_t unhandled, std::uint64_t clashing) {
+  std::string text;
+  if (unhandled > 0) text = std::to_string(unhandled) + " new record(s) stay without handle";
+  if (clashing > 0) {
+    if (!text.empty()) text += "; ";
+    text += std::to_string(clashing) + " record(s) keep a handle another record holds";
+  }
+  return text;
+}
+
 void push_handle_exhaustion(std::vector<ReadDiagnostic>& list, const document::CadDocument& doc) {
-  if (doc.unhandled_records == 0) return;
+  if (doc.unhandled_records == 0 && doc.clashing_records == 0) return;
   push_read_diagnostic(list, ReadDiagnostic::make("handles-exhausted", ReadStage::ObjectRecords,
                                                   "No free handle was left after the top handle: " +
-                                                      std::to_string(doc.unhandled_records) +
-                                                      " new record(s) stay without handle"));
+                                                      handle_exhaustion_text(doc.unhandled_records,
+                                                                             doc.clashing_records)));
 }
 
 ReadOutcome ReadOutcome::make(document::CadDocument doc, ReadStats stats) {

@@ -41,8 +41,12 @@ std::string source_version_text(DxfVersion v);
 // Kind-3 notifications kept plus those dropped, saturating.
 std::uint64_t count_recovered_errors(const NotificationCollection& notes);
 
-// The diagnostic "handles-exhausted" when the document refused handles to new records because
-// the top handle was taken; nothing otherwise. Readers call it before their statistics.
+// What became of the records no handle was left for: new ones stay without handle, clashing ones
+// keep the handle another record holds. Only the non-zero counts are named.
+std::string handle_exhaustion_text(std::uint64_t unhandled, std::uint64_t clashing);
+
+// The diagnostic "handles-exhausted" when the document refused handles to records because the
+// top handle was taken; nothing otherwise. Readers call it before their statistics.
 void push_handle_exhaustion(std::vector<ReadDiagnostic>& list, const document::CadDocument& doc);
 
 // What a reader returns: the document and the statistics computed before this was built.

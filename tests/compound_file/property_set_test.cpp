@@ -133,8 +133,12 @@ TEST(PropertySet, ValuesAreWrittenBackByKind) {
     std::vector<std::uint8_t> written;
   };
   const std::vector<Case> cases = {
-      {"error code becomes I32", typed(10, {5, 0, 0, 0}), typed(3, {5, 0, 0, 0})},
-      {"date becomes F64", typed(7, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}), typed(5, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F})},
+      {"error code keeps its type", typed(10, {5, 0, 0, 0}), typed(10, {5, 0, 0, 0})},
+      {"date keeps its type", typed(7, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}), typed(7, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F})},
+      {"vector of dates keeps its element type", typed(0x1007, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}),
+       typed(0x1007, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F})},
+      {"vector of error codes", typed(0x100A, {2, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0}),
+       typed(0x100A, {2, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0})},
       {"true boolean", typed(11, {1, 0}), typed(11, {0xFF, 0xFF})},
       {"unchanged text keeps its bytes and gains a NUL", text("abc", false), text("abc", true)},
       {"vector of three I16 in 4-byte slots", typed(0x1002, {3, 0, 0, 0, 1, 0, 9, 9, 2, 0, 9, 9, 3, 0, 0, 0}),

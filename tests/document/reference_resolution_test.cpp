@@ -177,7 +177,9 @@ TEST(ResolveReferences, CounterStopsAtTheTopHandleInsteadOfWrapping) {
     EXPECT_EQ(rb->block_entity_handle, 0u);
     EXPECT_EQ(rb->block_end_handle, 0u);
     EXPECT_TRUE(doc.handles_exhausted);
-    EXPECT_GT(doc.unhandled_records, 0u);
+    // What could not be given a fresh handle keeps its own, and is counted as such.
+    EXPECT_GT(doc.clashing_records, 0u);
+    EXPECT_EQ(doc.unhandled_records, 0u);
     // What could not be given a fresh handle keeps its own: the low handles stay with their owners.
     EXPECT_EQ(doc.entities.front()->handle(), low);
     EXPECT_TRUE(doc.objects.contains(0x30));

@@ -194,6 +194,17 @@ TEST(TableMerges, ApplyMarksCellsAndSpans) {
   EXPECT_EQ(s.rows[0].cells[0].row_span, 10);
   s.normalize_merged_ranges();
   EXPECT_EQ(s.merged_ranges, (std::vector<CellRange>{{0, 0, 1, 2}}));
+  // The widest ranges saturate: a right column of 2^64 - 1 from column 0 is no span of 0.
+  constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
+  auto w = Table::make({}, 2, 2);
+  w.apply_merged_ranges({{0, 0, 1, kLast}});
+  EXPECT_EQ(w.rows[0].cells[0].column_span, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(w.rows[0].cells[0].row_span, 2);
+  w.apply_merged_ranges({{0, 0, kLast, 0}});
+  EXPECT_EQ(w.rows[0].cells[0].row_span, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ((CellRange{0, 0, kLast, kLast}.column_count()), kLast);
+  EXPECT_EQ((CellRange{0, 5, 0, 4}.column_count()), 0u);
+  EXPECT_EQ((CellRange{3, 0, 7, 0}.row_count()), 5u);
 }
 
 void put_f64(std::vector<std::uint8_t>& out, double d) {

@@ -53,5 +53,37 @@ TEST(ReadStatsTest, RecoveredErrorsIncludeThoseDroppedBeyondTheCap) {
   EXPECT_EQ(count_recovered_errors(mixed.notifications), 2u);
 }
 
+// Records no handle was left for are named by what became of them: new ones stay without
+// handle, clashing ones keep the handle another record holds.
+TEST(ReadStatsTest, HandleExhaustionSaysWhatBecameOfTheRecords) {
+  struct Case {
+    std::uint64_t unhandled, clashing;
+    const char* message;
+  };
+  const Case cases[] = {
+      {0, 0, nullptr},
+      {2, 0, "No free handle was left after the top handle: 2 new record(s) stay without handle"},
+      {0, 3, "No free handle was left after the top handle: 3 record(s) keep a handle another record holds"},
+      {1, 4,
+       "No free handle was left after the top handle: 1 new record(s) stay without handle; 4 record(s) keep a "
+       "handle another record holds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clashing);
+    document::CadDocument doc = document::CadDocument::bare();
+    doc.unhandled_records = c.unhandled;
+    doc.clashing_records = c.clashing;
+    std::vector<ReadDiagnostic> list;
+    push_handle_exhaustion(list, doc);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(list.empty());
+      continue;
+    }
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].code, "handles-exhausted");
+    EXPECT_EQ(list[0].message, c.message);
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::read_result

@@ -1,5 +1,5 @@
-// File headers built byte by byte: release-2000 locators and the release-2004 inner
-// header, page map and section map.
+// File headers built byte by byte: release-2000 locators, the release-2004 inner header,
+// page map and section map, and the release-2007 header block and maps.
 #include "io/dwg/dwg_reader/file_header.hpp"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,73 @@ Bytes ac15_header(std::int32_t count, const std::vector<std::tuple<std::uint8_t,
     put32(b, 30 + 9 * i, static_cast<std::uint32_t>(size));
   }
   return b;
+}
+
+void put64(Bytes& b, std::size_t at, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// A release-2007 file: its header block (stored metadata) names a page map of `records`
+// (size, id) at 0x480 and a section map page `map_id`; the section map lists one section of
+// one page, id 3. Each system page is one block of 255 bytes with k = 239.
+Bytes ac21_file(const std::vector<std::pair<std::uint64_t, std::int64_t>>& records, std::uint64_t map_id) {
+  Bytes f(0x480 + 255 * records.size(), 0);
+  std::memcpy(f.data(), "AC1021", 6);
+  Bytes data(717, 0);  // the header block's data, three blocks of 239 interleaved
+  put32(data, 24, static_cast<std::uint32_t>(-272));
+  const std::size_t m = 32;
+  const std::uint64_t page_map_size = 16 * records.size(), section_map_size = 64 + 18 + 56;
+  put64(data, m + 0x18, 1);
+  put64(data, m + 0x38, 0);
+  put64(data, m + 0x50, page_map_size);
+  put64(data, m + 0x58, page_map_size);
+  put64(data, m + 0xB0, section_map_size);
+  put64(data, m + 0xC0, map_id);
+  put64(data, m + 0xC8, section_map_size);
+  put64(data, m + 0xD8, 1);
+  for (std::size_t d = 0; d < data.size(); ++d) f[0x80 + d / 239 + (d % 239) * 3] = data[d];
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    put64(f, 0x480 + 16 * r, records[r].first);
+    put64(f, 0x480 + 16 * r + 8, static_cast<std::uint64_t>(records[r].second));
+  }
+  // The section map, the second page.
+  const std::size_t s = 0x480 + 255;
+  put64(f, s + 32, 18);
+  put64(f, s + 56, 1);
+  const char* name = "AcDb:Test";
+  for (int i = 0; i < 9; ++i) f[s + 64 + 2 * i] = static_cast<std::uint8_t>(name[i]);
+  put64(f, s + 64 + 18 + 16, 3);
+  return f;
+}
+
+// Page numbers are 64 bits wide: ones that differ only above the low 32 bits stay apart, and
+// the section map's page is looked up by its whole number.
+TEST(Ac21FileHeader, PageNumbersKeepAllTheirBits) {
+  const std::uint64_t high = std::uint64_t{1} << 32;
+  const std::vector<std::pair<std::uint64_t, std::int64_t>> records = {
+      {255, 1}, {255, 2}, {255, 3}, {255, static_cast<std::int64_t>(high + 3)}, {255, -static_cast<std::int64_t>(high + 5)}};
+  {
+    DwgFileHeader h;
+    NotificationCollection notes;
+    const auto r = read_ac21_container(ac21_file(records, 2), h, notes);
+    ASSERT_TRUE(r.has_value()) << r.error().message();
+    EXPECT_EQ(h.page_map.size(), 5u);
+    EXPECT_EQ(h.page_map.at(3).address, 510u);
+    EXPECT_EQ(h.page_map.at(static_cast<std::int64_t>(high + 3)).address, 765u);
+    EXPECT_EQ(h.page_map.at(static_cast<std::int64_t>(high + 5)).address, 1020u);
+    EXPECT_FALSE(h.page_map.contains(5));
+    ASSERT_EQ(h.sections.size(), 1u);
+    EXPECT_EQ(h.sections[0].name, "AcDb:Test");
+    ASSERT_EQ(h.sections[0].pages.size(), 1u);
+    EXPECT_EQ(h.sections[0].pages[0].page_id, 3);
+  }
+  {
+    DwgFileHeader h;
+    NotificationCollection notes;
+    const auto r = read_ac21_container(ac21_file(records, high + 2), h, notes);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message(), "Invalid file format: Section map page ID 4294967298 not found in page records");
+  }
 }
 
 TEST(Ac15FileHeader, LocatorsAndObjectPlacement) {

@@ -58,8 +58,10 @@ TEST(RsDeinterleave, TakesDataBytesInBlockOrder) {
   EXPECT_EQ(rs_deinterleave(stored, 300, 2, 251), data);
 }
 
-TEST(RsDeinterleave, CutShortKeepsTheBlocksHeldWhole) {
-  // Three blocks of 239 (717 data bytes): block i's last data byte sits at i + 238 * 3.
+TEST(RsDeinterleave, CutShortKeepsWhatTheFileHolds) {
+  // Three blocks of 239 (717 data bytes): byte j of block i sits at i + 3 * j, so a cut takes
+  // the last rows of every block. The contiguous form stops at the first byte lacking; the
+  // held form keeps every byte held at its place, zeros between.
   Bytes data(717);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 3);
   const Bytes stored = interleave(data, 3, 239);
@@ -67,24 +69,33 @@ TEST(RsDeinterleave, CutShortKeepsTheBlocksHeldWhole) {
     const char* name;
     std::size_t stored_size;
     std::uint64_t total;
-    std::size_t held;
+    std::size_t contiguous;
+    std::size_t extent;  // of the held form
   };
   const Case cases[] = {
-      {"whole", 765, 717, 717},
-      {"only parity lost", 717, 717, 717},
-      {"last data byte of block 2 lost", 716, 717, 478},
-      {"last data row lost", 714, 717, 0},
-      {"nothing stored", 0, 717, 0},
-      {"8 bytes of block 0, held", 22, 8, 8},  // the 8th sits at 7 * 3
-      {"8 bytes of block 0, the 8th lost", 21, 8, 0},
+      {"whole", 765, 717, 717, 717},
+      {"only parity lost", 717, 717, 717, 717},
+      {"last data byte of block 2 lost", 716, 717, 716, 716},
+      {"last data row lost", 714, 717, 238, 716},
+      {"one row left", 3, 717, 1, 479},
+      {"two bytes stored", 2, 717, 1, 240},
+      {"nothing stored", 0, 717, 0, 0},
+      {"8 bytes of block 0, held", 22, 8, 8, 8},  // the 8th sits at 7 * 3
+      {"8 bytes of block 0, the 8th lost", 21, 8, 7, 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes cut(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(c.stored_size));
-    EXPECT_EQ(rs_held_size(cut.size(), c.total, 3, 239), c.held);
+    EXPECT_EQ(rs_held_size(cut.size(), c.total, 3, 239), c.contiguous);
     const Bytes got = rs_deinterleave(cut, c.total, 3, 239);
-    ASSERT_EQ(got.size(), c.held);
+    ASSERT_EQ(got.size(), c.contiguous);
     EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin()));
+    const Bytes held = rs_deinterleave_held(cut, c.total, 3, 239);
+    ASSERT_EQ(held.size(), c.extent);
+    for (std::size_t d = 0; d < held.size(); ++d) {
+      const bool in_file = d / 239 + (d % 239) * 3 < cut.size();
+      ASSERT_EQ(held[d], in_file ? data[d] : 0) << d;
+    }
   }
 }
 
@@ -104,6 +115,11 @@ TEST(DecodeAc21Page, StoredAndCompressedPages) {
   const Bytes raw = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   const auto plain = decode_ac21_page(interleave(raw, 1, 251), raw_layout->total_size, 1, 251, 10, 10);
   EXPECT_EQ(*plain, raw);
+  // The same page cut 9 bytes short of its 255 keeps all its data; cut inside it, what it holds.
+  const Bytes whole = interleave(raw, 1, 251);
+  EXPECT_EQ(*decode_ac21_page(Bytes(whole.begin(), whole.end() - 9), raw_layout->total_size, 1, 251, 10, 10), raw);
+  EXPECT_EQ(*decode_ac21_page(Bytes(whole.begin(), whole.begin() + 4), raw_layout->total_size, 1, 251, 10, 10),
+            (Bytes{1, 2, 3, 4}));
 
   // A huge uncompressed size on a small page: bounded by what the data describes.
   const auto bounded = decode_ac21_page(stored, layout->total_size, layout->block_count, 251, packed.size(),

@@ -244,9 +244,10 @@ TEST(SectionBuffer, Ac21MissingPageIsSkippedInFailsafe) {
 }
 
 // Release 2007, coded pages: the first page in the list lies last in the file and the file
-// ends inside its only block. The page reads as zeros up to its size, so the next page still
-// starts at its own offset; a notification names the cut page.
-TEST(SectionBuffer, Ac21CodedPageCutByTheFileEndIsPaddedWithZeros) {
+// ends inside its only block. The bytes held are read and the rest of the page reads as zeros
+// up to its size, so the next page still starts at its own offset; a warning (not an error:
+// the read recovered) names the cut page.
+TEST(SectionBuffer, Ac21CodedPageCutByTheFileEndKeepsTheBytesHeld) {
   constexpr std::size_t kHeld = 10;
   Bytes file(0x480 + 255 + kHeld, 0);
   // Page 2 at address 0: one block, its 16 data bytes first. Page 1 at address 255, cut.
@@ -267,7 +268,9 @@ TEST(SectionBuffer, Ac21CodedPageCutByTheFileEndIsPaddedWithZeros) {
     sec.pages.push_back(p);
   }
   h.sections.push_back(sec);
-  Bytes want(16, 0);
+  Bytes want;
+  for (std::size_t i = 0; i < kHeld; ++i) want.push_back(static_cast<std::uint8_t>(i + 1));
+  want.resize(16, 0);
   for (int i = 0; i < 16; ++i) want.push_back(static_cast<std::uint8_t>(0xA0 + i));
   for (const bool failsafe : {true, false}) {
     SCOPED_TRACE(failsafe ? "fail-safe" : "strict");
@@ -276,11 +279,33 @@ TEST(SectionBuffer, Ac21CodedPageCutByTheFileEndIsPaddedWithZeros) {
     ASSERT_TRUE(out.has_value()) << out.error().message();
     EXPECT_EQ(*out, want);
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes.notifications()[0].kind, 3);
+    EXPECT_EQ(notes.notifications()[0].kind, 2);
+    EXPECT_EQ(notes.error_count(), 0u);
     EXPECT_EQ(notes.notifications()[0].message,
               "Page 1 in section 'AcDb:Test' is cut short by the end of the file (10 of its 255 stored "
-              "bytes): its data is taken as zeros from byte 0");
+              "bytes): the data it holds is read, the rest taken as zeros");
   }
+}
+
+// Page numbers past 32 bits are looked up whole: page 2^32 + 1 is not page 1.
+TEST(SectionBuffer, Ac21PageNumbersAreNotCutTo32Bits) {
+  Bytes file(0x480 + 255, 0);
+  for (int i = 0; i < 8; ++i) file[0x480 + i] = static_cast<std::uint8_t>(0x50 + i);
+  DwgFileHeader h;
+  h.page_map[1] = {0, 255};
+  DwgSectionInfo sec;
+  sec.name = "AcDb:Test";
+  sec.encoding = 4;
+  sec.data_size = 8;
+  DwgPageCrcInfo p;
+  p.page_id = (std::int64_t{1} << 32) + 1;
+  p.uncompressed_size = 8;
+  p.compressed_size = 8;
+  sec.pages.push_back(p);
+  h.sections.push_back(sec);
+  NotificationCollection notes;
+  EXPECT_EQ(get_section_buffer({file, notes, false}, "AcDb:Test", h).error().message(),
+            "Parse error: Page 4294967297 not found in page map");
 }
 
 Bytes read_file(const std::filesystem::path& p) {

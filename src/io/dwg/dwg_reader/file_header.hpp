@@ -63,7 +63,8 @@ struct DwgFileHeader {
   std::map<std::string, SectionLocator> locators;
   std::int64_t objects_start = 0;
   // Releases 2004 and later.
-  std::unordered_map<std::int32_t, PageLocation> page_map;
+  // Keyed by page number: 32 bits wide in release 2004, 64 in release 2007.
+  std::unordered_map<std::int64_t, PageLocation> page_map;
   std::vector<DwgSectionInfo> sections;
   bool is_ac18 = false;
   std::optional<Dwg21CompressedMetadata> metadata;

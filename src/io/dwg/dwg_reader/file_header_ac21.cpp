@@ -21,7 +21,7 @@ std::span<const std::uint8_t> present(std::span<const std::uint8_t> file, std::u
 }
 
 // A system page: Reed-Solomon coded with k = 239, read from 0x480 + offset; a page the file
-// cuts short yields the blocks it holds whole (none when it lies past the end).
+// cuts short yields the bytes it holds, zeros for the rest (none when it lies past the end).
 Result<std::vector<std::uint8_t>> read_system_page(std::span<const std::uint8_t> file, std::uint64_t offset,
                                                    std::uint64_t compressed, std::uint64_t uncompressed,
                                                    std::uint64_t factor) {
@@ -104,7 +104,8 @@ Result<void> read_ac21_container(std::span<const std::uint8_t> file, DwgFileHead
       if (!c.u64(size) || !c.i64(id)) return Unexpected(truncated_error());
       if (size == 0 && id == 0) break;
       const std::uint64_t magnitude = id < 0 ? 0 - static_cast<std::uint64_t>(id) : static_cast<std::uint64_t>(id);
-      h.page_map[static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude))] = PageLocation{address, size};
+      // The whole 64-bit number keys the page: cut to 32 bits, two pages could alias.
+      h.page_map[static_cast<std::int64_t>(magnitude)] = PageLocation{address, size};
       address = size > UINT64_MAX - address ? UINT64_MAX : address + size;
     }
   }
@@ -115,7 +116,7 @@ Result<void> read_ac21_container(std::span<const std::uint8_t> file, DwgFileHead
     notes.push(NotificationKind::Info, std::move(msg));
   }
 
-  const auto map_id = static_cast<std::int32_t>(static_cast<std::uint32_t>(m.sections_map_id()));
+  const auto map_id = static_cast<std::int64_t>(m.sections_map_id());
   const auto found = h.page_map.find(map_id);
   if (found == h.page_map.end()) {
     std::string msg = "Section map page ID ";

@@ -241,9 +241,7 @@ Result<Bytes> read_ac21_section(const SectionSource& src, std::string_view name,
     page.page_id = p.page_id;
     page.uncompressed_size = p.uncompressed_size;
     page.compressed_size = p.compressed_size;
-    const auto loc = (p.page_id >= INT32_MIN && p.page_id <= INT32_MAX)
-                         ? h.page_map.find(static_cast<std::int32_t>(p.page_id))
-                         : h.page_map.end();
+    const auto loc = h.page_map.find(p.page_id);
     if (loc == h.page_map.end()) {
       std::string msg = src.failsafe ? "page " : "Page ";
       append_decimal(msg, p.page_id);
@@ -331,8 +329,9 @@ Result<Bytes> read_ac21_section(const SectionSource& src, std::string_view name,
       } else if (p.layout) {
         append(*decoded[i]);
         if (p.cut_short) {
-          // The blocks the file holds whole are decoded; the rest of the page reads as zeros up to
-          // its size, so the pages after it keep their offsets.
+          // The bytes the file holds are decoded; the rest of the page reads as zeros up to its
+          // size, so the pages after it keep their offsets. The data is recovered, not skipped:
+          // a warning, not an error.
           const std::uint64_t missing =
               p.uncompressed_size > decoded[i]->size() ? p.uncompressed_size - decoded[i]->size() : 0;
           const std::uint64_t fill = std::min<std::uint64_t>(missing, cap - out.size());
@@ -345,9 +344,8 @@ Result<Bytes> read_ac21_section(const SectionSource& src, std::string_view name,
           append_decimal(msg, static_cast<std::uint64_t>(p.bytes.size()));
           msg += " of its ";
           append_decimal(msg, p.layout->stored_size);
-          msg += " stored bytes): its data is taken as zeros from byte ";
-          append_decimal(msg, static_cast<std::uint64_t>(decoded[i]->size()));
-          src.notes.push(NotificationKind::Error, std::move(msg));
+          msg += " stored bytes): the data it holds is read, the rest taken as zeros";
+          src.notes.push(NotificationKind::Info, std::move(msg));
         }
       } else {
         append(p.bytes);

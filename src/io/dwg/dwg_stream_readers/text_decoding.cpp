@@ -9,14 +9,30 @@
 
 namespace drevanto::io::dwg {
 
+std::string decode_utf8_or_windows_1252(std::string_view raw) {
+  if (utf8::is_valid(raw)) return std::string(raw);
+  // Each well-formed sequence is kept; a byte that starts none is a windows-1252 character, so
+  // a stray byte in a UTF-8 text costs nothing around it and is not lost.
+  std::string out;
+  out.reserve(raw.size() + raw.size() / 2);
+  const dxf::LegacyEncoding single = dxf::LegacyEncoding::windows_1252();
+  for (std::size_t pos = 0; pos < raw.size();) {
+    const std::size_t start = pos;
+    const char32_t c = utf8::next(raw, pos);
+    if (c != utf8::kReplacement || raw.substr(start, pos - start) == "\xEF\xBF\xBD") {
+      out.append(raw.substr(start, pos - start));
+      continue;
+    }
+    out += single.decode(raw.substr(start, 1)).text;
+    pos = start + 1;
+  }
+  return out;
+}
+
 std::string decode_code_page(const TextEncoding& encoding, std::span<const std::uint8_t> bytes) {
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (encoding.legacy()) return encoding.legacy()->decode(raw).text;
-  if (utf8::is_valid(raw)) return std::string(raw);
-  std::string out;
-  out.reserve(raw.size());
-  for (std::size_t pos = 0; pos < raw.size();) utf8::append(out, utf8::next(raw, pos));
-  return out;
+  return decode_utf8_or_windows_1252(raw);
 }
 
 std::string decode_text_escapes(std::string text) {

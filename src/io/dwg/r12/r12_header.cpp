@@ -20,7 +20,7 @@ std::string hex_lower(std::size_t v) {
 // Field readers of the header-variable block; every read advances by the field's width.
 struct HeaderReader {
   ByteCursor c;
-  io::dxf::LegacyEncoding encoding;
+  TextEncoding encoding;
 
   void real(double& v) { v = c.f64(); }
   void i16(std::int16_t& v) { v = c.i16(); }
@@ -45,7 +45,7 @@ struct HeaderReader {
   void text(std::string& v, std::size_t n) {
     const auto field = c.bytes(n);
     const auto raw = up_to_nul(field);
-    v = io::dxf::decode_cif_escapes(io::dxf::decode_mif_escapes(encoding.decode(raw).text));
+    v = io::dxf::decode_cif_escapes(io::dxf::decode_mif_escapes(decode_bytes(encoding, raw)));
   }
 };
 
@@ -238,7 +238,8 @@ Result<R12Header> read_header(std::span<const std::uint8_t> file) {
   }
 
   const std::uint16_t code_page = static_cast<std::uint16_t>(file[0x3F9] | (file[0x3FA] << 8));
-  HeaderReader r{ByteCursor(header, 0x5E), io::dxf::encoding_from_dwg_code_page(code_page)};
+  // The same encoding the records get from the code page's name: ASCII and UTF-8 name none.
+  HeaderReader r{ByteCursor(header, 0x5E), encoding_for_code_page(io::dxf::dwg_code_page_name(code_page))};
   if (auto ok = read_header_variables(r, out.variables, out.table_indexes, out.dimstyle_index, out.variable_count); !ok)
     return std::unexpected(ok.error());
 

@@ -1,5 +1,7 @@
 #include "io/dwg/r12/r12_records.hpp"
 
+#include "io/dwg/dwg_stream_readers/text_decoding.hpp"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -18,37 +20,6 @@ constexpr std::array<std::uint16_t, 256> make_crc_table() {
   return t;
 }
 constexpr auto kCrcTable = make_crc_table();
-
-bool is_valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    std::uint32_t cp = 0;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if ((b & 0xE0) == 0xC0) {
-      n = 1, cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      n = 2, cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      n = 3, cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (n > s.size() - i - 1) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -80,8 +51,7 @@ TextEncoding encoding_for_code_page(std::string_view code_page_name) {
 
 std::string decode_bytes(const TextEncoding& encoding, std::string_view bytes) {
   if (encoding) return encoding->decode(bytes).text;
-  if (is_valid_utf8(bytes)) return std::string(bytes);
-  return io::dxf::LegacyEncoding::windows_1252().decode(bytes).text;
+  return decode_utf8_or_windows_1252(bytes);
 }
 
 std::string_view up_to_nul(std::span<const std::uint8_t> field) {

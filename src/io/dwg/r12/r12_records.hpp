@@ -75,7 +75,8 @@ std::uint16_t crc16(std::span<const std::uint8_t> bytes);
 using TextEncoding = std::optional<io::dxf::LegacyEncoding>;
 // The encoding a $DWGCODEPAGE name selects.
 TextEncoding encoding_for_code_page(std::string_view code_page_name);
-// Bytes to UTF-8 text with the drawing's encoding (invalid UTF-8 is read as windows-1252).
+// Bytes to UTF-8 text with the drawing's encoding (without one, a byte that is not UTF-8 is read
+// as windows-1252).
 std::string decode_bytes(const TextEncoding& encoding, std::string_view bytes);
 // The bytes of a fixed-width field up to its first NUL.
 std::string_view up_to_nul(std::span<const std::uint8_t> field);

@@ -45,24 +45,40 @@ Result<Ac21PageLayout> ac21_page_layout(std::uint64_t compressed_size, std::uint
   return layout;
 }
 
+namespace {
+
+// Data bytes of block i among the first `want`, and how many of them the first `stored_size`
+// stored bytes hold (byte j sits at i + j * n, so a block's held bytes are a prefix of it).
+std::uint64_t block_bytes(std::uint64_t i, std::uint64_t want, std::uint32_t k) {
+  const std::uint64_t start = i * k;
+  return start >= want ? 0 : std::min<std::uint64_t>(k, want - start);
+}
+
+std::uint64_t block_held(std::uint64_t i, std::uint64_t bytes, std::uint64_t stored_size, std::uint64_t n) {
+  if (stored_size <= i) return 0;
+  return std::min(bytes, (stored_size - i + n - 1) / n);
+}
+
+}  // namespace
+
 std::uint64_t rs_held_size(std::uint64_t stored_size, std::uint64_t total_size, std::uint32_t block_count,
                            std::uint32_t k) {
   if (block_count == 0 || k == 0) return 0;
   const std::uint64_t n = block_count;
   const std::uint64_t want = std::min<std::uint64_t>(total_size, n * k);
-  const std::uint64_t full = want / k;
-  const std::uint64_t rest = want % k;
-  // Full block i ends at position i + (k - 1) * n: the held ones are a prefix.
-  const std::uint64_t last_row = (k - 1) * n;
-  const std::uint64_t held = stored_size > last_row ? std::min(full, stored_size - last_row) : 0;
-  if (held < full || rest == 0) return held * k;
-  // The short last block ends at position full + (rest - 1) * n.
-  return full * k + (full + (rest - 1) * n < stored_size ? rest : 0);
+  std::uint64_t held = 0;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const std::uint64_t bytes = block_bytes(i, want, k);
+    const std::uint64_t got = block_held(i, bytes, stored_size, n);
+    held += got;
+    if (got < bytes || bytes == 0) break;
+  }
+  return held;
 }
 
 std::vector<std::uint8_t> rs_deinterleave(std::span<const std::uint8_t> stored, std::uint64_t total_size,
                                           std::uint32_t block_count, std::uint32_t k) {
-  // Sized by the blocks the stored bytes hold, so a size field cannot buy work the file does not back.
+  // Sized by the bytes held before the first one lacking, so a size field cannot buy work the file does not back.
   const std::uint64_t size = rs_held_size(stored.size(), total_size, block_count, k);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
   const std::uint64_t n = block_count;
@@ -76,14 +92,35 @@ std::vector<std::uint8_t> rs_deinterleave(std::span<const std::uint8_t> stored, 
   return out;
 }
 
+std::vector<std::uint8_t> rs_deinterleave_held(std::span<const std::uint8_t> stored, std::uint64_t total_size,
+                                               std::uint32_t block_count, std::uint32_t k) {
+  if (block_count == 0 || k == 0) return {};
+  const std::uint64_t n = block_count;
+  const std::uint64_t want = std::min<std::uint64_t>(total_size, n * k);
+  // Only blocks below the stored size hold anything; the last of them ends the data.
+  const std::uint64_t blocks = std::min<std::uint64_t>({n, stored.size(), (want + k - 1) / k});
+  if (blocks == 0) return {};
+  const std::uint64_t last = blocks - 1;
+  const std::uint64_t size = last * k + block_held(last, block_bytes(last, want, k), stored.size(), n);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(size), std::uint8_t{0});
+  for (std::uint64_t i = 0; i < blocks; ++i) {
+    const std::uint64_t take = block_held(i, block_bytes(i, want, k), stored.size(), n);
+    const std::uint8_t* p = stored.data() + i;
+    std::uint8_t* o = out.data() + i * k;
+    for (std::uint64_t j = 0; j < take; ++j) o[j] = p[j * n];
+  }
+  return out;
+}
+
 Result<std::vector<std::uint8_t>> decode_ac21_page(std::span<const std::uint8_t> stored, std::uint64_t total_size,
                                                    std::uint32_t block_count, std::uint32_t k,
                                                    std::uint64_t compressed_size,
                                                    std::uint64_t uncompressed_size) {
   if (compressed_size == uncompressed_size) {
-    // Only the first compressed-size bytes are kept: de-interleave no more.
+    // Only the first compressed-size bytes are kept: de-interleave no more. Each byte the
+    // file holds lands at its place, so a page cut short loses only the bytes it lacks.
     std::vector<std::uint8_t> data =
-        rs_deinterleave(stored, std::min(total_size, compressed_size), block_count, k);
+        rs_deinterleave_held(stored, std::min(total_size, compressed_size), block_count, k);
     data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(compressed_size, data.size())));
     return data;
   }

@@ -25,18 +25,25 @@ struct Ac21PageLayout {
 [[nodiscard]] Result<Ac21PageLayout> ac21_page_layout(std::uint64_t compressed_size, std::uint64_t factor,
                                                       std::uint32_t k);
 
-// How many of a page's first `total_size` data bytes come from blocks whose data the
-// `stored_size` bytes hold whole. Parity is never read, so a block missing only parity is whole;
-// the held blocks are always a prefix, and the figure never exceeds `stored_size`.
+// How many of a page's first `total_size` data bytes the `stored_size` bytes hold before the
+// first one they lack. Parity is never read, so a block missing only parity is whole; the
+// figure never exceeds `stored_size`.
 [[nodiscard]] std::uint64_t rs_held_size(std::uint64_t stored_size, std::uint64_t total_size,
                                          std::uint32_t block_count, std::uint32_t k);
 
 // The first `total_size` data bytes of `block_count` interleaved blocks (byte j of block i
-// at position i + j * block_count), cut to the blocks `stored` holds whole (`rs_held_size`):
-// a page cut short yields the data before the cut, never a buffer of zeros the file does not hold.
+// at position i + j * block_count), cut before the first byte `stored` lacks (`rs_held_size`):
+// what a compressed stream can be read from, never a buffer of zeros the file does not hold.
 [[nodiscard]] std::vector<std::uint8_t> rs_deinterleave(std::span<const std::uint8_t> stored,
                                                         std::uint64_t total_size, std::uint32_t block_count,
                                                         std::uint32_t k);
+
+// The same data bytes with every byte `stored` holds at its place and the ones it lacks zero,
+// cut after the last one held: the form of a page that is not compressed, whose bytes each
+// stand alone. At most k bytes per stored byte.
+[[nodiscard]] std::vector<std::uint8_t> rs_deinterleave_held(std::span<const std::uint8_t> stored,
+                                                             std::uint64_t total_size, std::uint32_t block_count,
+                                                             std::uint32_t k);
 
 // De-interleaves a page and, unless its compressed and uncompressed sizes are equal
 // (a stored page), expands it with the release-2007 decompressor. The result is at

@@ -97,58 +97,6 @@ bool is_ascii(std::string_view s) {
   return true;
 }
 
-bool decode_utf16(std::string_view bytes, bool little_endian, std::string& out) {
-  bool errors = false;
-  std::size_t i = 0;
-  const auto unit_at = [&](std::size_t k) {
-    const auto a = static_cast<unsigned char>(bytes[k]), b = static_cast<unsigned char>(bytes[k + 1]);
-    return static_cast<char16_t>(little_endian ? (b << 8 | a) : (a << 8 | b));
-  };
-  while (i + 1 < bytes.size()) {
-    const char16_t u = unit_at(i);
-    i += 2;
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      if (i + 1 < bytes.size()) {
-        const char16_t v = unit_at(i);
-        if (v >= 0xDC00 && v <= 0xDFFF) {
-          i += 2;
-          utf8::append(out, 0x10000 + ((u - 0xD800u) << 10) + (v - 0xDC00u));
-          continue;
-        }
-      }
-      errors = true;  // a lone lead surrogate; the next unit is read again
-      utf8::append(out, utf8::kReplacement);
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      errors = true;
-      utf8::append(out, utf8::kReplacement);
-    } else {
-      utf8::append(out, u);
-    }
-  }
-  if (i < bytes.size()) {  // an odd byte at the end
-    errors = true;
-    utf8::append(out, utf8::kReplacement);
-  }
-  return errors;
-}
-
-bool decode_utf8(std::string_view bytes, std::string& out) {
-  if (utf8::is_valid(bytes)) {
-    out.append(bytes);
-    return false;
-  }
-  bool errors = false;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const std::size_t start = pos;
-    const char32_t c = utf8::next(bytes, pos);
-    if (c == utf8::kReplacement && !(pos - start == 3 && static_cast<unsigned char>(bytes[start]) == 0xEF))
-      errors = true;
-    utf8::append(out, c);
-  }
-  return errors;
-}
-
 bool decode_oem(std::uint16_t code_page, std::string_view bytes, std::string& out) {
   const auto* table = detail::dos_table(code_page);
   bool errors = false;
@@ -221,20 +169,12 @@ DecodeResult LegacyEncoding::decode(std::string_view bytes) const {
   }
   r.text.reserve(bytes.size());
   switch (kind_) {
-    case Kind::Standard: {
-      if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        r.had_errors = decode_utf8(bytes.substr(3), r.text);
-      } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
-        r.had_errors = decode_utf16(bytes.substr(2), true, r.text);
-      } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") {
-        r.had_errors = decode_utf16(bytes.substr(2), false, r.text);
-      } else if (detail::is_multi_byte(standard_)) {
-        r.had_errors = detail::decode_multi_byte(standard_, bytes, r.text);
-      } else {
-        r.had_errors = detail::decode_single_byte(standard_, bytes, r.text);
-      }
+    case Kind::Standard:
+      // The code page alone decides: a text value holds no byte-order mark, and bytes that look
+      // like one are characters of the code page (FF FE is "ÿþ" in windows-1252).
+      r.had_errors = detail::is_multi_byte(standard_) ? detail::decode_multi_byte(standard_, bytes, r.text)
+                                                      : detail::decode_single_byte(standard_, bytes, r.text);
       break;
-    }
     case Kind::Oem: r.had_errors = decode_oem(oem_, bytes, r.text); break;
     case Kind::Johab: r.had_errors = detail::decode_johab(bytes, r.text); break;
   }

@@ -78,8 +78,8 @@ class LegacyEncoding {
   // ASCII is the same in every code page except DOS 864, which puts the Arabic percent sign at '%'.
   constexpr bool keeps_ascii() const { return kind_ != Kind::Oem || oem_ != 864; }
 
-  // Malformed or unmapped input becomes U+FFFD and sets the flag. Standard encodings sniff a
-  // UTF-8 or UTF-16 byte order mark first.
+  // Malformed or unmapped input becomes U+FFFD and sets the flag. No byte-order mark is sniffed:
+  // a single-byte code page decodes byte by byte.
   DecodeResult decode(std::string_view bytes) const;
   // Unencodable characters become a decimal numeric character reference (Standard) or "?" (Oem,
   // Johab) and set the flag.

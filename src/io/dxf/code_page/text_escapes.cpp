@@ -71,6 +71,12 @@ std::string decode_cif_escapes(std::string_view text) {
           i += 7;
           continue;
         }
+        // U+0000 would end the text in every consumer of a C string: the escape stays as written.
+        if (*h == 0) {
+          out.append("\\U+");
+          i += 3;
+          continue;
+        }
         utf8::append(out, *h);
         i += 7;
         continue;

@@ -134,9 +134,8 @@ class XDataRecorder final : public DxfStreamReader {
 Result<std::unique_ptr<DxfStreamReader>> open_dxf_stream(std::span<const std::uint8_t> bytes);
 
 // Value bytes to text. Without an encoding valid UTF-8 is kept and other bytes are read as
-// ISO 8859-1 (text DXF) or replaced by U+FFFD (binary DXF, `replace_invalid`). A byte-order mark
-// at the start of the value follows the legacy decoder's rule whichever path runs: a UTF-8 mark is
-// dropped, a UTF-16 mark decodes the rest as UTF-16.
+// ISO 8859-1 (text DXF) or replaced by U+FFFD (binary DXF, `replace_invalid`). No byte-order
+// mark is sniffed inside a value: its bytes decode like any others.
 std::string decode_value_bytes(std::string_view bytes, const std::optional<LegacyEncoding>& encoding,
                                bool replace_invalid);
 

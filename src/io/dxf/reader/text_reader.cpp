@@ -63,10 +63,6 @@ void append_replacing_invalid(std::string& out, std::string_view s) {
   }
 }
 
-bool starts_with_bom(std::string_view b) {
-  return b.starts_with("\xEF\xBB\xBF") || b.starts_with("\xFF\xFE") || b.starts_with("\xFE\xFF");
-}
-
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
   std::size_t at = 0;
   while ((at = s.find(from, at)) != std::string::npos) {
@@ -102,9 +98,8 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::string decode_value_bytes(std::string_view bytes, const std::optional<LegacyEncoding>& encoding,
                                bool replace_invalid) {
-  // One rule for marks: the legacy decoder's sniffing, also when no code page is set.
+  // No mark is sniffed inside a value: its bytes are characters of the code page (or UTF-8).
   if (encoding) return encoding->decode(bytes).text;
-  if (starts_with_bom(bytes)) return LegacyEncoding::windows_1252().decode(bytes).text;
   if (is_valid_utf8(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);

@@ -531,9 +531,17 @@ TEST(DwgBitReaderTest, TextsDecodeThroughTheDrawingsCodePage) {
       {"1252 byte", DxfVersion::AC1015, TextEncoding::windows_1252(), {'c', 'a', 'f', 0xE9}, 4, "caf\xC3\xA9"},
       {"escape in TV", DxfVersion::AC1018, TextEncoding::windows_1252(), {'\\', 'U', '+', '0', '0', '4', '1'}, 7, "A"},
       {"Korean code page", DxfVersion::AC1015, TextEncoding(std::uint16_t{25}), {0xB0, 0xA1}, 2, "\xEA\xB0\x80"},
+      // Code pages 43 and 1 hold UTF-8 (ASCII is a part of it); a byte that starts no sequence
+      // is windows-1252, and the sequences around it stay.
       {"UTF-8 drawing", DxfVersion::AC1015, TextEncoding::utf8(), {0xEA, 0xB0, 0x80, 0xFF}, 4,
-       "\xEA\xB0\x80\xEF\xBF\xBD"},
+       "\xEA\xB0\x80\xC3\xBF"},
       {"code page 43", DxfVersion::AC1018, TextEncoding(std::uint16_t{43}), {'a', 0xC3, 0xA9}, 3, "a\xC3\xA9"},
+      {"code page 43, a 1252 byte", DxfVersion::AC1018, TextEncoding(std::uint16_t{43}), {'a', 0xE9, 0x80}, 3,
+       "a\xC3\xA9\xE2\x82\xAC"},
+      {"code page 1, UTF-8", DxfVersion::AC1015, TextEncoding(std::uint16_t{1}), {'a', 0xC3, 0xA9}, 3, "a\xC3\xA9"},
+      {"code page 1, a 1252 byte", DxfVersion::AC1015, TextEncoding(std::uint16_t{1}), {'a', 0xE9}, 2, "a\xC3\xA9"},
+      {"windows-1252 FF FE", DxfVersion::AC1015, TextEncoding::windows_1252(), {0xFF, 0xFE, 'A', 'B'}, 4,
+       "\xC3\xBF\xC3\xBE" "AB"},
       {"escape in TU", DxfVersion::AC1021, TextEncoding::windows_1252(),
        {'\\', 0, 'U', 0, '+', 0, '0', 0, '0', 0, '4', 0, '1', 0, '!', 0}, 8, "A!"},
       {"TU without escapes", DxfVersion::AC1021, TextEncoding::windows_1252(), {'U', 0, '+', 0}, 2, "U+"},

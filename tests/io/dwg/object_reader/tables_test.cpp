@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "io/dwg/dwg_stream_readers/object_reader/tables/table_records.hpp"
 #include "record_builder.hpp"
 
@@ -95,6 +97,34 @@ TEST(TableRecords, LinetypeTextAreas) {
     ASSERT_EQ(lt.segments.size(), 1u);
     EXPECT_EQ(lt.segments[0].text, "ABCDEF");
     EXPECT_EQ(lt.segment_handles, std::vector<Handle>{0x33});
+    EXPECT_EQ(r.main_remaining_bits(), 0);
+  }
+  // Before R2007, a negative offset gives no text, not the text at byte 0; one past the area
+  // starts at its last byte.
+  for (const auto& [offset, want] : {std::pair<std::int16_t, const char*>{-1, ""}, {-250, ""}, {300, "X"}}) {
+    SCOPED_TRACE(offset);
+    Streams s(DxfVersion::AC1015);
+    s.main.t("DASHED");
+    write_entry_flags(s.main, false);
+    s.main.t("");
+    s.main.bd(1.5);
+    s.main.rc(65);
+    s.main.rc(1);
+    s.main.bd(0.5);
+    s.main.bs(offset);
+    s.main.rd(0);
+    s.main.rd(0);
+    s.main.bd(1);
+    s.main.bd(0);
+    s.main.bs(2);
+    for (int i = 0; i < 256; ++i) s.main.rc(i < 3 || i >= 253 ? static_cast<std::uint8_t>('X') : 0);
+    s.handles.h(0, 5);
+    s.handles.h(0x33, 5);
+    DwgMergedReader r = s.reader();
+    const LinetypeBody lt = read_linetype(r, s.family());
+    ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().text();
+    ASSERT_EQ(lt.segments.size(), 1u);
+    EXPECT_EQ(lt.segments[0].text, want);
     EXPECT_EQ(r.main_remaining_bits(), 0);
   }
   // R2007: no segment with a text, no area.

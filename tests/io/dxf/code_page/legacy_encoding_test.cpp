@@ -188,11 +188,13 @@ TEST(CodePageTest, DecodeErrorsAndByteOrderMarks) {
     const char* text;
     bool errors;
   } cases[] = {
-      {"utf-8 bom", std_enc(SE::Windows1252), "EFBBBF41", "A", false},
-      {"utf-8 bom, malformed rest", std_enc(SE::Windows1252), "EFBBBFC341", "\uFFFDA", true},
-      {"utf-16le bom", std_enc(SE::ShiftJis), "FFFE410000AC", "A\uAC00", false},
-      {"utf-16be bom", std_enc(SE::Windows1251), "FEFF0041D83DDE00", "A\U0001F600", false},
-      {"utf-16 lone surrogate and odd byte", std_enc(SE::Windows1252), "FFFE00D8410041", "\uFFFDA\uFFFD", true},
+      // No byte-order mark is sniffed: a single-byte code page decodes byte by byte, and bytes
+      // that look like a mark are no character of a multi-byte one.
+      {"windows-1252 FF FE", std_enc(SE::Windows1252), "FFFE4142", "\u00FF\u00FEAB", false},
+      {"windows-1252 UTF-8 mark bytes", std_enc(SE::Windows1252), "EFBBBF41", "\u00EF\u00BB\u00BFA", false},
+      {"windows-1251 FE FF", std_enc(SE::Windows1251), "FEFF41", "\u044E\u044FA", false},
+      {"shift_jis FF FE", std_enc(SE::ShiftJis), "FFFE41", "\uFFFD\uFFFDA", true},
+      {"gbk FE FF", std_enc(SE::Gbk), "FEFF41", "\uFFFDA", true},  // one malformed pair
       {"windows-1252 C1 bytes", std_enc(SE::Windows1252), "818D8F909D", "\u0081\u008D\u008F\u0090\u009D", false},
       {"windows-874 unmapped", std_enc(SE::Windows874), "DB41FF", "\uFFFDA\uFFFD", true},
       {"windows-1255 0xCA", std_enc(SE::Windows1255), "CA", "\u05BA", false},
@@ -314,11 +316,8 @@ TEST(CodePageTest, ArbitraryBytesGiveWellFormedText) {
       ASSERT_TRUE(utf8::is_valid(d.text)) << hex(bytes);
       const EncodeResult back = e.encode(d.text);
       ASSERT_TRUE(utf8::is_valid(decode_cif_escapes(decode_mif_escapes(d.text))));
-      // Shift_JIS and Big5 decode rows their encoders never write (NEC selections, HKSCS); the BOM
-      // forms re-encode differently by design.
-      const bool bom = bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
-                                             bytes.substr(0, 3) == "\xEF\xBB\xBF");
-      if (!d.had_errors && !bom && e.kind() == LegacyEncoding::Kind::Standard &&
+      // Shift_JIS and Big5 decode rows their encoders never write (NEC selections, HKSCS).
+      if (!d.had_errors && e.kind() == LegacyEncoding::Kind::Standard &&
           e.standard_encoding() != SE::ShiftJis && e.standard_encoding() != SE::Big5) {
         EXPECT_EQ(hex(back.bytes), hex(bytes));
       }

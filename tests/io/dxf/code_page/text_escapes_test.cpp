@@ -24,7 +24,8 @@ TEST(TextEscapesTest, CifEscapes) {
       {"\\U++041", "A"},              // plus sign and three digits
       {"\\U+-041", "\\U+-041"},
       {"\\U+ 041", "\\U+ 041"},
-      {"\\U+0000", std::string(1, '\0')},
+      {"\\U+0000", "\\U+0000"},    // a NUL would end the text: the escape stays as written
+      {"a\\U++000b", "a\\U++000b"},
       {"\\P\\U+0041\\\\", "\\PA\\\\"},
       {"\u00E9\\U+00E9", "\u00E9\u00E9"},  // counted in characters, not bytes
       {"\\\\U+0041", "\\A"},
@@ -50,6 +51,8 @@ TEST(TextEscapesTest, MifEscapes) {
       {"\\M+0xxxx", "\\M+0xxxx"},
       {"\\M+18", "\\M+18"},           // too short
       {"\\M+3FFFF", "\\M+3FFFF"},     // not a valid EUC-KR pair
+      {"\\M+1FEFF", "\\M+1FEFF"},     // FE FF is no Shift_JIS pair (and no byte-order mark)
+      {"\\M+5FFFE", "\\M+5FFFE"},
       {"\\m+18140", "\\m+18140"},
       {"\\M+1+8140", "\b\x14" "0"},  // plus sign and three digits: 0x0814, the bytes 08 and 14
       {"x\\P", "x\\P"},

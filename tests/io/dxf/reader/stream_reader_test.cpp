@@ -132,7 +132,7 @@ TEST(DxfTextReader, LineEndsCodesAndErrors) {
       {"unicode escape", "1\n\\U+00E9t\\U+00E9\n", {{1, "\xC3\xA9t\xC3\xA9"}}, ""},
       {"Latin-1 fallback", "1\n\xE9\n", {{1, "\xC3\xA9"}}, ""},
       {"stream mark skipped", "\xEF\xBB\xBF" "0\nEOF\n", {{0, "EOF"}}, ""},
-      {"value mark dropped", "1\n\xEF\xBB\xBFx\n", {{1, "x"}}, ""},
+      {"value mark kept", "1\n\xEF\xBB\xBFx\n", {{1, "\xEF\xBB\xBFx"}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,20 +147,27 @@ TEST(DxfTextReader, LineEndsCodesAndErrors) {
   }
 }
 
-// The legacy decoder and the stream agree on marks: a value that starts with one decodes the same
-// with and without a code page.
-TEST(DxfTextReader, ByteOrderMarkRuleIsTheLegacyDecoders) {
-  for (const std::string& value : {std::string("\xEF\xBB\xBF" "abc"), "\xFF\xFE" "a\0b\0"s}) {
-    SCOPED_TRACE(value.size());
-    const std::string text = "1\n" + value + "\n";
+// No mark is sniffed inside a value: with a code page its bytes are the code page's characters,
+// without one they are UTF-8 when valid and ISO 8859-1 otherwise.
+TEST(DxfTextReader, ValueMarksAreBytesLikeAnyOther) {
+  struct Case {
+    std::string value, plain, windows_1252;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF" "abc", "\xEF\xBB\xBF" "abc", "\xC3\xAF\xC2\xBB\xC2\xBF" "abc"},
+      {"\xFF\xFE" "AB", "\xC3\xBF\xC3\xBE" "AB", "\xC3\xBF\xC3\xBE" "AB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plain);
+    const std::string text = "1\n" + c.value + "\n";
     DxfTextReader plain(as_bytes(text));
     DxfTextReader legacy(as_bytes(text));
     legacy.set_encoding(LegacyEncoding::windows_1252());
     const auto a = plain.read_pair();
     const auto b = legacy.read_pair();
     ASSERT_TRUE(a && *a && b && *b);
-    EXPECT_EQ((*a)->value, (*b)->value);
-    EXPECT_EQ((*a)->value, LegacyEncoding::windows_1252().decode(value).text);
+    EXPECT_EQ((*a)->value, c.plain);
+    EXPECT_EQ((*b)->value, c.windows_1252);
   }
 }
 

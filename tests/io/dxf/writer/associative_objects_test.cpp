@@ -230,7 +230,7 @@ TEST(AssociativeObjectsWriter, SolidBodyParameterWritesItsBodyAsModelerGeometry)
   objects::AssocParamData p;
   p.kind = objects::AssocParamData::Kind::AsmBody;
   p.single.param_dependency_handle = 0x2F;
-  p.asm_sat_text = "400 0 1 0\nbody $-1 #\n";
+  p.asm_body.sat_text = "400 0 1 0\nbody $-1 #\n";
   const Pairs out = testing::from_marker(written(object_of("ACDBASSOCASMBODYACTIONPARAM", p)),
                                          "AcDbAssocAsmbodyActionParam");
   const auto geometry = std::find(out.begin(), out.end(), std::pair<std::string, std::string>{"100", "AcDbModelerGeometry"});

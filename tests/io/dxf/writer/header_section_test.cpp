@@ -136,7 +136,7 @@ TEST(DxfHeaderSection, TransformedAndOmittedValues) {
   EXPECT_EQ(find_var(vars, "$DIMDSEP")->at(0).second, "46");
   EXPECT_EQ(find_var(vars, "$FINGERPRINTGUID"), nullptr);  // empty
   EXPECT_EQ(find_var(vars, "$EXTMIN")->at(0).second, "1.0000000000000000e20");
-  for (const std::int16_t v : {211, -3}) {
+  for (const std::int16_t v : {211, -3, 106}) {
     h.celweight = v;
     EXPECT_EQ(find_var(variables(write(h, DxfVersion::AC1018)), "$CELWEIGHT")->at(0).second, std::to_string(v));
   }

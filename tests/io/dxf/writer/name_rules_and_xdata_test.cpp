@@ -25,11 +25,17 @@ TEST(DxfWriterNameRules, SanitizedSymbolNames) {
 }
 
 TEST(DxfWriterNameRules, LineWeights) {
-  for (const std::int16_t v : {-1, -2, -3, 0, 5, 106 - 1, 211}) {
+  for (const std::int16_t v : {-1, -2, -3, 0, 5, 105, 211}) {
     SCOPED_TRACE(v);
     EXPECT_TRUE(is_valid_line_weight(v));
   }
-  for (const std::int16_t v : {-4, 106, 212, 1000}) {
+  // Each weight a DWG line-weight index stands for is valid.
+  for (const std::int16_t v : {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140,
+                               158, 200, 211}) {
+    SCOPED_TRACE(v);
+    EXPECT_TRUE(is_valid_line_weight(v));
+  }
+  for (const std::int16_t v : {-4, 107, 212, 1000}) {
     SCOPED_TRACE(v);
     EXPECT_FALSE(is_valid_line_weight(v));
   }

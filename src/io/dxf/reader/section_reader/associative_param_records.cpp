@@ -188,7 +188,7 @@ obj::AssocObjectData read_assoc_param_kind(const AssocKindInput& in) {
       break;
     case K::AsmBody:
       p.single = read_param_single(rec, row->own);
-      p.asm_sat_text = read_param_modeler_text(rec);
+      p.asm_body.sat_text = read_param_modeler_text(rec);
       break;
     case K::View:
       p.single = read_param_single(rec, kParamObject);

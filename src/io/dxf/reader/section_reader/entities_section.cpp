@@ -9,6 +9,7 @@
 #include "io/dxf/reader/reader_messages.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
+#include "tables/table_key.hpp"
 #include "types/numbers.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -56,8 +57,11 @@ const EntityReaderRow* find_entity_reader(std::string_view type_name) {
 }
 
 const EntityReaderRow* find_any_case_entity_reader(std::string_view type_name) {
+  // Application names are upper-cased with the Unicode mapping: a dotless i or a long s in a
+  // name reaches its ASCII letter, as it does where the CAD program compares the names.
+  const std::string upper = tables::table_key(type_name);
   for (const EntityReaderRow& row : kRows)
-    if (row.scope == EntityRowScope::EntitiesAnyCase && ascii_iequals(row.name, type_name)) return &row;
+    if (row.scope == EntityRowScope::EntitiesAnyCase && row.name == upper) return &row;
   return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "objects/all.hpp"
 #include "objects/registered_class_envelope.hpp"
+#include "tables/table_key.hpp"
 
 namespace drevanto::io::dxf::reader {
 
@@ -68,9 +69,8 @@ std::string_view subclass_marker_for_name(std::string_view name) {
       {"ACAD_PROXY_OBJECT_WRAPPER", "AcDbProxyObjectWrapper"},
       {"AEC_REFEDIT_STATUS_TRACKER", "AecDbRefEditStatusTracker"},
   }};
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  // Unicode upper-casing, as the entity dispatch does: a dotless i reaches its I.
+  const std::string upper = tables::table_key(name);
   for (const Row& r : kRows)
     if (r.name == upper) return r.marker;
   return "AcDbObject";

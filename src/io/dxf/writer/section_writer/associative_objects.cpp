@@ -569,12 +569,7 @@ WriteResult write_param(DxfSectionWriter& s, const obj::AssocParamData& p) {
     case K::AsmBody: {
       DXF_TRY(write_single_dependency_action_param(s, p.single, "AcDbAssocAsmbodyActionParam"));
       DXF_TRY(w.write_string(100, "AcDbModelerGeometry"));
-      entities::AcisData body;
-      body.sat_text = p.asm_sat_text;
-      body.sab_data = p.asm_sab_data;
-      body.is_sab = p.asm_sat_text.empty() && !p.asm_sab_data.empty();
-      body.version = body.is_sab ? 2 : 1;
-      return write_acis_text(w, body);
+      return write_acis_text(w, p.asm_body);
     }
     case K::View:
       DXF_TRY(write_single_dependency_action_param(s, p.single, "AcDbAssocObjectActionParam"));

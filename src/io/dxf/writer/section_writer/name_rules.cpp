@@ -62,10 +62,11 @@ std::string sanitize_symbol_name(std::string_view name) {
 }
 
 bool is_valid_line_weight(std::int16_t value) {
-  static constexpr std::array<std::int16_t, 54> kWeights = {
-      0,   5,   9,   13,  14,  15,  16,  18,  20,  23,  25,  30,  35,  40,  45,  50,  53,  55,
-      60,  65,  70,  75,  78,  80,  85,  90,  95,  100, 103, 105, 109, 112, 118, 120, 125, 130,
-      135, 140, 145, 150, 155, 158, 160, 165, 170, 175, 180, 185, 190, 195, 200, 205, 209, 211};
+  // Every weight of the DWG line-weight table is among them: 106 (1.06 mm) too.
+  static constexpr std::array<std::int16_t, 55> kWeights = {
+      0,   5,   9,   13,  14,  15,  16,  18,  20,  23,  25,  30,  35,  40,  45,  50,  53,  55,  60,
+      65,  70,  75,  78,  80,  85,  90,  95,  100, 103, 105, 106, 109, 112, 118, 120, 125, 130, 135,
+      140, 145, 150, 155, 158, 160, 165, 170, 175, 180, 185, 190, 195, 200, 205, 209, 211};
   if (value == -1 || value == -2 || value == -3) return true;
   return std::binary_search(kWeights.begin(), kWeights.end(), value);
 }

@@ -85,9 +85,52 @@ TEST(AssociativeReader, SolidBodyParameterKeepsItsBodyAndHandle) {
     EXPECT_EQ(p.kind, obj::AssocParamData::Kind::AsmBody);
     EXPECT_EQ(p.single.head.param_name, "p");
     EXPECT_EQ(p.single.param_dependency_handle, Handle{0x2F});
-    EXPECT_EQ(p.asm_sab_data, empty ? std::vector<std::uint8_t>{} : blob);
+    EXPECT_EQ(p.asm_body.sab_data, empty ? std::vector<std::uint8_t>{} : blob);
     EXPECT_EQ(p.asm_handle, empty ? std::nullopt : std::optional<Handle>(0x3A));
   }
+}
+
+// The body's display data is kept with its model: the wireframe point, the wires and the
+// silhouettes are read into the parameter, not read and dropped.
+TEST(AssociativeReader, SolidBodyParameterKeepsItsWiresAndSilhouettes) {
+  BodyBuilder b(DxfVersion::AC1015);
+  b.bs(0).text("p").bl(1).h(0x2F).bl(0);
+  b.bit(true);  // no model
+  b.bit(true);    // wireframe
+  b.bit(true);
+  b.bd3({1, 2, 3});
+  b.bl(4);
+  b.bit(true);  // one wire
+  b.bl(1);
+  b.rc(1);
+  b.bl(7);
+  b.bs(3);
+  b.bl(9);
+  b.bl(1);
+  b.bd3({5, 6, 7});
+  b.bit(false);
+  b.bl(1);  // one silhouette, without wires
+  b.bl(11);
+  b.bd3({0, 0, 0});
+  b.bd3({0, 0, 1});
+  b.bd3({0, 1, 0});
+  b.bit(false);
+  b.bit(false);
+  b.bit(true);  // no trailing data
+  auto r = b.reader();
+  const auto p = as<obj::AssocParamData>(
+      read_associative_data(r, "ACDBASSOCASMBODYACTIONPARAM", DwgVersion::AC15, DxfVersion::AC1015));
+  ASSERT_TRUE(r.check_error().has_value()) << r.check_error().error().text();
+  const entities::AcisData& body = p.asm_body;
+  EXPECT_EQ(body.dwg_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(body.dwg_value, 4);
+  ASSERT_EQ(body.wires.size(), 1u);
+  EXPECT_EQ(body.wires[0].selection_marker, 7);
+  EXPECT_EQ(body.wires[0].acis_index, 9);
+  EXPECT_EQ(body.wires[0].points, (std::vector<Vector3>{{5, 6, 7}}));
+  ASSERT_EQ(body.silhouettes.size(), 1u);
+  EXPECT_EQ(body.silhouettes[0].viewport_id, 11);
+  EXPECT_FALSE(p.asm_handle.has_value());
 }
 
 TEST(AssociativeReader, ActionVersionDecidesTheParameterLists) {

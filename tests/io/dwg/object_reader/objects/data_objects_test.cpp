@@ -26,7 +26,9 @@ TEST(DataObjectReader, NamesChooseTheKindInAnyCaseAndOthersReadNothing) {
                         {"CELLSTYLEMAP", 2},   {"BREAKPOINTREF", 0},     {"TABLEGEOMETRY", 12},
                         {"LONG_TRANSACTION", 9}, {"PARTIAL_VIEWING_FILTER", 11},
                         {"SPATIAL_INDEX", -1}, {"INDEX_", -1},           {"LAYER_INDEX ", -1},
-                        {"DUMMY", -1},         {"", -1}};
+                        {"DUMMY", -1},         {"", -1},
+                        // Upper-cased with the Unicode mapping: a dotless i and a long s reach I and S.
+                        {"\u0131dbuffer", 6},   {"LONG_TRAN\u017FACTION", 9}, {"\u0130NDEX", -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BodyBuilder b(DxfVersion::AC1018);

@@ -423,7 +423,7 @@ const std::vector<KindCase>& kind_cases() {
          const auto& p = r.data<obj::AssocParamData>();
          EXPECT_EQ(p.kind, obj::AssocParamData::Kind::AsmBody);
          EXPECT_EQ(p.single.param_dependency_handle, Handle{0x2F});
-         EXPECT_EQ(p.asm_sat_text, "400 0 1 0\nbody $-1 #\n");
+         EXPECT_EQ(p.asm_body.sat_text, "400 0 1 0\nbody $-1 #\n");
        }},
       {"a parameter-based body without value parameters keeps its final value and handle",
        "ACDBCENTERMARKACTIONBODY",

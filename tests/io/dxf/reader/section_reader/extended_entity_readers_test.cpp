@@ -613,7 +613,9 @@ TEST(ExtendedEntityReaders, ApplicationEntitiesKeepTheirPairsAsTypedValues) {
   for (const Case& c : {Case{"WALL", "PtDbWall"}, Case{"wall", "PtDbWall"}, Case{"McsDbObject", "mcsDbObject"},
                         Case{"NOTEPOSITION", "mcsDbObjectNotePosition"}, Case{"SPDSLEVELMARK", "mcsDbObjectLevelMark"},
                         Case{"SPDSRELATIONMARK", "mcsDbObjectRelationMark"},
-                        Case{"ACAD_PROXY_ENTITY_WRAPPER", "AcDbProxyEntityWrapper"}}) {
+                        Case{"ACAD_PROXY_ENTITY_WRAPPER", "AcDbProxyEntityWrapper"},
+                        // Unicode upper-casing: the dotless i becomes I.
+                        Case{"notepos\u0131t\u0131on", "mcsDbObjectNotePosition"}}) {
     SCOPED_TRACE(c.name);
     const auto e = read_extended({{0, c.name},
                                   {5, "2A"},
@@ -677,6 +679,7 @@ TEST(ExtendedEntityReaders, SubclassMarkerForEveryRawRecordName) {
   const std::pair<const char*, const char*> rows[] = {
       {"WALL", "PtDbWall"},
       {"mcsdbobject", "mcsDbObject"},
+      {"SPDSRELAT\u0131ONMARK", "mcsDbObjectRelationMark"},
       {"NOTEPOSITION", "mcsDbObjectNotePosition"},
       {"SPDSLEVELMARK", "mcsDbObjectLevelMark"},
       {"SPDSRELATIONMARK", "mcsDbObjectRelationMark"},

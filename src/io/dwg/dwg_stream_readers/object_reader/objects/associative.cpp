@@ -955,10 +955,10 @@ std::optional<obj::AssocObjectData> read_associative_data(DwgMergedReader& r, st
         case Body::AsmBodyParam: {
           p.kind = PK::AsmBody;
           ModelerData m = read_acis_entity(r, dwg, dxf, false);
-          if (m.is_binary) p.asm_sab_data = std::move(m.sab_data);
-          else p.asm_sat_text = std::move(m.sat_text);
+          const std::uint16_t modeler_version = m.modeler_version;
+          p.asm_body = acis_from_modeler_data(std::move(m));
           // From modeler version 2 on a handle follows the body.
-          if (m.modeler_version >= 2) p.asm_handle = h(r);
+          if (modeler_version >= 2) p.asm_handle = h(r);
           break;
         }
         case Body::ViewParam:

@@ -4,6 +4,7 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/cell_style.hpp"
+#include "tables/table_key.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -122,9 +123,8 @@ data::TableGeometry read_table_geometry(DwgMergedReader& r) {
 }  // namespace
 
 std::optional<objects::DataObjectData> read_data_object_data(DwgMergedReader& r, std::string_view class_name) {
-  std::string upper(class_name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  // Full Unicode upper-casing: a dotless i or a long s in a class name reaches its ASCII letter.
+  const std::string upper = tables::table_key(class_name);
   const auto kind = data_kind_of(upper);
   if (!kind) return std::nullopt;
   switch (*kind) {

@@ -38,8 +38,9 @@ LinetypeBody read_linetype(DwgMergedReader& r, DwgVersion version) {
     const std::vector<std::uint8_t> area = bytes(r, kLegacyTextArea);
     if (area.size() == kLegacyTextArea) {
       for (auto& s : out.segments) {
-        if (!has_text(s)) continue;
-        const std::size_t start = static_cast<std::size_t>(std::clamp<int>(s.shape_code, 0, 255));
+        // A negative offset names no text: raised to 0 it would take another segment's.
+        if (!has_text(s) || s.shape_code < 0) continue;
+        const auto start = static_cast<std::size_t>(std::min<int>(s.shape_code, 255));
         const auto begin = area.begin() + static_cast<std::ptrdiff_t>(start);
         const auto end = std::find(begin, area.end(), std::uint8_t{0});
         s.text = r.main().decode_legacy_text(std::span<const std::uint8_t>(&*begin, static_cast<std::size_t>(end - begin)));
