@@ -36,7 +36,11 @@ TEST(DwgDocumentBuilder, EmptyObjectMapBuildsNothingAndSkipsNothing) {
   EXPECT_EQ(b.progress, (std::vector<std::uint16_t>{55, 75, 110, 875, 925}));
   EXPECT_EQ(b.report.records_processed, 0u);
   EXPECT_EQ(b.report.records_skipped, 0u);
-  EXPECT_TRUE(b.report.diagnostics.empty());
+  // The header of a new document names its standard multiline style, an object the table pass
+  // drops with the others: the name stays the default and the repair says so.
+  ASSERT_EQ(b.report.diagnostics.size(), 1u);
+  EXPECT_EQ(b.report.diagnostics[0].code, "current-record-missing");
+  EXPECT_NE(b.report.diagnostics[0].message.find("$CMLSTYLE"), std::string::npos);
   EXPECT_TRUE(b.report.notifications.empty());
   // Tables of a new document stay. The table pass drops the two default block records and the
   // objects; the root dictionary is rebuilt empty, and the repair recreates the space records the
@@ -62,7 +66,9 @@ TEST(DwgDocumentBuilder, UncataloguedHandlesAreReportedInHandleOrder) {
   auto b = build(std::vector<std::uint8_t>{0x00}, HandleMap{{0x30, -5}, {0x10, 4096}, {0x20, 0}});
   EXPECT_EQ(b.report.records_skipped, 3u);
   EXPECT_EQ(b.report.records_processed, 0u);
-  ASSERT_EQ(b.report.diagnostics.size(), 3u);
+  // The three failures, then the current multiline style the header names and the table pass dropped.
+  ASSERT_EQ(b.report.diagnostics.size(), 4u);
+  EXPECT_EQ(b.report.diagnostics[3].code, "current-record-missing");
   const auto& d0 = b.report.diagnostics[0];
   EXPECT_EQ(d0.code, "record-catalog-failed");
   EXPECT_EQ(d0.message, "Could not read record type at handle 0x10");

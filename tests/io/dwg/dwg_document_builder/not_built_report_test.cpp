@@ -59,7 +59,9 @@ TEST(DwgDocumentBuilderNotBuilt, EachRecordIsCountedAndNamed) {
     EXPECT_TRUE(d.offset.has_value());
   }
   EXPECT_TRUE(messages.empty());
-  ASSERT_EQ(report.diagnostics.size(), 2u);
+  // Two failed records and the current multiline style the header names, which the table pass dropped.
+  ASSERT_EQ(report.diagnostics.size(), 3u);
+  EXPECT_EQ(report.diagnostics.back().code, "current-record-missing");
   bool failed_multileader = false;
   for (const auto& d : report.diagnostics)
     if (d.handle == std::optional<std::uint64_t>(0x101u)) {
