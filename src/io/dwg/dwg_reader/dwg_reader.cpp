@@ -18,7 +18,7 @@
 #include "io/dwg/dwg_reader/section_buffer.hpp"
 #include "io/dwg/dwg_version/dwg_version.hpp"
 #include "io/dwg/preview/preview.hpp"
-#include "io/dwg/roundtrip/roundtrip_recovery.hpp"
+#include "document/roundtrip_recovery.hpp"
 #include "io/dwg/sections/classes_reader.hpp"
 #include "io/dwg/sections/header_reader.hpp"
 #include "io/dxf/code_page/legacy_encoding.hpp"
@@ -330,8 +330,8 @@ Result<read_result::ReadOutcome> DwgReader::read() {
     doc.summary_info = parse_summary_info(*bytes, wide, encoding);
   }
   if (const auto family = from_dxf_version(version); family && *family < DwgVersion::AC18) {
-    recover_roundtrip_gradients(doc);
-    recover_mtext_bg_roundtrip(doc);
+    document::recover_roundtrip_gradients(doc);
+    document::recover_mtext_bg_roundtrip(doc);
   }
 
   doc.notifications.extend(std::move(notifications));

@@ -5,7 +5,7 @@
 
 #include "document/reference_resolution.hpp"
 #include "document/style_roundtrip.hpp"
-#include "io/dwg/roundtrip/roundtrip_recovery.hpp"
+#include "document/roundtrip_recovery.hpp"
 #include "io/dxf/reader/post_read_repairs.hpp"
 #include "io/dxf/reader/reader_messages.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
@@ -218,8 +218,8 @@ Result<read_result::ReadOutcome> DxfReader::read_with_stats() && {
   doc.ensure_model_layout();
   // Releases up to 2000 keep gradients and MTEXT backgrounds as round-trip data.
   if (static_cast<std::uint8_t>(doc.version) <= static_cast<std::uint8_t>(DxfVersion::AC1015)) {
-    io::dwg::recover_roundtrip_gradients(doc);
-    io::dwg::recover_mtext_bg_roundtrip(doc);
+    document::recover_roundtrip_gradients(doc);
+    document::recover_mtext_bg_roundtrip(doc);
   }
 
   read_result::push_handle_exhaustion(diagnostics, doc);
