@@ -1,12 +1,26 @@
 #include "document/finish_read.hpp"
 
+#include <string>
+
 #include "document/loft_roundtrip.hpp"
 #include "document/roundtrip_recovery.hpp"
 #include "document/style_roundtrip.hpp"
+#include "error/error.hpp"
 
 namespace drevanto::document {
 
 namespace {
+
+void settle_entity_handles(CadDocument& doc, std::vector<read_result::ReadDiagnostic>& diagnostics) {
+  for (const auto& [old, fresh] : doc.rehandle_clashing_entities()) {
+    std::string message = "Entity handle 0x" + hex_upper(old) + " is held by an earlier entity: ";
+    message += fresh != kNoHandle ? "this one takes 0x" + hex_upper(fresh) : std::string("no free handle is left");
+    auto d = read_result::ReadDiagnostic::make("entity-handle-taken", read_result::ReadStage::ObjectRecords,
+                                               std::move(message));
+    d.handle = old;
+    read_result::push_read_diagnostic(diagnostics, std::move(d));
+  }
+}
 
 // Releases up to 2000 keep gradients and MTEXT backgrounds as round-trip data.
 bool keeps_roundtrip_data(DxfVersion release) {
@@ -17,6 +31,7 @@ bool keeps_roundtrip_data(DxfVersion release) {
 }  // namespace
 
 void finish_read(CadDocument& doc, DxfVersion release, std::vector<read_result::ReadDiagnostic>& diagnostics) {
+  settle_entity_handles(doc, diagnostics);
   if (keeps_roundtrip_data(release)) {
     recover_roundtrip_gradients(doc);
     recover_mtext_bg_roundtrip(doc);
