@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/dwg/dwg_stream_readers/object_reader/objects/mleader_style.hpp"
 #include "io/dxf/reader/section_reader/style_object_records.hpp"
 #include "object_record_support.hpp"
 #include "objects/render_objects.hpp"
@@ -115,6 +116,46 @@ TEST(DxfStyleObjectRecords, MultileaderStyleDefaultsAndConversions) {
 
 // The reactor and extension-dictionary groups of both styles: their handles are kept, and the
 // 330s inside them never become the owner.
+// Each coded choice follows one rule whichever reader fills it: the same out-of-range value
+// read from DXF and from DWG gives the same field.
+TEST(DxfStyleObjectRecords, MultileaderStyleChoicesSettleAsInDwg) {
+  struct Case {
+    int code;
+    const char* text;
+    std::int16_t io::dwg::MLeaderStyleData::*raw;
+    std::int16_t objects::MLeaderStyle::*field;
+    std::int16_t want;
+  };
+  using D = io::dwg::MLeaderStyleData;
+  using S = objects::MLeaderStyle;
+  const Case cases[] = {
+      {170, "9", &D::content_type, &S::content_type, 2},
+      {171, "5", &D::multileader_draw_order, &S::draw_mleader_order, 0},
+      {171, "1", &D::multileader_draw_order, &S::draw_mleader_order, 1},
+      {172, "-1", &D::leader_draw_order, &S::draw_leader_order, 0},
+      {173, "3", &D::leader_type, &S::leader_line_type, 1},
+      {174, "11", &D::text_left_attachment, &S::text_left_attachment, 1},
+      {175, "4", &D::text_angle_type, &S::text_angle_type, 1},
+      {176, "3", &D::text_alignment, &S::text_alignment, 0},
+      {177, "2", &D::block_connection, &S::block_connection_type, 0},
+      {178, "-3", &D::text_right_attachment, &S::text_right_attachment, 1},
+      {271, "7", &D::text_attachment_direction, &S::text_attachment_direction, 0},
+      {272, "40", &D::bottom_attachment, &S::text_bottom_attachment, 1},
+      {273, "11", &D::top_attachment, &S::text_top_attachment, 1},
+      {273, "10", &D::top_attachment, &S::text_top_attachment, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(c.text);
+    const S from_dxf = mleader({{c.code, c.text}});
+    D data;
+    data.*c.raw = static_cast<std::int16_t>(std::stoi(c.text));
+    const S from_dwg = io::dwg::mleader_style_from_data(data);
+    EXPECT_EQ(from_dxf.*c.field, c.want);
+    EXPECT_EQ(from_dwg.*c.field, c.want);
+  }
+}
+
 TEST(DxfStyleObjectRecords, StyleFrameGroups) {
   const TextPairs body = {{5, "12E"}, {102, "{ACAD_REACTORS"}, {330, "77"}, {102, "}"}, {102, "{ACAD_XDICTIONARY"},
                           {360, "393"}, {102, "}"}, {330, "12D"}, {3, "Leaders"}};
