@@ -226,24 +226,10 @@ Result<objects::ObjectBox> read_material_record(SectionReader& sr) {
     }
     switch (c) {
       case 5:
-        if (const auto h = parse_hex_u64(p.value)) m.handle = *h;
-        break;
       case 330:
-        if (const auto h = parse_hex_u64(p.value)) m.owner = *h;
+      case 102:
+        if (auto taken = read_common_object_pair(sr, p, m); !taken) return Unexpected(taken.error());
         break;
-      case 102: {
-        const std::string_view t = trim_unicode(p.value);
-        if (t == "{ACAD_REACTORS") {
-          auto r = sr.read_reactors_group();
-          if (!r) return Unexpected(r.error());
-          m.reactors = std::move(*r);
-        } else if (t == "{ACAD_XDICTIONARY") {
-          auto r = sr.read_xdictionary_group();
-          if (!r) return Unexpected(r.error());
-          m.xdictionary_handle = *r;
-        }
-        break;
-      }
       case 1: m.name = std::move(p.value); break;
       case 2: m.description = std::move(p.value); break;
       case 70: m.ambient.method = mat_byte(p); break;

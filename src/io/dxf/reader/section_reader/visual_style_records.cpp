@@ -145,24 +145,10 @@ Result<objects::ObjectBox> read_visual_style_record(SectionReader& sr) {
     switch (p.code) {
       case 2: v.description = std::move(p.value); break;
       case 5:
-        if (const auto h = parse_hex_u64(p.value)) v.handle = *h;
-        break;
       case 330:
-        if (const auto h = parse_hex_u64(p.value)) v.owner = *h;
+      case 102:
+        if (auto taken = read_common_object_pair(sr, p, v); !taken) return Unexpected(taken.error());
         break;
-      case 102: {
-        const std::string_view t = trim_unicode(p.value);
-        if (t == "{ACAD_REACTORS") {
-          auto r = sr.read_reactors_group();
-          if (!r) return Unexpected(r.error());
-          v.reactors = std::move(*r);
-        } else if (t == "{ACAD_XDICTIONARY") {
-          auto r = sr.read_xdictionary_group();
-          if (!r) return Unexpected(r.error());
-          v.xdictionary_handle = *r;
-        }
-        break;
-      }
       case 70:
         if (!type_seen) {
           v.style_type = vs_i16(p);

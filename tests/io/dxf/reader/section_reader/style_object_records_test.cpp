@@ -170,6 +170,27 @@ TEST(DxfStyleObjectRecords, StyleFrameGroups) {
   EXPECT_EQ(l.description, "Leaders");
 }
 
+// The frame of every style and rendering object is read by one helper: the first 330 outside
+// a group is the owner, and a group of another application is passed over whole, its 330 no
+// owner.
+TEST(DxfStyleObjectRecords, FrameReadAlikeByEveryKind) {
+  const TextPairs body = {{5, "12E"}, {330, "12D"}, {102, "{ACAD_REACTORS"}, {330, "77"}, {102, "}"},
+                          {102, "{ACAD_XDICTIONARY"}, {360, "393"}, {102, "}"}, {102, "{OTHER_APP"}, {330, "99"},
+                          {102, "}"}};
+  const auto l = mleader(body);
+  const auto m = mline(body);
+  const auto v = visual(body);
+  const auto t = material(body);
+  for (const objects::Object* o : {static_cast<const objects::Object*>(&l), static_cast<const objects::Object*>(&m),
+                                   static_cast<const objects::Object*>(&v), static_cast<const objects::Object*>(&t)}) {
+    SCOPED_TRACE(static_cast<int>(o->kind()));
+    EXPECT_EQ(o->handle, 0x12Eu);
+    EXPECT_EQ(o->owner, 0x12Du);
+    EXPECT_EQ(o->reactors, std::vector<Handle>{0x77});
+    EXPECT_EQ(o->xdictionary_handle, std::optional<Handle>(0x393));
+  }
+}
+
 TEST(DxfStyleObjectRecords, VisualStyleLegacyLayout) {
   const auto v = visual({{2, "Realistic"}, {40, "0.9"}, {70, "2"}, {71, "1"}, {40, "0.6"}, {62, "5"}, {63, "7"},
                          {421, "16711680"}, {44, "-3.9"}, {76, "2.7"}, {64, "abc"}, {65, "300"}});
