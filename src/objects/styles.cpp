@@ -1,5 +1,7 @@
 #include "objects/styles.hpp"
 
+#include "entities/multileader.hpp"
+
 namespace drevanto::objects {
 
 std::int16_t MLineStyle::flags_word() const {
@@ -49,9 +51,11 @@ void TableStyle::set_all_text_styles(const std::string& text_style_name, std::op
 }
 
 namespace {
+// A style's attachments default to 1, a multileader's to 2; the other choices share the
+// multileader's rules.
 std::int16_t attachment_or_one(std::int16_t v) { return static_cast<std::uint16_t>(v) < 11 ? v : std::int16_t{1}; }
-std::int16_t zero_or_two_else_one(std::int16_t v) { return v == 0 || v == 2 ? v : std::int16_t{1}; }
-std::int16_t one_as_flag(std::int16_t v) { return v == 1 ? 1 : 0; }
+std::int16_t zero_or_two_else_one(std::int16_t v) { return entities::normalize_mleader_zero_or_two_else_one(v); }
+std::int16_t one_as_flag(std::int16_t v) { return entities::normalize_mleader_one_else_zero(v); }
 }  // namespace
 
 void MLeaderStyle::settle_choices() {
@@ -62,7 +66,7 @@ void MLeaderStyle::settle_choices() {
   text_left_attachment = attachment_or_one(text_left_attachment);
   text_right_attachment = attachment_or_one(text_right_attachment);
   text_angle_type = zero_or_two_else_one(text_angle_type);
-  text_alignment = text_alignment == 1 || text_alignment == 2 ? text_alignment : std::int16_t{0};
+  text_alignment = entities::normalize_mleader_text_alignment(text_alignment);
   block_connection_type = one_as_flag(block_connection_type);
   text_attachment_direction = one_as_flag(text_attachment_direction);
   text_bottom_attachment = attachment_or_one(text_bottom_attachment);
