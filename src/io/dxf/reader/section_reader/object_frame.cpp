@@ -30,11 +30,15 @@ Result<bool> ObjectFrameReader::take(SectionReader& sr, const DxfCodePair& p, ob
         if (*r) obj.xdictionary_handle = *r;
         return true;
       }
-      in_other_group_ = !t.empty() && t.front() == '{';
+      // Another application's group is passed over whole.
+      if (!t.empty() && t.front() == '{') {
+        if (auto r = sr.skip_brace_group(); !r) return Unexpected(r.error());
+        return true;
+      }
       return false;
     }
     case 330:
-      if (owner_taken_ || in_subclass_ || in_other_group_) return false;
+      if (owner_taken_ || in_subclass_) return false;
       owner_taken_ = true;
       obj.owner = parse_handle(p.value);
       return true;

@@ -10,8 +10,8 @@ namespace drevanto::io::dxf::reader {
 
 // Fed every pair of one record in order. The first 5 not 0 is the handle; the first 330 outside a
 // group and before the first subclass marker is the owner; the reactor and extension-dictionary
-// groups are read whole from the stream. Every other pair, 100 and the groups of other
-// applications included, is left to the reader (`take` gives false).
+// groups are read whole from the stream, and other applications' groups passed over whole. Every
+// other pair, 100 included, is left to the reader (`take` gives false).
 class ObjectFrameReader {
  public:
   [[nodiscard]] Result<bool> take(SectionReader& sr, const DxfCodePair& p, objects::Object& obj);
@@ -19,7 +19,6 @@ class ObjectFrameReader {
  private:
   bool owner_taken_ = false;
   bool in_subclass_ = false;
-  bool in_other_group_ = false;
 };
 
 }  // namespace drevanto::io::dxf::reader

@@ -26,7 +26,16 @@ TEST(ObjectFrame, EveryKindReadsItsFrameAlike) {
                         {"MLEADERSTYLE", "AcDbMLeaderStyle"},
                         {"MLINESTYLE", "AcDbMlineStyle"},
                         {"VISUALSTYLE", "AcDbVisualStyle"},
-                        {"MATERIAL", "AcDbMaterial"}};
+                        {"MATERIAL", "AcDbMaterial"},
+                        {"GROUP", "AcDbGroup"},
+                        {"SCALE", "AcDbScale"},
+                        {"IMAGEDEF", "AcDbRasterImageDef"},
+                        {"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor"},
+                        {"RASTERVARIABLES", "AcDbRasterVariables"},
+                        {"WIPEOUTVARIABLES", "AcDbWipeoutVariables"},
+                        {"DBCOLOR", "AcDbColor"},
+                        {"PDFDEFINITION", "AcDbUnderlayDefinition"},
+                        {"ACDBPLACEHOLDER", "AcDbPlaceholder"}};
   TextPairs pairs = {{0, "SECTION"}, {2, "OBJECTS"}};
   Handle h = 0x5000;
   for (const Kind& k : kinds) {
