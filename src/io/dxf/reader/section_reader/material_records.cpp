@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
+#include "io/dxf/reader/section_reader/object_frame.hpp"
 #include "io/dxf/reader/section_reader/style_object_records.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -187,7 +188,11 @@ Result<objects::ObjectBox> read_material_record(SectionReader& sr) {
   bool ambient_taken = false;
   std::array<std::size_t, 7> matrix_at{};
 
+  ObjectFrameReader frame;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    auto framed = frame.take(sr, p, m);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     const std::int32_t c = p.code;
     if (c == 460 || c == 461 || c == 462 || c == 463 || c == 464 || c == 290 || c == 293) {
       advanced = true;
@@ -225,11 +230,6 @@ Result<objects::ObjectBox> read_material_record(SectionReader& sr) {
       return {};
     }
     switch (c) {
-      case 5:
-      case 330:
-      case 102:
-        if (auto taken = read_common_object_pair(sr, p, m); !taken) return Unexpected(taken.error());
-        break;
       case 1: m.name = std::move(p.value); break;
       case 2: m.description = std::move(p.value); break;
       case 70: m.ambient.method = mat_byte(p); break;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
+#include "io/dxf/reader/section_reader/object_frame.hpp"
 #include "io/dxf/reader/section_reader/style_object_records.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -112,7 +113,11 @@ Result<objects::ObjectBox> read_visual_style_record(SectionReader& sr) {
     pending.reset();
   };
 
+  ObjectFrameReader frame;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    auto framed = frame.take(sr, p, v);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     if (record_mode) {
       switch (p.code) {
         case 1: pending = VisualStyleProperty::text(p.value); return {};
@@ -144,11 +149,6 @@ Result<objects::ObjectBox> read_visual_style_record(SectionReader& sr) {
     }
     switch (p.code) {
       case 2: v.description = std::move(p.value); break;
-      case 5:
-      case 330:
-      case 102:
-        if (auto taken = read_common_object_pair(sr, p, v); !taken) return Unexpected(taken.error());
-        break;
       case 70:
         if (!type_seen) {
           v.style_type = vs_i16(p);

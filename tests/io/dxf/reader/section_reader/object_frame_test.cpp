@@ -35,7 +35,9 @@ TEST(ObjectFrame, EveryKindReadsItsFrameAlike) {
                         {"WIPEOUTVARIABLES", "AcDbWipeoutVariables"},
                         {"DBCOLOR", "AcDbColor"},
                         {"PDFDEFINITION", "AcDbUnderlayDefinition"},
-                        {"ACDBPLACEHOLDER", "AcDbPlaceholder"}};
+                        {"ACDBPLACEHOLDER", "AcDbPlaceholder"},
+                        {"GEODATA", "AcDbGeoData"},
+                        {"SPATIAL_FILTER", "AcDbFilter"}};
   TextPairs pairs = {{0, "SECTION"}, {2, "OBJECTS"}};
   Handle h = 0x5000;
   for (const Kind& k : kinds) {
