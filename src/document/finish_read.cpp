@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "document/closing_passes.hpp"
 #include "document/loft_roundtrip.hpp"
 #include "document/roundtrip_recovery.hpp"
 #include "document/style_roundtrip.hpp"
@@ -32,6 +33,9 @@ bool keeps_roundtrip_data(DxfVersion release) {
 
 void finish_read(CadDocument& doc, DxfVersion release, std::vector<read_result::ReadDiagnostic>& diagnostics) {
   settle_entity_handles(doc, diagnostics);
+  resolve_book_colors(doc);
+  resolve_xrecord_names(doc);
+  resolve_xrecord_backed_properties(doc);
   if (keeps_roundtrip_data(release)) {
     recover_roundtrip_gradients(doc);
     recover_mtext_bg_roundtrip(doc);

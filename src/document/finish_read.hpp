@@ -2,8 +2,9 @@
 // The one step every read ends with, between the reader's own repair and the finished document.
 // Its stages, in this order:
 //   1. entity handles: an entity that holds a handle an earlier one holds gets a fresh handle;
-//   2. round-trip recovery (releases up to 2000): gradient hatches, then MTEXT backgrounds;
-//   3. round-trip restore: visual styles, table styles, then lofts and surface histories.
+//   2. the closing passes: book colours, xrecord names, xrecord-backed properties;
+//   3. round-trip recovery (releases up to 2000): gradient hatches, then MTEXT backgrounds;
+//   4. round-trip restore: visual styles, table styles, then lofts and surface histories.
 #include <vector>
 
 #include "document/cad_document.hpp"

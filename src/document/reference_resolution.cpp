@@ -353,10 +353,7 @@ void resolve_references(CadDocument& doc) {
       static_cast<entities::RasterImage&>(entities::make_writable(slot)).file_path = *it->second;
     }
 
-  // Step 22: the passes that complete what a DXF stream leaves split over several records.
-  resolve_book_colors(doc);
-  resolve_xrecord_names(doc);
-  resolve_xrecord_backed_properties(doc);
+  // Step 22, the closing passes, runs in `finish_read`, after every reader's repair.
 
   // Step 23.
   hv.handseed = std::max(hv.handseed, doc.next_handle);

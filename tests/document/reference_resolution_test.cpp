@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "document/finish_read.hpp"
 #include "document/reference_resolution.hpp"
 #include "entities/extended_entity.hpp"
 #include "entities/insert.hpp"
@@ -344,6 +345,7 @@ TEST(ResolveReferences, RasterImagesTakeTheFileNameOfTheirDefinition) {
   }
 }
 
+// The closing passes run at the end of every read, after reference resolution.
 TEST(ResolveReferences, ClosingPassesLinkBookColoursAndNameXRecords) {
   CadDocument doc = CadDocument::bare();
   objects::BookColor book;
@@ -363,6 +365,8 @@ TEST(ResolveReferences, ClosingPassesLinkBookColoursAndNameXRecords) {
   line.common.color_name_mut() = std::string("PANTONE$RED 032");
   doc.add_entity_unlinked(line);
   resolve_references(doc);
+  std::vector<read_result::ReadDiagnostic> diagnostics;
+  finish_read(doc, DxfVersion::AC1032, diagnostics);
   const auto& c = doc.get_entity(0x60)->common();
   EXPECT_EQ(c.style_refs().color_book_handle, std::optional<Handle>(0x50));
   EXPECT_EQ(c.color, book.color);
