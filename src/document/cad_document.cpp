@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "entities/seqend_handle.hpp"
@@ -224,8 +225,42 @@ Handle CadDocument::take_entity_handle(entities::Entity& e) {
 }
 
 void CadDocument::index_entity(Handle h, EntityPtr entity) {
-  entity_index[h] = entities.size();
+  // A handle an earlier entity holds keeps leading to that one: overwriting the slot would lose
+  // the first and lead every mention of the handle to the second.
+  if (h != kNoHandle && entity_index.contains(h))
+    clashing_entities.push_back(entities.size());
+  else
+    entity_index[h] = entities.size();
   entities.push_back(std::move(entity));
+}
+
+std::vector<std::pair<Handle, Handle>> CadDocument::rehandle_clashing_entities() {
+  std::vector<std::pair<Handle, Handle>> moved;
+  if (clashing_entities.empty()) return moved;
+  // Above every handle in use, read records included.
+  refresh_next_handle();
+  moved.reserve(clashing_entities.size());
+  for (const std::size_t at : std::exchange(clashing_entities, {})) {
+    if (at >= entities.size() || !entities[at]) continue;
+    const Handle old = entities[at]->handle();
+    const Handle fresh = allocate_handle();
+    moved.emplace_back(old, fresh);
+    if (fresh == kNoHandle) continue;
+    if (auto rec = change_recorder_for(*this)) rec->record(fresh, nullptr);
+    entities::Entity& e = entities::make_writable(entities[at]);
+    e.set_handle(fresh);
+    entity_index[fresh] = at;
+    tables::BlockRecord* owner = block_records.find_by_handle_mut(e.common().owner);
+    if (owner == nullptr) continue;
+    auto& list = owner->entity_handles;
+    const auto first = std::find(list.begin(), list.end(), old);
+    if (first == list.end()) continue;
+    if (const auto second = std::find(first + 1, list.end(), old); second != list.end())
+      *second = fresh;
+    else
+      list.insert(first + 1, fresh);
+  }
+  return moved;
 }
 
 Handle CadDocument::add_entity(EntityPtr entity) {

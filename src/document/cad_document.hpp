@@ -169,6 +169,9 @@ class CadDocument {
   // `entity_index`. Add entities with `add_entity` / `add_entity_unlinked` to keep both in step.
   std::vector<EntityPtr> entities;
   HandleTable<std::size_t> entity_index;
+  // Positions in `entities` of records added under a handle an earlier entity holds (a damaged
+  // drawing): the index keeps the first, and `rehandle_clashing_entities` gives these their own.
+  std::vector<std::size_t> clashing_entities;
 
   // Every non-graphical object, keyed by its own handle.
   OrderedMap<Handle, objects::ObjectBox> objects;
@@ -345,6 +348,11 @@ class CadDocument {
     });
     return found;
   }
+  // Gives each entity of `clashing_entities` a fresh handle, indexes it, and puts the handle in
+  // its owner's list in place of the second mention of the old one (beside it when the owner
+  // lists the old one once). Returns the (old, fresh) pairs in list order; an entity left without
+  // a fresh handle (none left) keeps its old one and gives (old, 0).
+  std::vector<std::pair<Handle, Handle>> rehandle_clashing_entities();
   // Sum of the record counts of the ten tables.
   std::size_t table_record_count() const;
   // The entities other than block brackets (BLOCK and ENDBLK records).

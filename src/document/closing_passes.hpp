@@ -1,6 +1,6 @@
 #pragma once
-// Passes that complete what a read leaves split over several records. The DWG builder runs them
-// after the build, reference resolution at the end of a DXF read.
+// Passes that complete what a read leaves split over several records: the second stage of
+// `finish_read`, which both readers end with.
 #include "document/cad_document.hpp"
 
 namespace drevanto::document {

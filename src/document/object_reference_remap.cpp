@@ -204,17 +204,12 @@ void remap_dictionary_entries(const Remap& r, DictionaryFields& d) {
   for (DictionaryEntry& e : d.entries) r(e.handle);
 }
 
-void remap_kind(const Remap& r, Dictionary& o) {
-  r(o.owner);  // its reactors and extension dictionary stay as read
-  remap_dictionary_entries(r, o);
-}
+void remap_kind(const Remap& r, Dictionary& o) { remap_dictionary_entries(r, o); }
 void remap_kind(const Remap& r, DictionaryWithDefault& o) {
-  r(o.owner);
   remap_dictionary_entries(r, o);
   r(o.default_entry);
 }
 void remap_kind(const Remap& r, Layout& o) {
-  r.common(o);
   r.all(o.viewport_handles, o.block_record_handle, o.viewport_handle, o.ucs_handle, o.base_ucs_handle,
         o.plot.plot_view_handle, o.plot.shade_plot_handle);
   if (!o.raw_plot_pairs) return;
@@ -226,29 +221,21 @@ void remap_kind(const Remap& r, Layout& o) {
   }
 }
 void remap_kind(const Remap& r, XRecord& o) {
-  r.common(o);
   for (XRecordEntry& e : o.entries)
     if (e.kind == XRecordValueKind::Handle) r(e.handle);
   for (ObjectReference& ref : o.object_references) r(ref.handle);
 }
 void remap_kind(const Remap& r, PlotSettings& o) {
-  r.common(o);
   r.all(o.plot.plot_view_handle, o.plot.shade_plot_handle);
 }
-void remap_kind(const Remap& r, MLineStyle& o) { r(o.owner); }
-void remap_kind(const Remap& r, DictionaryVariable& o) { r(o.owner); }
-void remap_kind(const Remap& r, Placeholder& o) { r(o.owner); }
 void remap_kind(const Remap& r, BlockVisibilityParameter& o) { remap_handles(o, r.moved); }
 void remap_kind(const Remap& r, DynamicBlockData& o) {
-  r.common(o);
   for_each_handle(o.data, [&](Handle& h) { r(h); });
 }
 void remap_kind(const Remap& r, GeoData& o) {
-  r.common(o);
   r(o.host_block);
 }
 void remap_kind(const Remap& r, AssociativeObject& o) {
-  r.common(o);
   std::visit([&](auto& data) { remap_assoc(r, unboxed(data)); }, o.data);
 }
 // --- class objects and data objects, by kind -----------------------------------------------------------
@@ -335,24 +322,20 @@ void remap_data_body(const Remap& r, data::TableGeometry& v) {
 }
 
 void remap_kind(const Remap& r, ClassObject& o) {
-  r.common(o);
   std::visit([&](auto& body) { remap_class_body(r, body); }, o.data.value);
 }
 void remap_kind(const Remap& r, DataObject& o) {
-  r.common(o);
   std::visit([&](auto& body) { remap_data_body(r, body); }, o.data);
 }
 void remap_kind(const Remap& r, RegisteredClassObject& o) {
-  r.common(o);
   for (SemanticProperty& p : o.properties)
     if (Handle* h = std::get_if<Handle>(&p.value)) r(*h);
   for (ObjectReference& ref : o.references) r(ref.handle);
 }
 void remap_kind(const Remap& r, ProxyObject& o) {
-  r.common(o);
   for (ObjectReference& ref : o.references) r(ref.handle);
 }
-// Kinds whose references all stay as read.
+// Kinds whose own fields name table records or entities only, which never move.
 void remap_kind(const Remap&, Group&) {}
 void remap_kind(const Remap&, ImageDefinition&) {}
 void remap_kind(const Remap&, UnderlayDefinition&) {}
@@ -367,10 +350,13 @@ void remap_kind(const Remap&, SpatialFilter&) {}
 void remap_kind(const Remap&, RasterVariables&) {}
 void remap_kind(const Remap&, BookColor&) {}
 void remap_kind(const Remap&, WipeoutVariables&) {}
-// A record kept as DWG bits names records through its proxy body; one kept as DXF pairs stays as read.
+void remap_kind(const Remap&, MLineStyle&) {}
+void remap_kind(const Remap&, DictionaryVariable&) {}
+void remap_kind(const Remap&, Placeholder&) {}
+// A record kept as DWG bits names records through its proxy body; the pairs of one kept as DXF
+// pairs stay as read.
 void remap_kind(const Remap& r, StoredRecordObject& o) {
   if (!o.proxy) return;
-  r.common(o);
   for (ObjectReference& ref : o.proxy->references) r(ref.handle);
 }
 void remap_properties(const Remap& r, std::vector<SemanticProperty>& list) {
@@ -379,7 +365,6 @@ void remap_properties(const Remap& r, std::vector<SemanticProperty>& list) {
 }
 
 void remap_kind(const Remap& r, DgnLineStyle& o) {
-  r.common(o);
   std::visit(
       [&](auto& rec) {
         using T = std::decay_t<decltype(rec)>;
@@ -402,7 +387,6 @@ void remap_kind(const Remap& r, DgnLineStyle& o) {
 }
 
 void remap_kind(const Remap& r, ObjectContextData& o) {
-  r.common(o);
   r(o.scale_handle);
   if (auto* d = std::get_if<DimensionContextData>(&o.data)) r(d->block_handle);
   if (auto* m = std::get_if<entities::MultiLeaderContext>(&o.data)) {
@@ -441,7 +425,6 @@ bool names_moved(const Remap& r, const TableFormat& f) {
 }
 
 void remap_kind(const Remap& r, TableContent& o) {
-  r.common(o);
   TableContentData& t = o.data;
   r(t.table_style);
   for (TableRowData& row : t.rows) {
@@ -472,23 +455,18 @@ void remap_kind(const Remap& r, TableContent& o) {
 }
 
 void remap_kind(const Remap& r, Field& o) {
-  r(o.owner);
   r(o.child_fields);
   r(o.object_handles);
-  r(o.xdictionary_handle);
   for (FieldChildValue& v : o.data_set) remap_value(r, v.value);
   remap_value(r, o.value);
 }
-void remap_kind(const Remap& r, FieldList& o) {
-  r(o.owner);
-  r(o.fields);
-}
+void remap_kind(const Remap& r, FieldList& o) { r(o.fields); }
 
 }  // namespace
 
 void remap_handles(BlockVisibilityParameter& p, const MovedHandleMap& moved) {
   const Remap r{moved};
-  r.all(p.handle, p.owner);
+  r.all(p.handle, p.owner, p.reactors, p.xdictionary_handle);
   remap_value(r, p.value());
   r(p.entity_handles);
   for (BlockVisibilityState& s : p.states) r.all(s.entity_handles, s.parameter_handles);
@@ -499,6 +477,9 @@ void remap_object_references(OrderedMap<Handle, ObjectBox>& objects, const Moved
   for (auto& [key, box] : objects) {
     if (!box) continue;
     Object& o = *box;
+    // The frame every kind has (owner, reactors, extension dictionary) in one place, so no kind
+    // can miss it; each kind's own fields below.
+    r.common(o);
     switch (o.kind()) {
 #define X(tag, kind, dxf, type)          \
   case ObjectType::kind:                 \

@@ -11,12 +11,12 @@ namespace drevanto::document {
 // Former handle of a moved object -> its new handle. No value is also a key.
 using MovedHandleMap = std::unordered_map<Handle, Handle>;
 
-// Rewrites, in every object, the fixed set of handle fields each kind lets follow a moved object.
-// Fields outside that set keep their value even when they name a moved object; objects keep
-// their keys and their own handles.
+// Rewrites, in every object, each handle field that names an object: the frame every kind has
+// (owner, reactors, extension dictionary) and the kind's own fields. Fields that name a table
+// record or an entity keep their value; objects keep their keys and their own handles.
 void remap_object_references(OrderedMap<Handle, objects::ObjectBox>& objects, const MovedHandleMap& moved);
 
-// The visibility parameter as a whole: its own handle, owner, handle-kind value, entity list and
+// The visibility parameter as a whole: its own handle, frame, handle-kind value, entity list and
 // the two lists of every state. Also used for the document's side map of these parameters.
 void remap_handles(objects::BlockVisibilityParameter& p, const MovedHandleMap& moved);
 

@@ -51,6 +51,28 @@ void forget_preserved_pairs(objects::ObjectBox& box) {
   if (auto* sort = box.as<objects::SortEntitiesTable>()) sort->preserved_pairs.reset();
 }
 
+// The handles every entity may keep to objects, which may have moved: reactors, extension
+// dictionary, colour book, visual styles, material and plot style. The layer and linetype name
+// table records, which never move.
+template <typename Remap>
+void remap_entity_frame_references(entities::EntityCommon& c, const Remap& remap) {
+  if (!c.rare) return;
+  const auto remap_opt = [&](std::optional<Handle>& h) {
+    if (h) remap(*h);
+  };
+  if (c.rare->links) {
+    entities::EntityLinks& links = c.links_mut();
+    for (Handle& h : links.reactors) remap(h);
+    remap_opt(links.xdictionary_handle);
+  }
+  if (c.style_references()) {
+    entities::EntityStyleRefs& s = *c.style_references_mut();
+    for (std::optional<Handle>* h : {&s.color_book_handle, &s.full_visual_style_handle, &s.face_visual_style_handle,
+                                     &s.edge_visual_style_handle, &s.material_handle, &s.plot_style_handle})
+      remap_opt(*h);
+  }
+}
+
 // The handles an entity kind keeps to objects that may have moved.
 template <typename Remap>
 void remap_entity_kind_references(entities::Entity& e, const Remap& remap) {
@@ -230,9 +252,6 @@ void resolve_references(CadDocument& doc) {
     auto remap = [&](Handle& h) {
       if (const auto it = moved.find(h); it != moved.end()) h = it->second;
     };
-    auto remap_opt = [&](std::optional<Handle>& h) {
-      if (h) remap(*h);
-    };
     for (const auto& [old_h, new_h] : moved_order) {
       if (auto obj = doc.objects.erase(old_h)) {
         (*obj)->handle = new_h;
@@ -258,6 +277,10 @@ void resolve_references(CadDocument& doc) {
       rekey(doc.extended_data, old_h, new_h);
       rekey(doc.table_record_xdictionaries, old_h, new_h);
       rekey(doc.reactors, old_h, new_h);
+      rekey(doc.object_xdictionaries, old_h, new_h);
+      rekey(doc.context_data_scales, old_h, new_h);
+      rekey(doc.binary_data_handles, old_h, new_h);
+      rekey(doc.object_handle_lists, old_h, new_h);
     }
     // Step 14: every value of the side maps.
     for (auto& [k, p] : doc.block_visibility_parameters) remap_handles(p, moved);
@@ -269,6 +292,8 @@ void resolve_references(CadDocument& doc) {
     for (auto& [k, v] : doc.object_owner_links) remap(v);
     for (auto& [k, v] : doc.builder_handle_links) remap(v);
     for (auto& [k, v] : doc.table_record_xdictionaries) remap(v);
+    for (auto& [k, v] : doc.object_xdictionaries) remap(v);
+    for (auto& [k, v] : doc.context_data_scales) remap(v);
     for (auto& [k, list] : doc.reactors)
       for (Handle& h : list) remap(h);
     // Step 15: the header's dictionaries.
@@ -276,10 +301,14 @@ void resolve_references(CadDocument& doc) {
                       &hv.mlinestyle_dictionary_handle, &hv.layout_dictionary_handle,
                       &hv.plotsettings_dictionary_handle, &hv.plotstylename_dictionary_handle,
                       &hv.material_dictionary_handle, &hv.color_dictionary_handle,
-                      &hv.visualstyle_dictionary_handle, &hv.cmlstyle_handle})
+                      &hv.visualstyle_dictionary_handle, &hv.cmlstyle_handle, &hv.cmaterial_handle})
       remap(*f);
     // Step 16: table records.
     for (auto& [k, br] : doc.block_records) remap(br.layout_handle);
+    for (auto& [k, layer] : doc.layers) {
+      remap(layer.plot_style_handle);
+      remap(layer.material_handle);
+    }
     for (auto& [k, v] : doc.views) {
       remap(v.background_handle);
       remap(v.live_section_handle);
@@ -295,11 +324,7 @@ void resolve_references(CadDocument& doc) {
     for (auto& slot : doc.entities_mut()) {
       if (!slot) continue;
       entities::Entity& e = entities::make_writable(slot);
-      auto& c = e.common_mut();
-      if (c.rare) {
-        if (c.style_references()) remap_opt(c.style_references_mut()->color_book_handle);
-        if (c.rare->links) remap_opt(c.links_mut().xdictionary_handle);
-      }
+      remap_entity_frame_references(e.common_mut(), remap);
       remap_entity_kind_references(e, remap);
     }
   }
@@ -342,10 +367,7 @@ void resolve_references(CadDocument& doc) {
       static_cast<entities::RasterImage&>(entities::make_writable(slot)).file_path = *it->second;
     }
 
-  // Step 22: the passes that complete what a DXF stream leaves split over several records.
-  resolve_book_colors(doc);
-  resolve_xrecord_names(doc);
-  resolve_xrecord_backed_properties(doc);
+  // Step 22, the closing passes, runs in `finish_read`, after every reader's repair.
 
   // Step 23.
   hv.handseed = std::max(hv.handseed, doc.next_handle);

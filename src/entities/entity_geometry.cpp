@@ -436,12 +436,14 @@ void translate(Entity& entity, const Vector3& d) {
     } else if constexpr (std::is_same_v<K, Solid3D> || std::is_same_v<K, Region> || std::is_same_v<K, Body>) {
       move_acis(e, d);
     } else if constexpr (std::is_same_v<K, Surface>) {
+      // The matrix is held by rows (t[4 * row + col]), as the transform reads it: the move is
+      // the translation times it, column by column, each column scaled by its projective row.
       if (auto* loft = std::get_if<LoftedSurfaceParameters>(&e.parameters))
-        for (std::size_t g = 0; g < 16; g += 4) {
-          const double w = loft->transform[g + 3];
-          loft->transform[g] += d.x * w;
-          loft->transform[g + 1] += d.y * w;
-          loft->transform[g + 2] += d.z * w;
+        for (std::size_t c = 0; c < 4; ++c) {
+          const double w = loft->transform[12 + c];
+          loft->transform[c] += d.x * w;
+          loft->transform[4 + c] += d.y * w;
+          loft->transform[8 + c] += d.z * w;
         }
       move_acis(e, d);
     } else if constexpr (std::is_same_v<K, Shape>) {

@@ -93,6 +93,12 @@ struct MLeaderStyle final : ObjectKind<MLeaderStyle, ObjectType::MLeaderStyle> {
   std::int16_t text_top_attachment = 9;        // 273
   std::int16_t style_version = 2;              // 179, from release 2010
   bool text_extended = false;                  // 298, from release 2013
+
+  // The one rule for the coded choices, whichever reader filled them: a value outside its set
+  // becomes the set's default (content 2; attachments 1; line and angle types 1 unless 0 or 2;
+  // alignment 0 unless 1 or 2; the orders, the block connection and the attachment direction 1
+  // or else 0).
+  void settle_choices();
 };
 
 struct TableCellBorder {

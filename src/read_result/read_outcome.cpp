@@ -3,7 +3,6 @@
 #include <limits>
 #include <string>
 
-#include "document/loft_roundtrip.hpp"
 
 namespace drevanto::read_result {
 
@@ -64,8 +63,6 @@ void push_handle_exhaustion(std::vector<ReadDiagnostic>& list, const document::C
 }
 
 ReadOutcome ReadOutcome::make(document::CadDocument doc, ReadStats stats) {
-  // Every reader ends here, so the lofts' round-trip data is put back once per read.
-  document::restore_loft_roundtrip(doc);
   return ReadOutcome{std::move(doc), std::move(stats)};
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "document/cad_document.hpp"
 #include "document/test_entities.hpp"
 #include "objects/all.hpp"
@@ -94,7 +97,9 @@ TEST(EntityStoreTest, BlockBeginEndAndAttributesJoinNoList) {
   EXPECT_EQ(bare.get_entity(h0)->common().owner, 0u);
 }
 
-TEST(EntityStoreTest, DuplicateHandlesFindTheLater) {
+// A handle two entities hold leads to the first; the later one waits for its own handle, which
+// the end of the read gives it, and its owner lists it under that handle.
+TEST(EntityStoreTest, DuplicateHandlesKeepTheFirstAndRehandleTheLater) {
   CadDocument doc;
   auto first = point(0x40);
   first.location = {1, 0, 0};
@@ -103,7 +108,19 @@ TEST(EntityStoreTest, DuplicateHandlesFindTheLater) {
   doc.add_entity(first);
   doc.add_entity(second);
   EXPECT_EQ(doc.entities.size(), 2u);
-  EXPECT_EQ(static_cast<const entities::Point*>(doc.get_entity(0x40))->location.x, 2.0);
+  EXPECT_EQ(static_cast<const entities::Point*>(doc.get_entity(0x40))->location.x, 1.0);
+  EXPECT_EQ(doc.clashing_entities, std::vector<std::size_t>{1});
+  const auto moved = doc.rehandle_clashing_entities();
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].first, 0x40u);
+  const Handle fresh = moved[0].second;
+  ASSERT_NE(fresh, 0u);
+  EXPECT_EQ(static_cast<const entities::Point*>(doc.get_entity(0x40))->location.x, 1.0);
+  EXPECT_EQ(static_cast<const entities::Point*>(doc.get_entity(fresh))->location.x, 2.0);
+  const auto& listed = doc.block_records.get("*Model_Space")->entity_handles;
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), Handle{0x40}), 1);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), fresh), 1);
+  EXPECT_TRUE(doc.clashing_entities.empty());
 }
 
 TEST(EntityStoreTest, AddingDropsTheRawRecord) {
@@ -127,6 +144,7 @@ TEST(EntityStoreTest, SoleEntityAddedByItsHandleAsTheGeneralWayAddsIt) {
   auto sole = CadDocument::bare();
   general.next_handle = sole.next_handle = 0x20;
   general.header.handseed = sole.header.handseed = 0x300;
+  std::map<Handle, const entities::Entity*> first_added;
   for (const Handle h : {Handle{0x100}, Handle{0x18}, Handle{0x400}, Handle{0x100}}) {
     SCOPED_TRACE(h);
     auto raw = std::make_shared<entities::RawRecord>();
@@ -136,9 +154,10 @@ TEST(EntityStoreTest, SoleEntityAddedByItsHandleAsTheGeneralWayAddsIt) {
     EntityPtr record = std::make_shared<entities::Point>(p);
     const entities::Entity* added = record.get();
     sole.add_sole_entity_unlinked(h, std::move(record));
+    first_added.try_emplace(h, added);
     EXPECT_EQ(sole.next_handle, general.next_handle);
     EXPECT_EQ(sole.header.handseed, general.header.handseed);
-    EXPECT_EQ(sole.get_entity(h), added);
+    EXPECT_EQ(sole.get_entity(h), first_added[h]);
     EXPECT_EQ(sole.entities.back().get(), added);
     EXPECT_EQ(sole.entities.back()->common().raw_record, raw);
   }
@@ -146,7 +165,10 @@ TEST(EntityStoreTest, SoleEntityAddedByItsHandleAsTheGeneralWayAddsIt) {
   EXPECT_EQ(sole.header.handseed, 0x401u);
   ASSERT_EQ(sole.entities.size(), general.entities.size());
   for (std::size_t i = 0; i < sole.entities.size(); ++i) EXPECT_EQ(sole.entities[i]->handle(), general.entities[i]->handle());
-  EXPECT_EQ(sole.get_entity(0x100), sole.entities.back().get());  // the later record of a repeated handle
+  // A repeated handle leads to its first record; the later one waits for a handle of its own.
+  EXPECT_EQ(sole.get_entity(0x100), sole.entities.front().get());
+  EXPECT_EQ(sole.clashing_entities, general.clashing_entities);
+  EXPECT_EQ(sole.clashing_entities, std::vector<std::size_t>{3});
 }
 
 TEST(EntityStoreTest, GetEntityMutCopiesASharedEntityOnce) {

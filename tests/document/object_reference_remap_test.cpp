@@ -32,7 +32,6 @@ std::vector<Handle> common_of(const Object& o) {
   return {o.owner, o.reactors.at(0), o.reactors.at(1), o.reactors.at(2), o.xdictionary_handle.value_or(0)};
 }
 const std::vector<Handle> kCommonMoved{N, N, 7, N, N};
-const std::vector<Handle> kCommonKept{O, O, 7, O, O};
 
 std::vector<Handle> cat(std::vector<Handle> a, const std::vector<Handle>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -96,7 +95,7 @@ struct Case {
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
-      {"dictionary: owner and entries, not reactors or extension dictionary",
+      {"dictionary: the frame and entries",
        [] {
          Dictionary d = with_common(Dictionary{}, 0x40);
          d.add_entry("A", O);
@@ -108,8 +107,8 @@ const std::vector<Case>& cases() {
          const auto& d = static_cast<const Dictionary&>(o);
          return cat(common_of(o), {d.entries[0].handle, d.entries[1].handle, d.entries[2].handle, d.handle});
        },
-       {N, O, 7, O, O, N, 0, N, 0x40}},
-      {"dictionary with default: owner, entries and default",
+       {N, N, 7, N, N, N, 0, N, 0x40}},
+      {"dictionary with default: the frame, entries and default",
        [] {
          DictionaryWithDefault d = with_common(DictionaryWithDefault{}, 0x41);
          d.add_entry("A", O);
@@ -120,7 +119,7 @@ const std::vector<Case>& cases() {
          const auto& d = static_cast<const DictionaryWithDefault&>(o);
          return cat(common_of(o), {d.entries[0].handle, d.default_entry});
        },
-       {N, O, 7, O, O, N, N}},
+       {N, N, 7, N, N, N, N}},
       {"layout: every named link, the unnamed list stays",
        [] {
          Layout l = with_common(Layout{}, 0x42);
@@ -167,21 +166,21 @@ const std::vector<Case>& cases() {
                                    x.object_references[0].handle, x.object_references[1].handle});
        },
        cat(kCommonMoved, {N, 31, O, N, 3})},
-      {"mline style: owner only",
-       [] { return with_common(MLineStyle{}, 0x45); }, common_of, {N, O, 7, O, O}},
-      {"dictionary variable: owner only", [] { return with_common(DictionaryVariable{}, 0x46); }, common_of,
-       {N, O, 7, O, O}},
-      {"placeholder: owner only", [] { return with_common(Placeholder{}, 0x47); }, common_of, {N, O, 7, O, O}},
-      {"group: owner and members stay",
+      {"mline style: the frame",
+       [] { return with_common(MLineStyle{}, 0x45); }, common_of, kCommonMoved},
+      {"dictionary variable: the frame", [] { return with_common(DictionaryVariable{}, 0x46); }, common_of,
+       kCommonMoved},
+      {"placeholder: the frame", [] { return with_common(Placeholder{}, 0x47); }, common_of, kCommonMoved},
+      {"group: the frame; its members, entities, stay",
        [] {
          Group g = with_common(Group{}, 0x48);
          g.entity_handles = {O};
          return g;
        },
        [](const Object& o) { return cat(common_of(o), {static_cast<const Group&>(o).entity_handles[0]}); },
-       cat(kCommonKept, {O})},
-      {"visual style stays", [] { return with_common(VisualStyle{}, 0x49); }, common_of, kCommonKept},
-      {"sort table stays",
+       cat(kCommonMoved, {O})},
+      {"visual style: the frame", [] { return with_common(VisualStyle{}, 0x49); }, common_of, kCommonMoved},
+      {"sort table: the frame; its block record and entities stay",
        [] {
          SortEntitiesTable s = with_common(SortEntitiesTable{}, 0x4A);
          s.block_owner_handle = O;
@@ -192,8 +191,8 @@ const std::vector<Case>& cases() {
          const auto& s = static_cast<const SortEntitiesTable&>(o);
          return cat(common_of(o), {s.block_owner_handle, s.entries()[0].entity, s.entries()[0].sort});
        },
-       cat(kCommonKept, {O, O, O})},
-      {"image reactor stays",
+       cat(kCommonMoved, {O, O, O})},
+      {"image reactor: the frame; its image entity stays",
        [] {
          ImageDefinitionReactor r = with_common(ImageDefinitionReactor{}, 0x4B);
          r.image_handle = O;
@@ -202,7 +201,7 @@ const std::vector<Case>& cases() {
        [](const Object& o) {
          return cat(common_of(o), {static_cast<const ImageDefinitionReactor&>(o).image_handle});
        },
-       cat(kCommonKept, {O})},
+       cat(kCommonMoved, {O})},
       {"geodata: common and host block",
        [] {
          GeoData g = with_common(GeoData{}, 0x4C);
@@ -211,7 +210,7 @@ const std::vector<Case>& cases() {
        },
        [](const Object& o) { return cat(common_of(o), {static_cast<const GeoData&>(o).host_block}); },
        cat(kCommonMoved, {N})},
-      {"visibility parameter: the whole record, not its reactors or extension dictionary",
+      {"visibility parameter: the whole record",
        [] {
          BlockVisibilityParameter p = with_common(BlockVisibilityParameter{}, O);
          p.value().kind = EvalExpressionValue::Kind::Handle;
@@ -225,7 +224,7 @@ const std::vector<Case>& cases() {
          return cat(common_of(o), {p.handle, p.value().handle, p.entity_handles[0], p.states[0].entity_handles[0],
                                    p.states[0].parameter_handles[0], p.states[0].parameter_handles[1]});
        },
-       {N, O, 7, O, O, N, N, N, N, N, 4}},
+       {N, N, 7, N, N, N, N, N, N, N, 4}},
       {"visibility parameter: a value of another kind stays",
        [] {
          BlockVisibilityParameter p = with_common(BlockVisibilityParameter{}, 0x4D);
@@ -438,7 +437,7 @@ const std::vector<Case>& cases() {
          return out;
        },
        cat(kCommonMoved, {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N})},
-      {"stored record stays", [] { return with_common(StoredRecordObject{}, 0x53); }, common_of, kCommonKept},
+      {"stored record: the frame", [] { return with_common(StoredRecordObject{}, 0x53); }, common_of, kCommonMoved},
       {"DIMASSOC: dimension and every point reference",
        [] {
          DimAssocData d;
@@ -636,7 +635,7 @@ TEST(ObjectReferenceRemap, ResolveReferencesRewritesObjectsAndVisibilitySideMap)
   ASSERT_NE(doc.get_object(n), nullptr);
   EXPECT_EQ(doc.get_object_as<Dictionary>(0x40)->entries[0].handle, n);
   EXPECT_EQ(doc.get_object(0x41)->owner, n);
-  EXPECT_EQ(doc.get_object(0x42)->owner, O);  // a group's owner is left as read
+  EXPECT_EQ(doc.get_object(0x42)->owner, n);
   const auto* l = doc.get_object_as<Layout>(0x43);
   EXPECT_EQ(l->block_record_handle, n);
   EXPECT_FALSE(l->xdictionary_handle.has_value());
@@ -644,7 +643,7 @@ TEST(ObjectReferenceRemap, ResolveReferencesRewritesObjectsAndVisibilitySideMap)
   const auto* p = doc.block_visibility_parameters.find(0x44);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->entity_handles, (std::vector<Handle>{n, n}));
-  EXPECT_EQ(p->reactors, (std::vector<Handle>{O}));
+  EXPECT_EQ(p->reactors, (std::vector<Handle>{n}));
 }
 
 }  // namespace

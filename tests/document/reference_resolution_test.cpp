@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "document/finish_read.hpp"
 #include "document/reference_resolution.hpp"
 #include "entities/extended_entity.hpp"
 #include "entities/insert.hpp"
@@ -13,6 +14,7 @@
 #include "objects/dictionary.hpp"
 #include "objects/raster_objects.hpp"
 #include "objects/small_objects.hpp"
+#include "objects/all.hpp"
 #include "objects/xrecord.hpp"
 #include "test_entities.hpp"
 
@@ -257,6 +259,67 @@ TEST(ResolveReferences, EntityKindReferencesFollowAMovedObject) {
   EXPECT_EQ(n.class_entity->references.front().handle, moved);
 }
 
+TEST(ResolveReferences, EveryFrameReferenceFollowsAMovedObject) {
+  // A layer and a dictionary both under 0x1F: the dictionary moves. The references of entities,
+  // objects, layers and the header that name objects follow it; an entity's layer handle, which
+  // names the layer, does not.
+  CadDocument doc = CadDocument::bare();
+  tables::Layer l = layer("L", 0x1F);
+  l.material_handle = 0x1F;
+  l.plot_style_handle = 0x1F;
+  (void)doc.layers.add(l);
+  objects::Dictionary d = dictionary(0x1F);
+  doc.insert_object(d);
+  doc.header.cmaterial_handle = 0x1F;
+  objects::Dictionary holder = dictionary(0x30);
+  holder.reactors = {0x1F};
+  holder.xdictionary_handle = 0x1F;
+  doc.insert_object(holder);
+  objects::Group group;
+  group.handle = 0x31;
+  group.owner = 0x1F;
+  group.entity_handles = {0x1F};
+  doc.insert_object(group);
+  objects::Scale scale;
+  scale.handle = 0x32;
+  scale.owner = 0x1F;
+  doc.insert_object(scale);
+  add<entities::Insert>(doc, 0x40, [](auto& e) {
+    e.common.set_layer_handle(0x1F);
+    e.common.set_reactors({0x1F, 0x30});
+    e.common.set_xdictionary_handle(0x1F);
+    auto& s = e.common.style_refs_mut();
+    s.full_visual_style_handle = s.face_visual_style_handle = s.edge_visual_style_handle = 0x1F;
+    s.material_handle = s.plot_style_handle = s.color_book_handle = 0x1F;
+  });
+
+  resolve_references(doc);
+  ASSERT_FALSE(doc.objects.contains(0x1F));
+  Handle moved = 0;
+  for (const auto& [h, box] : doc.objects)
+    if (h != 0x30 && h != 0x31 && h != 0x32) moved = h;
+  ASSERT_NE(moved, 0u);
+  const auto& c = doc.get_entity(0x40)->common();
+  EXPECT_EQ(c.layer_handle(), std::optional<Handle>(0x1F));
+  EXPECT_EQ(c.reactors(), (std::vector<Handle>{moved, 0x30}));
+  EXPECT_EQ(c.xdictionary_handle(), std::optional<Handle>(moved));
+  const auto& s = c.style_refs();
+  for (const auto& h : {s.full_visual_style_handle, s.face_visual_style_handle, s.edge_visual_style_handle,
+                        s.material_handle, s.plot_style_handle, s.color_book_handle})
+    EXPECT_EQ(h, std::optional<Handle>(moved));
+  const auto* held = doc.get_object(0x30);
+  EXPECT_EQ(held->reactors, (std::vector<Handle>{moved}));
+  EXPECT_EQ(held->xdictionary_handle, std::optional<Handle>(moved));
+  EXPECT_EQ(doc.get_object(0x31)->owner, moved);
+  EXPECT_EQ(doc.get_object_as<objects::Group>(0x31)->entity_handles, (std::vector<Handle>{0x1F}));
+  EXPECT_EQ(doc.get_object(0x32)->owner, moved);
+  const auto* kept = doc.layers.get("L");
+  EXPECT_EQ(kept->handle, 0x1Fu);
+  EXPECT_EQ(kept->material_handle, moved);
+  EXPECT_EQ(kept->plot_style_handle, moved);
+  EXPECT_EQ(doc.header.cmaterial_handle, moved);
+}
+
 TEST(ResolveReferences, RasterImagesTakeTheFileNameOfTheirDefinition) {
   struct Case {
     const char* name;
@@ -284,6 +347,7 @@ TEST(ResolveReferences, RasterImagesTakeTheFileNameOfTheirDefinition) {
   }
 }
 
+// The closing passes run at the end of every read, after reference resolution.
 TEST(ResolveReferences, ClosingPassesLinkBookColoursAndNameXRecords) {
   CadDocument doc = CadDocument::bare();
   objects::BookColor book;
@@ -303,6 +367,8 @@ TEST(ResolveReferences, ClosingPassesLinkBookColoursAndNameXRecords) {
   line.common.color_name_mut() = std::string("PANTONE$RED 032");
   doc.add_entity_unlinked(line);
   resolve_references(doc);
+  std::vector<read_result::ReadDiagnostic> diagnostics;
+  finish_read(doc, DxfVersion::AC1032, diagnostics);
   const auto& c = doc.get_entity(0x60)->common();
   EXPECT_EQ(c.style_refs().color_book_handle, std::optional<Handle>(0x50));
   EXPECT_EQ(c.color, book.color);

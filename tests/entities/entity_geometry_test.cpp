@@ -508,6 +508,31 @@ TEST(EntityTransform, LoftMatrixIsTakenByRows) {
   for (std::size_t i = 0; i < 16; ++i) EXPECT_NEAR(turned[i], want[i], 1e-12) << i;
 }
 
+// Moving a loft and transforming it by the same translation read the matrix alike: one way and
+// back restores it, and a projective row other than (0, 0, 0, 1) scales the move per column.
+TEST(EntityTransform, LoftMoveAgreesWithTransform) {
+  const Matrix16 start{2, 0, 1, 5, 0, 3, 0, -4, 1, 0, 1, 7, 0.5, 0, 0, 1};
+  const Vector3 d{1.5, -2, 4};
+  auto loft = [&] {
+    Surface s;
+    s.surface_kind = SurfaceKind::Lofted;
+    LoftedSurfaceParameters p;
+    p.transform = start;
+    s.parameters = p;
+    return s;
+  };
+  auto matrix = [](const Surface& s) { return std::get<LoftedSurfaceParameters>(s.parameters).transform; };
+  Surface moved = loft();
+  moved.translate(d);
+  Surface transformed = loft();
+  transformed.apply_transform(Matrix4::translation(d));
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_NEAR(matrix(moved)[i], matrix(transformed)[i], 1e-12) << i;
+  moved.apply_transform(Matrix4::translation({-d.x, -d.y, -d.z}));
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_NEAR(matrix(moved)[i], start[i], 1e-12) << i;
+  transformed.translate({-d.x, -d.y, -d.z});
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_NEAR(matrix(transformed)[i], start[i], 1e-12) << i;
+}
+
 Hatch arc_hatch(BoundaryEdge edge) {
   Hatch h;
   BoundaryPath p;

@@ -233,9 +233,6 @@ void BuildRun::run_post_pass() {
   for (auto& [h, name] : group_names)
     if (auto* group = doc.get_object_as_mut<objects::Group>(h)) group->name = std::move(name);
 
-  // Materials are not modelled yet, so the xrecord-backed material properties have no target.
-  resolve_xrecord_names(doc);
-  resolve_xrecord_backed_properties(doc);
 
   perf_line("[perf] dwg-build post=" + millis_text(std::chrono::steady_clock::now() - start) + "ms");
 }

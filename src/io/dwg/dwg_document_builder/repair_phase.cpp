@@ -307,8 +307,7 @@ void BuildRun::run_repair() {
       table.handle = doc.allocate_handle();
   });
 
-  // 5. Colour-book colours.
-  resolve_book_colors(doc);
+  // 5. Colour-book colours: a closing pass, run by `finish_read`.
 
   // 6. The current annotation scale from the CANNOSCALE dictionary variable.
   const objects::DictionaryVariable* cannoscale = nullptr;

@@ -10,7 +10,7 @@
 
 #include <unordered_set>
 
-#include "document/style_roundtrip.hpp"
+#include "document/finish_read.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/acds/acds_data.hpp"
 #include "io/dwg/dwg_reader/byte_cursor.hpp"
@@ -18,7 +18,6 @@
 #include "io/dwg/dwg_reader/section_buffer.hpp"
 #include "io/dwg/dwg_version/dwg_version.hpp"
 #include "io/dwg/preview/preview.hpp"
-#include "io/dwg/roundtrip/roundtrip_recovery.hpp"
 #include "io/dwg/sections/classes_reader.hpp"
 #include "io/dwg/sections/header_reader.hpp"
 #include "io/dxf/code_page/legacy_encoding.hpp"
@@ -322,20 +321,14 @@ Result<read_result::ReadOutcome> DwgReader::read() {
 
   decode_field_xdata(doc);
   decode_block_units_xdata(doc);
-  document::restore_visual_style_roundtrip(doc);
-  document::restore_table_style_roundtrip(doc);
   if (auto& bytes = late->summary_info) {
     const auto family = from_dxf_version(version);
     const bool wide = !family || *family >= DwgVersion::AC21;
     doc.summary_info = parse_summary_info(*bytes, wide, encoding);
   }
-  if (const auto family = from_dxf_version(version); family && *family < DwgVersion::AC18) {
-    recover_roundtrip_gradients(doc);
-    recover_mtext_bg_roundtrip(doc);
-  }
-
   doc.notifications.extend(std::move(notifications));
   notifications = NotificationCollection{};
+  document::finish_read(doc, version, diagnostics);
   if (perf) {
     std::string line = "[perf] dwg-read total=";
     append_millis(line, total_timer.elapsed_ms());

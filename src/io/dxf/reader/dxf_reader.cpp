@@ -4,8 +4,7 @@
 #include <utility>
 
 #include "document/reference_resolution.hpp"
-#include "document/style_roundtrip.hpp"
-#include "io/dwg/roundtrip/roundtrip_recovery.hpp"
+#include "document/finish_read.hpp"
 #include "io/dxf/reader/post_read_repairs.hpp"
 #include "io/dxf/reader/reader_messages.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
@@ -216,11 +215,7 @@ Result<read_result::ReadOutcome> DxfReader::read_with_stats() && {
   repair_dim_style_text_styles(doc);
   link_layouts(doc);
   doc.ensure_model_layout();
-  // Releases up to 2000 keep gradients and MTEXT backgrounds as round-trip data.
-  if (static_cast<std::uint8_t>(doc.version) <= static_cast<std::uint8_t>(DxfVersion::AC1015)) {
-    io::dwg::recover_roundtrip_gradients(doc);
-    io::dwg::recover_mtext_bg_roundtrip(doc);
-  }
+  document::finish_read(doc, doc.version, diagnostics);
 
   read_result::push_handle_exhaustion(diagnostics, doc);
   auto stats = read_result::ReadStats::from_document(doc, true, sections_read, 0, total_records,
@@ -228,8 +223,6 @@ Result<read_result::ReadOutcome> DxfReader::read_with_stats() && {
                                                      true, std::move(diagnostics));
   stats.eof_marker_seen = eof_marker_seen;
   doc.handed_over_text = std::exchange(handed_over_text, std::nullopt);
-  document::restore_visual_style_roundtrip(doc);
-  document::restore_table_style_roundtrip(doc);
   return read_result::ReadOutcome::make(std::move(doc), std::move(stats));
 }
 

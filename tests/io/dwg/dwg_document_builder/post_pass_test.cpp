@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/finish_read.hpp"
 #include "entities/all_entities.hpp"
 #include "io/dwg/dwg_document_builder/build_state.hpp"
 #include "objects/all.hpp"
@@ -244,6 +245,9 @@ TEST(DwgPostPass, EntitiesAndGroupsTakeTheNamesOfTheObjectsTheyNameAndAShareIsNo
   EXPECT_EQ(get<entities::RasterImage>(doc, 0x104).file_path, "own.jpg");
   EXPECT_EQ(doc.get_object_as<objects::Group>(0x70)->name, "G1");
   EXPECT_EQ(doc.get_object_as<objects::Group>(0x71)->name, "kept");
+  // Xrecord names are a closing pass, which the end of every read runs.
+  std::vector<read_result::ReadDiagnostic> diagnostics;
+  document::finish_read(doc, DxfVersion::AC1032, diagnostics);
   EXPECT_EQ(doc.get_object_as<objects::XRecord>(0x80)->name, "zeta");  // the name that sorts last
 }
 

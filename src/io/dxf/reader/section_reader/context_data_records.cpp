@@ -1,6 +1,7 @@
 #include "io/dxf/reader/section_reader/context_data_records.hpp"
 
 #include "io/dxf/reader/section_reader/mleader_context_reader.hpp"
+#include "io/dxf/reader/section_reader/object_frame.hpp"
 
 #include <array>
 #include <string>
@@ -103,8 +104,7 @@ objects::LeaderContextData ctx_read_leader(SubclassValueQueues& q, ContextItemBu
 struct CtxCollection {
   SubclassValueQueues queues;
   std::string marker;
-  std::string group;
-  bool owner_taken = false;
+  ObjectFrameReader frame;
 };
 
 }  // namespace
@@ -221,41 +221,21 @@ Result<objects::ObjectBox> read_object_context_data(SectionReader& sr, document:
     if (!next) return Unexpected(next.error());
     if (!*next) break;
     DxfCodePair& p = **next;
+    if (p.code != 0) {
+      auto framed = c.frame.take(sr, p, o);
+      if (!framed) return Unexpected(framed.error());
+      if (*framed) continue;
+    }
     switch (p.code) {
       case 0:
         sr.stream.push_back(std::move(p));
         ended = true;
         continue;
-      case 5:
-        if (o.handle == kNoHandle) {
-          o.handle = parse_handle(p.value);
-          continue;
-        }
-        break;
       case 100: c.marker = std::move(p.value); continue;
-      case 102:
-        c.group = (p.value == "}") ? std::string() : std::move(p.value);
-        continue;
-      case 330:
-        if (c.group == "{ACAD_REACTORS") {
-          o.reactors.push_back(parse_handle(p.value));
-          continue;
-        }
-        if (c.group.empty() && !c.owner_taken) {
-          o.owner = parse_handle(p.value);
-          c.owner_taken = true;
-          continue;
-        }
-        break;
+      case 102: continue;  // another application's group marker
       case 300:
         if (o.context_kind == ContextDataKind::MultiLeader && std::string_view(p.value).starts_with("CONTEXT_DATA")) {
           if (auto r = read_mleader_context(sr, mleader); !r) return Unexpected(r.error());
-          continue;
-        }
-        break;
-      case 360:
-        if (c.group == "{ACAD_XDICTIONARY") {
-          o.xdictionary_handle = parse_handle(p.value);
           continue;
         }
         break;

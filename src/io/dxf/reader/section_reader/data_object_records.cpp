@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/dxf/reader/section_reader/object_frame.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "objects/all.hpp"
 
@@ -48,8 +49,6 @@ double data_real_or_zero(const DxfCodePair& p) { return p.is_real() ? p.real : 0
 
 struct DataReading {
   std::string subclass;
-  std::string group;
-  bool owner_taken = false;
   std::optional<std::string> pending_layer;
   std::int32_t pending_count = 0;
   bool first_90_seen = false;
@@ -125,32 +124,18 @@ ObjectReadResult read_data_object(SectionReader& sr, const ObjectReadInput& in) 
   o.data = objects::DataObject::empty_of(data_kind_of_name(in.record_name));
   const bool cell_style_map = o.data_kind() == 2;
   DataReading r;
+  ObjectFrameReader frame;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    auto framed = frame.take(sr, p, o);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     switch (p.code) {
-      case 5: o.handle = parse_handle(p.value); return {};
       case 100:
         r.subclass = p.value;
         if (auto* b = std::get_if<data::BreakData>(&o.data); b && p.value == "AcDbBreakPointRef")
           b->references.emplace_back();
         return {};
-      case 102: r.group = p.value; return {};
-      case 330:
-        if (r.group == "{ACAD_REACTORS") {
-          o.reactors.push_back(parse_handle(p.value));
-          return {};
-        }
-        if (!r.owner_taken) {
-          r.owner_taken = true;
-          o.owner = parse_handle(p.value);
-          return {};
-        }
-        break;
-      case 360:
-        if (r.group == "{ACAD_XDICTIONARY") {
-          o.xdictionary_handle = parse_handle(p.value);
-          return {};
-        }
-        break;
+      case 102: return {};  // another application's group marker
       default:
         if (p.code > 360 && !(cell_style_map && p.code == 420)) return {};
         break;

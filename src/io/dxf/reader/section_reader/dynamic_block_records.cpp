@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "io/dxf/reader/section_reader/object_frame.hpp"
 #include "objects/block_visibility.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -46,33 +47,14 @@ Result<objects::DynamicBlockData> read_dynamic_block_data(SectionReader& sr, con
                                              std::string(row != nullptr ? row->class_name : "AcDbObject"));
   SubclassPairLists pairs;
   std::string subclass;
-  std::string group;
-  bool owner_taken = false;
+  ObjectFrameReader frame;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    auto framed = frame.take(sr, p, out);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     switch (p.code) {
-      case 5: out.handle = parse_handle(p.value); return {};
       case 100: subclass = p.value; return {};
-      case 102:
-        if (p.value == "}") group.clear();
-        else group = p.value;
-        return {};
-      case 330:
-        if (group == "{ACAD_REACTORS") {
-          out.reactors.push_back(parse_handle(p.value));
-          return {};
-        }
-        if (!owner_taken && subclass.empty()) {
-          out.owner = parse_handle(p.value);
-          owner_taken = true;
-          return {};
-        }
-        break;
-      case 360:
-        if (group == "{ACAD_XDICTIONARY") {
-          out.xdictionary_handle = parse_handle(p.value);
-          return {};
-        }
-        break;
+      case 102: return {};  // another application's group marker
       default: break;
     }
     pairs.add(subclass, p.code, p.value);

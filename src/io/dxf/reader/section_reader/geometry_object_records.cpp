@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "io/dxf/reader/section_reader/object_frame.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "objects/all.hpp"
 
@@ -44,18 +45,12 @@ ObjectReadResult read_spatial_filter_object(SectionReader& sr, const ObjectReadI
   // Only the first 24 values are used; later ones cost nothing.
   double matrix[24];
   std::size_t matrix_values = 0;
-  bool in_xdictionary = false;
+  ObjectFrameReader frame;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    auto framed = frame.take(sr, p, f);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     switch (p.code) {
-      case 102: in_xdictionary = p.value == "{ACAD_XDICTIONARY"; break;
-      case 360:
-        // Its extension dictionary is written with it, so it is kept.
-        if (in_xdictionary)
-          if (const auto h = parse_hex_u64(p.value)) f.xdictionary_handle = *h;
-        break;
-      case 5:
-        if (const auto h = parse_hex_u64(p.value)) f.handle = *h;
-        break;
       case 10:
         if (p.is_real()) pending_x = p.real;
         break;
@@ -103,13 +98,16 @@ ObjectReadResult read_spatial_filter_object(SectionReader& sr, const ObjectReadI
 ObjectReadResult read_geodata_object(SectionReader& sr, const ObjectReadInput&) {
   objects::GeoData g;
   g.class_version = 2;
-  std::string group;
-  bool civil = false, owner_taken = false;
+  bool civil = false;
+  ObjectFrameReader frame;
   // The mesh point and face being assembled, each value with its "valid" mark.
   std::optional<double> sx, sy, dx;
   std::optional<std::int32_t> f1, f2;
   auto civil_real = [](const DxfCodePair& p) { return p.is_real() ? p.real : 0.0; };
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    auto framed = frame.take(sr, p, g);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     switch (p.code) {
       case 3:
         if (p.value == "CIVIL3D_DATA_BEGIN") civil = g.civil_flag_1 = true;
@@ -117,7 +115,6 @@ ObjectReadResult read_geodata_object(SectionReader& sr, const ObjectReadInput&) 
       case 4:
         if (p.value == "CIVIL3D_DATA_END") civil = false;
         break;
-      case 5: g.handle = parse_handle(p.value); break;
       case 10: take_real(p, g.design_point.x); break;
       case 20: take_real(p, g.design_point.y); break;
       case 30: take_real(p, g.design_point.z); break;
@@ -193,7 +190,6 @@ ObjectReadResult read_geodata_object(SectionReader& sr, const ObjectReadInput&) 
         if (const auto v = geometry_int32(p); v && f1 && f2) g.mesh_faces.push_back({*f1, *f2, *v});
         f1.reset(), f2.reset();
         break;
-      case 102: group = p.value; break;
       case 141: take_real(p, g.user_scale_factor); break;
       case 142: take_real(p, g.sea_level_elevation); break;
       case 143: take_real(p, g.coordinate_projection_radius); break;
@@ -217,19 +213,7 @@ ObjectReadResult read_geodata_object(SectionReader& sr, const ObjectReadInput&) 
       case 305: g.observation_from_tag = p.value; break;
       case 306: g.observation_to_tag = p.value; break;
       case 307: g.observation_coverage_tag = p.value; break;
-      case 330:
-        if (group == "{ACAD_REACTORS") {
-          g.reactors.push_back(parse_handle(p.value));
-        } else if (!owner_taken) {
-          owner_taken = true;
-          g.owner = parse_handle(p.value);
-        } else {
-          g.host_block = parse_handle(p.value);
-        }
-        break;
-      case 360:
-        if (group == "{ACAD_XDICTIONARY") g.xdictionary_handle = parse_handle(p.value);
-        break;
+      case 330: g.host_block = parse_handle(p.value); break;
       default: break;
     }
     return {};

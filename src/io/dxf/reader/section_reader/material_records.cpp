@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
+#include "io/dxf/reader/section_reader/object_frame.hpp"
 #include "io/dxf/reader/section_reader/style_object_records.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -187,7 +188,11 @@ Result<objects::ObjectBox> read_material_record(SectionReader& sr) {
   bool ambient_taken = false;
   std::array<std::size_t, 7> matrix_at{};
 
+  ObjectFrameReader frame;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    auto framed = frame.take(sr, p, m);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     const std::int32_t c = p.code;
     if (c == 460 || c == 461 || c == 462 || c == 463 || c == 464 || c == 290 || c == 293) {
       advanced = true;
@@ -225,25 +230,6 @@ Result<objects::ObjectBox> read_material_record(SectionReader& sr) {
       return {};
     }
     switch (c) {
-      case 5:
-        if (const auto h = parse_hex_u64(p.value)) m.handle = *h;
-        break;
-      case 330:
-        if (const auto h = parse_hex_u64(p.value)) m.owner = *h;
-        break;
-      case 102: {
-        const std::string_view t = trim_unicode(p.value);
-        if (t == "{ACAD_REACTORS") {
-          auto r = sr.read_reactors_group();
-          if (!r) return Unexpected(r.error());
-          m.reactors = std::move(*r);
-        } else if (t == "{ACAD_XDICTIONARY") {
-          auto r = sr.read_xdictionary_group();
-          if (!r) return Unexpected(r.error());
-          m.xdictionary_handle = *r;
-        }
-        break;
-      }
       case 1: m.name = std::move(p.value); break;
       case 2: m.description = std::move(p.value); break;
       case 70: m.ambient.method = mat_byte(p); break;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "entities/multileader.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -93,7 +94,7 @@ Result<bool> mlctx_read_line(SectionReader& sr, entities::LeaderRoot& root) {
         break;
       case 40: take_real(p, line.arrowhead_size); break;
       case 170:
-        if (const auto v = p.as_int16()) line.line_type = (*v == 0 || *v == 2) ? *v : std::int16_t{1};
+        if (const auto v = p.as_int16()) line.line_type = entities::normalize_mleader_zero_or_two_else_one(*v);
         break;
       case 171: take_line_weight(p, line.line_weight); break;
       case 340:
@@ -243,7 +244,7 @@ Result<void> read_mleader_context(SectionReader& sr, entities::MultiLeaderContex
     return std::nullopt;
   };
   const auto range_or_two = [](const DxfCodePair& p, std::int16_t& out) {
-    if (const auto v = p.as_int16()) out = (*v >= 0 && *v <= 10) ? *v : std::int16_t{2};
+    if (const auto v = p.as_int16()) out = entities::normalize_mleader_text_attachment(*v);
   };
   for (bool done = false; !done;) {
     auto next = sr.stream.read_pair();

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "io/dxf/reader/section_reader/object_frame.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "objects/all.hpp"
 #include "objects/color_book.hpp"
@@ -24,30 +25,14 @@ std::optional<std::int32_t> small_int32(const DxfCodePair& p) {
   return std::nullopt;
 }
 
-// 5 and 330 of the kinds that read nothing else the same way; true when taken.
-bool take_small_frame_pair(const DxfCodePair& p, objects::Object& o) {
-  if (p.code == 5) {
-    if (const auto h = small_strict_handle(p)) o.handle = *h;
-    return true;
-  }
-  if (p.code == 330) {
-    if (const auto h = small_strict_handle(p)) o.owner = *h;
-    return true;
-  }
-  return false;
-}
-
-// The record loop of the small kinds; their reactor and extension-dictionary groups are kept as
-// every object's are, so the owner is the 330 outside them.
+// The record loop of the small kinds: the frame by the one frame reader, the rest by `take`.
 template <class T, class Take>
 ObjectReadResult read_small_object(SectionReader& sr, T o, Take&& take) {
+  ObjectFrameReader frame;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
-    if (p.code == 102) {
-      auto taken = read_common_object_pair(sr, p, o);
-      if (!taken) return Unexpected(taken.error());
-      return {};
-    }
-    take(o, p);
+    auto framed = frame.take(sr, p, o);
+    if (!framed) return Unexpected(framed.error());
+    if (!*framed) take(o, p);
     return {};
   });
   if (!ok) return Unexpected(ok.error());
@@ -58,7 +43,6 @@ ObjectReadResult read_small_object(SectionReader& sr, T o, Take&& take) {
 
 ObjectReadResult read_group_object(SectionReader& sr, const ObjectReadInput&) {
   return read_small_object(sr, objects::Group{}, [](objects::Group& g, DxfCodePair& p) {
-    if (take_small_frame_pair(p, g)) return;
     switch (p.code) {
       case 70:
         if (const auto v = small_int16(p)) g.unnamed = *v != 0;
@@ -130,7 +114,6 @@ ObjectReadResult read_scale_object(SectionReader& sr, const ObjectReadInput&) {
   s.is_unit_scale = true;
   s.extra_flag = false;
   return read_small_object(sr, std::move(s), [](objects::Scale& sc, DxfCodePair& p) {
-    if (take_small_frame_pair(p, sc)) return;
     switch (p.code) {
       case 140: take_real(p, sc.paper_units); break;
       case 141: take_real(p, sc.drawing_units); break;
@@ -145,7 +128,7 @@ ObjectReadResult read_scale_object(SectionReader& sr, const ObjectReadInput&) {
 
 ObjectReadResult read_placeholder_object(SectionReader& sr, const ObjectReadInput&) {
   return read_small_object(sr, objects::Placeholder{},
-                           [](objects::Placeholder& o, DxfCodePair& p) { (void)take_small_frame_pair(p, o); });
+                           [](objects::Placeholder&, DxfCodePair&) {});
 }
 
 ObjectReadResult read_image_definition_object(SectionReader& sr, const ObjectReadInput&) {
@@ -153,7 +136,6 @@ ObjectReadResult read_image_definition_object(SectionReader& sr, const ObjectRea
   d.pixel_size = {0.0, 0.0};
   d.loaded = false;
   return read_small_object(sr, std::move(d), [](objects::ImageDefinition& i, DxfCodePair& p) {
-    if (take_small_frame_pair(p, i)) return;
     switch (p.code) {
       case 1: i.file_path = p.value; break;
       // The class version and resolution units are written; read back they are not lost.
@@ -191,8 +173,6 @@ ObjectReadResult read_image_definition_reactor_object(SectionReader& sr, const O
       if (const auto h = small_strict_handle(p)) o.image_handle = *h;
     } else if (p.code == 90) {
       if (const auto v = small_int32(p)) o.class_version = *v;
-    } else {
-      (void)take_small_frame_pair(p, o);
     }
   });
 }
@@ -202,7 +182,6 @@ ObjectReadResult read_raster_variables_object(SectionReader& sr, const ObjectRea
   v.display_frame = 1;
   v.display_quality = 1;
   return read_small_object(sr, std::move(v), [](objects::RasterVariables& o, DxfCodePair& p) {
-    if (take_small_frame_pair(p, o)) return;
     switch (p.code) {
       case 70:
         if (const auto x = small_int16(p)) o.display_frame = *x;
@@ -225,7 +204,6 @@ ObjectReadResult read_wipeout_variables_object(SectionReader& sr, const ObjectRe
   objects::WipeoutVariables v;
   v.display_frame = 1;
   return read_small_object(sr, std::move(v), [](objects::WipeoutVariables& o, DxfCodePair& p) {
-    if (take_small_frame_pair(p, o)) return;
     if (p.code == 70)
       if (const auto x = small_int16(p)) o.display_frame = *x;
   });
@@ -235,7 +213,6 @@ ObjectReadResult read_underlay_definition_object(SectionReader& sr, const Object
   objects::UnderlayDefinition u;
   using F = objects::UnderlayDefinition::Format;
   u.format = in.record_name == "DWFDEFINITION" ? F::Dwf : in.record_name == "DGNDEFINITION" ? F::Dgn : F::Pdf;
-  bool reactor_mode = false;
   std::string application;
   auto ascii_upper = [](std::string_view s) {
     std::string out(s);
@@ -243,24 +220,14 @@ ObjectReadResult read_underlay_definition_object(SectionReader& sr, const Object
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
   };
+  ObjectFrameReader frame;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    auto framed = frame.take(sr, p, u);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     switch (p.code) {
       case 1: u.file_name = p.value; break;
       case 2: u.name = p.value; break;
-      case 5:
-        if (const auto h = small_strict_handle(p)) u.handle = *h;
-        break;
-      case 102: reactor_mode = p.value == "{ACAD_REACTORS"; break;
-      case 330:
-        if (const auto h = small_strict_handle(p)) {
-          if (reactor_mode) {
-            u.reactors.push_back(*h);
-          } else {
-            u.owner = *h;
-            reactor_mode = false;
-          }
-        }
-        break;
       case 1001: application = p.value; break;
       case 1000:
         if (ascii_upper(application) == "ACAD" && ascii_upper(p.value) == "NOLOAD") u.unloaded = true;
@@ -276,13 +243,11 @@ ObjectReadResult read_underlay_definition_object(SectionReader& sr, const Object
 ObjectReadResult read_book_color_object(SectionReader& sr, const ObjectReadInput&) {
   objects::BookColor c;
   std::optional<Color> index, true_color;
+  ObjectFrameReader frame;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
-    if (p.code == 102) {
-      auto taken = read_common_object_pair(sr, p, c);
-      if (!taken) return Unexpected(taken.error());
-      return {};
-    }
-    if (take_small_frame_pair(p, c)) return {};
+    auto framed = frame.take(sr, p, c);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     switch (p.code) {
       case 1: c.color_name = p.value; break;
       case 2: c.book_name = p.value; break;

@@ -33,15 +33,6 @@ void style_take_i16(const DxfCodePair& p, std::int16_t& out) {
   if (const auto v = p.as_int16()) out = *v;
 }
 
-// 170-178: a 16-bit value read unsigned, kept when `keep` admits it, else `fallback`.
-template <class Keep>
-void style_take_choice(const DxfCodePair& p, std::int16_t& out, Keep keep, std::int16_t fallback) {
-  const auto v = p.as_int16();
-  if (!v) return;
-  const auto u = static_cast<std::uint16_t>(*v);
-  out = keep(u) ? static_cast<std::int16_t>(u) : fallback;
-}
-
 }  // namespace
 
 Result<objects::ObjectBox> read_mline_style_record(SectionReader& sr) {
@@ -125,17 +116,17 @@ Result<objects::ObjectBox> read_mleader_style_record(SectionReader& sr) {
         if (const auto v = p.as_int32())
           s.leader_line_weight = LineWeight::from_dxf_value(static_cast<std::int16_t>(static_cast<std::uint32_t>(*v) & 0xFFFF));
         break;
-      case 170: style_take_choice(p, s.content_type, [](std::uint16_t u) { return u <= 3; }, 2); break;
-      case 173: style_take_choice(p, s.leader_line_type, [](std::uint16_t u) { return u == 0 || u == 2; }, 1); break;
-      case 174: style_take_choice(p, s.text_left_attachment, [](std::uint16_t u) { return u <= 10; }, 1); break;
-      case 175: style_take_choice(p, s.text_angle_type, [](std::uint16_t u) { return u == 0 || u == 2; }, 1); break;
-      case 176: style_take_choice(p, s.text_alignment, [](std::uint16_t u) { return u == 1 || u == 2; }, 0); break;
-      case 178: style_take_choice(p, s.text_right_attachment, [](std::uint16_t u) { return u <= 10; }, 1); break;
+      // The coded choices are settled after the record, by the rule the DWG reader uses too.
+      case 170: style_take_i16(p, s.content_type); break;
+      case 173: style_take_i16(p, s.leader_line_type); break;
+      case 174: style_take_i16(p, s.text_left_attachment); break;
+      case 175: style_take_i16(p, s.text_angle_type); break;
+      case 176: style_take_i16(p, s.text_alignment); break;
+      case 178: style_take_i16(p, s.text_right_attachment); break;
       case 290: style_take_flag(p, s.landing_enabled); break;
       case 291: style_take_flag(p, s.dogleg_enabled); break;
       case 292: style_take_flag(p, s.text_frame); break;
       case 296: style_take_flag(p, s.annotative); break;
-      // The groups the writer also writes; read back so a written style reads as it was.
       case 171: style_take_i16(p, s.draw_mleader_order); break;
       case 172: style_take_i16(p, s.draw_leader_order); break;
       case 177: style_take_i16(p, s.block_connection_type); break;
@@ -165,6 +156,7 @@ Result<objects::ObjectBox> read_mleader_style_record(SectionReader& sr) {
     return {};
   });
   if (!ok) return Unexpected(ok.error());
+  s.settle_choices();
   return objects::ObjectBox(std::move(s));
 }
 

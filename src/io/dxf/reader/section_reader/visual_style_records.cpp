@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
+#include "io/dxf/reader/section_reader/object_frame.hpp"
 #include "io/dxf/reader/section_reader/style_object_records.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -112,7 +113,11 @@ Result<objects::ObjectBox> read_visual_style_record(SectionReader& sr) {
     pending.reset();
   };
 
+  ObjectFrameReader frame;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    auto framed = frame.take(sr, p, v);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     if (record_mode) {
       switch (p.code) {
         case 1: pending = VisualStyleProperty::text(p.value); return {};
@@ -144,25 +149,6 @@ Result<objects::ObjectBox> read_visual_style_record(SectionReader& sr) {
     }
     switch (p.code) {
       case 2: v.description = std::move(p.value); break;
-      case 5:
-        if (const auto h = parse_hex_u64(p.value)) v.handle = *h;
-        break;
-      case 330:
-        if (const auto h = parse_hex_u64(p.value)) v.owner = *h;
-        break;
-      case 102: {
-        const std::string_view t = trim_unicode(p.value);
-        if (t == "{ACAD_REACTORS") {
-          auto r = sr.read_reactors_group();
-          if (!r) return Unexpected(r.error());
-          v.reactors = std::move(*r);
-        } else if (t == "{ACAD_XDICTIONARY") {
-          auto r = sr.read_xdictionary_group();
-          if (!r) return Unexpected(r.error());
-          v.xdictionary_handle = *r;
-        }
-        break;
-      }
       case 70:
         if (!type_seen) {
           v.style_type = vs_i16(p);

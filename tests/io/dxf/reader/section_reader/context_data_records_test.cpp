@@ -67,7 +67,8 @@ TEST(DxfContextDataRecords, FrameTakesHandleOwnerReactorsAndScale) {
   EXPECT_EQ(r.o.context_kind, ContextDataKind::AnnotationScale);
   EXPECT_EQ(r.o.handle, 0x2Au);
   EXPECT_EQ(r.o.owner, 0x1Fu);
-  EXPECT_EQ(r.o.reactors, (std::vector<Handle>{0x51, 0}));
+  // A reactor that does not read is passed over, as in every object's frame.
+  EXPECT_EQ(r.o.reactors, (std::vector<Handle>{0x51}));
   EXPECT_EQ(r.o.xdictionary_handle, Handle{0x52});
   EXPECT_EQ(r.o.class_version, 4);
   EXPECT_TRUE(r.o.is_default);

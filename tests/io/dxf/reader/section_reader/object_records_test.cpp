@@ -279,8 +279,9 @@ TEST(ObjectRecords, GroupsSortTablesAndScales) {
   EXPECT_EQ(sc.drawing_units, 1.0);
   EXPECT_TRUE(sc.is_unit_scale);
 
+  // The owner is the first 330 of the frame, as in every object's.
   const auto p_doc = read_record("ACDBPLACEHOLDER", {{5, "4"}, {330, "5"}, {330, "6"}});
-  EXPECT_EQ(only_object<objects::Placeholder>(p_doc).owner, 6u);
+  EXPECT_EQ(only_object<objects::Placeholder>(p_doc).owner, 5u);
 }
 
 TEST(ObjectRecords, SmallKindsKeepTheirGroupsAndSecondHandles) {

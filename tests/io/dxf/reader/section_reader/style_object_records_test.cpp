@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/dwg/dwg_stream_readers/object_reader/objects/mleader_style.hpp"
 #include "io/dxf/reader/section_reader/style_object_records.hpp"
 #include "object_record_support.hpp"
 #include "objects/render_objects.hpp"
@@ -115,6 +116,46 @@ TEST(DxfStyleObjectRecords, MultileaderStyleDefaultsAndConversions) {
 
 // The reactor and extension-dictionary groups of both styles: their handles are kept, and the
 // 330s inside them never become the owner.
+// Each coded choice follows one rule whichever reader fills it: the same out-of-range value
+// read from DXF and from DWG gives the same field.
+TEST(DxfStyleObjectRecords, MultileaderStyleChoicesSettleAsInDwg) {
+  struct Case {
+    int code;
+    const char* text;
+    std::int16_t io::dwg::MLeaderStyleData::*raw;
+    std::int16_t objects::MLeaderStyle::*field;
+    std::int16_t want;
+  };
+  using D = io::dwg::MLeaderStyleData;
+  using S = objects::MLeaderStyle;
+  const Case cases[] = {
+      {170, "9", &D::content_type, &S::content_type, 2},
+      {171, "5", &D::multileader_draw_order, &S::draw_mleader_order, 0},
+      {171, "1", &D::multileader_draw_order, &S::draw_mleader_order, 1},
+      {172, "-1", &D::leader_draw_order, &S::draw_leader_order, 0},
+      {173, "3", &D::leader_type, &S::leader_line_type, 1},
+      {174, "11", &D::text_left_attachment, &S::text_left_attachment, 1},
+      {175, "4", &D::text_angle_type, &S::text_angle_type, 1},
+      {176, "3", &D::text_alignment, &S::text_alignment, 0},
+      {177, "2", &D::block_connection, &S::block_connection_type, 0},
+      {178, "-3", &D::text_right_attachment, &S::text_right_attachment, 1},
+      {271, "7", &D::text_attachment_direction, &S::text_attachment_direction, 0},
+      {272, "40", &D::bottom_attachment, &S::text_bottom_attachment, 1},
+      {273, "11", &D::top_attachment, &S::text_top_attachment, 1},
+      {273, "10", &D::top_attachment, &S::text_top_attachment, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(c.text);
+    const S from_dxf = mleader({{c.code, c.text}});
+    D data;
+    data.*c.raw = static_cast<std::int16_t>(std::stoi(c.text));
+    const S from_dwg = io::dwg::mleader_style_from_data(data);
+    EXPECT_EQ(from_dxf.*c.field, c.want);
+    EXPECT_EQ(from_dwg.*c.field, c.want);
+  }
+}
+
 TEST(DxfStyleObjectRecords, StyleFrameGroups) {
   const TextPairs body = {{5, "12E"}, {102, "{ACAD_REACTORS"}, {330, "77"}, {102, "}"}, {102, "{ACAD_XDICTIONARY"},
                           {360, "393"}, {102, "}"}, {330, "12D"}, {3, "Leaders"}};
@@ -127,6 +168,27 @@ TEST(DxfStyleObjectRecords, StyleFrameGroups) {
     EXPECT_EQ(o->xdictionary_handle, std::optional<Handle>(0x393));
   }
   EXPECT_EQ(l.description, "Leaders");
+}
+
+// The frame of every style and rendering object is read by one helper: the first 330 outside
+// a group is the owner, and a group of another application is passed over whole, its 330 no
+// owner.
+TEST(DxfStyleObjectRecords, FrameReadAlikeByEveryKind) {
+  const TextPairs body = {{5, "12E"}, {330, "12D"}, {102, "{ACAD_REACTORS"}, {330, "77"}, {102, "}"},
+                          {102, "{ACAD_XDICTIONARY"}, {360, "393"}, {102, "}"}, {102, "{OTHER_APP"}, {330, "99"},
+                          {102, "}"}};
+  const auto l = mleader(body);
+  const auto m = mline(body);
+  const auto v = visual(body);
+  const auto t = material(body);
+  for (const objects::Object* o : {static_cast<const objects::Object*>(&l), static_cast<const objects::Object*>(&m),
+                                   static_cast<const objects::Object*>(&v), static_cast<const objects::Object*>(&t)}) {
+    SCOPED_TRACE(static_cast<int>(o->kind()));
+    EXPECT_EQ(o->handle, 0x12Eu);
+    EXPECT_EQ(o->owner, 0x12Du);
+    EXPECT_EQ(o->reactors, std::vector<Handle>{0x77});
+    EXPECT_EQ(o->xdictionary_handle, std::optional<Handle>(0x393));
+  }
 }
 
 TEST(DxfStyleObjectRecords, VisualStyleLegacyLayout) {

@@ -10,12 +10,10 @@ using namespace fields;
 
 std::optional<Handle> handle_or_none(Handle h) { return h != 0 ? std::optional<Handle>(h) : std::nullopt; }
 
-// Attachment codes: 0..10 stay; anything else, the BS shortcut for 256 included, gives 2.
-std::int16_t attachment_code(std::int16_t raw) {
-  return static_cast<std::uint16_t>(raw) < 11 ? raw : std::int16_t{2};
-}
-
-std::int16_t leader_type_code(std::int16_t raw) { return raw == 0 || raw == 2 ? raw : std::int16_t{1}; }
+// Attachment codes and leader line types take the rules the multileader's own fields take,
+// whichever reader fills them (the BS shortcut for 256 included, an attachment out of 0..10).
+std::int16_t attachment_code(std::int16_t raw) { return entities::normalize_mleader_text_attachment(raw); }
+std::int16_t leader_type_code(std::int16_t raw) { return entities::normalize_mleader_zero_or_two_else_one(raw); }
 
 std::vector<entities::StartEndPointPair> read_pairs(DwgMergedReader& r) {
   const std::int64_t n = list_count(r, bl(r), {.main = 2 * least::kBD3});

@@ -61,23 +61,17 @@ MLeaderStyleData read_multileader_style(DwgMergedReader& r, DwgVersion version, 
   return d;
 }
 
-namespace {
-std::int16_t attachment_or_one(std::int16_t v) { return static_cast<std::uint16_t>(v) < 11 ? v : std::int16_t{1}; }
-std::int16_t zero_or_two_else_one(std::int16_t v) { return v == 0 || v == 2 ? v : std::int16_t{1}; }
-std::int16_t one_as_flag(std::int16_t v) { return v == 1 ? 1 : 0; }
-}  // namespace
-
 objects::MLeaderStyle mleader_style_from_data(const MLeaderStyleData& d) {
   objects::MLeaderStyle m;
   m.description = d.description;
   m.default_text = d.default_text;
-  m.content_type = static_cast<std::uint16_t>(d.content_type) < 4 ? d.content_type : std::int16_t{2};
-  m.draw_mleader_order = one_as_flag(d.multileader_draw_order);
-  m.draw_leader_order = one_as_flag(d.leader_draw_order);
+  m.content_type = d.content_type;
+  m.draw_mleader_order = d.multileader_draw_order;
+  m.draw_leader_order = d.leader_draw_order;
   m.max_leader_points = d.max_leader_points;
   m.first_segment_angle = d.first_segment_angle;
   m.second_segment_angle = d.second_segment_angle;
-  m.leader_line_type = zero_or_two_else_one(d.leader_type);
+  m.leader_line_type = d.leader_type;
   m.leader_line_color = d.leader_line_color;
   m.leader_line_type_handle = d.leader_linetype_handle;
   m.leader_line_weight = multileader_line_weight(d.leader_line_weight);
@@ -88,10 +82,10 @@ objects::MLeaderStyle mleader_style_from_data(const MLeaderStyleData& d) {
   m.arrowhead_handle = d.arrowhead_handle;
   m.arrowhead_size = d.arrowhead_size;
   m.text_style_handle = d.text_style_handle;
-  m.text_left_attachment = attachment_or_one(d.text_left_attachment);
-  m.text_right_attachment = attachment_or_one(d.text_right_attachment);
-  m.text_angle_type = zero_or_two_else_one(d.text_angle_type);
-  m.text_alignment = d.text_alignment == 1 || d.text_alignment == 2 ? d.text_alignment : std::int16_t{0};
+  m.text_left_attachment = d.text_left_attachment;
+  m.text_right_attachment = d.text_right_attachment;
+  m.text_angle_type = d.text_angle_type;
+  m.text_alignment = d.text_alignment;
   m.text_color = d.text_color;
   m.text_height = d.text_height;
   m.text_frame = d.text_frame;
@@ -103,16 +97,17 @@ objects::MLeaderStyle mleader_style_from_data(const MLeaderStyleData& d) {
   m.block_scale_enabled = d.enable_block_scale;
   m.block_rotation = d.block_rotation;
   m.block_rotation_enabled = d.enable_block_rotation;
-  m.block_connection_type = one_as_flag(d.block_connection);
+  m.block_connection_type = d.block_connection;
   m.overall_scale = d.scale_factor;
   m.property_overridden = d.property_changed;
   m.annotative = d.annotative;
   m.break_gap = d.break_gap;
-  m.text_attachment_direction = one_as_flag(d.text_attachment_direction);
-  m.text_bottom_attachment = attachment_or_one(d.bottom_attachment);
-  m.text_top_attachment = attachment_or_one(d.top_attachment);
+  m.text_attachment_direction = d.text_attachment_direction;
+  m.text_bottom_attachment = d.bottom_attachment;
+  m.text_top_attachment = d.top_attachment;
   m.style_version = d.style_version;
   m.text_extended = d.extended_flag;
+  m.settle_choices();
   return m;
 }
 

@@ -4,7 +4,7 @@ namespace drevanto::document {
 class CadDocument;
 }
 
-namespace drevanto::io::dwg {
+namespace drevanto::document {
 
 // Releases up to 2000 have no gradient hatches: a gradient is saved as a solid fill with its two
 // colours in "GradientColor1ACI"/"GradientColor2ACI" extended data and its kind in a round-trip
@@ -15,4 +15,4 @@ void recover_roundtrip_gradients(document::CadDocument& doc);
 // between "ACAD_MTEXT_BBRT" and "ACAD_MTEXT_BERT". Puts them back into the MTEXT fields.
 void recover_mtext_bg_roundtrip(document::CadDocument& doc);
 
-}  // namespace drevanto::io::dwg
+}  // namespace drevanto::document

@@ -1,4 +1,4 @@
-#include "io/dwg/roundtrip/roundtrip_recovery.hpp"
+#include "document/roundtrip_recovery.hpp"
 
 #include <array>
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include "notification/notification.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::io::dwg {
+namespace drevanto::document {
 
 namespace {
 
@@ -149,7 +149,7 @@ std::optional<RecoveredGradient> gradient_of(const document::CadDocument& doc, c
     if (e.name.size() < kPrefix.size() || !eq_ignore_ascii_case(std::string_view(e.name).substr(0, kPrefix.size()), kPrefix))
       continue;
     const auto* x = doc.get_object_as<objects::XRecord>(e.handle);
-    return RecoveredGradient{*first, *second, x != nullptr ? gradient_name_from(xrecord_data_block(*x)) : "LINEAR"};
+    return RecoveredGradient{*first, *second, x != nullptr ? gradient_name_from(io::dwg::xrecord_data_block(*x)) : "LINEAR"};
   }
   return std::nullopt;
 }
@@ -196,4 +196,4 @@ void recover_roundtrip_gradients(document::CadDocument& doc) {
   }
 }
 
-}  // namespace drevanto::io::dwg
+}  // namespace drevanto::document

@@ -9,10 +9,10 @@
 
 #include "document/cad_document.hpp"
 #include "entities/all_entities.hpp"
-#include "io/dwg/roundtrip/roundtrip_recovery.hpp"
+#include "document/roundtrip_recovery.hpp"
 #include "objects/all.hpp"
 
-namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
+namespace drevanto::document::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using xdata::XDataValue;
@@ -200,4 +200,4 @@ TEST(GradientRecovery, HatchesThatAreNoRoundTripGradientStayAsTheyAre) {
 }
 
 }  // namespace
-}  // namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID
+}  // namespace drevanto::document::DREVANTO_TEST_FILE_ID
