@@ -15,6 +15,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/entities/extended_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/class_object.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/solid_history.hpp"
 #include "objects/all.hpp"
 #include "record_builder.hpp"
@@ -169,6 +170,17 @@ const std::vector<Kind>& kinds() {
          }
        },
        [](DwgMergedReader& r) { return read_dictionary(r, DwgVersion::AC18).entries.size(); }},
+      {"xrecord: one-byte integers", 700'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.bl(static_cast<std::int32_t>(3 * n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.rc(0x18);  // group 280, one byte
+           m.rc(0x01);
+           m.rc(0);
+         }
+         m.bs(1);
+       },
+       [](DwgMergedReader& r) { return read_xrecord(r).entries.size(); }},
       {"point cloud: unnamed source files", 8'000'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
          m.bs(1);
