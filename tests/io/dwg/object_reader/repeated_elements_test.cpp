@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "io/dwg/dwg_stream_readers/object_reader/entities/extended_bodies.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/raster_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/class_object.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
@@ -181,6 +182,28 @@ const std::vector<Kind>& kinds() {
          m.bs(1);
        },
        [](DwgMergedReader& r) { return read_xrecord(r).entries.size(); }},
+      {"mesh: vertices, edges and creases of zeros", 4'200'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         const auto each = static_cast<std::int32_t>(n / 3);
+         m.bs(2);
+         m.b(false);
+         m.bl(0);
+         m.bl(each);
+         for (std::int32_t i = 0; i < each; ++i) m.bd3({0, 0, 0});
+         m.bl(0);  // no faces
+         m.bl(each);
+         for (std::int32_t i = 0; i < each; ++i) {
+           m.bl(0);
+           m.bl(0);
+         }
+         m.bl(each);
+         for (std::int32_t i = 0; i < each; ++i) m.bd(0.0);
+         m.bl(0);
+       },
+       [](DwgMergedReader& r) {
+         const MeshBody mesh = read_mesh(r);
+         return mesh.vertices.size() + mesh.edges.size() + mesh.creases.size();
+       }},
       {"point cloud: unnamed source files", 8'000'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
          m.bs(1);
