@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/extended_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/raster_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/class_object.hpp"
@@ -182,6 +183,37 @@ const std::vector<Kind>& kinds() {
          m.bs(1);
        },
        [](DwgMergedReader& r) { return read_xrecord(r).entries.size(); }},
+      {"spline: knots and control points of zeros", 2'600'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         const auto each = static_cast<std::int32_t>(n / 2);
+         m.bl(1);  // by control points
+         m.bl(3);
+         m.b(false);
+         m.b(false);
+         m.b(false);
+         m.bd(0.0);
+         m.bd(0.0);
+         m.bl(each);
+         m.bl(each);
+         m.b(false);  // no weights
+         for (std::int32_t i = 0; i < each; ++i) m.bd(0.0);
+         for (std::int32_t i = 0; i < each; ++i) m.bd3({0, 0, 0});
+       },
+       [](DwgMergedReader& r) {
+         const SplineBody spline = read_spline(r, kV);
+         return spline.knots.size() + spline.control_points.size();
+       }},
+      {"spline: fit points of zeros", 2'600'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.bl(2);  // by fit points
+         m.bl(3);
+         m.bd(0.0);
+         m.bd3({0, 0, 0});
+         m.bd3({0, 0, 0});
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) m.bd3({0, 0, 0});
+       },
+       [](DwgMergedReader& r) { return read_spline(r, kV).fit_points.size(); }},
       {"mesh: vertices, edges and creases of zeros", 4'200'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
          const auto each = static_cast<std::int32_t>(n / 3);
