@@ -17,7 +17,7 @@ namespace {
 using drevanto::platform::AllocationCounter;
 using drevanto::platform::CountingAllocator;
 
-void cap_exceeded() noexcept { drevanto::platform::memory_cap_abort(drevanto::platform::kStatusMemoryLimitExceeded); }
+[[noreturn]] void cap_exceeded() noexcept { drevanto::platform::memory_cap_abort(drevanto::platform::kStatusMemoryLimitExceeded); }
 
 // Constant-initialised: allocations start before any dynamic initialiser runs.
 constinit AllocationCounter g_live_bytes{drevanto::platform::kMemoryCap};
@@ -48,7 +48,9 @@ void hand_on_spare() noexcept {
 #endif
 
 
-// The standard's loop: ask, and while the system refuses, let the new-handler free memory.
+// The standard's loop: ask, and while the system refuses, let the new-handler free memory. With
+// no handler a refusal ends the run as the cap does (status 71 and its message): a thrown
+// bad_alloc would end it with neither.
 void* allocate(std::size_t size, std::size_t alignment) {
   if (size == 0) size = 1;  // every call yields a distinct block
 #if defined(DREVANTO_REGION_HEAP)
@@ -56,7 +58,7 @@ void* allocate(std::size_t size, std::size_t alignment) {
     for (;;) {
       if (void* block = g_capped.allocate(size, alignment)) [[likely]] return block;
       const std::new_handler handler = std::get_new_handler();
-      if (handler == nullptr) throw std::bad_alloc();
+      if (handler == nullptr) cap_exceeded();
       handler();
     }
   }
@@ -64,7 +66,7 @@ void* allocate(std::size_t size, std::size_t alignment) {
   for (;;) {
     if (void* block = g_allocator.alloc_block(size, alignment)) return block;
     const std::new_handler handler = std::get_new_handler();
-    if (handler == nullptr) throw std::bad_alloc();
+    if (handler == nullptr) cap_exceeded();
     handler();
   }
 }
@@ -79,7 +81,9 @@ void* allocate_nothrow(std::size_t size, std::size_t alignment) noexcept {
 
 void release(void* block) noexcept {
 #if defined(DREVANTO_REGION_HEAP)
-  if (g_capped.owns(block)) [[likely]] {
+  // Once reserved, the capped heap made every block (some of them, past what the region holds, by
+  // the system).
+  if (g_heap.reserved()) [[likely]] {
     g_capped.release(block);
     return;
   }

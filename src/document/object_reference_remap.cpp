@@ -275,7 +275,7 @@ void remap_class_body(const Remap& r, DataTable& v) {
   // Only the columns of handle and object-reference types hold handles.
   for (DataTableColumn& c : v.columns)
     if (c.value_type >= 5 && c.value_type <= 9)
-      for (DataTableValue& value : c.values) r(value.handle);
+      for (Handle& handle : c.handles) r(handle);
 }
 void remap_class_body(const Remap& r, DataLink& v) {
   for (DataLinkCustomData& c : v.custom_data) r(c.handle);

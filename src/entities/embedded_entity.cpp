@@ -2,6 +2,20 @@
 
 namespace drevanto::entities {
 
+SharedEmbeddedEntity::SharedEmbeddedEntity(EmbeddedEntity entity)
+    : entity_(std::make_shared<const EmbeddedEntity>(std::move(entity))) {}
+
+SharedEmbeddedEntity SharedEmbeddedEntity::empty_acis(std::int32_t type_code) {
+  // The common types once each, made on first use and never freed (a static of the library).
+  static const auto* const shared_15 = new std::shared_ptr<const EmbeddedEntity>(
+      std::make_shared<const EmbeddedEntity>(EmbeddedEntity::of_acis(AcisData{}, 15)));
+  static const auto* const shared_16 = new std::shared_ptr<const EmbeddedEntity>(
+      std::make_shared<const EmbeddedEntity>(EmbeddedEntity::of_acis(AcisData{}, 16)));
+  if (type_code == 15) return SharedEmbeddedEntity(*shared_15);
+  if (type_code == 16) return SharedEmbeddedEntity(*shared_16);
+  return SharedEmbeddedEntity(EmbeddedEntity::of_acis(AcisData{}, type_code));
+}
+
 std::optional<EmbeddedEntity> embedded_from_entity(const Entity& entity) {
   switch (entity.kind()) {
     case EntityType::Point: return EmbeddedEntity(static_cast<const Point&>(entity));

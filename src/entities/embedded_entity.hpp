@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "entities/region.hpp"
 #include "entities/spline.hpp"
 #include "entities/xline.hpp"
+#include "types/boxed.hpp"
 
 namespace drevanto::entities {
 
@@ -33,9 +35,12 @@ struct EmbeddedUnknown {
 };
 
 // An entity kept inside another record's data (surface profiles, loft curves, history nodes).
-// Arc and circle centres are world coordinates here, whatever the document entity holds.
+// Arc and circle centres are world coordinates here, whatever the document entity holds. The
+// entities are boxed: in place, every embedded entity had the room of the largest (440 bytes),
+// bits that did not decode too.
 struct EmbeddedEntity {
-  using Value = std::variant<Point, Line, Arc, Circle, Ellipse, Spline, LwPolyline, Region, Ray, XLine, EmbeddedAcis,
+  using Value = std::variant<Boxed<Point>, Boxed<Line>, Boxed<Arc>, Boxed<Circle>, Boxed<Ellipse>, Boxed<Spline>,
+                             Boxed<LwPolyline>, Boxed<Region>, Boxed<Ray>, Boxed<XLine>, Boxed<EmbeddedAcis>,
                              EmbeddedUnknown>;
   Value value = EmbeddedUnknown{};
 
@@ -51,12 +56,46 @@ struct EmbeddedEntity {
     return EmbeddedEntity(EmbeddedUnknown{std::move(data), bit_count, type_code});
   }
 
-  const EmbeddedAcis* acis() const { return std::get_if<EmbeddedAcis>(&value); }
+  const EmbeddedAcis* acis() const { return get<EmbeddedAcis>(); }
   const EmbeddedUnknown* unknown_bits() const { return std::get_if<EmbeddedUnknown>(&value); }
   template <typename T>
   const T* get() const {
-    return std::get_if<T>(&value);
+    if constexpr (std::is_same_v<T, EmbeddedUnknown>) {
+      return std::get_if<EmbeddedUnknown>(&value);
+    } else {
+      const Boxed<T>* box = std::get_if<Boxed<T>>(&value);
+      return box != nullptr ? box->get() : nullptr;
+    }
   }
+};
+
+// An entity of a long list (the cross sections and guides of a loft in a history record): an
+// immutable entity held by a pointer, so that an empty modeler body, eleven bits in a record, is
+// one shared entity and a pointer, not an entity of its own (a list of them had cost 700 bytes an
+// element).
+class SharedEmbeddedEntity {
+ public:
+  SharedEmbeddedEntity(EmbeddedEntity entity);  // NOLINT(google-explicit-constructor)
+  template <typename T>
+    requires(std::is_constructible_v<EmbeddedEntity::Value, T &&> && !std::is_same_v<std::remove_cvref_t<T>, EmbeddedEntity>)
+  SharedEmbeddedEntity(T&& v) : SharedEmbeddedEntity(EmbeddedEntity(std::forward<T>(v))) {}  // NOLINT
+
+  // The modeler body of the type without a payload, shared by every list.
+  static SharedEmbeddedEntity empty_acis(std::int32_t type_code);
+
+  const EmbeddedEntity& operator*() const { return *entity_; }
+  const EmbeddedEntity* operator->() const { return entity_.get(); }
+  operator const EmbeddedEntity&() const { return *entity_; }  // NOLINT(google-explicit-constructor)
+  const EmbeddedAcis* acis() const { return entity_->acis(); }
+  const EmbeddedUnknown* unknown_bits() const { return entity_->unknown_bits(); }
+  template <typename T>
+  const T* get() const {
+    return entity_->get<T>();
+  }
+
+ private:
+  explicit SharedEmbeddedEntity(std::shared_ptr<const EmbeddedEntity> entity) : entity_(std::move(entity)) {}
+  std::shared_ptr<const EmbeddedEntity> entity_;
 };
 
 // The embedded form of a document entity of one of the ten simple kinds; none for any other kind.

@@ -21,6 +21,7 @@
 #include "objects/semantic_property.hpp"
 #include "types/geometry.hpp"
 #include "types/handle.hpp"
+#include "types/text_list.hpp"
 
 namespace drevanto::entities {
 
@@ -152,7 +153,7 @@ struct PointCloudData {
   std::int16_t class_version = 0;    // 70
   Vector3 origin;                    // 10
   std::string saved_file_name;       // 1
-  std::vector<std::string> source_files;  // 90, 2
+  TextList source_files;  // 90, 2
   Vector3 extents_min;               // 11
   Vector3 extents_max;               // 12
   std::uint64_t point_count = 0;     // 92
@@ -201,7 +202,7 @@ struct PointCloudExData {
   bool show_intensity = false;        // 291
   bool show_cropping = false;         // 292
   std::vector<PointCloudExCrop> croppings;  // 92
-  std::vector<std::string> extra_texts;     // 93, 1
+  TextList extra_texts;                     // 93, 1
   std::vector<std::int32_t> extra_values;   // 93, 93
   std::int16_t stylization_type = 0;        // the first 71
   std::string intensity_color_scheme;       // the three further 1 groups

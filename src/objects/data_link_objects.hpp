@@ -9,6 +9,7 @@
 #include "error/error.hpp"
 #include "types/geometry.hpp"
 #include "types/handle.hpp"
+#include "types/text_list.hpp"
 
 namespace drevanto::objects {
 
@@ -35,7 +36,7 @@ struct DataLink {
   friend bool operator==(const DataLink&, const DataLink&) = default;
 };
 
-// One cell; only the field of its column's type is meaningful.
+// One cell as a caller builds it; a column keeps only the field of its type.
 struct DataTableValue {
   std::string text;
   double real = 0.0;
@@ -45,10 +46,28 @@ struct DataTableValue {
   friend bool operator==(const DataTableValue&, const DataTableValue&) = default;
 };
 
+// A column's cells, each in the one form the column's type needs (a cell of every type's fields
+// had cost 80 bytes for two bits of a record).
 struct DataTableColumn {
   std::int32_t value_type = 0;  // 1 integer, 2 real, 3 text, 4 point, 5 handle, 6 object reference
   std::string name;
-  std::vector<DataTableValue> values;
+  std::vector<std::int32_t> integers;
+  std::vector<double> reals;
+  std::vector<Vector3> points;
+  std::vector<Handle> handles;  // types 5 and up
+  TextList texts;
+
+  DataTableColumn() = default;
+  DataTableColumn(std::int32_t type, std::string column_name, const std::vector<DataTableValue>& cells = {});
+
+  [[nodiscard]] std::size_t size() const;
+  void reserve(std::size_t n);
+  // Keeps the field of the column's type.
+  void push_back(const DataTableValue& cell);
+  // Default cells up to n, or the first n.
+  void resize(std::size_t n);
+  // Cell i with the field of the column's type set.
+  [[nodiscard]] DataTableValue cell(std::size_t i) const;
   friend bool operator==(const DataTableColumn&, const DataTableColumn&) = default;
 };
 

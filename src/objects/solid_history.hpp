@@ -125,8 +125,8 @@ struct LoftOptions {
 };
 
 struct ShLoft {
-  std::vector<entities::EmbeddedEntity> entities_92;  // cross sections
-  std::vector<entities::EmbeddedEntity> entities_95;  // guides
+  std::vector<entities::SharedEmbeddedEntity> entities_92;  // cross sections
+  std::vector<entities::SharedEmbeddedEntity> entities_95;  // guides
   std::optional<entities::EmbeddedEntity> entity_98;  // path
   double value_41 = 0.0, value_42 = 0.0, value_43 = 0.0, value_44 = 0.0;
   std::array<bool, 8> flags_290{};

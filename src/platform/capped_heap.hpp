@@ -2,6 +2,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/counting_allocator.hpp"
 #include "platform/region_heap.hpp"
@@ -13,11 +15,15 @@ inline std::atomic<std::size_t> next_thread{0};
 inline constinit thread_local std::size_t thread_number = SIZE_MAX;
 }  // namespace capped_heap_detail
 
-// The program's heap under the memory cap: a RegionHeap whose live bytes (the usable size of every
-// block handed out and not yet released) an AllocationCounter holds against the cap. A block is
-// counted before it is made; a count that would pass the cap runs the handler (in the program it
-// ends the process). The region is twice the cap, so that memory the heap keeps for reuse can
-// never make it refuse a block the cap admits.
+// The program's heap under the memory cap: a RegionHeap whose live bytes (the size asked of every
+// block handed out and not yet released, rounded up to 16) an AllocationCounter holds against the
+// cap. A block is counted before it is made; a count that would pass the cap runs the handler (in
+// the program it ends the process).
+//
+// The region is twice the cap, but no size of region bounds what blocks pinned in spans of other
+// sizes can keep from a request: a block the cap admits and the region cannot hold is made by the
+// system instead (behind a header saying what it counts), so the cap alone decides. Should the
+// system refuse it too, the handler runs as at the cap.
 //
 // Threads count ahead: each takes a slice of the cap into a credit of its own and counts its
 // blocks against that, so that the shared counter is touched once a slice, not once a block (on
@@ -41,23 +47,35 @@ class CappedHeap {
   void unreserve() noexcept { heap_.unreserve(); }
   [[nodiscard]] bool reserved() const noexcept { return heap_.reserved(); }
 
-  // Null when the handler returns (a test) or the region cannot hold the block.
+  // Null only when the handler returns (a test).
   [[nodiscard]] void* allocate(std::size_t size, std::size_t alignment) noexcept {
-    const std::size_t counted = RegionHeap::block_size(size, alignment);
-    if (counted == 0) return nullptr;
+    const std::size_t counted = RegionHeap::counted_size(size, alignment);
     Credit& credit = thread_credit();
-    if (!take(credit, static_cast<std::int64_t>(counted))) [[unlikely]] {
+    if (counted == 0 || !take(credit, static_cast<std::int64_t>(counted))) [[unlikely]] {
       on_cap_exceeded_();
       return nullptr;
     }
     void* block = heap_.allocate(size, alignment);
-    if (block == nullptr) [[unlikely]] give(credit, static_cast<std::int64_t>(counted));
+    if (block == nullptr) [[unlikely]] {
+      block = system_allocate(size, alignment, counted);
+      if (block == nullptr) {
+        give(credit, static_cast<std::int64_t>(counted));
+        on_cap_exceeded_();
+      }
+    }
     return block;
   }
 
+  // Takes back a block of allocate (the region's or the system's); null is ignored.
   void release(void* block) noexcept {
-    const std::size_t counted = heap_.usable_size(block);
-    heap_.release(block);
+    if (block == nullptr) return;
+    std::size_t counted = 0;
+    if (heap_.owns(block)) [[likely]] {
+      counted = heap_.counted_size(block);
+      heap_.release(block);
+    } else {
+      counted = system_release(block);
+    }
     give(thread_credit(), static_cast<std::int64_t>(counted));
   }
 
@@ -127,6 +145,32 @@ class CappedHeap {
         }
       }
     }
+  }
+
+  // A block of the system's: the header just before it holds what the system handed out and
+  // what the block counts.
+  struct SystemHeader {
+    void* start;
+    std::size_t counted;
+  };
+  static_assert(sizeof(SystemHeader) == 16);
+
+  [[nodiscard]] static void* system_allocate(std::size_t size, std::size_t alignment, std::size_t counted) noexcept {
+    const std::size_t offset = alignment > sizeof(SystemHeader) ? alignment : sizeof(SystemHeader);
+    if (size > SIZE_MAX - offset) return nullptr;
+    void* start = nullptr;
+    if (::posix_memalign(&start, offset, size + offset) != 0) return nullptr;
+    auto* const block = static_cast<std::byte*>(start) + offset;
+    const SystemHeader header{start, counted};
+    std::memcpy(block - sizeof(SystemHeader), &header, sizeof header);
+    return block;
+  }
+
+  [[nodiscard]] static std::size_t system_release(void* block) noexcept {
+    SystemHeader h{};
+    std::memcpy(&h, static_cast<const std::byte*>(block) - sizeof(SystemHeader), sizeof h);
+    std::free(h.start);
+    return h.counted;
   }
 
   RegionHeap heap_;

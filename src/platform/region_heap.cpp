@@ -138,7 +138,7 @@ bool RegionHeap::reserve(std::size_t capacity) noexcept {
 
   const std::size_t pages = capacity / kPageSize;
   const std::size_t kinds_size = (pages + 63) & ~std::size_t{63};
-  const std::size_t side_size = kinds_size + 6 * pages * sizeof(std::uint32_t);
+  const std::size_t side_size = kinds_size + 7 * pages * sizeof(std::uint32_t);
   auto* side = static_cast<std::byte*>(map_anonymous(side_size));
   if (side == nullptr) {
     ::munmap(base, capacity);
@@ -154,11 +154,14 @@ bool RegionHeap::reserve(std::size_t capacity) noexcept {
   span_first_ = prev_ + pages;
   span_pages_ = span_first_ + pages;
   span_free_ = span_pages_ + pages;
+  slack_ = span_free_ + pages;
   bin_heads_.fill(kNoPage);
   bin_mask_ = 0;
   free_run_pages_.store(0, std::memory_order_relaxed);
   front_ = 0;
   carved_high_.store(0, std::memory_order_relaxed);
+  flushes_.store(0, std::memory_order_relaxed);
+  fruitless_reclaim_at_.store(UINT64_MAX, std::memory_order_relaxed);
   for (Central& c : central_) {
     c.batches = nullptr;
     c.count.store(0, std::memory_order_relaxed);
@@ -179,7 +182,7 @@ void RegionHeap::unreserve() noexcept {
   base_ = nullptr;
   side_ = nullptr;
   kinds_ = nullptr;
-  lengths_ = next_ = prev_ = span_first_ = span_pages_ = span_free_ = nullptr;
+  lengths_ = next_ = prev_ = span_first_ = span_pages_ = span_free_ = slack_ = nullptr;
   capacity_ = 0;
   page_count_ = 0;
   id_ = 0;
@@ -207,12 +210,36 @@ std::size_t run_pages(std::size_t size) noexcept {
   return std::max<std::size_t>(1, (size + RegionHeap::kPageSize - 1) / RegionHeap::kPageSize);
 }
 
+// The size asked as a block counts it: at least one byte, rounded up to 16.
+constexpr std::size_t asked_size(std::size_t size) noexcept { return size == 0 ? 16 : (size + 15) & ~std::size_t{15}; }
+
+// Classes up to this one count their whole size (16-byte steps: the size asked, rounded).
+constexpr unsigned kLargestExactClass = 64;
+static_assert(kClassSizes[kLargestExactClass] == 1024 && RegionHeap::kPageSize / kClassSizes[kLargestExactClass + 1] < 4);
+
 }  // namespace
 
 void* RegionHeap::allocate(std::size_t size, std::size_t alignment) noexcept {
   const unsigned cls = class_for(size, alignment);
-  if (cls - 1u < kClasses) [[likely]] return allocate_in_class(cls);
-  if (cls == kRunClass) return allocate_run(size, alignment);
+  if (cls <= kLargestExactClass && cls != kRunClass) [[likely]] return allocate_in_class(cls);
+  if (cls - 1u < kClasses) {
+    auto* const block = static_cast<std::byte*>(allocate_in_class(cls));
+    if (block != nullptr) {
+      const std::uint32_t span = span_first_[page_of(block)];
+      const std::size_t index = static_cast<std::size_t>(block - page_address(span)) / kClassSizes[cls];
+      reinterpret_cast<std::uint8_t*>(slack_ + span)[index] =
+          static_cast<std::uint8_t>((kClassSizes[cls] - asked_size(size)) / 16);
+    }
+    return block;
+  }
+  if (cls == kRunClass) {
+    void* const block = allocate_run(size, alignment);
+    if (block != nullptr) {
+      const std::uint32_t first = page_of(block);
+      slack_[first] = static_cast<std::uint32_t>(static_cast<std::size_t>(lengths_[first]) * kPageSize - asked_size(size));
+    }
+    return block;
+  }
   return nullptr;
 }
 
@@ -220,6 +247,28 @@ std::size_t RegionHeap::block_size(std::size_t size, std::size_t alignment) noex
   const unsigned cls = class_for(size, alignment);
   if (cls - 1u < kClasses) [[likely]] return kClassSizes[cls];
   if (cls == kRunClass && size <= kLargestRegion) return run_pages(size) * kPageSize;
+  return 0;
+}
+
+std::size_t RegionHeap::counted_size(std::size_t size, std::size_t alignment) noexcept {
+  const unsigned cls = class_for(size, alignment);
+  if (cls <= kLargestExactClass && cls != kRunClass) [[likely]] return kClassSizes[cls];
+  if (cls - 1u < kClasses || (cls == kRunClass && size <= kLargestRegion)) return asked_size(size);
+  return 0;
+}
+
+std::size_t RegionHeap::counted_size(const void* block) const noexcept {
+  if (block == nullptr || !owns(block)) return 0;
+  const std::uint32_t page = page_of(block);
+  const std::uint8_t kind = kinds_[page];
+  if (kind - 1u < kLargestExactClass) [[likely]] return kClassSizes[kind];
+  if (kind - 1u < kClasses) {
+    const std::uint32_t span = span_first_[page];
+    const std::size_t index = static_cast<std::size_t>(static_cast<const std::byte*>(block) - page_address(span)) /
+                              kClassSizes[kind];
+    return kClassSizes[kind] - std::size_t{reinterpret_cast<const std::uint8_t*>(slack_ + span)[index]} * 16;
+  }
+  if (kind == kRunUsed) return static_cast<std::size_t>(lengths_[page]) * kPageSize - slack_[page];
   return 0;
 }
 
@@ -413,6 +462,7 @@ void RegionHeap::flush(unsigned cls) noexcept {
   batch_next_of(head) = central.batches;
   central.batches = head;
   central.count.fetch_add(1, std::memory_order_relaxed);
+  flushes_.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::size_t RegionHeap::usable_size(const void* block) const noexcept {
@@ -444,6 +494,8 @@ void* RegionHeap::allocate_run(std::size_t size, std::size_t alignment) noexcept
 
 bool RegionHeap::reclaim_spans() noexcept {
   std::lock_guard reclaiming(reclaim_lock_);
+  const std::uint64_t flushes = flushes_.load(std::memory_order_relaxed);
+  if (flushes == fruitless_reclaim_at_.load(std::memory_order_relaxed)) return false;
   ThreadCache& t = t_cache;
   if (t.heap_id != id_) {
     t = ThreadCache{};
@@ -526,6 +578,7 @@ bool RegionHeap::reclaim_spans() noexcept {
     c.free = kept;
     c.count = kept_count;
   }
+  if (!gave_back) fruitless_reclaim_at_.store(flushes, std::memory_order_relaxed);
   return gave_back;
 }
 

@@ -63,6 +63,12 @@ class RegionHeap {
   // The usable size of the block that allocate(size, alignment) hands out (0: none), known before
   // it is made, so that a caller can count it first.
   [[nodiscard]] static std::size_t block_size(std::size_t size, std::size_t alignment = 16) noexcept;
+  // What a block of allocate(size, alignment) counts against a cap (0: none): the size asked,
+  // rounded up to the 16 bytes every block is aligned to. A class of at most 1 KiB counts its
+  // size, which is that; larger blocks keep how much of their class or run they leave unused,
+  // so that the count is the same on release (`counted_size(block)`).
+  [[nodiscard]] static std::size_t counted_size(std::size_t size, std::size_t alignment = 16) noexcept;
+  [[nodiscard]] std::size_t counted_size(const void* block) const noexcept;
   // Takes back a block that allocate returned; null is ignored.
   void release(void* block) noexcept;
   // Hands what the calling thread keeps ready for blocks to come to all threads: full batches of
@@ -158,7 +164,16 @@ class RegionHeap {
   std::uint32_t* span_pages_ = nullptr;
   // For a span's first page, a count while spans are reclaimed.
   std::uint32_t* span_free_ = nullptr;
+  // What a block leaves unused of what it counts: for the first page of a used run, in bytes; for
+  // a span of a class above 1 KiB, four bytes per page, one per block (fewer than four blocks fit
+  // a page), in steps of 16 bytes.
+  std::uint32_t* slack_ = nullptr;
   std::mutex reclaim_lock_;
+  // Batches handed to the shared lists, and their number when a reclaim last gave nothing back: a
+  // region full of spans that live blocks pin is not searched again before more blocks are freed
+  // (each search walks every free block).
+  std::atomic<std::uint64_t> flushes_{0};
+  std::atomic<std::uint64_t> fruitless_reclaim_at_{UINT64_MAX};
 
   std::mutex pages_lock_;
   std::uint32_t front_ = 0;

@@ -306,7 +306,7 @@ const std::vector<Case>& cases() {
            column.value_type = type;
            DataTableValue value;
            value.handle = O;
-           column.values = {value};
+           column.push_back(value);
            t.columns.push_back(column);
          }
          c.data.value = t;
@@ -315,7 +315,7 @@ const std::vector<Case>& cases() {
        [](const Object& o) {
          std::vector<Handle> out = common_of(o);
          for (const auto& column : std::get<DataTable>(static_cast<const ClassObject&>(o).data.value).columns)
-           out.push_back(column.values[0].handle);
+           out.push_back(column.handles.empty() ? O : column.handles[0]);  // a point column holds none
          return out;
        },
        cat(kCommonMoved, {O, N, N})},

@@ -297,7 +297,7 @@ TEST(DataTableTest, ValidationNamesTheFirstFault) {
     DataTableColumn c;
     c.value_type = type;
     c.name = std::move(name);
-    c.values.resize(rows);
+    c.resize(rows);
     return c;
   };
   struct Case {

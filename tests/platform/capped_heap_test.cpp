@@ -46,7 +46,7 @@ TEST(CappedHeapTest, AllocatingAndFreeingManyTimesTheCapStaysWithinIt) {
       std::uniform_int_distribution<std::size_t> size_of(phase.least, phase.most);
       for (;;) {
         const std::size_t size = size_of(random);
-        if (heap.live() + RegionHeap::block_size(size) > kTestCap / 4 * 3) break;
+        if (heap.live() + RegionHeap::counted_size(size) > kTestCap / 4 * 3) break;
         void* block = heap.allocate(size, 16);
         ASSERT_NE(block, nullptr) << "live " << heap.live();
         std::memset(block, 0xC3, size < 64 ? size : 64);
@@ -66,27 +66,107 @@ TEST(CappedHeapTest, AllocatingAndFreeingManyTimesTheCapStaysWithinIt) {
   heap.unreserve();
 }
 
-TEST(CappedHeapTest, LiveBytesAreTheUsableSizesOfTheBlocks) {
+constexpr std::size_t asked(std::size_t size) { return size == 0 ? 16 : (size + 15) / 16 * 16; }
+
+// The cap counts what is asked (rounded up to the 16 bytes every block is aligned to), not the
+// class or the run of pages that serves it: 4097 bytes had counted a run of 8192.
+TEST(CappedHeapTest, LiveBytesAreTheSizesAsked) {
   g_cap_hits = 0;
   CappedHeap heap(kTestCap, count_cap_hit);
   ASSERT_TRUE(heap.reserve());
   std::vector<void*> blocks;
   std::uint64_t expected = 0;
-  for (const std::size_t size : {std::size_t{1}, std::size_t{17}, std::size_t{1025}, std::size_t{70000}}) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{17}, std::size_t{1025}, std::size_t{1300},
+                                 std::size_t{4000}, std::size_t{4097}, std::size_t{70000}, kMiB + 1}) {
     for (const std::size_t alignment : {std::size_t{8}, std::size_t{16}, std::size_t{64}, std::size_t{8192}}) {
-      void* block = heap.allocate(size, alignment);
-      ASSERT_NE(block, nullptr);
-      EXPECT_EQ(heap.region().usable_size(block), RegionHeap::block_size(size, alignment));
-      expected += RegionHeap::block_size(size, alignment);
-      blocks.push_back(block);
+      SCOPED_TRACE(::testing::Message() << "size " << size << " alignment " << alignment);
+      // Twice, so that a block reused from a freed one counts its own size, not the last one's.
+      for (int pass = 0; pass < 2; ++pass) {
+        const std::uint64_t before = heap.live();
+        void* block = heap.allocate(size, alignment);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignment, 0u);
+        const std::size_t counted = heap.live() - before;
+        EXPECT_EQ(counted, RegionHeap::counted_size(size, alignment));
+        EXPECT_EQ(heap.region().counted_size(block), counted);
+        EXPECT_GE(counted, asked(size));
+        if (alignment <= 16) {
+          EXPECT_EQ(counted, asked(size));
+        }
+        if (pass == 0) {
+          heap.release(block);
+          EXPECT_EQ(heap.live(), before);
+          (void)heap.allocate(size + 15 < 4096 ? 1 : size - 15, alignment);  // a neighbour of other slack
+        } else {
+          expected += counted;
+          blocks.push_back(block);
+        }
+      }
     }
   }
-  EXPECT_EQ(heap.live(), expected);
+  EXPECT_GE(heap.live(), expected);
   // A block the cap does not admit is refused with the count unchanged.
+  const std::uint64_t held = heap.live();
   EXPECT_EQ(heap.allocate(kTestCap, 16), nullptr);
   EXPECT_EQ(g_cap_hits.load(), 1);
-  EXPECT_EQ(heap.live(), expected);
+  EXPECT_EQ(heap.live(), held);
+  heap.unreserve();
+}
+
+TEST(CappedHeapTest, BlocksJustPastAPageFillTheCap) {
+  g_cap_hits = 0;
+  CappedHeap heap(kTestCap, count_cap_hit);
+  ASSERT_TRUE(heap.reserve());
+  std::vector<void*> blocks;
+  for (std::uint64_t i = 0; i < kTestCap / asked(4097); ++i) {
+    void* block = heap.allocate(4097, 16);
+    ASSERT_NE(block, nullptr) << "block " << i << " live " << heap.live();
+    blocks.push_back(block);
+  }
+  EXPECT_EQ(g_cap_hits.load(), 0);
+  EXPECT_GT(heap.live(), kTestCap - asked(4097));
   for (void* block : blocks) heap.release(block);
+  EXPECT_EQ(heap.live(), 0u);
+  heap.unreserve();
+}
+
+// Small blocks of four sizes, every 400th kept alive, pin every span they were carved in: the
+// region fills with spans no other size can use. What the cap admits is still made (by the
+// system past the region), counted like any other block, and taken back.
+TEST(CappedHeapTest, FragmentationNeverRefusesWhatTheCapAdmits) {
+  g_cap_hits = 0;
+  CappedHeap heap(kTestCap, count_cap_hit);
+  ASSERT_TRUE(heap.reserve());
+  std::vector<void*> kept;
+  for (const std::size_t size : {std::size_t{16}, std::size_t{48}, std::size_t{112}, std::size_t{496},
+                                 std::size_t{16}, std::size_t{48}, std::size_t{112}, std::size_t{496}}) {
+    SCOPED_TRACE(size);
+    std::vector<void*> phase;
+    while (heap.live() + size <= kTestCap / 4 * 3) {
+      void* block = heap.allocate(size, 16);
+      ASSERT_NE(block, nullptr) << "live " << heap.live();
+      std::memset(block, 0x3C, size);
+      phase.push_back(block);
+    }
+    for (std::size_t i = 0; i < phase.size(); ++i) {
+      if (i % 400 == 0) kept.push_back(phase[i]);
+      else heap.release(phase[i]);
+    }
+  }
+  EXPECT_GT(heap.region().carved_bytes(), heap.region().untouched_size()) << "the region has filled";
+  std::vector<void*> large;
+  while (heap.live() + kMiB <= kTestCap) {
+    void* block = heap.allocate(kMiB, 16);
+    ASSERT_NE(block, nullptr) << "live " << heap.live();
+    std::memset(block, 0x5A, kMiB);
+    large.push_back(block);
+  }
+  ASSERT_GT(large.size(), kTestCap / kMiB / 2);
+  EXPECT_EQ(g_cap_hits.load(), 0);
+  EXPECT_EQ(heap.allocate(kMiB, 16), nullptr);  // past the cap
+  EXPECT_EQ(g_cap_hits.load(), 1);
+  for (void* block : large) heap.release(block);
+  for (void* block : kept) heap.release(block);
   EXPECT_EQ(heap.live(), 0u);
   heap.unreserve();
 }
@@ -165,6 +245,19 @@ TEST(CappedHeapDeathTest, PassingTheCapEndsTheProcessWith71) {
         }
         if (heap.live() != kTestCap) std::_Exit(4);  // exactly at the cap: admitted
         (void)heap.allocate(1, 16);
+        std::_Exit(5);
+      },
+      ::testing::ExitedWithCode(71), "^vemla_memory_limit_exceeded\n$");
+}
+
+// A block no heap can make ends the run as the cap does, not with an exception or a null.
+TEST(CappedHeapDeathTest, ARefusedBlockEndsTheProcessWith71) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CappedHeap heap(kTestCap, abort_at_cap);
+        if (!heap.reserve()) std::_Exit(2);
+        (void)heap.allocate(16, std::size_t{1} << 40);
         std::_Exit(5);
       },
       ::testing::ExitedWithCode(71), "^vemla_memory_limit_exceeded\n$");

@@ -86,14 +86,18 @@ class SplineLayout {
   SplineLayout(const std::vector<std::string_view>& words, std::vector<std::uint8_t>& breaks)
       : w_(words), breaks_(breaks) {}
 
+  // Linear in the words: a part that does not lay out takes back only the marks it made, and
+  // the braces are matched once.
   void run() {
+    match_braces();
     for (std::size_t j = 0; j + 1 < w_.size(); ++j) {
       if (w_[j] != "{") continue;
-      const std::vector<std::uint8_t> kept = breaks_;
+      marked_.clear();
       bool ok = false;
       if (w_[j + 1] == "exactsur" && j + 2 < w_.size() && w_[j + 2] == "full") ok = exact_surface(j + 3);
       else if (w_[j + 1] == "exppc") ok = parameter_curve(j + 2);
-      if (!ok) breaks_ = kept;
+      if (!ok)
+        for (const auto& [i, n] : marked_) breaks_[i] = static_cast<std::uint8_t>(breaks_[i] - n);
     }
   }
 
@@ -106,23 +110,39 @@ class SplineLayout {
   bool mark(std::size_t i, std::uint8_t n = 1) {
     if (i >= w_.size()) return false;
     breaks_[i] = static_cast<std::uint8_t>(breaks_[i] + n);
+    marked_.emplace_back(i, n);
     return true;
+  }
+  // For every "{", the index of its "}" (the word count when it has none).
+  void match_braces() {
+    close_.assign(w_.size(), w_.size());
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < w_.size(); ++i) {
+      if (w_[i] == "{") {
+        open.push_back(i);
+      } else if (w_[i] == "}" && !open.empty()) {
+        close_[open.back()] = i;
+        open.pop_back();
+      }
+    }
   }
   // Knot pairs (value, multiplicity) of one direction on one line; the control points they give.
   bool knots(std::size_t& i, std::int64_t count, std::int64_t degree, std::int64_t& points) {
-    if (count <= 0 || static_cast<std::uint64_t>(count) > w_.size()) return false;
+    // The counts come from the file: every sum is checked.
+    if (count <= 0 || static_cast<std::uint64_t>(count) > w_.size() || degree < 0 || degree >= INT64_MAX) return false;
     std::int64_t sum = 0;
     for (std::int64_t k = 0; k < count; ++k) {
       std::int64_t m = 0;
-      if (!integer(i + 1, m) || m <= 0 || m > degree + 1) return false;
-      sum += m;
+      if (!integer(i + 1, m) || m <= 0 || m > degree + 1 || __builtin_add_overflow(sum, m, &sum)) return false;
       i += 2;
     }
-    points = sum - degree + 1;
+    points = sum - degree + 1;  // sum >= 1 and degree >= 0: no overflow
     return points > 0 && mark(i);
   }
   bool point_lines(std::size_t& i, std::int64_t points, std::size_t width) {
-    if (static_cast<std::uint64_t>(points) * width > w_.size()) return false;
+    if (points <= 0 || static_cast<std::uint64_t>(points) > w_.size() / width || i >= w_.size() ||
+        static_cast<std::uint64_t>(points) * width >= w_.size() - i)
+      return false;
     for (std::int64_t p = 0; p < points; ++p) {
       i += width;
       if (!mark(i)) return false;
@@ -142,7 +162,8 @@ class SplineLayout {
       return false;
     i += 9;
     if (!mark(i) || !knots(i, nu, du, pu) || !knots(i, nv, dv, pv)) return false;
-    if (pu > static_cast<std::int64_t>(w_.size()) || !point_lines(i, pu * pv, width)) return false;
+    std::int64_t points = 0;
+    if (__builtin_mul_overflow(pu, pv, &points) || !point_lines(i, points, width)) return false;
     i += 1;  // fit tolerance
     if (!mark(i, 2)) return false;
     for (int list = 0; list < 6; ++list) {
@@ -166,12 +187,7 @@ class SplineLayout {
     if (!mark(i)) return false;
     // A spline surface: its sense, its subtype in braces and its four range ends.
     if (i + 2 >= w_.size() || w_[i] != "spline" || w_[i + 2] != "{") return false;
-    i += 2;
-    for (std::size_t depth = 0; i < w_.size(); ++i) {
-      if (w_[i] == "{") ++depth;
-      if (w_[i] == "}" && --depth == 0) break;
-    }
-    ++i;
+    i = close_[i + 2] + 1;
     for (int end = 0; end < 4; ++end) {
       if (i >= w_.size()) return false;
       if (w_[i] == "I") i += 1;
@@ -183,6 +199,8 @@ class SplineLayout {
 
   const std::vector<std::string_view>& w_;
   std::vector<std::uint8_t>& breaks_;
+  std::vector<std::pair<std::size_t, std::uint8_t>> marked_;
+  std::vector<std::size_t> close_;
 };
 
 }  // namespace

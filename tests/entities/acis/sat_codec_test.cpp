@@ -1,6 +1,8 @@
 // SAT text reading and writing, token queries, placement and the SAB-preparation rewrites.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -225,6 +227,20 @@ TEST(SatWriter, CadProgramLayout) {
       {"multiplicity above the degree",
        "pcurve $-1 -1 $-1 0 reversed { exppc nubs 1 open 2 0 3 2.5 1 0 0 1 0 0 spline forward { ref 0 } I I I I } 0 0 #",
        "pcurve $-1 -1 $-1 0 reversed { exppc nubs 1 open 2 0 3 2.5 1 0 0 1 0 0 spline forward { ref 0 } I I I I } 0 0 #"},
+      // Counts from the file at the ends of 64 bits: they fail to lay out, never overflow.
+      {"largest degree",
+       "pcurve $-1 -1 $-1 0 reversed { exppc nubs 9223372036854775807 open 1 0 1 0 0 } 0 0 #",
+       "pcurve $-1 -1 $-1 0 reversed { exppc nubs 9223372036854775807 open 1 0 1 0 0 } 0 0 #"},
+      {"multiplicities whose sum passes 64 bits",
+       "pcurve $-1 -1 $-1 0 reversed { exppc nubs 9223372036854775806 open 2 0 9223372036854775807 1 "
+       "9223372036854775807 0 0 } 0 0 #",
+       "pcurve $-1 -1 $-1 0 reversed { exppc nubs 9223372036854775806 open 2 0 9223372036854775807 1 "
+       "9223372036854775807 0 0 } 0 0 #"},
+      {"point counts whose product passes 64 bits",
+       "spline-surface $-1 -1 $-1 { exactsur full nubs 1 2305843009213693952 open open none none 2 2 "
+       "0 2 1 2 0 2305843009213693953 1 2305843009213693953 0 0 0 } #",
+       "spline-surface $-1 -1 $-1 { exactsur full nubs 1 2305843009213693952 open open none none 2 2 "
+       "0 2 1 2 0 2305843009213693953 1 2305843009213693953 0 0 0 } #"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -233,6 +249,32 @@ TEST(SatWriter, CadProgramLayout) {
               "700 0 1 0\n8 drevanto 8 ACIS 7.0 0\n1 9.999999999999999547e-07 1.000000000000000036e-10\n" +
                   std::string(c.written) + "\nEnd-of-ACIS-data\n");
   }
+}
+
+// The line-break pass is linear in the words: it had copied every break for each "{", so a model
+// of a few megabytes of braces held a conversion for minutes.
+TEST(SatWriter, CadProgramLayoutIsLinearInTheWords) {
+  const auto seconds_for = [](std::size_t braces) {
+    SatDocument d;
+    d.header.major_version = 7;
+    d.header.body_count = 1;
+    SatRecord r;
+    r.entity_type = "x";
+    r.tokens.assign(braces, SatToken::word("{"));
+    d.records = {r};
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      const std::string text = SatWriter::write(d, SatLayout::CadProgram);
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      EXPECT_GT(text.size(), 2 * braces);
+    }
+    return best;
+  };
+  const double small = seconds_for(50'000);
+  const double large = seconds_for(200'000);
+  // Four times the words: a quadratic pass takes sixteen times as long.
+  EXPECT_LT(large, 8 * small + 0.05) << small << " s, then " << large << " s";
 }
 
 TEST(SatWriter, NumberForms) {

@@ -348,7 +348,8 @@ EncodedEmbeddedEntity encode_embedded_entity(const entities::EmbeddedEntity& ent
   if (const entities::EmbeddedAcis* a = entity.acis()) return {{}, 0, a->type_code};
   if (const entities::Region* region = entity.get<entities::Region>()) return encode_embedded_region(*region, release);
   DwgBitWriter w(kEmbeddedWriterBytes);
-  const std::int32_t code = std::visit(EmbeddedBodyEncoder{w, family, release}, entity.value);
+  const std::int32_t code =
+      std::visit([&](const auto& v) { return EmbeddedBodyEncoder{w, family, release}(unboxed(v)); }, entity.value);
   const std::uint64_t bits = w.position_in_bits();
   w.flush();
   return {w.completed_bytes(), bits, code};

@@ -146,13 +146,30 @@ obj::ShSweepBase read_sh_sweep_base(DwgMergedReader& r, DwgVersion family, DxfVe
   return s;
 }
 
+std::optional<entities::EmbeddedEntity> read_history_entity_of(DwgMergedReader& r, std::int32_t t, DwgVersion family,
+                                                              DxfVersion release);
+
+// A modeler body whose flag said it has a payload.
+entities::EmbeddedEntity read_history_acis_payload(DwgMergedReader& r, std::int32_t t) {
+  std::optional<entities::AcisData> payload = read_acis_data_blocks(r, false, 0);
+  return entities::EmbeddedEntity::of_acis(payload ? std::move(*payload) : entities::AcisData{}, t);
+}
+
 void read_sh_entity_list(DwgMergedReader& r, DwgVersion family, DxfVersion release,
-                         std::vector<entities::EmbeddedEntity>& out) {
+                         std::vector<entities::SharedEmbeddedEntity>& out) {
   // The shortest entity is its type alone, a BL of 0 (no entity).
   const std::int64_t n = fields::list_count(r, fields::bl(r), {.main = fields::least::kBL});
   reserve_list(r, out, n);
-  for (std::int64_t i = 0; i < n && !r.any_error(); ++i)
-    if (auto e = read_history_entity(r, family, release)) out.push_back(std::move(*e));
+  for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
+    const std::int32_t t = fields::bl(r);
+    // A modeler body without a payload: the shared one of its type.
+    if (t == 15 || t == 16) {
+      if (fields::b(r)) out.push_back(entities::SharedEmbeddedEntity::empty_acis(t));
+      else out.push_back(read_history_acis_payload(r, t));
+    } else if (auto e = read_history_entity_of(r, t, family, release)) {
+      out.push_back(std::move(*e));
+    }
+  }
 }
 
 obj::ShLoft read_sh_loft(DwgMergedReader& r, DwgVersion family, DxfVersion release) {
@@ -250,19 +267,26 @@ obj::SolidHistoryNode read_sh_node(DwgMergedReader& r, NodeKind kind, DwgVersion
 
 }  // namespace
 
-std::optional<entities::EmbeddedEntity> read_history_entity(DwgMergedReader& r, DwgVersion family,
-                                                           DxfVersion release) {
+namespace {
+
+std::optional<entities::EmbeddedEntity> read_history_entity_of(DwgMergedReader& r, std::int32_t t, DwgVersion family,
+                                                              DxfVersion release) {
   using namespace fields;
-  const std::int32_t t = bl(r);
   if (t == 0) return std::nullopt;
   if (t == 15 || t == 16) {
-    std::optional<entities::AcisData> payload;
-    if (!b(r)) payload = read_acis_data_blocks(r, false, 0);
-    return entities::EmbeddedEntity::of_acis(payload ? std::move(*payload) : entities::AcisData{}, t);
+    if (b(r)) return entities::EmbeddedEntity::of_acis(entities::AcisData{}, t);
+    return read_history_acis_payload(r, t);
   }
   const std::int64_t bits = array_count(r, bl(r));
   if (r.any_error()) return std::nullopt;
   return read_embedded_entity(r, t, static_cast<std::uint64_t>(bits), family, release);
+}
+
+}  // namespace
+
+std::optional<entities::EmbeddedEntity> read_history_entity(DwgMergedReader& r, DwgVersion family,
+                                                           DxfVersion release) {
+  return read_history_entity_of(r, fields::bl(r), family, release);
 }
 
 std::optional<obj::DynamicBlockPayload> read_solid_history_data(DwgMergedReader& r, std::string_view class_name,

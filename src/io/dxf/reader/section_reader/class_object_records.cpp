@@ -353,18 +353,16 @@ Result<o::DataTable> read_data_table_kind(Q& q, const ClassObjectFrame& frame) {
       return std::unexpected(DxfError::invalid_format("DATATABLE cell type " + std::to_string(col.value_type)));
     col.name = q.take_value(m, 2);
     const std::size_t rows = q.list_length(v.row_count);
-    col.values.reserve(std::min<std::size_t>(rows, 4096));
+    col.reserve(std::min<std::size_t>(rows, 4096));
     for (std::size_t r = 0; r < rows; ++r) {
-      o::DataTableValue cell;
       switch (col.value_type) {
-        case 1: cell.integer = q.take_i32(m, 93); break;
-        case 2: cell.real = q.take_f64(m, 40); break;
-        case 3: cell.text = q.take_value(m, 3); break;
-        case 4: cell.point = q.take_point3(m, 10); break;
-        case 5: cell.handle = parse_handle(q.take_value(m, 331)); break;
-        default: cell.handle = parse_handle(q.take_value(m, 360)); break;  // 6: object references
+        case 1: col.integers.push_back(q.take_i32(m, 93)); break;
+        case 2: col.reals.push_back(q.take_f64(m, 40)); break;
+        case 3: col.texts.push_back(q.take_value(m, 3)); break;
+        case 4: col.points.push_back(q.take_point3(m, 10)); break;
+        case 5: col.handles.push_back(parse_handle(q.take_value(m, 331))); break;
+        default: col.handles.push_back(parse_handle(q.take_value(m, 360))); break;  // 6: object references
       }
-      col.values.push_back(std::move(cell));
     }
     v.columns.push_back(std::move(col));
   }

@@ -313,18 +313,18 @@ WriteResult write_body(DxfSectionWriter& s, const o::DataTable& v) {
   for (const o::DataTableColumn& c : v.columns) {
     DXF_TRY(w.write_i32(92, c.value_type));
     DXF_TRY(w.write_string(2, c.name));
-    for (const o::DataTableValue& cell : c.values) {
+    for (std::size_t i = 0; i < c.size(); ++i) {
       switch (c.value_type) {
-        case 1: DXF_TRY(w.write_i32(93, cell.integer)); break;
-        case 2: DXF_TRY(w.write_double(40, cell.real)); break;
-        case 3: DXF_TRY(w.write_string(3, cell.text)); break;
+        case 1: DXF_TRY(w.write_i32(93, c.integers[i])); break;
+        case 2: DXF_TRY(w.write_double(40, c.reals[i])); break;
+        case 3: DXF_TRY(w.write_string(3, c.texts[i])); break;
         case 4:
-          DXF_TRY(w.write_double(10, cell.point.x));
-          DXF_TRY(w.write_double(20, cell.point.y));
-          DXF_TRY(w.write_double(30, cell.point.z));
+          DXF_TRY(w.write_double(10, c.points[i].x));
+          DXF_TRY(w.write_double(20, c.points[i].y));
+          DXF_TRY(w.write_double(30, c.points[i].z));
           break;
-        case 5: DXF_TRY(w.write_handle(331, cell.handle)); break;
-        default: DXF_TRY(w.write_handle(360, cell.handle)); break;  // 6: validation admits nothing else
+        case 5: DXF_TRY(w.write_handle(331, c.handles[i])); break;
+        default: DXF_TRY(w.write_handle(360, c.handles[i])); break;  // 6: validation admits nothing else
       }
     }
   }

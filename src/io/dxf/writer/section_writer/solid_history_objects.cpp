@@ -126,9 +126,9 @@ WriteResult write_sh_loft(DxfSectionWriter& s, const obj::SolidHistoryNode& n, c
   DXF_TRY(w.write_i32(90, n.base.number_90));
   DXF_TRY(w.write_i32(91, n.base.number_91));
   DXF_TRY(w.write_i32(92, sh_count(l.entities_92.size())));
-  for (const auto& e : l.entities_92) DXF_TRY(write_history_embedded_entity(w, s.version, 93, 94, e));
+  for (const auto& e : l.entities_92) DXF_TRY(write_history_embedded_entity(w, s.version, 93, 94, *e));
   DXF_TRY(w.write_i32(95, sh_count(l.entities_95.size())));
-  for (const auto& e : l.entities_95) DXF_TRY(write_history_embedded_entity(w, s.version, 96, 97, e));
+  for (const auto& e : l.entities_95) DXF_TRY(write_history_embedded_entity(w, s.version, 96, 97, *e));
   // Loft options, when the node carries them, give the four reals and may give the path.
   std::array<double, 4> reals = {l.value_41, l.value_42, l.value_43, l.value_44};
   const std::optional<entities::EmbeddedEntity>* path = &l.entity_98;
@@ -229,18 +229,23 @@ struct ShNodeWriter {
 WriteResult write_history_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int32_t first, std::int32_t second,
                                           const std::optional<entities::EmbeddedEntity>& e) {
   if (!e) return w.write_i32(first, 0);
-  if (const entities::EmbeddedAcis* a = e->acis()) {
+  return write_history_embedded_entity(w, version, first, second, *e);
+}
+
+WriteResult write_history_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int32_t first, std::int32_t second,
+                                          const entities::EmbeddedEntity& e) {
+  if (const entities::EmbeddedAcis* a = e.acis()) {
     DXF_TRY(w.write_i32(first, a->type_code));
     DXF_TRY(w.write_i16(70, 1));
     return write_acis_text(w, a->acis);
   }
-  if (const entities::Region* r = e->get<entities::Region>()) {
+  if (const entities::Region* r = e.get<entities::Region>()) {
     DXF_TRY(w.write_i32(first, 37));
     DXF_TRY(w.write_i16(70, 1));
     return write_acis_text(w, r->acis);
   }
   const io::dwg::EncodedEmbeddedEntity enc =
-      io::dwg::encode_embedded_entity(*e, io::dwg::embedded_family_for(version), version);
+      io::dwg::encode_embedded_entity(e, io::dwg::embedded_family_for(version), version);
   DXF_TRY(w.write_i32(first, enc.type_code));
   const std::uint64_t bits = static_cast<std::uint64_t>(enc.bytes.size()) * 8;
   DXF_TRY(w.write_i32(second, static_cast<std::int32_t>(std::min<std::uint64_t>(bits, std::numeric_limits<std::int32_t>::max()))));

@@ -15,5 +15,7 @@ namespace drevanto::io::dxf::writer {
 // other as its type code, its bits (whole bytes) under `second` and 310 chunks.
 [[nodiscard]] WriteResult write_history_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int32_t first, std::int32_t second,
                                                         const std::optional<entities::EmbeddedEntity>& e);
+[[nodiscard]] WriteResult write_history_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int32_t first, std::int32_t second,
+                                                        const entities::EmbeddedEntity& e);
 
 }  // namespace drevanto::io::dxf::writer

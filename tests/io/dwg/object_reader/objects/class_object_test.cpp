@@ -429,8 +429,8 @@ TEST(ClassObjectReader, DataTableDimensionsAndTypes) {
     const auto& t = std::get<obj::DataTable>(d->value);
     EXPECT_EQ(t.row_count, 2);
     ASSERT_EQ(t.columns.size(), 1u);
-    ASSERT_EQ(t.columns[0].values.size(), 2u);
-    const auto& cell = t.columns[0].values[1];
+    ASSERT_EQ(t.columns[0].size(), 2u);
+    const auto cell = t.columns[0].cell(1);
     if (c.value_type == 1) {
       EXPECT_EQ(cell.integer, 11);
     } else if (c.value_type == 4) {

@@ -246,8 +246,8 @@ TEST(ClassObjectRecords, EachLayoutReadsItsValues) {
        [](const o::ClassObjectData& d) {
          const auto& t = std::get<o::DataTable>(d.value);
          ASSERT_EQ(t.columns.size(), 2u);
-         EXPECT_EQ(t.columns[0].values[1].integer, 5);
-         EXPECT_EQ(t.columns[1].values[0].text, "x");
+         EXPECT_EQ(t.columns[0].cell(1).integer, 5);
+         EXPECT_EQ(t.columns[1].cell(0).text, "x");
        }},
       {"data table with no columns reads no cell type",
        {{0, "DATATABLE"}, {100, "AcDbDataTable"}, {90, "0"}, {91, "-1"}, {92, "9"}},
@@ -463,7 +463,7 @@ TEST(ClassObjectRecords, NestedCountsCostAtMostTheRecordsOwnSize) {
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
           if constexpr (std::is_same_v<T, o::DataTable>) {
-            for (const auto& col : v.columns) items += 1 + col.values.size();
+            for (const auto& col : v.columns) items += 1 + col.size();
           } else if constexpr (std::is_same_v<T, o::ContextDataManager>) {
             for (const auto& s : v.sub_managers) items += 1 + s.entries.size();
           } else if constexpr (std::is_same_v<T, o::ViewRep>) {
@@ -506,11 +506,11 @@ TEST(ClassObjectRecords, ReferenceDataTableWithObjectReferenceColumnReads) {
   EXPECT_EQ(t.row_count, 15);
   ASSERT_EQ(t.columns.size(), 4u);
   EXPECT_EQ(t.columns[0].value_type, 2);
-  EXPECT_EQ(t.columns[0].values[0].real, 4635.0);
+  EXPECT_EQ(t.columns[0].cell(0).real, 4635.0);
   EXPECT_EQ(t.columns[3].value_type, 6);
-  ASSERT_EQ(t.columns[3].values.size(), 15u);
-  EXPECT_EQ(t.columns[3].values[0].handle, 0x300u);
-  EXPECT_EQ(t.columns[3].values[14].handle, 0x30Eu);
+  ASSERT_EQ(t.columns[3].size(), 15u);
+  EXPECT_EQ(t.columns[3].cell(0).handle, 0x300u);
+  EXPECT_EQ(t.columns[3].cell(14).handle, 0x30Eu);
   EXPECT_TRUE(t.validate().has_value());
   // Written (the references as 360 groups) and read again, the table is the same.
   std::string out;

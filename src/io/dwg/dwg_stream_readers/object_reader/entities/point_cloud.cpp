@@ -15,10 +15,10 @@ constexpr std::int64_t kMinClipBits = 1 + 2 + 2;
 // RC, two B, three 3BD and a BL of 0.
 constexpr std::int64_t kMinCropBits = 8 + 2 + 3 * fields::least::kBD3 + 2;
 
-std::vector<std::string> read_texts(DwgMergedReader& r) {
+TextList read_texts(DwgMergedReader& r) {
   const std::int64_t n = list_count(r, bl(r), {.text = fields::least::kT});
-  std::vector<std::string> out;
-  reserve_list(r, out, n);
+  TextList out;
+  out.reserve(reservable_items(r, n, sizeof(std::uint32_t)));
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) out.push_back(t(r));
   return out;
 }

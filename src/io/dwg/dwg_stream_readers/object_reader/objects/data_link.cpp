@@ -66,17 +66,21 @@ std::optional<objects::DataTable> read_data_table(DwgMergedReader& r) {
     const std::int64_t n = f::list_count(r, rows, least_data_table_value_bits(col.value_type));
     // A count the record cannot hold ends the read with its error, so the record is kept raw.
     if (n != rows) return o;
-    reserve_list(r, col.values, n);
+    switch (col.value_type) {
+      case 1: reserve_list(r, col.integers, n); break;
+      case 2: reserve_list(r, col.reals, n); break;
+      case 3: col.texts.reserve(reservable_items(r, n, sizeof(std::uint32_t))); break;
+      case 4: reserve_list(r, col.points, n); break;
+      default: reserve_list(r, col.handles, n); break;
+    }
     for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
-      objects::DataTableValue v;
       switch (col.value_type) {
-        case 1: v.integer = f::bl(r); break;
-        case 2: v.real = f::bd(r); break;
-        case 3: v.text = f::t(r); break;
-        case 4: v.point = f::bd3(r); break;
-        default: v.handle = f::h(r); break;  // 5 a soft pointer, 6 the object it owns
+        case 1: col.integers.push_back(f::bl(r)); break;
+        case 2: col.reals.push_back(f::bd(r)); break;
+        case 3: col.texts.push_back(f::t(r)); break;
+        case 4: col.points.push_back(f::bd3(r)); break;
+        default: col.handles.push_back(f::h(r)); break;  // 5 a soft pointer, 6 the object it owns
       }
-      col.values.push_back(std::move(v));
     }
     if (r.any_error()) return o;
     o.columns.push_back(std::move(col));
