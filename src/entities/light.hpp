@@ -35,7 +35,7 @@ struct Light final : EntityKind<Light, EntityType::Light> {
   bool use_attenuation_limits = false;
   double attenuation_start = 0.0;
   double attenuation_end = 0.0;
-  // As the source gives them; no unit conversion.
+  // Radians.
   double hotspot_angle = 0.0;
   double falloff_angle = 0.0;
   bool cast_shadows = false;

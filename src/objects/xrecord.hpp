@@ -31,6 +31,8 @@ enum class XRecordValueType : std::uint8_t {
 };
 
 XRecordValueType xrecord_value_type_from_code(std::int32_t code);
+// Codes 50 to 58 hold angles: radians in the drawing and the model, degrees in DXF text.
+constexpr bool is_xrecord_angle_code(std::int32_t code) { return code >= 50 && code <= 58; }
 
 // The kinds of an entry value, numbered as they are stored.
 enum class XRecordValueKind : std::uint8_t {

@@ -96,6 +96,7 @@ TEST(ClassObjectsWriter, RenderSettingsVersionShiftAndPredefinedFlag) {
   }
 }
 
+// A true colour goes out as its nearest index and, after it, as 421 itself.
 TEST(ClassObjectsWriter, SunWritesNearestIndexAndFieldWidths) {
   obj::Sun s;
   s.class_version = 1;
@@ -107,7 +108,7 @@ TEST(ClassObjectsWriter, SunWritesNearestIndexAndFieldWidths) {
   s.shadow_type = 1;
   s.shadow_map_size = 256;
   s.shadow_softness = 1;
-  EXPECT_EQ(written(object_of(s)), groups("0=SUN 5=50 330=4F 100=AcDbSun 90=1 290=1 63=1 40=1.0 291=0 91=2459000 "
+  EXPECT_EQ(written(object_of(s)), groups("0=SUN 5=50 330=4F 100=AcDbSun 90=1 290=1 63=1 421=16711680 40=1.0 291=0 91=2459000 "
                                           "92=36000 292=0 70=1 71=256 280=1"));
 }
 

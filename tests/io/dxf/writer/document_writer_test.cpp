@@ -218,6 +218,27 @@ TEST(DxfSectionWriterSetup, HandleSeedAndRootDictionary) {
   EXPECT_EQ(s.root_dictionary, 0x40u);
 }
 
+// An entity's material flags "by block" and "global" store no handle: the writer names the
+// drawing's materials of those names.
+TEST(DxfSectionWriterSetup, ByBlockAndGlobalMaterialsAreFoundByName) {
+  document::CadDocument doc = document::CadDocument::bare();
+  struct Named {
+    Handle handle;
+    const char* name;
+  };
+  for (const Named m : {Named{0x70, "Global"}, Named{0x71, "BYBLOCK"}, Named{0x72, "Steel"}}) {
+    objects::Material mat;
+    mat.handle = m.handle;
+    mat.name = m.name;
+    doc.insert_object(mat);
+  }
+  std::string out;
+  DxfTextWriter w(out);
+  const DxfSectionWriter s = build_section_writer(w, doc, DxfVersion::AC1032);
+  EXPECT_EQ(s.byblock_material, 0x71u);
+  EXPECT_EQ(s.global_material, 0x70u);
+}
+
 // A list long enough to be walked in pieces: what each piece finds counts as if walked at once.
 TEST(DxfSectionWriterSetup, LongEntityListCountsEveryPiece) {
   document::CadDocument doc = document::CadDocument::bare();

@@ -430,6 +430,27 @@ TEST(DxfObjectsWriter, XRecordEntriesByKind) {
                                         {30, "3.0"}}));  // and no extended data
 }
 
+// Angles (codes 50 to 58) are radians in the model and degrees in the file; other reals and a
+// point near those codes are written as held.
+TEST(DxfObjectsWriter, XRecordAnglesAreWrittenInDegrees) {
+  document::CadDocument doc;
+  objects::XRecord x;
+  x.handle = 0x50;
+  x.owner = 0xC;
+  x.entries = {objects::XRecordEntry::make_double(50, 1.0), objects::XRecordEntry::make_double(58, -0.5),
+               objects::XRecordEntry::make_double(49, 1.0), objects::XRecordEntry::make_double(59, 1.0),
+               objects::XRecordEntry::make_double(40, 1.0)};
+  doc.insert_object(x);
+  const auto recs = records_named(write_with(doc, DxfVersion::AC1032, write_objects_section), "XRECORD");
+  ASSERT_EQ(recs.size(), 1u);
+  const std::vector<Pair> tail(recs[0].end() - 5, recs[0].end());
+  EXPECT_EQ(tail, (std::vector<Pair>{{50, "57.29577951308232"},
+                                     {58, "-28.64788975654116"},
+                                     {49, "1.0"},
+                                     {59, "1.0"},
+                                     {40, "1.0"}}));
+}
+
 }  // namespace
 }  // namespace drevanto::io::dxf::writer
 

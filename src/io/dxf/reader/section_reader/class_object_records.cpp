@@ -24,6 +24,7 @@ o::Sun read_sun_kind(Q& q) {
   v.class_version = q.take_i32(m, 90);
   v.is_on = q.take_bool(m, 290);
   v.color = Color::from_index(q.take_i16(m, 63));
+  if (q.has_value(m, 421)) v.color = Color::from_true_color_value(static_cast<std::uint32_t>(q.take_i32(m, 421)) & 0xFFFFFFu);
   v.intensity = q.take_f64(m, 40);
   v.has_shadow = q.take_bool(m, 291);
   v.julian_day = q.take_i32(m, 91);

@@ -64,8 +64,24 @@ Result<bool> read_common_entity_pair(SectionReader& sr, DxfCodePair& p, entities
     case 330:
       if (const auto h = common_handle_text(p.value)) c.owner = *h;
       return true;
+    case 347:
+      if (const auto h = common_handle_text(p.value); h && *h != 0) {
+        c.material_flags = 3;
+        c.style_refs_mut().material_handle = *h;
+      }
+      return true;
     case 348:
       if (const auto h = common_handle_text(p.value)) (void)c.push_visual_style_handle(*h);
+      return true;
+    case 380:
+      if (const auto v = p.as_int16(); v && *v >= 0 && *v <= 3) c.plot_style_flags = static_cast<std::uint8_t>(*v);
+      return true;
+    case 390:
+      // A file that names the style without its type means a named one.
+      if (const auto h = common_handle_text(p.value); h && *h != 0) {
+        c.style_refs_mut().plot_style_handle = *h;
+        if (c.plot_style_flags == 0) c.plot_style_flags = 3;
+      }
       return true;
     case 370: take_line_weight(p, c.line_weight); return true;
     case 420: take_true_color(p, c.color); return true;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "io/dxf/reader/section_reader/entity_readers.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "objects/all.hpp"
 
@@ -311,6 +312,9 @@ ObjectReadResult read_xrecord_object(SectionReader& sr, const ObjectReadInput&) 
       return {};
     }
     if (auto e = xrecord_typed_entry(p, type)) {
+      // Angles are degrees in the file and radians in the model.
+      if (e->kind == XRecordValueKind::Double && objects::is_xrecord_angle_code(e->code))
+        e->real = radians_from_written_degrees(e->real);
       if (e->kind == XRecordValueKind::Handle && e->code >= 330 && e->code <= 369)
         x.object_references.push_back({e->handle, xrecord_reference_kind(e->code)});
       x.entries.push_back(std::move(*e));

@@ -303,6 +303,8 @@ EntityReadResult read_viewport_entity(SectionReader& sr, const EntityReadInput&)
   std::optional<double> view_x, view_y, snap_bx, snap_by, snap_sx, snap_sy, grid_x, grid_y;
   std::optional<std::int16_t> status;
   std::int16_t id = 0;
+  // The head's visual styles (348) come before the subclass marker, the viewport's own after it.
+  bool own_groups = false;
   auto opt_real = [](const DxfCodePair& p, std::optional<double>& out) {
     if (p.is_real()) out = p.real;
   };
@@ -360,6 +362,18 @@ EntityReadResult read_viewport_entity(SectionReader& sr, const EntityReadInput&)
         if (const auto h = common_handle_text(p.value)) e.frozen_layers.push_back(*h);
         return {};
       case 340: e.clip_boundary_handle = p.as_handle().value_or(0); return {};
+      case 100:
+        own_groups = own_groups || trim_unicode(p.value) == "AcDbViewport";
+        return {};
+      case 348:
+        if (!own_groups) return apply_common_entity_pair(sr, p, e.common);
+        e.visual_style_handle = common_handle_text(p.value).value_or(0);
+        return {};
+      case 63: take_color_index(p, e.ambient_light_color); return {};
+      case 421:
+        if (const auto v = p.as_int32(); v && p.is_integer())
+          e.ambient_light_color = Color::from_true_color_value(static_cast<std::uint32_t>(*v) & 0xFFFFFFu);
+        return {};
       default: return apply_common_entity_pair(sr, p, e.common);
     }
   });

@@ -59,7 +59,7 @@ const EntityReaderRow* find_any_case_entity_reader(std::string_view type_name);
 // (nothing of the block is stored then).
 [[nodiscard]] Result<bool> read_block(SectionReader& sr, document::CadDocument& doc);
 
-// Applies one of the fifteen common groups to `common`; false when the code is not one of them.
+// Applies one of the common groups to `common`; false when the code is not one of them.
 [[nodiscard]] Result<bool> read_common_entity_pair(SectionReader& sr, DxfCodePair& pair, entities::EntityCommon& common);
 // The common groups as one step of a record loop; codes they do not take are passed over.
 [[nodiscard]] inline Result<void> apply_common_entity_pair(SectionReader& sr, DxfCodePair& pair, entities::EntityCommon& common) {

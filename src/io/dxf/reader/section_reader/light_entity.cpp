@@ -11,17 +11,13 @@ namespace {
 
 using entities::Light;
 
-constexpr std::array<FieldRow<Light>, 18> kLightFields{{
+constexpr std::array<FieldRow<Light>, 15> kLightFields{{
     {1, FieldKind::Text, &Light::name},
     {10, FieldKind::Point, &Light::position},
     {11, FieldKind::Point, &Light::target},
     {40, FieldKind::Real, &Light::intensity},
     {41, FieldKind::Real, &Light::attenuation_start},
     {42, FieldKind::Real, &Light::attenuation_end},
-    // As the source gives them; the model does not convert these two.
-    {50, FieldKind::Real, &Light::hotspot_angle},
-    {51, FieldKind::Real, &Light::falloff_angle},
-    {90, FieldKind::Integer, &Light::version},
     {70, FieldKind::Integer, &Light::light_type},
     {72, FieldKind::Integer, &Light::attenuation_type},
     {73, FieldKind::Integer, &Light::shadow_type},
@@ -42,6 +38,7 @@ EntityReadResult read_light_entity(SectionReader& sr, const EntityReadInput&) {
   bool photometric = false;
   entities::PhotometricLight web;
   int web_53_seen = 0;
+  int light_90_seen = 0;
   auto ok = read_entity_fields(sr, e, kLightFields, [&](DxfCodePair& p) -> Result<PairTaken> {
     if (p.code == 295) {
       photometric = true;
@@ -50,6 +47,21 @@ EntityReadResult read_light_entity(SectionReader& sr, const EntityReadInput&) {
     }
     if (!photometric) {
       switch (p.code) {
+        // Degrees in the file, radians in the model.
+        case 50: case 51: {
+          take_angle(p, p.code == 50 ? e.hotspot_angle : e.falloff_angle);
+          return PairTaken::Yes;
+        }
+        // The version; a second 90, in files before true colours, is the colour's raw value.
+        case 90: {
+          const auto v = (p.is_integer() || p.is_bool()) ? p.as_int32() : std::nullopt;
+          if (light_90_seen++ == 0) {
+            if (v) e.version = *v;
+          } else if (v) {
+            e.color = Color::from_raw_value(static_cast<std::uint32_t>(*v));
+          }
+          return PairTaken::Yes;
+        }
         case 63: {
           const auto v = p.as_int16();
           e.color = v ? Color::from_index(*v) : Color::by_layer();

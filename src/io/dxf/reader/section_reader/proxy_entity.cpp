@@ -53,8 +53,10 @@ struct ProxyReading {
   std::uint32_t data_bits = 0;
   std::uint32_t trailing_bits = 0;
   bool in_data_section = false;
+  // The string stream's own run (311); files without it carry the stream behind the data.
+  bool own_string_run = false;
   std::string marker;
-  std::vector<std::uint8_t> entity_graphics, proxy_graphics, data;
+  std::vector<std::uint8_t> entity_graphics, proxy_graphics, data, strings;
 
   bool in_entity_part() const { return marker == "AcDbEntity"; }
 
@@ -94,6 +96,11 @@ struct ProxyReading {
       d.object_references.push_back({parse_handle(p.value), *kind});
       return true;
     }
+    if (p.code == 311 && in_data_section && !in_entity_part()) {
+      own_string_run = true;
+      append_hex_bytes(strings, p.value);
+      return true;
+    }
     if (p.code >= 310 && p.code <= 319) {
       if (in_entity_part()) {
         append_hex_bytes(entity_graphics, p.value);
@@ -125,6 +132,11 @@ struct ProxyReading {
     d.drawing_version = format_low;
     d.maintenance_version = format_high;
 
+    if (own_string_run) {
+      d.data_payload = objects::ProxyPayload::from_bytes(data, data_bits, true);
+      d.string_payload = objects::ProxyPayload::from_bytes(strings, trailing_bits, true);
+      return;
+    }
     const std::size_t trailing =
         static_cast<std::size_t>(std::min<std::uint64_t>(data.size(), (std::uint64_t{trailing_bits} + 7) / 8));
     const std::span<const std::uint8_t> all(data);

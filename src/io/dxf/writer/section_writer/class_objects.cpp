@@ -525,6 +525,8 @@ WriteResult write_body(DxfSectionWriter& s, const o::Sun& v) {
   DXF_TRY(w.write_i32(90, v.class_version));
   DXF_TRY(w.write_bool(290, v.is_on));
   DXF_TRY(w.write_aci_color(63, v.color));
+  if (v.color.is_true_color() && s.at_least(DxfVersion::AC1018))
+    DXF_TRY(w.write_i32(421, static_cast<std::int32_t>(v.color.true_color_value())));
   DXF_TRY(w.write_double(40, v.intensity));
   DXF_TRY(w.write_bool(291, v.has_shadow));
   DXF_TRY(w.write_i32(91, v.julian_day));

@@ -25,6 +25,7 @@
 #include "io/dxf/writer/section_writer/tables_section.hpp"
 #include "objects/all.hpp"
 #include "parallel/pool.hpp"
+#include "tables/table_key.hpp"
 #include "platform/clock.hpp"
 #include "platform/environment.hpp"
 #include "platform/phase_times.hpp"
@@ -287,6 +288,12 @@ DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocum
   s.owned_dictionaries = doc.owned_dictionary_index();
   s.has_owned_dictionaries = true;
   s.root_dictionary = largest_ownerless_dictionary(doc);
+  for (const auto& [handle, box] : doc.objects) {
+    const auto* m = box.as<objects::Material>();
+    if (m == nullptr) continue;
+    if (s.byblock_material == 0 && tables::ascii_iequals(m->name, "ByBlock")) s.byblock_material = handle;
+    if (s.global_material == 0 && tables::ascii_iequals(m->name, "Global")) s.global_material = handle;
+  }
   for (const auto& [handle, box] : doc.objects) {
     const auto* d = box.as<objects::DictionaryWithDefault>();
     if (d == nullptr) continue;

@@ -112,6 +112,10 @@ struct SectionState {
   Handle model_space_record = 0;
   Handle root_dictionary = 0;
   Handle default_plot_style = 0;
+  // The materials an entity's material flags 1 (by block) and 2 (global) name: they store no
+  // handle of their own.
+  Handle byblock_material = 0;
+  Handle global_material = 0;
   // Entities left out because their kind has no DXF record layout here yet, by kind number.
   std::unordered_map<std::uint16_t, std::uint64_t> unwritten_entities;
   // Entities left out because a value of theirs does not fit its group (a list too long for its

@@ -173,8 +173,15 @@ WriteResult write_xrecord(DxfSectionWriter& s, const objects::XRecord& x, const 
   DXF_TRY(s.w.write_string(100, "AcDbXrecord"));
   DXF_TRY(s.w.write_byte(280, x.cloning_flags));
   const std::optional<std::vector<objects::XRecordEntry>> merged = collect_advanced_materials(doc.objects, x);
-  for (const auto& e : merged ? *merged : x.entries)
-    if (writable_xrecord_entry(e)) DXF_TRY(write_xrecord_entry(s.w, e));
+  for (const auto& e : merged ? *merged : x.entries) {
+    if (!writable_xrecord_entry(e)) continue;
+    // The model holds angles in radians; the file holds degrees.
+    if (e.kind == objects::XRecordValueKind::Double && objects::is_xrecord_angle_code(e.code)) {
+      DXF_TRY(s.w.write_double(e.code, e.real * kRadToDeg));
+    } else {
+      DXF_TRY(write_xrecord_entry(s.w, e));
+    }
+  }
   return {};
 }
 

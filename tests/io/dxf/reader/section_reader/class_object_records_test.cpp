@@ -529,6 +529,36 @@ TEST(ClassObjectRecords, ReferenceDataTableWithObjectReferenceColumnReads) {
   EXPECT_EQ(std::get<o::DataTable>(back->data.value), t);
 }
 
+// The sun's true colour goes out as 421 after its index (from release 2004 on) and comes back.
+TEST(ClassObjectRecords, SunTrueColourIsWrittenAndReadBack) {
+  o::ClassObject sun;
+  sun.handle = 0x20;
+  sun.owner = 0x1;
+  o::Sun v;
+  v.class_version = 1;
+  v.color = Color::true_color(0xFA, 0xC8, 0x64);
+  sun.data.value = v;
+  for (const DxfVersion target : {DxfVersion::AC1021, DxfVersion::AC1015}) {
+    SCOPED_TRACE(as_str(target));
+    std::string out;
+    io::dxf::writer::DxfTextWriter w(out);
+    io::dxf::writer::DxfSectionWriter s(w, target);
+    bool written = false;
+    ASSERT_TRUE(io::dxf::writer::write_class_object(s, sun, written).has_value());
+    ASSERT_TRUE(written);
+    const bool from_2004 = target >= DxfVersion::AC1018;
+    EXPECT_EQ(out.find("421\r\n16435300\r\n") != std::string::npos, from_2004);
+    rd::DxfTextReader again(as_bytes(out));
+    rd::SectionReader sr(again);
+    auto name = again.read_pair();
+    ASSERT_TRUE(name && *name);
+    auto back = rd::read_class_object(sr, (*name)->value, 9);
+    ASSERT_TRUE(back.has_value()) << back.error().message();
+    const Color got = std::get<o::Sun>(back->data.value).color;
+    EXPECT_EQ(got, from_2004 ? v.color : Color::from_index(v.color.approximate_index()));
+  }
+}
+
 // Through the OBJECTS section: the class objects are stored under their handles, a section view
 // style fills the document's settings, and a data table that cannot be read is kept unknown.
 TEST(ClassObjectRecords, SectionStoresClassObjectsAndKeepsAnUnreadableTable) {

@@ -135,6 +135,20 @@ TEST(EntityReaders, CommonGroups) {
        }},
       {"true colour after 62", {{62, "3"}, {420, "255"}},
        [](const entities::EntityCommon& c) { EXPECT_EQ(c.color, Color::true_color(0, 0, 255)); }},
+      {"own material and named plot style", {{347, "4B"}, {380, "3"}, {390, "4C"}},
+       [](const entities::EntityCommon& c) {
+         EXPECT_EQ(c.material_flags, 3);
+         EXPECT_EQ(c.style_refs().material_handle, std::optional<Handle>(0x4B));
+         EXPECT_EQ(c.plot_style_flags, 3);
+         EXPECT_EQ(c.style_refs().plot_style_handle, std::optional<Handle>(0x4C));
+       }},
+      {"plot style by block", {{380, "1"}}, [](const entities::EntityCommon& c) {
+         EXPECT_EQ(c.plot_style_flags, 1);
+         EXPECT_EQ(c.material_flags, 0);
+         EXPECT_FALSE(c.style_refs().plot_style_handle);
+       }},
+      {"named plot style without its type", {{390, "4C"}},
+       [](const entities::EntityCommon& c) { EXPECT_EQ(c.plot_style_flags, 3); }},
       {"reactors and xdata", {{102, "{ACAD_REACTORS"}, {330, "1F"}, {102, "}"}, {1001, "APP"}, {1000, "x"}},
        [](const entities::EntityCommon& c) {
          EXPECT_EQ(c.reactors(), std::vector<Handle>{0x1F});
@@ -157,6 +171,22 @@ TEST(EntityReaders, CommonGroups) {
       }
     EXPECT_TRUE(found);
   }
+}
+
+// The head's visual style and the viewport's own share code 348: the subclass marker parts them.
+TEST(EntityReaders, ViewportVisualStyleAndLighting) {
+  const auto doc = read_ok(file({{0, "VIEWPORT"}, {5, "50"}, {100, "AcDbEntity"}, {8, "0"}, {348, "70"},
+                                 {100, "AcDbViewport"}, {10, "1"}, {20, "2"}, {30, "0"}, {61, "5"},
+                                 {348, "71"}, {292, "0"}, {282, "2"}, {141, "0.25"}, {142, "0.5"},
+                                 {63, "250"}, {421, "3355443"}}));
+  const auto& v = only<entities::Viewport>(doc);
+  EXPECT_EQ(v.common.style_refs().full_visual_style_handle, std::optional<Handle>(0x70));
+  EXPECT_EQ(v.visual_style_handle, 0x71u);
+  EXPECT_FALSE(v.default_lighting);
+  EXPECT_EQ(v.default_lighting_type, 2);
+  EXPECT_DOUBLE_EQ(v.brightness, 0.25);
+  EXPECT_DOUBLE_EQ(v.contrast, 0.5);
+  EXPECT_EQ(v.ambient_light_color, Color::true_color(0x33, 0x33, 0x33));
 }
 
 TEST(EntityReaders, SmallValuesTheReadersKeep) {

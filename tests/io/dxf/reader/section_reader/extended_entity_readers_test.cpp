@@ -464,6 +464,17 @@ std::vector<ProxyCase> proxy_cases() {
                    EXPECT_EQ(e.proxy->string_payload.bit_count, 12u);
                    EXPECT_EQ(e.proxy->string_payload.data(), (std::vector<std::uint8_t>{0x88, 0x90}));
                  }});
+  out.push_back({"the string bits in their own run, the data in the next",
+                 record({{162, "12"}, {311, "8890"}, {161, "64"}, {310, "0011223344556677"}, {330, "21"}, {94, "0"}}),
+                 [](const ExtendedEntity& e) {
+                   ASSERT_TRUE(e.proxy);
+                   EXPECT_EQ(e.proxy->data_payload.bit_count, 64u);
+                   EXPECT_EQ(e.proxy->data_payload.data(),
+                             (std::vector<std::uint8_t>{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}));
+                   EXPECT_EQ(e.proxy->string_payload.bit_count, 12u);
+                   EXPECT_EQ(e.proxy->string_payload.data(), (std::vector<std::uint8_t>{0x88, 0x90}));
+                   ASSERT_EQ(e.proxy->object_references.size(), 1u);
+                 }});
   out.push_back({"the drawing format word splits into its parts", record({{71, "0"}, {97, "0"}, {95, "131073"}}),
                  [](const ExtendedEntity& e) {
                    ASSERT_TRUE(e.proxy);
@@ -513,13 +524,13 @@ TEST(ExtendedEntityReaders, ProxyEntityDataByItsSections) {
   }
 }
 
-// A proxy in the form our writer gives it reads back to the same groups: graphics, entity data
-// with its trailing data, references and the format parts.
+// A proxy in the form our writer gives it reads back to the same groups: graphics, the string
+// bits in their own run, entity data, references and the format parts.
 TEST(ExtendedEntityReaders, ProxyEntityWritesBackItsGroups) {
   const TextPairs own = {{100, "AcDbProxyEntity"}, {90, "498"}, {91, "500"},  {71, "27"},  {97, "3"},
-                         {70, "0"},               {160, "3"},  {310, "010203"}, {162, "12"}, {161, "20"},
-                         {310, "AABBC0DDE0"},     {330, "21"}, {340, "22"},  {350, "23"},  {360, "24"},
-                         {94, "0"}};
+                         {70, "0"},               {160, "3"},  {310, "010203"}, {162, "12"}, {311, "DDE0"},
+                         {161, "20"},             {310, "AABBC0"}, {330, "21"}, {340, "22"},  {350, "23"},
+                         {360, "24"},             {94, "0"}};
   TextPairs body = {{0, "ACAD_PROXY_ENTITY"}, {5, "40"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}};
   body.insert(body.end(), own.begin(), own.end());
   const auto e = read_extended(body);

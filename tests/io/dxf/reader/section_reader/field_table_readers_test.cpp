@@ -203,6 +203,20 @@ TEST(FieldTableReaders, LightGroupsBeforeAndAfterThePhotometricMarker) {
   EXPECT_EQ(plain.color, Color::index(7));
 }
 
+// Hotspot and falloff are degrees in the file and radians in the model; a second 90 (files before
+// true colours) is the colour's raw value.
+TEST(FieldTableReaders, LightAnglesAndRawColour) {
+  const auto l = read_one<entities::Light>({{0, "LIGHT"}, {100, "AcDbLight"}, {90, "2"}, {1, "L"}, {70, "3"},
+                                            {290, "1"}, {90, "-1023410174"}, {50, "45.0"}, {51, "90.0"}});
+  EXPECT_EQ(l.version, 2);
+  EXPECT_EQ(l.color, Color::index(2));
+  EXPECT_DOUBLE_EQ(l.hotspot_angle, std::numbers::pi / 4);
+  EXPECT_DOUBLE_EQ(l.falloff_angle, std::numbers::pi / 2);
+  const auto modern = read_one<entities::Light>({{0, "LIGHT"}, {100, "AcDbLight"}, {90, "3"}, {63, "5"}});
+  EXPECT_EQ(modern.version, 3);
+  EXPECT_EQ(modern.color, Color::index(5));
+}
+
 TEST(FieldTableReaders, HatchPathsEdgesAndLists) {
   const auto h = read_one<entities::Hatch>(
       {{0, "HATCH"},  {420, "255"}, {62, "3"},   {10, "0"},  {20, "0"},  {30, "2.5"}, {2, "ANSI31"}, {70, "0"},

@@ -2,6 +2,8 @@
 // setups and layouts, groups and small objects, definitions, data objects and geometry objects.
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -132,6 +134,18 @@ TEST(ObjectRecords, XRecordEntries) {
   ASSERT_EQ(x.object_references.size(), 1u);
   EXPECT_EQ(x.object_references[0].kind, objects::ReferenceKind::SoftPointer);
   EXPECT_FALSE(doc.extended_data.contains(0xF));  // its extended data stays among the entries
+}
+
+// Angle codes are degrees in the file, radians in the model, and read back to the written digits.
+TEST(ObjectRecords, XRecordAnglesReadAsRadians) {
+  const auto doc = read_record("XRECORD", {{5, "F"}, {330, "2"}, {100, "AcDbXrecord"}, {280, "0"},
+                                           {50, "57.29577951308232"}, {58, "90"}, {40, "90"}, {59, "1.0"}});
+  const auto& x = only_object<objects::XRecord>(doc);
+  ASSERT_EQ(x.entries.size(), 4u);
+  EXPECT_EQ(x.entries[0].real, 1.0);
+  EXPECT_DOUBLE_EQ(x.entries[1].real, std::numbers::pi / 2);
+  EXPECT_EQ(x.entries[2].real, 90.0);
+  EXPECT_EQ(x.entries[3].real, 1.0);
 }
 
 TEST(ObjectRecords, PlotSettingsMapTheirEnumerationsAndLayoutsKeepThem) {

@@ -111,7 +111,7 @@ std::vector<KindCase> kind_cases() {
     d->start_angle = 0.0;
     d->end_angle = std::numbers::pi / 2;
     d->first_leader_point = {1, 1, 0};
-    out.push_back({"arc length", d, "ARC_DIMENSION", "8", "0.0,3.0,0.0", "AcDbArcDimension",
+    out.push_back({"arc length", d, "ARC_DIMENSION", "5", "0.0,3.0,0.0", "AcDbArcDimension",
                    "100=AcDbArcDimension 13=2.0 23=0.0 33=0.0 14=0.0 24=2.0 34=0.0 15=0.0 25=0.0 35=0.0 "
                    "70=1 40=0.0 41=1.5707963267948966 71=0 16=1.0 26=1.0 36=0.0 17=0.0 27=0.0 37=0.0"});
   }

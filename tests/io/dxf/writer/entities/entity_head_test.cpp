@@ -206,5 +206,75 @@ TEST(EntityHead, RawColourValues) {
   EXPECT_NE(h.out.find("-1073741824"), std::string::npos);
 }
 
+// An entity's own material and plot style: 347 the material (its handle, or the drawing's ByBlock
+// or Global material for the flags that store none), 380 the plot-style type and 390 a named
+// style; an entity that follows its layer writes none of them.
+TEST(EntityHead, OwnMaterialAndPlotStyle) {
+  struct Case {
+    const char* name;
+    DxfVersion v;
+    std::uint8_t material_flags;
+    std::uint8_t plot_style_flags;
+    std::vector<std::string> c347, c380, c390;
+  };
+  const Case cases[] = {
+      {"both by layer", DxfVersion::AC1032, 0, 0, {}, {}, {}},
+      {"named material and style", DxfVersion::AC1032, 3, 3, {"4B"}, {"3"}, {"4C"}},
+      {"by block", DxfVersion::AC1024, 1, 1, {"61"}, {"1"}, {}},
+      {"global material, default style", DxfVersion::AC1021, 2, 2, {"62"}, {"2"}, {}},
+      {"no material before 2007", DxfVersion::AC1018, 3, 3, {}, {"3"}, {"4C"}},
+      {"plot style from 2000", DxfVersion::AC1015, 3, 1, {}, {"1"}, {}},
+      {"none in release 14", DxfVersion::AC1014, 3, 3, {}, {}, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    WriterHarness h(k.v);
+    h.s.byblock_material = 0x61;
+    h.s.global_material = 0x62;
+    entities::EntityCommon c;
+    c.handle = 0x2A;
+    c.linetype = "DASHED";
+    c.color = Color::index(1);
+    c.material_flags = k.material_flags;
+    c.plot_style_flags = k.plot_style_flags;
+    c.style_refs_mut().material_handle = 0x4B;
+    c.style_refs_mut().plot_style_handle = 0x4C;
+    ASSERT_TRUE(write_entity_head(h.s, c, 0x1F));
+    const Pairs p = h.pairs();
+    auto trimmed = [&](const std::string& code) {
+      std::vector<std::string> v = values_of(p, code);
+      for (auto& x : v) x.erase(0, x.find_first_not_of(' '));
+      return v;
+    };
+    EXPECT_EQ(values_of(p, "347"), k.c347);
+    EXPECT_EQ(trimmed("380"), k.c380);
+    EXPECT_EQ(values_of(p, "390"), k.c390);
+    // The material stands between the linetype and the colour.
+    if (!k.c347.empty()) {
+      std::size_t at = 0;
+      while (p[at].first != "347") ++at;
+      EXPECT_EQ(p[at - 1].first, "6");
+      EXPECT_EQ(p[at + 1].first, "62");
+    }
+  }
+}
+
+// A style the output does not hold is not named.
+TEST(EntityHead, OwnMaterialAndPlotStyleOutsideTheFileAreLeftOut) {
+  WriterHarness h(DxfVersion::AC1032);
+  h.s.written_handles = {0x1F, 0x2A};
+  entities::EntityCommon c;
+  c.handle = 0x2A;
+  c.material_flags = 3;
+  c.plot_style_flags = 3;
+  c.style_refs_mut().material_handle = 0x4B;
+  c.style_refs_mut().plot_style_handle = 0x4C;
+  ASSERT_TRUE(write_entity_head(h.s, c, 0x1F));
+  const Pairs p = h.pairs();
+  EXPECT_FALSE(has_code(p, "347"));
+  EXPECT_FALSE(has_code(p, "390"));
+  EXPECT_EQ(values_of(p, "380").size(), 1u);
+}
+
 }  // namespace
 }  // namespace drevanto::io::dxf::writer

@@ -256,6 +256,39 @@ TEST(ViewportRecords, FullLayoutFromRelease2000) {
   }
 }
 
+// From release 2007 on the viewport's visual style and lighting follow the grid frequency, as the
+// CAD program writes them; earlier releases have none of them.
+TEST(ViewportRecords, VisualStyleAndLightingFromRelease2007) {
+  auto v = sample_viewport();
+  v.visual_style_handle = 0x71;
+  v.default_lighting = false;
+  v.default_lighting_type = 2;
+  v.brightness = 0.25;
+  v.contrast = 0.5;
+  v.ambient_light_color = Color::true_color(0x33, 0x33, 0x33);
+  const Pairs lighting = {{"61", "5"},    {"348", "71"},   {"292", "0"},   {"282", "2"},
+                          {"141", "0.25"}, {"142", "0.5"}, {"63", "250"}, {"421", "3355443"}};
+  for (const DxfVersion target : {DxfVersion::AC1021, DxfVersion::AC1032}) {
+    SCOPED_TRACE(as_str(target));
+    WriterHarness h(target);
+    ASSERT_TRUE(write_entity_body(h.s, v, 0x1F));
+    const Pairs p = trimmed(h.pairs());
+    ASSERT_GE(p.size(), lighting.size());
+    EXPECT_EQ(Pairs(p.end() - static_cast<std::ptrdiff_t>(lighting.size()), p.end()), lighting);
+  }
+  {
+    WriterHarness h(DxfVersion::AC1018);
+    ASSERT_TRUE(write_entity_body(h.s, v, 0x1F));
+    EXPECT_EQ(trimmed(h.pairs()).back(), (std::pair<std::string, std::string>{"61", "5"}));
+  }
+  // A colour by index has no true-colour group; a style the output lacks is not named.
+  v.ambient_light_color = Color::index(5);
+  WriterHarness h(DxfVersion::AC1021);
+  h.s.written_handles = {0x50};
+  ASSERT_TRUE(write_entity_body(h.s, v, 0x1F));
+  EXPECT_EQ(only(trimmed(h.pairs()), {"348", "63", "421"}), (Pairs{{"63", "5"}}));
+}
+
 TEST(ViewportRecords, ReferencesOutsideTheOutputAreLeftOut) {
   auto v = sample_viewport();
   v.frozen_layers = {0x21, 0x99};

@@ -53,11 +53,11 @@ std::string value_of(const Pairs& p, std::string_view code) {
   return "<absent>";
 }
 
-// The bytes of every 310 group in order, decoded from hexadecimal.
-Bytes binary_of(const Pairs& p) {
+// The bytes of every group of `code` (310 by default) in order, decoded from hexadecimal.
+Bytes binary_of(const Pairs& p, std::string_view code = "310") {
   Bytes out;
   for (const auto& [c, v] : p) {
-    if (c != "310") continue;
+    if (c != code) continue;
     for (std::size_t i = 0; i + 1 < v.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoul(v.substr(i, 2), nullptr, 16)));
   }
   return out;
@@ -101,11 +101,11 @@ TEST(ProxyEntityWriter, GroupOrderByRelease) {
   };
   const Case cases[] = {
       {"AC1018", DxfVersion::AC1018, 27, {"90", "91", "95", "70", "92", "310", "93"}},
-      {"AC1021 d 27", DxfVersion::AC1021, 27, {"90", "91", "95", "70", "92", "310", "96", "93"}},
+      {"AC1021 d 27", DxfVersion::AC1021, 27, {"90", "91", "95", "70", "92", "310", "96", "311", "93"}},
       {"AC1021 d 26", DxfVersion::AC1021, 26, {"90", "91", "95", "70", "92", "310", "93"}},
       {"AC1024 d 26", DxfVersion::AC1024, 26, {"90", "91", "95", "70", "160", "310", "161"}},
-      {"AC1027 d 27", DxfVersion::AC1027, 27, {"90", "91", "95", "70", "160", "310", "162", "161"}},
-      {"AC1032 d 27", DxfVersion::AC1032, 27, {"90", "91", "71", "97", "70", "160", "310", "162", "161"}},
+      {"AC1027 d 27", DxfVersion::AC1027, 27, {"90", "91", "95", "70", "160", "310", "162", "311", "161"}},
+      {"AC1032 d 27", DxfVersion::AC1032, 27, {"90", "91", "71", "97", "70", "160", "310", "162", "311", "161"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,7 +116,7 @@ TEST(ProxyEntityWriter, GroupOrderByRelease) {
     EXPECT_EQ(all.front(), (std::pair<std::string, std::string>{"0", "ACAD_PROXY_ENTITY"}));
     const Pairs p = after_marker(all, "AcDbProxyEntity");
     std::vector<std::string> want = c.head;
-    // 200 entity bytes and 3 object bytes: two pieces of 127 and 76.
+    // 200 entity bytes (and, without a run of their own, 3 string bytes): two pieces.
     want.insert(want.end(), {"310", "310"});
     want.insert(want.end(), refs.begin(), refs.end());
     EXPECT_EQ(codes_of(p), want);
@@ -134,13 +134,17 @@ TEST(ProxyEntityWriter, GroupOrderByRelease) {
       EXPECT_EQ(value_of(p, c.v >= DxfVersion::AC1024 ? "162" : "96"), "20");
     }
     EXPECT_EQ(value_of(p, "94"), "0");
-    // Graphics first, then the entity data followed by the object data.
+    // Graphics first, then the entity data; the string bits (20: the low bits of the last byte
+    // cleared) as their own 311 run where they have their count, else behind the data.
+    const bool own_run = c.d > 26 && c.v >= DxfVersion::AC1021;
+    const Bytes strings = {0xF0, 0xF1, 0xF0};
     Bytes want_bytes = counting(4, 0xA0);
     Bytes entity = counting(200);
     entity.back() = 0xC0;  // 1597 bits: the three unused low bits of 0xC7 cleared
     want_bytes.insert(want_bytes.end(), entity.begin(), entity.end());
-    want_bytes.insert(want_bytes.end(), {0xF0, 0xF1, 0xF0});  // 20 bits: the low bits of the last byte cleared
+    if (!own_run) want_bytes.insert(want_bytes.end(), strings.begin(), strings.end());
     EXPECT_EQ(binary_of(p), want_bytes);
+    EXPECT_EQ(binary_of(p, "311"), own_run ? strings : Bytes{});
   }
 }
 
@@ -247,7 +251,7 @@ TEST(ProxyEntityWriter, ProxyObjectUsesTheSameGroups) {
   const Pairs all = trimmed(h.pairs());
   const Pairs want = {{"0", "ACAD_PROXY_OBJECT"}, {"5", "90"},  {"330", "C"},   {"100", "AcDbProxyObject"},
                       {"90", "499"},               {"91", "512"}, {"95", "65567"}, {"70", "0"},
-                      {"96", "8"},                 {"93", "16"},  {"310", "AABBCC"}, {"330", "91"},
+                      {"96", "8"},                 {"311", "CC"}, {"93", "16"},  {"310", "AABB"}, {"330", "91"},
                       {"94", "0"}};
   EXPECT_EQ(all, want);
 }
@@ -284,8 +288,8 @@ TEST(ProxyEntityWriter, StoredDwgRecordIsWrittenAsAProxyObject) {
   const Pairs refs = {{"330", "91"}, {"340", "0"}, {"94", "0"}};
   const Case cases[] = {
       {DxfVersion::AC1018, 25, {{"90", "499"}, {"91", "510"}, {"95", "196633"}, {"70", "0"}, {"93", "14"}, {"310", "AAB8"}}},
-      {DxfVersion::AC1021, 27, {{"90", "499"}, {"91", "510"}, {"95", "196635"}, {"70", "0"}, {"96", "8"}, {"93", "14"}, {"310", "AAB8CC"}}},
-      {DxfVersion::AC1032, 33, {{"90", "499"}, {"91", "510"}, {"71", "33"}, {"97", "3"}, {"70", "0"}, {"162", "8"}, {"161", "14"}, {"310", "AAB8CC"}}},
+      {DxfVersion::AC1021, 27, {{"90", "499"}, {"91", "510"}, {"95", "196635"}, {"70", "0"}, {"96", "8"}, {"311", "CC"}, {"93", "14"}, {"310", "AAB8"}}},
+      {DxfVersion::AC1032, 33, {{"90", "499"}, {"91", "510"}, {"71", "33"}, {"97", "3"}, {"70", "0"}, {"162", "8"}, {"311", "CC"}, {"161", "14"}, {"310", "AAB8"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(as_str(c.target));

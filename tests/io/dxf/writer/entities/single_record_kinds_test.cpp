@@ -87,8 +87,8 @@ TEST(SingleRecordKinds, RecordsGolden) {
   light.use_attenuation_limits = true;
   light.attenuation_start = 0.5;
   light.attenuation_end = 9.5;
-  light.hotspot_angle = 0.75;  // written as held, not converted
-  light.falloff_angle = 1.25;
+  light.hotspot_angle = std::numbers::pi / 4;  // radians, written in degrees
+  light.falloff_angle = std::numbers::pi / 2;
   light.cast_shadows = true;
   light.shadow_type = 1;
   light.shadow_map_size = 0xFFFF;  // a signed 16-bit value in the source
@@ -131,7 +131,7 @@ TEST(SingleRecordKinds, RecordsGolden) {
               "210=0.0 220=0.0 230=-1.0")},
       {"LIGHT", &light, "AcDbLight",
        groups("100=AcDbLight 90=3 1=Lamp 70=3 290=0 63=1 421=16711680 291=1 40=2.0 10=1.0 20=2.0 30=3.0 "
-              "11=4.0 21=5.0 31=6.0 72=1 292=1 41=0.5 42=9.5 50=0.75 51=1.25 293=1 73=1 91=-1 280=3")},
+              "11=4.0 21=5.0 31=6.0 72=1 292=1 41=0.5 42=9.5 50=45.0 51=90.0 293=1 73=1 91=-1 280=3")},
       {"DRAWINGVIEW", &border, "AcDbViewBorder",
        groups("100=AcDbViewBorder 70=2 10=1.0 20=2.0 10=3.0 20=4.0 330=35 40=7.0 40=8.0 40=5.0 40=6.0 340=36")},
       {"DRAWINGVIEW default", &default_border, "AcDbViewBorder",
@@ -156,6 +156,29 @@ TEST(SingleRecordKinds, RecordsGolden) {
     ASSERT_FALSE(p.empty());
     EXPECT_EQ(p.front().second, e.type_name());
     EXPECT_EQ(from_marker(p, c.marker), c.body);
+  }
+}
+
+// Before true colours the light's colour is one raw value on 90, after the version.
+TEST(SingleRecordKinds, LightColourBeforeRelease2004IsItsRawValue) {
+  struct Case {
+    Color color;
+    const char* raw;
+  };
+  for (const Case& c : {Case{Color::index(7), "-1023410169"}, Case{Color::by_layer(), "-1073741824"},
+                        Case{Color::true_color(0x12, 0x34, 0x56), "-1038994346"}}) {
+    SCOPED_TRACE(c.raw);
+    entities::Light light;
+    light.version = 2;
+    light.color = c.color;
+    const Pairs body = from_marker(record_of(light, DxfVersion::AC1015), "AcDbLight");
+    ASSERT_GE(body.size(), 6u);
+    EXPECT_EQ(body[1], (std::pair<std::string, std::string>{"90", "2"}));
+    EXPECT_EQ(body[5], (std::pair<std::string, std::string>{"90", c.raw}));
+    for (const auto& [code, value] : body) {
+      EXPECT_NE(code, "63");
+      EXPECT_NE(code, "421");
+    }
   }
 }
 
@@ -327,7 +350,8 @@ TEST(SingleRecordKinds, OnlyTheHeadDependsOnTheRelease) {
     SCOPED_TRACE(std::string(entities::entity_type_label(e->kind())));
     e->common_mut().color = Color::true_color(10, 20, 30);
     e->common_mut().transparency = Transparency::value(40);
-    std::optional<Pairs> first_body;
+    // A light's colour takes its raw form before release 2004: its bodies agree within each era.
+    std::optional<Pairs> first_body, first_light_body_before_2004;
     for (const DxfVersion v : {DxfVersion::AC1012, DxfVersion::AC1014, DxfVersion::AC1015, DxfVersion::AC1018,
                                DxfVersion::AC1024, DxfVersion::AC1032}) {
       SCOPED_TRACE(as_str(v));
@@ -341,8 +365,10 @@ TEST(SingleRecordKinds, OnlyTheHeadDependsOnTheRelease) {
       EXPECT_EQ(testing::count_code(head, "440"), from_2004 ? 1u : 0u);
       EXPECT_EQ(testing::count_code(head, "62"), 1u);
       const Pairs body(p.begin() + static_cast<std::ptrdiff_t>(end), p.end());
-      if (!first_body) first_body = body;
-      EXPECT_EQ(body, *first_body);
+      std::optional<Pairs>& first =
+          e->kind() == entities::EntityType::Light && !from_2004 ? first_light_body_before_2004 : first_body;
+      if (!first) first = body;
+      EXPECT_EQ(body, *first);
     }
   }
 }

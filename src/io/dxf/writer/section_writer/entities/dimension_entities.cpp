@@ -130,7 +130,8 @@ WriteResult write_dimension(DxfSectionWriter& s, const entities::Dimension& e, H
     case DimensionKind::ArcLength: {
       const auto& d = static_cast<const entities::DimensionArcLength&>(e);
       DXF_TRY(w.write_string(0, "ARC_DIMENSION"));
-      DXF_TRY(write_dimension_common(s, b, d.definition_point, 8, owner));
+      // The CAD program files an arc length under the three-point angular type.
+      DXF_TRY(write_dimension_common(s, b, d.definition_point, 5, owner));
       DXF_TRY(w.write_string(100, "AcDbArcDimension"));
       DXF_TRY(w.write_point3(13, d.first_point));
       DXF_TRY(w.write_point3(14, d.second_point));

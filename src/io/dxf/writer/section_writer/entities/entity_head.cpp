@@ -69,6 +69,32 @@ WriteResult write_owner_style(DxfSectionWriter& s, const entities::EntityCommon&
   return {};
 }
 
+namespace {
+
+// The material an entity names for itself: its own handle, or the drawing's ByBlock or Global
+// material for the two flags that store none; 0 when it follows its layer.
+Handle entity_material(const DxfSectionWriter& s, const entities::EntityCommon& c) {
+  switch (c.material_flags) {
+    case 1: return s.byblock_material;
+    case 2: return s.global_material;
+    case 3: return c.style_refs().material_handle.value_or(0);
+    default: return 0;
+  }
+}
+
+// 380 the plot-style type (1 by block, 2 the dictionary's default, 3 a named style) and, for a
+// named style, 390 its handle; an entity that follows its layer writes neither.
+WriteResult write_entity_plot_style(DxfSectionWriter& s, const entities::EntityCommon& c) {
+  if (!s.at_least(DxfVersion::AC1015) || c.plot_style_flags == 0 || c.plot_style_flags > 3) return {};
+  DXF_TRY(s.w.write_i16(380, c.plot_style_flags));
+  if (c.plot_style_flags != 3) return {};
+  const Handle h = c.style_refs().plot_style_handle.value_or(0);
+  if (h != 0 && s.admits(h)) DXF_TRY(s.w.write_handle(390, h));
+  return {};
+}
+
+}  // namespace
+
 WriteResult write_entity_head(DxfSectionWriter& s, const entities::EntityCommon& c, Handle owner) {
   DxfTextWriter& w = s.w;
   const bool filtered = !s.written_handles.empty();
@@ -101,6 +127,9 @@ WriteResult write_entity_head(DxfSectionWriter& s, const entities::EntityCommon&
   }
 
   if (!c.linetype.empty() && c.linetype != "ByLayer") DXF_TRY(w.write_string(6, c.linetype));
+  if (s.at_least(DxfVersion::AC1021)) {
+    if (const Handle m = entity_material(s, c); m != 0 && s.admits(m)) DXF_TRY(w.write_handle(347, m));
+  }
   if (c.color.kind() != Color::Kind::ByLayer) DXF_TRY(w.write_aci_color(62, c.color));
 
   const bool from_2004 = s.at_least(DxfVersion::AC1018);
@@ -120,11 +149,12 @@ WriteResult write_entity_head(DxfSectionWriter& s, const entities::EntityCommon&
     if (c.transparency.kind() != Transparency::Kind::ByLayer) {
       DXF_TRY(w.write_i32(440, static_cast<std::int32_t>(c.transparency.raw_value())));
     }
-    if (s.at_least(DxfVersion::AC1024)) {
-      const entities::EntityStyleRefs& refs = c.style_refs();
-      for (const auto& h : {refs.full_visual_style_handle, refs.face_visual_style_handle, refs.edge_visual_style_handle}) {
-        if (h && *h != 0 && s.admits(*h)) DXF_TRY(w.write_handle(348, *h));
-      }
+  }
+  DXF_TRY(write_entity_plot_style(s, c));
+  if (s.at_least(DxfVersion::AC1024)) {
+    const entities::EntityStyleRefs& refs = c.style_refs();
+    for (const auto& h : {refs.full_visual_style_handle, refs.face_visual_style_handle, refs.edge_visual_style_handle}) {
+      if (h && *h != 0 && s.admits(*h)) DXF_TRY(w.write_handle(348, *h));
     }
   }
   return {};

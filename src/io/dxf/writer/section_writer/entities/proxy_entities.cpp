@@ -84,24 +84,28 @@ WriteResult write_proxy_payload(DxfTextWriter& w, DxfVersion target, const Proxy
     for (const objects::XRecordEntry& e : *g.data_groups) DXF_TRY(write_xrecord_entry(w, e));
     return {};
   }
-  if (static_cast<std::int32_t>(g.drawing_version) > kLastFormatWithoutObjectBits && from_2007) {
+  // A record that keeps its strings in a stream of their own gives that stream its count (96/162)
+  // and its own binary run (311) ahead of the data's; the CAD program reads them so.
+  const bool own_string_run = static_cast<std::int32_t>(g.drawing_version) > kLastFormatWithoutObjectBits && from_2007;
+  std::vector<std::uint8_t> data = entity_data.data();
+  if (own_string_run) {
     if (from_2010) {
       DXF_TRY(w.write_i64(162, object_data.bit_count));
     } else {
       DXF_TRY(w.write_i32(96, static_cast<std::int32_t>(object_data.bit_count)));
     }
+    DXF_TRY(write_binary_pieces(w, 311, object_data.data()));
+  } else {
+    // Without a count of its own the string stream, if any, stays behind the data.
+    const std::vector<std::uint8_t> object_bytes = object_data.data();
+    data.insert(data.end(), object_bytes.begin(), object_bytes.end());
   }
   if (from_2010) {
     DXF_TRY(w.write_i64(161, entity_data.bit_count));
   } else {
     DXF_TRY(w.write_i32(93, static_cast<std::int32_t>(entity_data.bit_count)));
   }
-  // The object data follows the entity data in the same binary run; its bit count (96/162)
-  // tells a reader where it starts from the end.
-  std::vector<std::uint8_t> joined = entity_data.data();
-  const std::vector<std::uint8_t> object_bytes = object_data.data();
-  joined.insert(joined.end(), object_bytes.begin(), object_bytes.end());
-  DXF_TRY(write_binary_pieces(w, 310, joined));
+  DXF_TRY(write_binary_pieces(w, 310, data));
   for (const objects::ObjectReference& r : g.references) DXF_TRY(w.write_handle(reference_code(r.kind), r.handle));
   // The CAD program's files of releases 13 and 14 close a reference list only where there is one.
   if (!from_2000 && g.references.empty()) return {};

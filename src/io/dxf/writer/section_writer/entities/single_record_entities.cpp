@@ -113,8 +113,13 @@ WriteResult write_light(DxfSectionWriter& s, const entities::Light& e, Handle ow
   DXF_TRY(w.write_string(1, e.name));
   DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(e.light_type)));
   DXF_TRY(w.write_bool(290, e.status));
-  DXF_TRY(w.write_aci_color(63, e.color));
-  if (e.color.is_true_color()) DXF_TRY(w.write_i32(421, static_cast<std::int32_t>(e.color.true_color_value())));
+  if (s.at_least(DxfVersion::AC1018)) {
+    DXF_TRY(w.write_aci_color(63, e.color));
+    if (e.color.is_true_color()) DXF_TRY(w.write_i32(421, static_cast<std::int32_t>(e.color.true_color_value())));
+  } else {
+    // Files before true colours carry the light's colour as its raw value, method byte and index.
+    DXF_TRY(write_color_raw_i32(w, 90, e.color));
+  }
   DXF_TRY(w.write_bool(291, e.plot_glyph));
   DXF_TRY(w.write_double(40, e.intensity));
   DXF_TRY(w.write_point3(10, e.position));
@@ -123,8 +128,8 @@ WriteResult write_light(DxfSectionWriter& s, const entities::Light& e, Handle ow
   DXF_TRY(w.write_bool(292, e.use_attenuation_limits));
   DXF_TRY(w.write_double(41, e.attenuation_start));
   DXF_TRY(w.write_double(42, e.attenuation_end));
-  DXF_TRY(w.write_double(50, e.hotspot_angle));
-  DXF_TRY(w.write_double(51, e.falloff_angle));
+  DXF_TRY(w.write_double(50, e.hotspot_angle * kRadToDeg));
+  DXF_TRY(w.write_double(51, e.falloff_angle * kRadToDeg));
   DXF_TRY(w.write_bool(293, e.cast_shadows));
   DXF_TRY(w.write_i16(73, static_cast<std::int16_t>(e.shadow_type)));
   // The map size is a signed 16-bit value in the source.

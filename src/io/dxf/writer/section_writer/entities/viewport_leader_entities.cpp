@@ -86,6 +86,18 @@ WriteResult write_viewport(DxfSectionWriter& s, const entities::Viewport& e, Han
     if (e.elevation != 0.0) DXF_TRY(w.write_double(146, e.elevation));
   }
   if (e.major_grid_lines != 0) DXF_TRY(w.write_i16(61, static_cast<std::int16_t>(e.major_grid_lines)));
+  if (!s.at_least(DxfVersion::AC1021)) return {};
+  // From release 2007 on the viewport carries its visual style and lighting.
+  if (e.visual_style_handle != 0 && s.admits(e.visual_style_handle)) DXF_TRY(w.write_handle(348, e.visual_style_handle));
+  DXF_TRY(w.write_bool(292, e.default_lighting));
+  DXF_TRY(w.write_byte(282, static_cast<std::uint8_t>(e.default_lighting_type)));
+  DXF_TRY(w.write_double(141, e.brightness));
+  DXF_TRY(w.write_double(142, e.contrast));
+  DXF_TRY(w.write_aci_color(63, e.ambient_light_color));
+  if (e.ambient_light_color.is_true_color()) {
+    const Rgb rgb = e.ambient_light_color.rgb();
+    DXF_TRY(w.write_i32(421, static_cast<std::int32_t>(rgb.r) * 65536 + rgb.g * 256 + rgb.b));
+  }
   return {};
 }
 
