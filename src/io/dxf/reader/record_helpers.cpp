@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 
 #include "io/dxf/reader/section_reader.hpp"
@@ -40,6 +41,17 @@ void append_hex_bytes(std::vector<std::uint8_t>& out, std::string_view text) {
     const int lo = hex_digit_value(t[i + 1]);
     if (hi >= 0 && lo >= 0) out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
   }
+}
+
+ProxyPayloads split_proxy_payloads(std::span<const std::uint8_t> run, std::uint32_t data_bits,
+                                   const std::optional<std::vector<std::uint8_t>>& string_run,
+                                   std::uint32_t string_bits) {
+  if (string_run)
+    return {objects::ProxyPayload::from_bytes(run, data_bits, true),
+            objects::ProxyPayload::from_bytes(*string_run, string_bits, true)};
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(run.size(), (std::uint64_t{string_bits} + 7) / 8));
+  return {objects::ProxyPayload::from_bytes(run.first(run.size() - n), data_bits, true),
+          objects::ProxyPayload::from_bytes(run.last(n), string_bits, true)};
 }
 
 Result<XDataRead> SectionReader::read_xdata() {

@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "document/cad_document.hpp"
 #include "error/error.hpp"
 #include "io/dxf/reader/stream_reader.hpp"
+#include "objects/proxy_payload.hpp"
 #include "types/shared_name.hpp"
 #include "xdata/extended_data.hpp"
 
@@ -72,5 +74,14 @@ Handle parse_handle(std::string_view text);
 // Appends the bytes of the trimmed text read two hex digits at a time; unreadable pairs are
 // skipped and an odd last digit ignored.
 void append_hex_bytes(std::vector<std::uint8_t>& out, std::string_view text);
+
+// A proxy record's data and string payloads: the string bits in their own run (311) where the
+// record has one, else the last bytes of the one binary run behind the data.
+struct ProxyPayloads {
+  objects::ProxyPayload data, strings;
+};
+ProxyPayloads split_proxy_payloads(std::span<const std::uint8_t> run, std::uint32_t data_bits,
+                                   const std::optional<std::vector<std::uint8_t>>& string_run,
+                                   std::uint32_t string_bits);
 
 }  // namespace drevanto::io::dxf::reader

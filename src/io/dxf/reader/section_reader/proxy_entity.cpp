@@ -53,10 +53,10 @@ struct ProxyReading {
   std::uint32_t data_bits = 0;
   std::uint32_t trailing_bits = 0;
   bool in_data_section = false;
-  // The string stream's own run (311); files without it carry the stream behind the data.
-  bool own_string_run = false;
   std::string marker;
-  std::vector<std::uint8_t> entity_graphics, proxy_graphics, data, strings;
+  std::vector<std::uint8_t> entity_graphics, proxy_graphics, data;
+  // The string stream's own run (311); files without it carry the stream behind the data.
+  std::optional<std::vector<std::uint8_t>> strings;
 
   bool in_entity_part() const { return marker == "AcDbEntity"; }
 
@@ -97,8 +97,8 @@ struct ProxyReading {
       return true;
     }
     if (p.code == 311 && in_data_section && !in_entity_part()) {
-      own_string_run = true;
-      append_hex_bytes(strings, p.value);
+      if (!strings) strings.emplace();
+      append_hex_bytes(*strings, p.value);
       return true;
     }
     if (p.code >= 310 && p.code <= 319) {
@@ -132,16 +132,9 @@ struct ProxyReading {
     d.drawing_version = format_low;
     d.maintenance_version = format_high;
 
-    if (own_string_run) {
-      d.data_payload = objects::ProxyPayload::from_bytes(data, data_bits, true);
-      d.string_payload = objects::ProxyPayload::from_bytes(strings, trailing_bits, true);
-      return;
-    }
-    const std::size_t trailing =
-        static_cast<std::size_t>(std::min<std::uint64_t>(data.size(), (std::uint64_t{trailing_bits} + 7) / 8));
-    const std::span<const std::uint8_t> all(data);
-    d.data_payload = objects::ProxyPayload::from_bytes(all.first(all.size() - trailing), data_bits, true);
-    d.string_payload = objects::ProxyPayload::from_bytes(all.last(trailing), trailing_bits, true);
+    ProxyPayloads payloads = split_proxy_payloads(data, data_bits, strings, trailing_bits);
+    d.data_payload = std::move(payloads.data);
+    d.string_payload = std::move(payloads.strings);
   }
 };
 

@@ -2,6 +2,7 @@
 // envelope the writer puts in them) and the records of other applications.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,8 +159,9 @@ ObjectReadResult read_proxy_object(SectionReader& sr, const ObjectReadInput& in)
   std::int32_t class_id = 0, format = 0, version = 0, maintenance = 0;
   std::uint32_t entity_bits = 0, object_bits = 0;
   bool owner_taken = false;
-  std::vector<std::uint8_t> bytes, string_bytes;
-  bool own_string_run = false;
+  std::vector<std::uint8_t> bytes;
+  // The string stream's own run (311); without it the string bits end the one binary run.
+  std::optional<std::vector<std::uint8_t>> string_bytes;
   // Data in DXF form follows the flag as its groups, up to the extended data; the record's pairs
   // are kept too, for groups that have no DWG form.
   enum class Data : std::uint8_t { Unknown, AfterFlag, Bits, Groups } data = Data::Unknown;
@@ -197,8 +199,8 @@ ObjectReadResult read_proxy_object(SectionReader& sr, const ObjectReadInput& in)
       case 102: group.take(p); break;
       case 310: append_hex_bytes(bytes, p.value); break;
       case 311:
-        own_string_run = true;
-        append_hex_bytes(string_bytes, p.value);
+        if (!string_bytes) string_bytes.emplace();
+        append_hex_bytes(*string_bytes, p.value);
         break;
       case 330:
         if (group.reactors()) {
@@ -229,17 +231,9 @@ ObjectReadResult read_proxy_object(SectionReader& sr, const ObjectReadInput& in)
   if (!ok) return Unexpected(ok.error());
   o.item_class_id = class_id;
 
-  if (own_string_run) {
-    o.data = objects::ProxyPayload::from_bytes(bytes, entity_bits, true);
-    o.string_data = objects::ProxyPayload::from_bytes(string_bytes, object_bits, true);
-  } else {
-    // Without a run of their own the string bits end the one binary run.
-    const std::size_t n =
-        static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), (std::uint64_t{object_bits} + 7) / 8));
-    const std::span<const std::uint8_t> all(bytes);
-    o.data = objects::ProxyPayload::from_bytes(all.first(bytes.size() - n), entity_bits, true);
-    o.string_data = objects::ProxyPayload::from_bytes(all.last(n), object_bits, true);
-  }
+  ProxyPayloads payloads = split_proxy_payloads(bytes, entity_bits, string_bytes, object_bits);
+  o.data = std::move(payloads.data);
+  o.string_data = std::move(payloads.strings);
   if (version != 0 || maintenance != 0) {
     format = static_cast<std::int32_t>((static_cast<std::uint32_t>(maintenance) << 16) |
                                        (static_cast<std::uint32_t>(version) & 0xFFFFu));

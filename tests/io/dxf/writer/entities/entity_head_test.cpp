@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "entity_test_support.hpp"
 
 namespace drevanto::io::dxf::writer::DREVANTO_TEST_FILE_ID {
@@ -251,10 +253,12 @@ TEST(EntityHead, OwnMaterialAndPlotStyle) {
     EXPECT_EQ(values_of(p, "390"), k.c390);
     // The material stands between the linetype and the colour.
     if (!k.c347.empty()) {
-      std::size_t at = 0;
-      while (p[at].first != "347") ++at;
-      EXPECT_EQ(p[at - 1].first, "6");
-      EXPECT_EQ(p[at + 1].first, "62");
+      const auto at = std::ranges::find_if(p, [](const auto& pair) { return pair.first == "347"; });
+      ASSERT_NE(at, p.end());
+      ASSERT_NE(at, p.begin());
+      ASSERT_NE(at + 1, p.end());
+      EXPECT_EQ((at - 1)->first, "6");
+      EXPECT_EQ((at + 1)->first, "62");
     }
   }
 }

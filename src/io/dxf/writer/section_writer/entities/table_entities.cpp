@@ -248,7 +248,8 @@ WriteResult write_table_cell_value(DxfTextWriter& w, DxfVersion v, const entitie
       DXF_TRY(write_text_pieces(w, text));
     }
   }
-  // The CAD program writes a value block for every cell: an empty one holds an empty value.
+  // From release 2007 a cell without content still writes a value block, an empty one, as the
+  // CAD program does.
   if (value_block || (r2007 && first == nullptr)) {
     static const entities::FieldValue kEmpty{};
     DXF_TRY(w.write_string(301, "CELL_VALUE"));

@@ -94,10 +94,8 @@ WriteResult write_viewport(DxfSectionWriter& s, const entities::Viewport& e, Han
   DXF_TRY(w.write_double(141, e.brightness));
   DXF_TRY(w.write_double(142, e.contrast));
   DXF_TRY(w.write_aci_color(63, e.ambient_light_color));
-  if (e.ambient_light_color.is_true_color()) {
-    const Rgb rgb = e.ambient_light_color.rgb();
-    DXF_TRY(w.write_i32(421, static_cast<std::int32_t>(rgb.r) * 65536 + rgb.g * 256 + rgb.b));
-  }
+  if (e.ambient_light_color.is_true_color())
+    DXF_TRY(w.write_i32(421, static_cast<std::int32_t>(e.ambient_light_color.true_color_value())));
   return {};
 }
 
