@@ -248,9 +248,15 @@ WriteResult write_table_cell_value(DxfTextWriter& w, DxfVersion v, const entitie
       DXF_TRY(write_text_pieces(w, text));
     }
   }
-  // The CAD program writes a value block for every cell: an empty one holds an empty value.
+  // The CAD program writes a value block for every cell: an empty one holds an empty value of
+  // the general type (512), the type the drawing itself gives a content left empty.
   if (value_block || (r2007 && first == nullptr)) {
-    static const entities::FieldValue kEmpty{};
+    static const entities::FieldValue kEmpty = [] {
+      entities::FieldValue e;
+      e.raw_data_type = 512;
+      e.value_type = 512;
+      return e;
+    }();
     DXF_TRY(w.write_string(301, "CELL_VALUE"));
     DXF_TRY(write_ac_value(w, v, first != nullptr ? first->value : kEmpty, true));
     DXF_TRY(w.write_string(304, "ACVALUE_END"));
