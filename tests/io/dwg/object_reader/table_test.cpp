@@ -543,5 +543,55 @@ TEST(TableEntity, NewerLayoutHeadAndBreakData) {
   }
 }
 
+// A table's cell text is held by its own linked data in the same layout from release 2010 to
+// 2018: the string value and the formatted value string both come out at every release.
+TEST(TableEntity, CellTextsReadAlikeFrom2010To2018) {
+  for (const DxfVersion v : {DxfVersion::AC1024, DxfVersion::AC1027, DxfVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(v));
+    Streams s(v);
+    insert_part(s, 0x30);
+    s.main.rc(4);
+    s.handles.h(0x41);
+    s.main.bl(0);
+    if (v == DxfVersion::AC1024)
+      s.main.b(false);
+    else
+      s.main.bl(0);
+    s.texts().t("");
+    s.texts().t("");
+    s.main.bl(1);  // one column
+    s.texts().t("");
+    s.main.bl(0);
+    s.main.bl(0);
+    absent_format(s.main);
+    s.main.bl(0);
+    s.main.bd(2.0);
+    s.main.bl(1);  // one row of one cell
+    s.main.bl(1);
+    linked_cell(s, 0, "Wall A1");
+    row_end(s);
+    s.main.bl(0);  // no owned handles
+    absent_format(s.main);
+    s.main.bl(0);  // no merged ranges
+    s.handles.h(0x40);
+    s.main.bs(0);
+    s.main.bd3({1, 0, 0});
+    s.main.bl(0);  // no break data
+    s.main.bl(0);  // no row ranges
+    auto r = s.reader();
+    const TableEntityData t = read_table(r, s.family(), v);
+    EXPECT_EQ(test::error_of(r), "");
+    ASSERT_EQ(t.content.rows.size(), 1u);
+    ASSERT_EQ(t.content.rows[0].cells.size(), 1u);
+    ASSERT_EQ(t.content.rows[0].cells[0].contents.size(), 1u);
+    const FieldValue& value = t.content.rows[0].cells[0].contents[0].value;
+    EXPECT_EQ(value.raw_data_type, 4u);
+    EXPECT_EQ(value.text, "Wall A1");
+    EXPECT_EQ(value.value_string, "Wall A1");
+    EXPECT_EQ(t.content.table_style, Handle{0x40});
+    EXPECT_EQ(t.horizontal_direction, (Vector3{1, 0, 0}));
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::io::dwg

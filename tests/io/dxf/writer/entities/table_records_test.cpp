@@ -27,7 +27,8 @@ entities::Table one_row(std::size_t columns) {
   return t;
 }
 
-// Every cell carries a value block from release 2007; an empty cell an empty value.
+// Every cell carries a value block from release 2007; an empty cell an empty value of the general
+// type, as the drawing stores a content left empty.
 TEST(TableRecords, EmptyCellsWriteAnEmptyValueBlockFromRelease2007) {
   entities::Table t = one_row(2);
   entities::CellContent text;
@@ -40,7 +41,7 @@ TEST(TableRecords, EmptyCellsWriteAnEmptyValueBlockFromRelease2007) {
   const char* head = "171=1 172=0 173=0 174=0 175=1 176=1 91=0 92=0 178=0 145=0.0 ";
   EXPECT_EQ(cell_groups(t, DxfVersion::AC1032),
             groups(std::string(head) + "301=CELL_VALUE 93=0 90=4 1=A 94=0 300= 302=A 304=ACVALUE_END " + head +
-                   "301=CELL_VALUE 93=0 90=0 91=0 94=0 300= 302= 304=ACVALUE_END"));
+                   "301=CELL_VALUE 93=0 90=512 1= 94=0 300= 302= 304=ACVALUE_END"));
   // Before 2007 a cell has no value block: the text cell writes its text, the empty one nothing.
   EXPECT_EQ(cell_groups(t, DxfVersion::AC1018),
             groups("171=1 172=0 173=0 174=0 175=1 176=1 177=0 178=0 145=0.0 1=A "

@@ -248,10 +248,15 @@ WriteResult write_table_cell_value(DxfTextWriter& w, DxfVersion v, const entitie
       DXF_TRY(write_text_pieces(w, text));
     }
   }
-  // From release 2007 a cell without content still writes a value block, an empty one, as the
-  // CAD program does.
+  // From release 2007 a cell without content still writes a value block, as the CAD program does:
+  // an empty value of the general type (512), the type the drawing itself gives a content left empty.
   if (value_block || (r2007 && first == nullptr)) {
-    static const entities::FieldValue kEmpty{};
+    static const entities::FieldValue kEmpty = [] {
+      entities::FieldValue e;
+      e.raw_data_type = 512;
+      e.value_type = 512;
+      return e;
+    }();
     DXF_TRY(w.write_string(301, "CELL_VALUE"));
     DXF_TRY(write_ac_value(w, v, first != nullptr ? first->value : kEmpty, true));
     DXF_TRY(w.write_string(304, "ACVALUE_END"));
