@@ -1,5 +1,6 @@
 #include "io/dxf/writer/section_writer/entities/table_entities.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -218,8 +219,12 @@ WriteResult write_table_cell_value(DxfTextWriter& w, DxfVersion v, const entitie
   DXF_TRY(w.write_i16(173, static_cast<std::int16_t>(range ? 0 : in_range ? 1 : cell.merged)));
   DXF_TRY(w.write_i16(174, cell.autofit));
   if (range) {
-    DXF_TRY(w.write_i16(175, static_cast<std::int16_t>(range->right_column - range->left_column + 1)));
-    DXF_TRY(w.write_i16(176, static_cast<std::int16_t>(range->bottom_row - range->top_row + 1)));
+    // The group holds 16 bits: a wider range saturates rather than wrapping.
+    const auto span16 = [](std::uint64_t n) {
+      return static_cast<std::int16_t>(std::min<std::uint64_t>(n, std::numeric_limits<std::int16_t>::max()));
+    };
+    DXF_TRY(w.write_i16(175, span16(range->column_count())));
+    DXF_TRY(w.write_i16(176, span16(range->row_count())));
   } else {
     DXF_TRY(w.write_i16(175, static_cast<std::int16_t>(cell.column_span)));
     DXF_TRY(w.write_i16(176, static_cast<std::int16_t>(cell.row_span)));
