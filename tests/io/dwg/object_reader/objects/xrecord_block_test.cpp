@@ -39,7 +39,9 @@ TEST(XRecordBlock, LegacyStringsReadInTheirOwnCodePage) {
       // Code page 43 strings are UTF-8 already: decoded once, never taken byte by byte.
       {"UTF-8", kUtf8, "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
       {"UTF-8 with a unicode escape", kUtf8, "\xC3\xA9\\U+00E9", "\xC3\xA9\xC3\xA9"},
-      {"malformed UTF-8", kUtf8, "a\xFF", "a\xEF\xBF\xBD"},
+      // A byte that starts no UTF-8 sequence reads as its windows-1252 character, as in every
+      // other text of these code pages.
+      {"malformed UTF-8", kUtf8, "a\xFF", "a\xC3\xBF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
