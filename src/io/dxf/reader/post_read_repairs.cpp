@@ -101,12 +101,12 @@ void rehandle_colliding_defaults(CadDocument& doc, const DefaultRecordMap& defau
 }
 
 void release_colliding_vertex_handles(CadDocument& doc) {
-  // Most drawings keep none: the map holds only the vertices' and faces' handles, of every
-  // polyline kind, with how often they are used.
+  // Most drawings keep none: the map holds only the handles of the vertices and faces of every
+  // polyline kind and of the inserts' attributes, with how often they are used.
   std::unordered_map<Handle, std::uint32_t> kept;
   for (const auto& e : doc.entities)
     if (e)
-      entities::for_each_vertex_handle(std::as_const(*e), [&](Handle h) {
+      entities::for_each_sub_record_handle(std::as_const(*e), [&](Handle h) {
         if (h != 0) ++kept[h];
       });
   if (kept.empty()) return;
@@ -126,18 +126,17 @@ void release_colliding_vertex_handles(CadDocument& doc) {
     if (e) {
       taken(e->handle());
       if (const auto s = entities::kept_seqend_handle(*e)) taken(*s);
-      if (e->kind() == entities::EntityType::Insert)
-        for (const auto& a : static_cast<const entities::Insert&>(*e).attributes) taken(a.common.handle);
     }
   for (const auto& [h, obj] : doc.objects) taken(h);
-  // A handle used twice is given up by every vertex that holds it: the writer gives each a fresh one.
+  // A handle used twice is given up by every vertex or attribute that holds it: the writer gives
+  // each a fresh one.
   const auto colliding = [&](Handle h) { return h != 0 && kept[h] > 1; };
   for (auto& e : doc.entities_mut()) {
     if (!e) continue;
     bool any = false;
-    entities::for_each_vertex_handle(std::as_const(*e), [&](Handle h) { any = any || colliding(h); });
+    entities::for_each_sub_record_handle(std::as_const(*e), [&](Handle h) { any = any || colliding(h); });
     if (!any) continue;
-    entities::for_each_vertex_handle(entities::make_writable(e), [&](Handle& h) {
+    entities::for_each_sub_record_handle(entities::make_writable(e), [&](Handle& h) {
       if (colliding(h)) h = 0;
     });
   }
