@@ -460,10 +460,18 @@ bool writes_object_xdata(ObjectType kind) {
   }
 }
 
+// The record name a note about an object's parts gives it.
+std::string_view noted_record_name(const Object& o) {
+  if (const auto* d = objects::object_cast<objects::DynamicBlockData>(&o)) return d->dxf_name;
+  if (const auto* a = objects::object_cast<objects::AssociativeObject>(&o)) return a->dxf_name;
+  return objects::object_type_name(o.kind());
+}
+
 // One object's layout; `written` tells whether anything was written (kinds this writer does not
 // lay out yet are left out, with their extended data).
 WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::CadDocument& doc, bool& written) {
   written = true;
+  s.object_in_writing = {o.handle, noted_record_name(o)};
   if (const auto class_number = release_proxy_class(s, doc, o)) return write_release_proxy(s, o, *class_number);
   switch (o.kind()) {
     case ObjectType::Dictionary: return write_dictionary(s, static_cast<const objects::Dictionary&>(o), doc);
@@ -694,10 +702,13 @@ std::size_t held_entities_invented_handles(const DxfSectionWriter& s, const Obje
 WriteResult write_listed_object(DxfSectionWriter& s, const Object& object, const document::CadDocument& doc) {
   bool written = false;
   const DxfTextWriter::Mark at = s.w.mark();
+  const std::size_t models_mark = s.models_left_empty.size();
   WriteResult r = write_owned_object(s, object, doc, written);
   if (!r && r.error().kind() == DxfError::Kind::InvalidFormat) {
-    // A value this record cannot carry (a list too long for its count) costs only the record.
+    // A value this record cannot carry (a list too long for its count) costs only the record,
+    // which takes back what it noted.
     s.w.rewind(at);
+    s.models_left_empty.resize(models_mark);
     s.left_out_objects.push_back({object.handle, static_cast<std::uint8_t>(object.kind()),
                                   std::string(objects::object_type_name(object.kind())), r.error().text()});
     return {};
