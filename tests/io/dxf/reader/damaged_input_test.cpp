@@ -282,6 +282,10 @@ TEST(DxfReaderDamage, AttributeHandlesCountLikeAnyOther) {
        join({insert("50"), attrib("59", "A"), attrib("5A", "C"), seqend, insert("52"), attrib("59", "A"), seqend}),
        {0x5A}},
       {"an attribute above the seed", join({insert("50"), attrib("5B", "A"), seqend}), {0x5B}},
+      {"an end of attributes that a line also holds",
+       join({line("57"), insert("50"), attrib("58", "A"), {{0, "SEQEND"}, {5, "57"}, {8, "0"}}}), {0x58}},
+      {"an end of attributes above the seed",
+       join({insert("50"), attrib("58", "A"), {{0, "SEQEND"}, {5, "5C"}, {8, "0"}}}), {0x58}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
