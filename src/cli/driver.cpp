@@ -164,8 +164,10 @@ int run_and_keep(std::span<const std::string> args) {
   for (const auto& r : written_report.left_out_records) report_left_out_record(r);
   for (const auto& o : written_report.left_out_objects) report_left_out_object(o);
   for (const auto& m : written_report.models_left_empty) {
-    const std::string line = "DXF output of entity " + hex_upper(m.handle) + " (" + m.record +
-                             ") holds no model: its binary model does not read\n";
+    const std::string line = std::string(m.object ? "DXF output of object " : "DXF output of entity ") +
+                             hex_upper(m.handle) + " (" + m.record +
+                             (m.object ? ") holds an empty model: a binary model of it does not read\n"
+                                       : ") holds no model: its binary model does not read\n");
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
   if (unhandled_by_passes > 0 || clashing_by_passes > 0) {

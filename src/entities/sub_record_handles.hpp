@@ -41,12 +41,13 @@ void for_each_vertex_handle(E& e, F&& f) {
   }
 }
 
-// for_each_vertex_handle, and the handles of an insert's attributes.
-template <typename F>
-void for_each_sub_record_handle(const Entity& e, F&& f) {
+// for_each_vertex_handle, and the handles of an insert's attributes; `E` as there.
+template <typename E, typename F>
+void for_each_sub_record_handle(E& e, F&& f) {
+  using Ins = std::conditional_t<std::is_const_v<E>, const Insert, Insert>;
   if (e.kind() == EntityType::Insert)
-    for (const auto& a : static_cast<const Insert&>(e).attributes) f(a.common.handle);
-  for_each_vertex_handle(e, [&](const Handle& h) { f(h); });
+    for (auto& a : static_cast<Ins&>(e).attributes) f(a.common.handle);
+  for_each_vertex_handle(e, f);
 }
 
 }  // namespace drevanto::entities

@@ -87,7 +87,13 @@ void decode_view_border(EntityArmInput& in) {
 }
 
 void decode_section_symbol(EntityArmInput& in) {
-  auto symbol = std::make_shared<entities::SectionSymbol>(read_section_symbol(in.stream).value_or(entities::SectionSymbol{}));
+  std::optional<entities::SectionSymbol> read = read_section_symbol(in.stream);
+  // A point count out of range keeps the default symbol: what the record held is said to be lost.
+  if (!read)
+    in.chunk.failures.push_back({"Section symbol at handle " + hex_upper(in.handle) +
+                                     " states a point count out of range: kept as a default symbol",
+                                 "section-symbol-defaulted", in.handle, 0, in.type_code, false});
+  auto symbol = std::make_shared<entities::SectionSymbol>(std::move(read).value_or(entities::SectionSymbol{}));
   symbol->common = std::move(in.common);
   push_shared_entity(in.chunk.entities, std::move(symbol));
 }

@@ -260,7 +260,7 @@ void link_context_scale(ClassObjectInput& in, Handle scale) {
 
 // Context data of the kinds the reader knows; the others stay raw, still linked to the scale
 // their first handle names. Read on a copy: a body that does not decode cleanly is kept raw, not
-// lost.
+// lost, with a note naming it.
 bool decode_context_data(ClassObjectInput& in) {
   if (!is_object_context_data_class(in.upper_name)) return false;
   DwgMergedReader probe = in.stream;
@@ -273,8 +273,8 @@ bool decode_context_data(ClassObjectInput& in) {
     return true;
   }
   link_context_scale(in, data->scale_handle);
-  if (probe.any_error()) {
-    keep_raw(in);
+  if (const auto read_cleanly = probe.check_error(); !read_cleanly) {
+    keep_raw_noted(in, "Context data ", "context-data-kept-raw", read_cleanly.error().message());
     return true;
   }
   data->handle = in.handle;

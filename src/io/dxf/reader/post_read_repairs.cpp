@@ -101,14 +101,17 @@ void rehandle_colliding_defaults(CadDocument& doc, const DefaultRecordMap& defau
 }
 
 void release_colliding_vertex_handles(CadDocument& doc) {
-  // Most drawings keep none: the map holds only the vertices' and faces' handles, of every
-  // polyline kind, with how often they are used.
+  // Most drawings keep none: the map holds only the handles of the vertices and faces of every
+  // polyline kind, of the inserts' attributes and of the SEQENDs that end them, with how often
+  // they are used.
   std::unordered_map<Handle, std::uint32_t> kept;
   for (const auto& e : doc.entities)
-    if (e)
-      entities::for_each_vertex_handle(std::as_const(*e), [&](Handle h) {
+    if (e) {
+      entities::for_each_sub_record_handle(std::as_const(*e), [&](Handle h) {
         if (h != 0) ++kept[h];
       });
+      if (const auto s = entities::kept_seqend_handle(*e); s && *s != 0) ++kept[*s];
+    }
   if (kept.empty()) return;
   auto taken = [&](Handle h) {
     if (const auto it = kept.find(h); it != kept.end()) it->second = 2;
@@ -125,21 +128,23 @@ void release_colliding_vertex_handles(CadDocument& doc) {
   for (const auto& e : doc.entities)
     if (e) {
       taken(e->handle());
-      if (const auto s = entities::kept_seqend_handle(*e)) taken(*s);
-      if (e->kind() == entities::EntityType::Insert)
-        for (const auto& a : static_cast<const entities::Insert&>(*e).attributes) taken(a.common.handle);
     }
   for (const auto& [h, obj] : doc.objects) taken(h);
-  // A handle used twice is given up by every vertex that holds it: the writer gives each a fresh one.
+  // A handle used twice is given up by every vertex or attribute that holds it: the writer gives
+  // each a fresh one.
   const auto colliding = [&](Handle h) { return h != 0 && kept[h] > 1; };
   for (auto& e : doc.entities_mut()) {
     if (!e) continue;
     bool any = false;
-    entities::for_each_vertex_handle(std::as_const(*e), [&](Handle h) { any = any || colliding(h); });
-    if (!any) continue;
-    entities::for_each_vertex_handle(entities::make_writable(e), [&](Handle& h) {
+    entities::for_each_sub_record_handle(std::as_const(*e), [&](Handle h) { any = any || colliding(h); });
+    const std::optional<Handle> seqend = entities::kept_seqend_handle(*e);
+    const bool seqend_colliding = seqend && colliding(*seqend);
+    if (!any && !seqend_colliding) continue;
+    entities::Entity& writable = entities::make_writable(e);
+    entities::for_each_sub_record_handle(writable, [&](Handle& h) {
       if (colliding(h)) h = 0;
     });
+    if (seqend_colliding) *entities::seqend_handle_field(writable) = std::nullopt;
   }
   for (const auto& [h, uses] : kept)
     if (uses == 1 && h >= doc.next_handle) doc.next_handle = h == std::numeric_limits<Handle>::max() ? h : h + 1;

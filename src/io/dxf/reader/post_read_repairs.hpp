@@ -23,10 +23,10 @@ DefaultRecordMap default_record_map(const document::CadDocument& doc);
 // also use: such a record gets a fresh handle, and the header follows it.
 void rehandle_colliding_defaults(document::CadDocument& doc, const DefaultRecordMap& defaults);
 
-// The handles the vertices and faces of the polyline kinds keep are not settled while the file is
-// read (a record read earlier may have been given one of them): a vertex handle that another
-// record also holds, or another vertex, is given up, and the writer invents one. Kept handles
-// raise the next handle.
+// The handles the vertices and faces of the polyline kinds, the inserts' attributes and the
+// SEQENDs ending them keep are not settled while the file is read (a record read earlier may have
+// been given one of them): such a handle that another record also holds, or another vertex,
+// attribute or SEQEND, is given up, and the writer invents one. Kept handles raise the next handle.
 void release_colliding_vertex_handles(document::CadDocument& doc);
 
 // A dimension style whose text style is gone takes the text style of its own name, when there is one.

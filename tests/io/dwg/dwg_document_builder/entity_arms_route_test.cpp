@@ -556,8 +556,9 @@ TEST(DwgEntityRoute, SectionSymbolCountsThatTheRecordCannotHold) {
     bool fails;
     std::size_t points;
   };
-  // Negative and over-limit counts give the default symbol; a count within the limit that the
-  // record cannot hold fails the record instead of reading empty points.
+  // Negative and over-limit counts give the default symbol, with a note naming the record; a
+  // count within the limit that the record cannot hold fails the record instead of reading empty
+  // points.
   const std::vector<CountCase> cases = {{-1, false, 0}, {1'000'001, false, 0}, {1'000'000, true, 0}, {0, false, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
@@ -574,6 +575,12 @@ TEST(DwgEntityRoute, SectionSymbolCountsThatTheRecordCannotHold) {
     EXPECT_EQ(!err.empty(), c.fails) << err;
     if (c.fails) continue;
     EXPECT_EQ(h.only_entity<entities::SectionSymbol>().points.size(), c.points);
+    const bool defaulted = c.count < 0 || c.count > 1'000'000;
+    ASSERT_EQ(h.chunk.failures.size(), defaulted ? 1u : 0u);
+    if (!defaulted) continue;
+    EXPECT_STREQ(h.chunk.failures[0].code, "section-symbol-defaulted");
+    EXPECT_FALSE(h.chunk.failures[0].skipped);
+    EXPECT_EQ(h.chunk.failures[0].handle, rec.handle);
   }
 }
 

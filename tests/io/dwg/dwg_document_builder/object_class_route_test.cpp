@@ -339,8 +339,8 @@ TEST(ObjectClassRoute, RawClassNamesKeepTheirRemainingBits) {
   EXPECT_NE(o->raw_record, nullptr);
 }
 
-// A record of the raw-class names, a data object or a DGN line-style record whose bits do not
-// read is kept raw, not lost, and a note names it; the record's own streams stay clean.
+// A record of the raw-class names, a data object, a DGN line-style record or context data whose
+// bits do not read is kept raw, not lost, and a note names it; the record's own streams stay clean.
 TEST(ObjectClassRoute, BodiesThatDoNotReadAreKeptRawAndNamed) {
   struct Case {
     const char* dxf_name;
@@ -361,6 +361,14 @@ TEST(ObjectClassRoute, BodiesThatDoNotReadAreKeptRawAndNamed) {
        "Data object INDEX at handle 0x200 kept raw: "},
       {"LSDEFINITION", [](FieldWriter&, FieldWriter&) {}, nullptr, "dgn-linestyle-kept-raw",
        "Line-style record LSDEFINITION at handle 0x200 kept raw: "},
+      // The head of the context data reads; the text's own values are missing.
+      {"ACDB_MTEXTOBJECTCONTEXTDATA_CLASS",
+       [](FieldWriter& m, FieldWriter&) {
+         m.bs(3);
+         m.b(true);
+       },
+       [](FieldWriter& hs) { hs.h(0xB7, 5); }, "context-data-kept-raw",
+       "Context data ACDB_MTEXTOBJECTCONTEXTDATA_CLASS at handle 0x200 kept raw: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dxf_name);

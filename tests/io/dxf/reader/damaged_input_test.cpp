@@ -250,5 +250,79 @@ TEST(DxfReaderDamage, VertexHandlesCountLikeAnyOther) {
   }
 }
 
+// An insert's attributes keep the handles they were read with unless another record (a line, an
+// attribute of another insert) holds one too: then it is given up and written fresh. Each handle
+// is written once and the seed stays above every handle written.
+TEST(DxfReaderDamage, AttributeHandlesCountLikeAnyOther) {
+  const auto line = [](const char* handle) -> TextPairs {
+    return {{0, "LINE"}, {5, handle}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "1"}, {31, "0"}};
+  };
+  const auto insert = [](const char* handle) -> TextPairs {
+    return {{0, "INSERT"}, {5, handle}, {8, "0"}, {66, "1"}, {2, "B"}, {10, "0"}, {20, "0"}, {30, "0"}};
+  };
+  const auto attrib = [](const char* handle, const char* tag) -> TextPairs {
+    return {{0, "ATTRIB"}, {5, handle}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"},
+            {40, "1"},     {1, "v"},    {2, tag},  {70, "0"}};
+  };
+  const TextPairs seqend = {{0, "SEQEND"}, {8, "0"}};
+  const auto join = [](std::initializer_list<TextPairs> parts) {
+    TextPairs out;
+    for (const TextPairs& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  struct Case {
+    const char* label;
+    TextPairs entities;
+    std::vector<Handle> kept;  // attribute handles that must survive
+  };
+  const std::vector<Case> cases = {
+      {"an attribute that a line also holds",
+       join({line("57"), insert("50"), attrib("57", "A"), attrib("58", "C"), seqend}), {0x58}},
+      {"one handle in the attributes of two inserts",
+       join({insert("50"), attrib("59", "A"), attrib("5A", "C"), seqend, insert("52"), attrib("59", "A"), seqend}),
+       {0x5A}},
+      {"an attribute above the seed", join({insert("50"), attrib("5B", "A"), seqend}), {0x5B}},
+      {"an end of attributes that a line also holds",
+       join({line("57"), insert("50"), attrib("58", "A"), {{0, "SEQEND"}, {5, "57"}, {8, "0"}}}), {0x58}},
+      {"an end of attributes above the seed",
+       join({insert("50"), attrib("58", "A"), {{0, "SEQEND"}, {5, "5C"}, {8, "0"}}}), {0x58}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TextPairs pairs = {{0, "SECTION"}, {2, "HEADER"},   {9, "$ACADVER"}, {1, "AC1015"},  {9, "$HANDSEED"},
+                       {5, "51"},      {0, "ENDSEC"},   {0, "SECTION"},  {2, "BLOCKS"},  {0, "BLOCK"},
+                       {5, "20"},      {8, "0"},        {2, "B"},        {70, "0"},      {10, "0"},
+                       {20, "0"},      {30, "0"},       {3, "B"},        {0, "ENDBLK"},  {5, "21"},
+                       {8, "0"},       {0, "ENDSEC"},   {0, "SECTION"},  {2, "ENTITIES"}};
+    pairs.insert(pairs.end(), c.entities.begin(), c.entities.end());
+    pairs.insert(pairs.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    auto r = read_dxf(as_bytes(testing::dxf_text(pairs)), true);
+    ASSERT_TRUE(r) << r.error().message();
+    std::string text;
+    writer::DxfTextWriter w(text);
+    ASSERT_TRUE(writer::write_dxf_document(w, r->document, r->document.version));
+    const auto scan = testing::scan_dxf(text);
+    ASSERT_TRUE(scan.ok()) << scan.error;
+    ASSERT_TRUE(scan.handseed.has_value());
+    std::map<Handle, int> uses;
+    std::map<Handle, int> attributes;
+    for (const auto& rec : scan.records)
+      if (rec.handle) {
+        ++uses[*rec.handle];
+        if (rec.type == "ATTRIB") ++attributes[*rec.handle];
+        EXPECT_LT(*rec.handle, *scan.handseed) << rec.type << " " << hex_upper(*rec.handle);
+      }
+    for (const auto& [h, n] : uses) EXPECT_EQ(n, 1) << "handle " << hex_upper(h) << " written " << n << " times";
+    for (const Handle h : c.kept)
+      EXPECT_TRUE(attributes.contains(h)) << "attribute " << hex_upper(h) << " keeps its handle";
+    std::size_t read_attributes = 0;
+    for (const auto& [name, pair] : c.entities)
+      if (name == 0 && pair == "ATTRIB") ++read_attributes;
+    std::size_t written_attributes = 0;
+    for (const auto& [h, n] : attributes) written_attributes += static_cast<std::size_t>(n);
+    EXPECT_EQ(written_attributes, read_attributes) << "every attribute is written";
+  }
+}
+
 }  // namespace
 }  // namespace drevanto::io::dxf::reader

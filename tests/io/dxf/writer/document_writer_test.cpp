@@ -7,6 +7,7 @@
 #include <memory>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -190,6 +191,47 @@ TEST(DxfSectionWriterSetup, ObjectsLeftOutOfTheFileAreNotWrittenHandles) {
     SCOPED_TRACE(c.handle);
     EXPECT_EQ(s.written_handles.contains(c.handle), c.written);
   }
+}
+
+// Every object the OBJECTS section writes nothing of is reported with why, whichever form the
+// reader gave it: a purge preventer decoded, kept raw with a proxy body or kept as its DXF pairs,
+// and a record kept only as DWG bits.
+TEST(DxfDocumentWriter, EveryObjectLeftOutIsReported) {
+  document::CadDocument doc = document::CadDocument::bare();
+  objects::AssociativeObject purge;
+  purge.handle = 0x50;
+  purge.dxf_name = "AcDbDynamicBlockPurgePreventer";
+  objects::AssociativeObject kept_assoc = purge;
+  kept_assoc.handle = 0x51;
+  kept_assoc.dxf_name = "ACDBASSOCNETWORK";
+  objects::DynamicBlockData purge_block = objects::DynamicBlockData::make("ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION", "");
+  purge_block.handle = 0x52;
+  objects::StoredRecordObject raw_only;
+  raw_only.handle = 0x53;
+  raw_only.dxf_name = "FUTUREOBJECT";
+  objects::StoredRecordObject purge_pairs;
+  purge_pairs.handle = 0x55;
+  purge_pairs.dxf_name = "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION";
+  purge_pairs.pairs = std::vector<std::pair<std::int32_t, std::string>>{{90, "1"}};
+  for (objects::ObjectBox box : {objects::ObjectBox(purge), objects::ObjectBox(kept_assoc),
+                                 objects::ObjectBox(purge_block), objects::ObjectBox(raw_only),
+                                 objects::ObjectBox(purge_pairs)})
+    doc.insert_object(std::move(box));
+
+  std::string out;
+  DxfTextWriter w(out);
+  DocumentWriteReport report;
+  ASSERT_TRUE(write_dxf_document(w, doc, DxfVersion::AC1032, &report));
+  const std::string purged = "a dynamic-block purge preventer, which the CAD program rebuilds";
+  const std::vector<std::tuple<Handle, std::string, std::string>> expected = {
+      {0x50, "AcDbDynamicBlockPurgePreventer", purged},
+      {0x52, "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION", purged},
+      {0x53, "FUTUREOBJECT", "kept only as raw DWG data"},
+      {0x55, "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION", purged}};
+  std::vector<std::tuple<Handle, std::string, std::string>> reported;
+  for (const auto& o : report.left_out_objects) reported.emplace_back(o.handle, o.name, o.reason);
+  EXPECT_EQ(reported, expected);
+  EXPECT_NE(out.find("ACDBASSOCNETWORK"), std::string::npos);
 }
 
 TEST(DxfSectionWriterSetup, HandleSeedAndRootDictionary) {

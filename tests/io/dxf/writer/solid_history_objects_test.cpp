@@ -108,7 +108,7 @@ TEST(SolidHistoryWriter, CurveSlots) {
   {
     SCOPED_TRACE("ten bytes: type, 80, one chunk");
     WriterHarness h(DxfVersion::AC1018);
-    ASSERT_TRUE(write_history_embedded_entity(h.s.w, h.s.version, 93, 94, ten));
+    ASSERT_TRUE(write_history_embedded_entity(h.s, 93, 94, ten));
     EXPECT_EQ(trimmed(h.pairs()),
               (Pairs{{"93", "19"}, {"94", "80"}, {"310", "ABABABABABABABABABAB"}}));
   }

@@ -569,7 +569,7 @@ WriteResult write_param(DxfSectionWriter& s, const obj::AssocParamData& p) {
     case K::AsmBody: {
       DXF_TRY(write_single_dependency_action_param(s, p.single, "AcDbAssocAsmbodyActionParam"));
       DXF_TRY(w.write_string(100, "AcDbModelerGeometry"));
-      return write_acis_text(w, p.asm_body);
+      return write_object_acis_text(s, p.asm_body);
     }
     case K::View:
       DXF_TRY(write_single_dependency_action_param(s, p.single, "AcDbAssocObjectActionParam"));

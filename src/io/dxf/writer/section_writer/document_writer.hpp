@@ -40,7 +40,8 @@ struct DocumentWriteReport {
   std::vector<SectionState::LeftOutObject> left_out_objects;
   // Dynamic-block connection lists cut short (their codes would have run into structural groups).
   std::uint64_t cut_connection_lists = 0;
-  // Modeler entities written with an empty model: their binary model does not read.
+  // Modeler entities, and objects holding models, written with an empty model: their binary
+  // model does not read.
   std::vector<SectionState::ModelLeftEmpty> models_left_empty;
 };
 [[nodiscard]] WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version,

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -137,13 +138,22 @@ struct SectionState {
   std::vector<LeftOutObject> left_out_objects;
   // Dynamic-block connection lists cut where their codes would run into structural groups.
   std::uint64_t cut_connection_lists = 0;
-  // Modeler entities written with an empty model because their binary model does not read:
-  // handle and record name, in writing order.
+  // Modeler entities, and objects holding models (solid-history nodes, action parameters), written
+  // with an empty model because their binary model does not read: handle and record name, in
+  // writing order; an object once, however many of its models do not read.
   struct ModelLeftEmpty {
     Handle handle = 0;
     std::string record;
+    bool object = false;
   };
   std::vector<ModelLeftEmpty> models_left_empty;
+  // The object whose record is being written (set by the object dispatch), which the notes the
+  // writers of its parts make name.
+  struct ObjectInWriting {
+    Handle handle = 0;
+    std::string_view record;
+  };
+  ObjectInWriting object_in_writing;
   // 1 while a paper-space entity list is written.
   std::uint8_t paper_space = 0;
   // Long entity lists are formatted on the pool in parts (the same bytes); off: one record

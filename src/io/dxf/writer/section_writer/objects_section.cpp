@@ -460,9 +460,28 @@ bool writes_object_xdata(ObjectType kind) {
   }
 }
 
+// The record name a note about an object or its parts gives it.
+std::string_view noted_record_name(const Object& o) {
+  if (const auto* d = objects::object_cast<objects::DynamicBlockData>(&o)) return d->dxf_name;
+  if (const auto* a = objects::object_cast<objects::AssociativeObject>(&o)) return a->dxf_name;
+  if (const auto* r = objects::object_cast<objects::StoredRecordObject>(&o)) return r->dxf_name;
+  if (const auto* c = objects::object_cast<objects::ClassObject>(&o)) return c->data.dxf_name();
+  return objects::object_type_name(o.kind());
+}
+
+// Why a layout wrote nothing of an object.
+const char* unwritten_reason(const Object& o) {
+  if (const auto* r = objects::object_cast<objects::StoredRecordObject>(&o); r && !r->pairs && !r->proxy)
+    return "kept only as raw DWG data";
+  if (is_unrestorable_assoc_object(noted_record_name(o)))
+    return "a dynamic-block purge preventer, which the CAD program rebuilds";
+  return "it holds no value to write";
+}
+
 // One object's layout; `written` tells whether anything was written (kinds this writer does not
 // lay out yet are left out, with their extended data).
-WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::CadDocument& doc, bool& written) {
+WriteResult write_object_layout(DxfSectionWriter& s, const Object& o, const document::CadDocument& doc,
+                                bool& written) {
   written = true;
   if (const auto class_number = release_proxy_class(s, doc, o)) return write_release_proxy(s, o, *class_number);
   switch (o.kind()) {
@@ -517,19 +536,23 @@ WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::C
       return write_associative_object(s, static_cast<const objects::AssociativeObject&>(o), written);
     case ObjectType::RegisteredClass:
       return write_registered_class_object(s, static_cast<const objects::RegisteredClassObject&>(o));
-    case ObjectType::StoredRecord: {
-      const auto& stored = static_cast<const objects::StoredRecordObject&>(o);
-      DXF_TRY(write_stored_record(s, stored, written));
-      if (!written && !stored.pairs)
-        s.left_out_objects.push_back({o.handle, static_cast<std::uint8_t>(o.kind()), stored.dxf_name,
-                                      stored.proxy ? "a dynamic-block purge preventer, which the CAD program rebuilds"
-                                                   : "kept only as raw DWG data"});
-      return {};
-    }
+    case ObjectType::StoredRecord:
+      return write_stored_record(s, static_cast<const objects::StoredRecordObject&>(o), written);
   }
   written = false;
   s.left_out_objects.push_back({o.handle, static_cast<std::uint8_t>(o.kind()), std::string(objects::object_type_name(o.kind())),
                                 "its kind has no DXF layout"});
+  return {};
+}
+
+// write_object_layout; an object of which it wrote nothing is noted, unless the layout noted it.
+WriteResult write_object(DxfSectionWriter& s, const Object& o, const document::CadDocument& doc, bool& written) {
+  s.object_in_writing = {o.handle, noted_record_name(o)};
+  const std::size_t noted = s.left_out_objects.size();
+  DXF_TRY(write_object_layout(s, o, doc, written));
+  if (!written && s.left_out_objects.size() == noted)
+    s.left_out_objects.push_back({o.handle, static_cast<std::uint8_t>(o.kind()), std::string(noted_record_name(o)),
+                                  unwritten_reason(o)});
   return {};
 }
 
@@ -694,10 +717,13 @@ std::size_t held_entities_invented_handles(const DxfSectionWriter& s, const Obje
 WriteResult write_listed_object(DxfSectionWriter& s, const Object& object, const document::CadDocument& doc) {
   bool written = false;
   const DxfTextWriter::Mark at = s.w.mark();
+  const std::size_t models_mark = s.models_left_empty.size();
   WriteResult r = write_owned_object(s, object, doc, written);
   if (!r && r.error().kind() == DxfError::Kind::InvalidFormat) {
-    // A value this record cannot carry (a list too long for its count) costs only the record.
+    // A value this record cannot carry (a list too long for its count) costs only the record,
+    // which takes back what it noted.
     s.w.rewind(at);
+    s.models_left_empty.resize(models_mark);
     s.left_out_objects.push_back({object.handle, static_cast<std::uint8_t>(object.kind()),
                                   std::string(objects::object_type_name(object.kind())), r.error().text()});
     return {};

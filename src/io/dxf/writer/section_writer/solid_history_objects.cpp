@@ -98,8 +98,8 @@ WriteResult write_sh_sweep_base(DxfSectionWriter& s, const obj::SolidHistoryNode
   DXF_TRY(w.write_i32(90, b.number_90));
   DXF_TRY(w.write_i32(91, b.number_91));
   DXF_TRY(write_sh_point(w, 10, b.vector_10));
-  DXF_TRY(write_history_embedded_entity(w, s.version, 92, 90, b.entity_92));
-  DXF_TRY(write_history_embedded_entity(w, s.version, 93, 90, b.entity_93));
+  DXF_TRY(write_history_embedded_entity(s, 92, 90, b.entity_92));
+  DXF_TRY(write_history_embedded_entity(s, 93, 90, b.entity_93));
   DXF_TRY(w.write_double(42, b.value_42));
   DXF_TRY(w.write_double(43, b.value_43));
   DXF_TRY(w.write_double(44, b.value_44));
@@ -126,9 +126,9 @@ WriteResult write_sh_loft(DxfSectionWriter& s, const obj::SolidHistoryNode& n, c
   DXF_TRY(w.write_i32(90, n.base.number_90));
   DXF_TRY(w.write_i32(91, n.base.number_91));
   DXF_TRY(w.write_i32(92, sh_count(l.entities_92.size())));
-  for (const auto& e : l.entities_92) DXF_TRY(write_history_embedded_entity(w, s.version, 93, 94, *e));
+  for (const auto& e : l.entities_92) DXF_TRY(write_history_embedded_entity(s, 93, 94, *e));
   DXF_TRY(w.write_i32(95, sh_count(l.entities_95.size())));
-  for (const auto& e : l.entities_95) DXF_TRY(write_history_embedded_entity(w, s.version, 96, 97, *e));
+  for (const auto& e : l.entities_95) DXF_TRY(write_history_embedded_entity(s, 96, 97, *e));
   // Loft options, when the node carries them, give the four reals and may give the path.
   std::array<double, 4> reals = {l.value_41, l.value_42, l.value_43, l.value_44};
   const std::optional<entities::EmbeddedEntity>* path = &l.entity_98;
@@ -137,7 +137,7 @@ WriteResult write_sh_loft(DxfSectionWriter& s, const obj::SolidHistoryNode& n, c
     reals = {o.start_draft_angle, o.end_draft_angle, o.start_draft_magnitude, o.end_draft_magnitude};
     if (o.path) path = &o.path;
   }
-  DXF_TRY(write_history_embedded_entity(w, s.version, 98, 99, *path));
+  DXF_TRY(write_history_embedded_entity(s, 98, 99, *path));
   DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(l.closing_number)));
   for (std::size_t i = 0; i < reals.size(); ++i) DXF_TRY(w.write_double(41 + static_cast<std::int32_t>(i), reals[i]));
   std::int32_t code = 290;
@@ -154,7 +154,7 @@ WriteResult write_sh_revolve(DxfSectionWriter& s, const obj::SolidHistoryNode& n
   DXF_TRY(write_sh_point(w, 11, v.vector_11));
   DXF_TRY(w.write_double(40, v.value_40));
   DXF_TRY(w.write_double(41, v.value_41));
-  DXF_TRY(write_history_embedded_entity(w, s.version, 92, 90, v.entity_92));
+  DXF_TRY(write_history_embedded_entity(s, 92, 90, v.entity_92));
   DXF_TRY(w.write_double(43, v.value_43));
   DXF_TRY(w.write_double(44, v.value_44));
   DXF_TRY(w.write_double(45, v.value_45));
@@ -185,7 +185,7 @@ struct ShNodeWriter {
     DXF_TRY(w.write_i32(90, n.base.number_90));
     DXF_TRY(w.write_i32(91, n.base.number_91));
     DXF_TRY(w.write_i16(70, 1));
-    return write_acis_text(w, b.modeler);
+    return write_object_acis_text(s, b.modeler);
   }
   WriteResult operator()(const obj::ShFillet& f) const {
     DxfTextWriter& w = s.w;
@@ -226,26 +226,27 @@ struct ShNodeWriter {
 
 }  // namespace
 
-WriteResult write_history_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int32_t first, std::int32_t second,
+WriteResult write_history_embedded_entity(DxfSectionWriter& s, std::int32_t first, std::int32_t second,
                                           const std::optional<entities::EmbeddedEntity>& e) {
-  if (!e) return w.write_i32(first, 0);
-  return write_history_embedded_entity(w, version, first, second, *e);
+  if (!e) return s.w.write_i32(first, 0);
+  return write_history_embedded_entity(s, first, second, *e);
 }
 
-WriteResult write_history_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int32_t first, std::int32_t second,
+WriteResult write_history_embedded_entity(DxfSectionWriter& s, std::int32_t first, std::int32_t second,
                                           const entities::EmbeddedEntity& e) {
+  DxfTextWriter& w = s.w;
   if (const entities::EmbeddedAcis* a = e.acis()) {
     DXF_TRY(w.write_i32(first, a->type_code));
     DXF_TRY(w.write_i16(70, 1));
-    return write_acis_text(w, a->acis);
+    return write_object_acis_text(s, a->acis);
   }
   if (const entities::Region* r = e.get<entities::Region>()) {
     DXF_TRY(w.write_i32(first, 37));
     DXF_TRY(w.write_i16(70, 1));
-    return write_acis_text(w, r->acis);
+    return write_object_acis_text(s, r->acis);
   }
   const io::dwg::EncodedEmbeddedEntity enc =
-      io::dwg::encode_embedded_entity(e, io::dwg::embedded_family_for(version), version);
+      io::dwg::encode_embedded_entity(e, io::dwg::embedded_family_for(s.version), s.version);
   DXF_TRY(w.write_i32(first, enc.type_code));
   const std::uint64_t bits = static_cast<std::uint64_t>(enc.bytes.size()) * 8;
   DXF_TRY(w.write_i32(second, static_cast<std::int32_t>(std::min<std::uint64_t>(bits, std::numeric_limits<std::int32_t>::max()))));

@@ -12,10 +12,11 @@ namespace drevanto::io::dxf::writer {
 [[nodiscard]] WriteResult write_solid_history_node(DxfSectionWriter& s, const objects::SolidHistoryNode& n);
 
 // A curve slot: `first` 0 for none; a modeler curve as its type value, 70 1 and SAT text; any
-// other as its type code, its bits (whole bytes) under `second` and 310 chunks.
-[[nodiscard]] WriteResult write_history_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int32_t first, std::int32_t second,
+// other as its type code, its bits (whole bytes) under `second` and 310 chunks. A modeler curve
+// whose model does not read is noted under the object being written.
+[[nodiscard]] WriteResult write_history_embedded_entity(DxfSectionWriter& s, std::int32_t first, std::int32_t second,
                                                         const std::optional<entities::EmbeddedEntity>& e);
-[[nodiscard]] WriteResult write_history_embedded_entity(DxfTextWriter& w, DxfVersion version, std::int32_t first, std::int32_t second,
+[[nodiscard]] WriteResult write_history_embedded_entity(DxfSectionWriter& s, std::int32_t first, std::int32_t second,
                                                         const entities::EmbeddedEntity& e);
 
 }  // namespace drevanto::io::dxf::writer

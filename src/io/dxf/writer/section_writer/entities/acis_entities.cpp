@@ -250,6 +250,17 @@ WriteResult write_entity_acis_text(DxfSectionWriter& s, const entities::AcisData
   return {};
 }
 
+WriteResult write_object_acis_text(DxfSectionWriter& s, const entities::AcisData& acis) {
+  bool unreadable = false;
+  DXF_TRY(write_acis_text(s.w, acis, &unreadable));
+  if (!unreadable) return {};
+  const SectionState::ObjectInWriting& o = s.object_in_writing;
+  const auto& notes = s.models_left_empty;
+  if (notes.empty() || !notes.back().object || notes.back().handle != o.handle)
+    s.models_left_empty.push_back({o.handle, std::string(o.record), true});
+  return {};
+}
+
 WriteResult acis_data_for_save(DxfSectionWriter& s, const entities::AcisData& acis, Handle handle) {
   if (acis.is_sab && !acis.sab_data.empty()) {
     s.acds_records.emplace_back(handle, acis.sab_for_save());

@@ -26,6 +26,9 @@ namespace drevanto::io::dxf::writer {
 // entity's handle and record name, so that its loss is reported.
 [[nodiscard]] WriteResult write_entity_acis_text(DxfSectionWriter& s, const entities::AcisData& acis, Handle handle,
                                                  std::string_view record);
+// write_acis_text for a model an object holds: a model that does not read is noted under the
+// object being written (`s.object_in_writing`), once per object.
+[[nodiscard]] WriteResult write_object_acis_text(DxfSectionWriter& s, const entities::AcisData& acis);
 // Cuts a SAT line of 256 bytes or more at blanks into pieces of at least 240 bytes; counted
 // strings are never cut. The pieces cover the line exactly.
 std::vector<std::string_view> wrap_sat_line(std::string_view line);
