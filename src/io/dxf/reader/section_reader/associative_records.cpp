@@ -176,6 +176,8 @@ std::string AssocRecord::dim_body_text() const {
 
 Result<void> collect_assoc_record(SectionReader& sr, AssocRecord& rec) {
   std::string subclass;
+  // The frame is read pair by pair here, not by the frame reader: the pairs of another
+  // application's group are this record's values, kept, where the frame reader passes over them.
   std::string group;
   bool owner_taken = false;
   AssocEntryList* current = nullptr;  // the list of `subclass`, made when first stored into

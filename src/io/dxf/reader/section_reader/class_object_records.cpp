@@ -1050,6 +1050,8 @@ bool ClassObjectFrame::has_marker(std::string_view m) const {
 Result<ClassObjectFrame> collect_class_object_frame(SectionReader& sr, bool keep_raw) {
   ClassObjectFrame f;
   std::string subclass;
+  // The frame is read pair by pair here, not by the frame reader: every pair is kept as read,
+  // the reactor and dictionary groups included, and the frame reader takes a group whole.
   std::optional<std::string> group;
   bool owner_taken = false;
   for (;;) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/dxf/reader/section_reader/class_object_records.hpp"
+#include "io/dxf/reader/section_reader/object_frame.hpp"
 
 namespace drevanto::io::dxf::reader {
 namespace {
@@ -35,56 +36,28 @@ o::SemanticPropertyValue dgn_typed_value(const DxfCodePair& p) {
   }
 }
 
-struct DgnRawRecord {
-  Handle handle = 0;
-  Handle owner = 0;
-  std::vector<Handle> reactors;
-  std::optional<Handle> xdictionary_handle;
+// The frame goes to `obj`; the other pairs come back by subclass.
+Result<Props> collect_dgn_record(SectionReader& sr, o::Object& obj) {
   Props values;
-};
-
-Result<DgnRawRecord> collect_dgn_record(SectionReader& sr) {
-  DgnRawRecord rec;
   std::string subclass;
-  bool owner_taken = false;
+  ObjectFrameReader frame;
   for (;;) {
     auto next = sr.stream.read_pair();
     if (!next) return std::unexpected(next.error());
-    if (!*next) return rec;
+    if (!*next) return values;
     DxfCodePair& p = **next;
     if (p.code == 0) {
       sr.stream.push_back(std::move(p));
-      return rec;
+      return values;
     }
-    if (p.code == 5) {
-      rec.handle = parse_handle(p.value);
-      continue;
-    }
+    auto framed = frame.take(sr, p, obj);
+    if (!framed) return std::unexpected(framed.error());
+    if (*framed || p.code == 5 || p.code == 102) continue;
     if (p.code == 100) {
       subclass = p.value;
       continue;
     }
-    if (p.code == 102) {
-      const std::string_view v = trim_unicode(p.value);
-      if (v == "{ACAD_REACTORS") {
-        auto r = sr.read_reactors_group();
-        if (!r) return std::unexpected(r.error());
-        rec.reactors.insert(rec.reactors.end(), r->begin(), r->end());
-      } else if (v == "{ACAD_XDICTIONARY") {
-        auto x = sr.read_xdictionary_group();
-        if (!x) return std::unexpected(x.error());
-        if (*x) rec.xdictionary_handle = *x;
-      } else if (!v.empty() && v.front() == '{') {
-        if (auto s = sr.skip_brace_group(); !s) return std::unexpected(s.error());
-      }
-      continue;
-    }
-    if (p.code == 330 && !owner_taken) {
-      rec.owner = parse_handle(p.value);
-      owner_taken = true;
-      continue;
-    }
-    rec.values.push_back({subclass, p.code, dgn_typed_value(p)});
+    values.push_back({subclass, p.code, dgn_typed_value(p)});
   }
 }
 
@@ -203,14 +176,10 @@ o::DgnLsStrokePattern read_dgn_stroke_pattern(Props& values, std::string_view m)
 }
 
 Result<o::DgnLineStyle> read_dgn_linestyle_object(SectionReader& sr, std::string_view record_name) {
-  auto raw = collect_dgn_record(sr);
-  if (!raw) return std::unexpected(raw.error());
   o::DgnLineStyle obj;
-  obj.handle = raw->handle;
-  obj.owner = raw->owner;
-  obj.reactors = std::move(raw->reactors);
-  obj.xdictionary_handle = raw->xdictionary_handle;
-  Props& values = raw->values;
+  auto raw = collect_dgn_record(sr, obj);
+  if (!raw) return std::unexpected(raw.error());
+  Props& values = *raw;
 
   std::string upper(record_name);
   for (char& c : upper)

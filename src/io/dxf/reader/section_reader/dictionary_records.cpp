@@ -4,6 +4,7 @@
 #include <string>
 
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
+#include "io/dxf/reader/section_reader/object_frame.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "objects/all.hpp"
 
@@ -31,25 +32,18 @@ struct PendingEntryName {
 ObjectReadResult read_dictionary_object(SectionReader& sr, const ObjectReadInput&) {
   objects::Dictionary d = objects::Dictionary::make(0, 0);
   PendingEntryName pending;
+  ObjectFrameReader frame(ObjectFrameReader::HandleText::Exact);
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    auto framed = frame.take(sr, p, d);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     switch (p.code) {
       case 3: pending.name = p.value; break;
-      case 5:
-        if (const auto h = dictionary_strict_handle(p)) d.handle = *h;
-        break;
-      case 102: {
-        auto taken = read_common_object_pair(sr, p, d);
-        if (!taken) return Unexpected(taken.error());
-        break;
-      }
       case 280:
         if (const auto v = dictionary_int16(p)) d.hard_owner = *v != 0;
         break;
       case 281:
         if (const auto v = dictionary_int16(p)) d.merge_style = dictionary_merge_style(*v);
-        break;
-      case 330:
-        if (const auto h = dictionary_strict_handle(p)) d.owner = *h;
         break;
       case 350:
       case 360: {
@@ -75,18 +69,13 @@ ObjectReadResult read_dictionary_with_default_object(SectionReader& sr, const Ob
   objects::DictionaryWithDefault d = objects::DictionaryWithDefault::make(0, 0);
   PendingEntryName pending;
   bool default_taken = false;
+  ObjectFrameReader frame(ObjectFrameReader::HandleText::Exact);
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    auto framed = frame.take(sr, p, d);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     switch (p.code) {
       case 3: pending.name = p.value; break;
-      case 5:
-        if (const auto h = dictionary_strict_handle(p)) d.handle = *h;
-        break;
-      case 102: {
-        // Its reactors and extension dictionary are kept as a plain dictionary's are.
-        auto taken = read_common_object_pair(sr, p, d);
-        if (!taken) return Unexpected(taken.error());
-        break;
-      }
       case 280: {
         const auto v = dictionary_int16(p);
         d.hard_owner = v && *v != 0;
@@ -94,9 +83,6 @@ ObjectReadResult read_dictionary_with_default_object(SectionReader& sr, const Ob
       }
       case 281:
         if (const auto v = dictionary_int16(p)) d.merge_style = dictionary_merge_style(*v);
-        break;
-      case 330:
-        if (const auto h = dictionary_strict_handle(p)) d.owner = *h;
         break;
       case 340:
         if (pending.name || default_taken) break;
@@ -123,15 +109,13 @@ ObjectReadResult read_dictionary_with_default_object(SectionReader& sr, const Ob
 
 ObjectReadResult read_dictionary_variable_object(SectionReader& sr, const ObjectReadInput&) {
   objects::DictionaryVariable v;
+  ObjectFrameReader frame(ObjectFrameReader::HandleText::Exact);
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    auto framed = frame.take(sr, p, v);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     switch (p.code) {
       case 1: v.value = p.value; break;
-      case 5:
-        if (const auto h = dictionary_strict_handle(p)) v.handle = *h;
-        break;
-      case 330:
-        if (const auto h = dictionary_strict_handle(p)) v.owner = *h;
-        break;
       case 280:
         if (const auto s = dictionary_int16(p)) v.schema = static_cast<std::uint8_t>(*s & 0xFF);
         break;
@@ -249,44 +233,20 @@ std::vector<objects::XRecordEntry> typed_groups(std::span<const DxfCodePair> pai
 
 ObjectReadResult read_xrecord_object(SectionReader& sr, const ObjectReadInput&) {
   objects::XRecord x;
-  enum class Open : std::uint8_t { None, Reactors, XDictionary } open = Open::None;
-  bool owner_set = false, first_280_seen = false;
+  // The frame comes before the subclass marker; after it every pair but a handle is data, a 102
+  // or 330 included.
+  ObjectFrameReader frame;
+  bool in_body = false, first_280_seen = false;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    if (!in_body || p.code == 5) {
+      auto framed = frame.take(sr, p, x);
+      if (!framed) return Unexpected(framed.error());
+      if (*framed || p.code == 5) return {};
+    }
     switch (p.code) {
-      case 5:
-        if (const auto h = parse_hex_u64(p.value)) x.handle = *h;
-        return {};
       case 100:
-        if (p.value == "AcDbXrecord") return {};
-        break;
-      case 102:
-        if (p.value == "{ACAD_REACTORS") {
-          open = Open::Reactors;
-          return {};
-        }
-        if (p.value == "{ACAD_XDICTIONARY") {
-          open = Open::XDictionary;
-          return {};
-        }
-        if (p.value == "}" && open != Open::None) {
-          open = Open::None;
-          return {};
-        }
-        break;
-      case 330:
-        if (open == Open::Reactors) {
-          x.reactors.push_back(parse_handle(p.value));
-          return {};
-        }
-        if (open == Open::None && !owner_set) {
-          x.owner = parse_handle(p.value);
-          owner_set = true;
-          return {};
-        }
-        break;
-      case 360:
-        if (open == Open::XDictionary) {
-          x.xdictionary_handle = parse_handle(p.value);
+        if (p.value == "AcDbXrecord") {
+          in_body = true;
           return {};
         }
         break;

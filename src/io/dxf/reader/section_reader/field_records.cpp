@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "io/dxf/reader/section_reader/object_frame.hpp"
 #include "io/dxf/reader/section_reader/table_records.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -77,23 +78,6 @@ void take_listed_handles(FieldCursor& c, std::int32_t code, std::uint64_t count,
 
 bool is_text_code(std::int32_t code) { return (code >= 1 && code <= 9) || (code >= 300 && code <= 309); }
 
-// Reactors are not part of the field's own groups: their 330s must not be taken for handles.
-Result<void> skip_field_brace_group(DxfStreamReader& s, std::vector<Handle>* reactors,
-                                    std::optional<Handle>* xdictionary = nullptr) {
-  for (;;) {
-    auto next = s.read_pair();
-    if (!next) return Unexpected(next.error());
-    if (!*next) return {};
-    if ((*next)->code == 0) {
-      s.push_back(std::move(**next));
-      return {};
-    }
-    if ((*next)->code == 102) return {};
-    if (reactors != nullptr && (*next)->code == 330) reactors->push_back(parse_handle((*next)->value));
-    if (xdictionary != nullptr && (*next)->code == 360) *xdictionary = parse_handle((*next)->value);
-  }
-}
-
 }  // namespace
 
 entities::FieldValue read_cell_value_from_pairs(std::span<const ListedPair> pairs, std::size_t& cursor,
@@ -151,6 +135,8 @@ Result<objects::Field> read_field_record(SectionReader& sr, document::CadDocumen
   DxfStreamReader& s = sr.stream;
   objects::Field f;
   std::vector<ListedPair> pairs;
+  // The body's 330s and 360s are values of the field, read by place below.
+  ObjectFrameReader frame;
   for (;;) {
     auto next = s.read_pair();
     if (!next) return Unexpected(next.error());
@@ -160,16 +146,10 @@ Result<objects::Field> read_field_record(SectionReader& sr, document::CadDocumen
       s.push_back(std::move(p));
       break;
     }
-    if (p.code == 5) {
-      f.handle = parse_handle(p.value);
-    } else if (p.code == 100) {
+    auto framed = frame.take(sr, p, f);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed || p.code == 5 || p.code == 100) {
       continue;
-    } else if (p.code == 102 && trim_unicode(p.value) == "{ACAD_REACTORS") {
-      if (auto r = skip_field_brace_group(s, &f.reactors); !r) return Unexpected(r.error());
-    } else if (p.code == 102 && trim_unicode(p.value) == "{ACAD_XDICTIONARY") {
-      if (auto r = skip_field_brace_group(s, nullptr, &f.xdictionary_handle); !r) return Unexpected(r.error());
-    } else if (p.code == 330 && f.owner == 0) {
-      f.owner = parse_handle(p.value);
     } else if (p.code == 1001) {
       s.push_back(std::move(p));
       auto x = sr.read_xdata();
@@ -239,29 +219,25 @@ Result<objects::FieldList> read_field_list_record(SectionReader& sr) {
   DxfStreamReader& s = sr.stream;
   objects::FieldList l;
   std::uint64_t limit = 0;
+  // Past the owner, each 330 is a field of the list.
+  ObjectFrameReader frame;
   for (;;) {
     auto next = s.read_pair();
     if (!next) return Unexpected(next.error());
     if (!*next) return l;
     DxfCodePair& p = **next;
+    if (p.code == 0) {
+      s.push_back(std::move(p));
+      return l;
+    }
+    auto framed = frame.take(sr, p, l);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) continue;
     switch (p.code) {
-      case 0: s.push_back(std::move(p)); return l;
-      case 5: l.handle = parse_handle(p.value); break;
       case 90: limit = std::min<std::uint64_t>(listed_u32(trim_unicode(p.value)), kFieldHandleCap); break;
       case 290: l.flag = listed_i32(trim_unicode(p.value)) != 0; break;
-      case 102:
-        if (trim_unicode(p.value) == "{ACAD_REACTORS") {
-          if (auto r = skip_field_brace_group(s, &l.reactors); !r) return Unexpected(r.error());
-        } else if (trim_unicode(p.value) == "{ACAD_XDICTIONARY") {
-          if (auto r = skip_field_brace_group(s, nullptr, &l.xdictionary_handle); !r) return Unexpected(r.error());
-        }
-        break;
       case 330:
-        if (l.owner == 0) {
-          l.owner = parse_handle(p.value);
-        } else if (l.fields.size() < limit) {
-          l.fields.push_back(parse_handle(p.value));
-        }
+        if (l.fields.size() < limit) l.fields.push_back(parse_handle(p.value));
         break;
       default: break;
     }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/dxf/reader/section_reader/object_frame.hpp"
 #include "io/dxf/reader/section_reader/object_readers.hpp"
 #include "objects/all.hpp"
 
@@ -131,50 +132,15 @@ void replay_plot_settings_pair(PlotSettingsData& p, std::int32_t c, const std::s
   }
 }
 
-// The members of one reactor or extension-dictionary group, up to its closing 102 (or the next
-// record, given back).
-Result<void> read_layout_group(SectionReader& sr, std::int32_t member_code, auto&& take) {
-  for (;;) {
-    auto next = sr.stream.read_pair();
-    if (!next) return Unexpected(next.error());
-    if (!*next) return {};
-    DxfCodePair& p = **next;
-    if (p.code == 0) {
-      sr.stream.push_back(std::move(p));
-      return {};
-    }
-    if (p.code == 102) return {};
-    if (p.code == member_code) take(p);
-  }
-}
-
 }  // namespace
 
 ObjectReadResult read_plot_settings_object(SectionReader& sr, const ObjectReadInput&) {
   objects::PlotSettings ps = objects::PlotSettings::make("");
-  std::string group;
-  bool owner_seen = false;
+  ObjectFrameReader frame(ObjectFrameReader::HandleText::Exact);
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
     if (take_plot_settings_pair(ps.plot, p, true)) return {};
-    switch (p.code) {
-      case 5:
-        if (const auto h = plot_handle(p.value)) ps.handle = *h;
-        break;
-      case 102: group = p.value == "}" ? std::string() : p.value; break;
-      case 330:
-        if (group == "{ACAD_REACTORS") {
-          if (const auto h = plot_handle(p.value)) ps.reactors.push_back(*h);
-        } else if (group.empty() && !owner_seen) {
-          owner_seen = true;
-          if (const auto h = plot_handle(p.value)) ps.owner = *h;
-        }
-        break;
-      case 360:
-        if (group == "{ACAD_XDICTIONARY")
-          if (const auto h = plot_handle(p.value)) ps.xdictionary_handle = *h;
-        break;
-      default: break;
-    }
+    auto framed = frame.take(sr, p, ps);
+    if (!framed) return Unexpected(framed.error());
     return {};
   });
   if (!ok) return Unexpected(ok.error());
@@ -184,36 +150,22 @@ ObjectReadResult read_plot_settings_object(SectionReader& sr, const ObjectReadIn
 ObjectReadResult read_layout_object(SectionReader& sr, const ObjectReadInput&) {
   objects::Layout l = objects::Layout::make("");
   enum class Part : std::uint8_t { Frame, PlotSettings, Layout } part = Part::Frame;
-  bool owner_seen = false;
+  ObjectFrameReader frame(ObjectFrameReader::HandleText::Exact);
   std::vector<std::pair<std::int32_t, std::string>> gathered;
   PointAccumulator points[8];
   static constexpr std::int32_t kPointCodes[8] = {10, 11, 12, 14, 15, 13, 16, 17};
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
+    auto framed = frame.take(sr, p, l);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     if (p.code == 100) {
       if (p.value == "AcDbPlotSettings") part = Part::PlotSettings;
       else if (p.value == "AcDbLayout") part = Part::Layout;
       return {};
     }
-    if (p.code == 102) {
-      if (p.value == "{ACAD_REACTORS")
-        return read_layout_group(sr, 330, [&](const DxfCodePair& m) {
-          if (const auto h = plot_handle(m.value)) l.reactors.push_back(*h);
-        });
-      if (p.value == "{ACAD_XDICTIONARY")
-        return read_layout_group(sr, 360, [&](const DxfCodePair& m) {
-          if (const auto h = plot_handle(m.value)) l.xdictionary_handle = *h;
-        });
-      return {};
-    }
+    if (p.code == 102) return {};
     switch (part) {
-      case Part::Frame:
-        if (p.code == 5) {
-          if (const auto h = plot_handle(p.value)) l.handle = *h;
-        } else if (p.code == 330 && !owner_seen) {
-          owner_seen = true;
-          if (const auto h = plot_handle(p.value)) l.owner = *h;
-        }
-        return {};
+      case Part::Frame: return {};
       case Part::PlotSettings: gathered.emplace_back(p.code, p.value); return {};
       case Part::Layout: break;
     }

@@ -6,12 +6,16 @@
 
 namespace drevanto::io::dxf::reader {
 
+std::optional<Handle> ObjectFrameReader::handle_of(std::string_view text) const {
+  return parse_hex_u64(text_ == HandleText::Exact ? text : trim_unicode(text));
+}
+
 Result<bool> ObjectFrameReader::take(SectionReader& sr, const DxfCodePair& p, objects::Object& obj) {
   switch (p.code) {
     case 5:
       // A 5 of 0 names nothing: the next one may still give the handle.
       if (obj.handle != kNoHandle) return false;
-      obj.handle = parse_handle(p.value);
+      obj.handle = handle_of(p.value).value_or(0);
       return true;
     case 100:
       in_subclass_ = true;
@@ -39,8 +43,11 @@ Result<bool> ObjectFrameReader::take(SectionReader& sr, const DxfCodePair& p, ob
     }
     case 330:
       if (owner_taken_ || in_subclass_) return false;
-      owner_taken_ = true;
-      obj.owner = parse_handle(p.value);
+      // A text that is no handle names no owner: a later 330 may still.
+      if (const auto h = handle_of(p.value)) {
+        owner_taken_ = true;
+        obj.owner = *h;
+      }
       return true;
     default: return false;
   }

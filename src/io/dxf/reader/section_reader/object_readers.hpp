@@ -52,12 +52,6 @@ ObjectReaderFn find_object_reader(std::string_view record_name);
 // The section body, up to and including 0/ENDSEC (or "0 EOF", given back, or the stream's end).
 [[nodiscard]] Result<void> read_objects_section(SectionReader& sr, document::CadDocument& doc);
 
-// The common object groups (5, 330 owner, 102 {ACAD_REACTORS / {ACAD_XDICTIONARY and other
-// groups, 100, extended data left to the record's replay) applied to `obj`; false when the code is
-// not one of them. A 330 gives the owner while the owner is still 0; kinds with other 330s take
-// theirs first. An unclosed 102 group ends at the next code-0 pair, which is given back.
-[[nodiscard]] Result<bool> read_common_object_pair(SectionReader& sr, DxfCodePair& pair, objects::Object& obj);
-
 // The record kept under its name with the pairs as read (no notification).
 [[nodiscard]] ObjectReadResult read_unknown_object(SectionReader& sr, const ObjectReadInput& in);
 // The same, after the "not supported" notification: the reader of every name without its own.

@@ -126,37 +126,6 @@ ObjectReaderFn find_object_reader(std::string_view name) {
   return read_unsupported_object;
 }
 
-Result<bool> read_common_object_pair(SectionReader& sr, DxfCodePair& p, objects::Object& obj) {
-  switch (p.code) {
-    case 5:
-      if (const auto h = common_handle_text(p.value)) obj.handle = *h;
-      return true;
-    case 330:
-      if (obj.owner != 0) return false;
-      if (const auto h = common_handle_text(p.value)) obj.owner = *h;
-      return true;
-    case 100: return true;
-    case 102: {
-      const std::string_view t = trim_unicode(p.value);
-      if (t == "{ACAD_REACTORS") {
-        auto r = sr.read_reactors_group();
-        if (!r) return Unexpected(r.error());
-        obj.reactors = std::move(*r);
-      } else if (t == "{ACAD_XDICTIONARY") {
-        auto r = sr.read_xdictionary_group();
-        if (!r) return Unexpected(r.error());
-        if (*r) obj.xdictionary_handle = *r;
-      } else if (!t.empty() && t.front() == '{') {
-        if (auto r = sr.skip_brace_group(); !r) return Unexpected(r.error());
-      }
-      return true;
-    }
-    default:
-      // Extended data is recorded by the stream and filed under the handle once the record ends.
-      return p.code >= 1000 && p.code <= 1071;
-  }
-}
-
 ObjectReadResult read_unknown_object(SectionReader& sr, const ObjectReadInput& in) {
   objects::StoredRecordObject o;
   o.dxf_name = std::string(in.record_name);

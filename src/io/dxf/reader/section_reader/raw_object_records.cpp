@@ -109,6 +109,8 @@ ObjectReadResult read_raw_object_record(SectionReader& sr, const ObjectReadInput
   o.payload = objects::ProxyPayload::from_bytes({}, 0, true);
   // Its pairs are all it holds: it goes back out under its own name.
   o.write_as_proxy = 0;
+  // The frame is read pair by pair here, not by the frame reader: the pairs of another
+  // application's group are this record's values, kept, where the frame reader passes over them.
   RawGroupState group;
   std::string subclass;
   bool owner_taken = false;
@@ -154,6 +156,8 @@ bool is_proxy_bit_count(std::int32_t code) {
 }
 
 ObjectReadResult read_proxy_object(SectionReader& sr, const ObjectReadInput& in) {
+  // The frame is read pair by pair here, not by the frame reader: every pair is kept as read for
+  // the groups with no DWG form, the reactor group included, and the frame reader takes a group whole.
   objects::ProxyObject o;
   RawGroupState group;
   std::int32_t class_id = 0, format = 0, version = 0, maintenance = 0;

@@ -64,6 +64,8 @@ ObjectReadResult read_sort_entities_table_object(SectionReader& sr, const Object
   t.preserved_pairs.emplace();
   t.preserved_pairs_release = in.dxf_version;
   std::optional<Handle> pending;
+  // The frame is read pair by pair here, not by the frame reader: every pair is kept as read,
+  // the reactor and dictionary groups included, and the frame reader takes a group whole.
   bool in_group = false, in_subclass = false, in_xdictionary = false;
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
     t.preserved_pairs->emplace_back(p.code, p.value);

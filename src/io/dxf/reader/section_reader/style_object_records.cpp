@@ -7,6 +7,7 @@
 
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
 #include "io/dxf/reader/section_reader/mleader_context_reader.hpp"
+#include "io/dxf/reader/section_reader/object_frame.hpp"
 #include "objects/styles.hpp"
 
 namespace drevanto::io::dxf::reader {
@@ -37,18 +38,14 @@ void style_take_i16(const DxfCodePair& p, std::int16_t& out) {
 
 Result<objects::ObjectBox> read_mline_style_record(SectionReader& sr) {
   objects::MLineStyle s;
+  ObjectFrameReader frame(ObjectFrameReader::HandleText::Exact);
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
-    // The reactor and extension-dictionary groups: their 330s are not the owner.
-    if (p.code == 102) {
-      auto taken = read_common_object_pair(sr, p, s);
-      if (!taken) return Unexpected(taken.error());
-      return {};
-    }
+    auto framed = frame.take(sr, p, s);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     switch (p.code) {
       case 2: s.name = std::move(p.value); break;
       case 3: s.description = std::move(p.value); break;
-      case 5: style_take_handle(p, s.handle); break;
-      case 330: style_take_handle(p, s.owner); break;
       case 51: take_angle(p, s.start_angle); break;
       case 52: take_angle(p, s.end_angle); break;
       case 49:
@@ -88,19 +85,15 @@ Result<objects::ObjectBox> read_mline_style_record(SectionReader& sr) {
 
 Result<objects::ObjectBox> read_mleader_style_record(SectionReader& sr) {
   objects::MLeaderStyle s;
+  ObjectFrameReader frame(ObjectFrameReader::HandleText::Exact);
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
-    // The reactor and extension-dictionary groups: their 330s are not the owner.
-    if (p.code == 102) {
-      auto taken = read_common_object_pair(sr, p, s);
-      if (!taken) return Unexpected(taken.error());
-      return {};
-    }
+    auto framed = frame.take(sr, p, s);
+    if (!framed) return Unexpected(framed.error());
+    if (*framed) return {};
     switch (p.code) {
       case 3: s.description = std::move(p.value); break;
       case 300: s.default_text = std::move(p.value); break;
       case 304: s.group_304_text = std::move(p.value); break;
-      case 5: style_take_handle(p, s.handle); break;
-      case 330: style_take_handle(p, s.owner); break;
       case 340: style_take_handle(p, s.leader_line_type_handle); break;
       case 341: style_take_handle(p, s.arrowhead_handle); break;
       case 342: style_take_handle(p, s.text_style_handle); break;

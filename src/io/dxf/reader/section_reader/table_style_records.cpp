@@ -54,6 +54,8 @@ Result<objects::TableStyle> read_table_style_record(SectionReader& sr) {
   std::array<objects::TableCellStyle, 3> styles{};
   std::size_t style_count = 0;
   bool described = false;
+  // The frame is read pair by pair here, not by the frame reader: every pair is kept as read,
+  // the reactor and dictionary groups included, and the frame reader takes a group whole.
   bool in_xdictionary = false;
   // The extended data stays among the pairs, every application's; the last 1070 of
   // AcadAnnotative gives the flag.

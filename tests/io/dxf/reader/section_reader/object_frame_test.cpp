@@ -37,7 +37,16 @@ TEST(ObjectFrame, EveryKindReadsItsFrameAlike) {
                         {"PDFDEFINITION", "AcDbUnderlayDefinition"},
                         {"ACDBPLACEHOLDER", "AcDbPlaceholder"},
                         {"GEODATA", "AcDbGeoData"},
-                        {"SPATIAL_FILTER", "AcDbFilter"}};
+                        {"SPATIAL_FILTER", "AcDbFilter"},
+                        {"DICTIONARY", "AcDbDictionary"},
+                        {"ACDBDICTIONARYWDFLT", "AcDbDictionary"},
+                        {"DICTIONARYVAR", "DictionaryVariables"},
+                        {"XRECORD", "AcDbXrecord"},
+                        {"PLOTSETTINGS", "AcDbPlotSettings"},
+                        {"LAYOUT", "AcDbPlotSettings"},
+                        {"FIELD", "AcDbField"},
+                        {"FIELDLIST", "AcDbIdSet"},
+                        {"LSDEFINITION", "AcDbLSDefinition"}};
   TextPairs pairs = {{0, "SECTION"}, {2, "OBJECTS"}};
   Handle h = 0x5000;
   for (const Kind& k : kinds) {
@@ -60,6 +69,25 @@ TEST(ObjectFrame, EveryKindReadsItsFrameAlike) {
     EXPECT_EQ(o->reactors, std::vector<Handle>{0x77});
     EXPECT_EQ(o->xdictionary_handle, std::optional<Handle>(0x393));
   }
+}
+
+// After its subclass marker an xrecord's 330s and 102s are its data, not its frame.
+TEST(ObjectFrame, XRecordBodyKeepsFrameCodesAsData) {
+  const TextPairs pairs = {{0, "SECTION"}, {2, "OBJECTS"}, {0, "XRECORD"},    {5, "5100"}, {330, "12D"},
+                           {100, "AcDbXrecord"}, {330, "2B"}, {102, "{DATA"}, {1, "kept"}, {102, "}"},
+                           {0, "ENDSEC"},        {0, "EOF"}};
+  const std::string text = dxf_text(pairs);
+  auto read = io::dxf::reader::read_dxf(as_bytes(text));
+  ASSERT_TRUE(read) << read.error().message();
+  const auto* x = dynamic_cast<const objects::XRecord*>(read->document.get_object(0x5100));
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->owner, 0x12Du);
+  ASSERT_EQ(x->entries.size(), 4u);
+  EXPECT_EQ(x->entries[0].code, 330);
+  EXPECT_EQ(x->entries[0].handle, 0x2Bu);
+  EXPECT_EQ(x->entries[1].code, 102);
+  EXPECT_EQ(x->entries[1].text, "{DATA");
+  EXPECT_EQ(x->entries[2].text, "kept");
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST(ObjectRecords, PlotSettingsMapTheirEnumerationsAndLayoutsKeepThem) {
   EXPECT_EQ(ps.plot.shade_plot_resolution_level, 2);
   EXPECT_EQ(ps.plot.paper_units, 0);
   EXPECT_EQ(ps.plot.flags, 688);
-  EXPECT_EQ(ps.owner, 0u);  // the first 330 counts even when it is not a handle
+  EXPECT_EQ(ps.owner, 0x1Fu);  // a 330 that is no handle names no owner, as for every object kind
 
   const auto l_doc = read_record("LAYOUT", [&] {
     TextPairs p = {{5, "21"}, {330, "1F"}, {100, "AcDbPlotSettings"}, {40, "abc"}, {1, "A4"}};
