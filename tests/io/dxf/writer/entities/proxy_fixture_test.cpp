@@ -258,7 +258,8 @@ TEST(ProxyRecordFixtures, ReferenceProxyEntityWrittenAgainMatchesAndPasses) {
 
 
 // A civil-engineering drawing whose objects belong to an application the reader does not know:
-// every one is written as an ACAD_PROXY_OBJECT, nothing is left out, every owner and dictionary
+// every one is written as an ACAD_PROXY_OBJECT, nothing but the dynamic-block purge preventers
+// the CAD program rebuilds is left out (each named and counted), every owner and dictionary
 // entry naming one resolves, the checker accepts the file, and reading it back writes the same
 // proxy records again.
 TEST(ProxyRecordFixtures, ApplicationObjectsAreProxiesThatReadBackTheSame) {
@@ -269,7 +270,13 @@ TEST(ProxyRecordFixtures, ApplicationObjectsAreProxiesThatReadBackTheSame) {
   const std::string out = scratch.file("civil.dxf");
   const auto run = drevanto::testing::convert(path, out, scratch.path().string());
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find("\"skipped_records\":0,"), std::string::npos) << run.out << run.err;
+  std::size_t purge_preventers = 0;
+  for (std::size_t at = run.err.find("purge preventer"); at != std::string::npos;
+       at = run.err.find("purge preventer", at + 1))
+    ++purge_preventers;
+  EXPECT_GT(purge_preventers, 0u) << run.err;
+  EXPECT_NE(run.out.find("\"skipped_records\":" + std::to_string(purge_preventers) + ","), std::string::npos)
+      << run.out << run.err;
   const std::string text = file_text(out);
   const Pairs pairs = pairs_of_text(text);
   const std::vector<Pairs> proxies = records_named(pairs, "ACAD_PROXY_OBJECT");
