@@ -10,6 +10,7 @@
 #include "io/dwg/dwg_stream_readers/merged_reader.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
 #include "io/dwg/dwg_version/dwg_version.hpp"
+#include "objects/dynamic_block_parts.hpp"
 #include "types/dxf_version.hpp"
 #include "types/geometry.hpp"
 
@@ -228,6 +229,21 @@ inline std::vector<std::uint8_t> build_record(const RecordSpec& spec) {
   }
   out.insert(out.end(), record.begin(), record.end());
   return out;
+}
+
+// The node fields every solid-history node starts with.
+inline void history_node_base(FieldWriter& m, FieldWriter& h) {
+  m.bl(-1);
+  m.bl(0);
+  m.bl(0);
+  m.bs(objects::kNoEvalValueCode);
+  m.bl(7);
+  m.bl(11);
+  m.bl(12);
+  for (int k = 0; k < 16; ++k) m.bd(k % 5 == 0 ? 1.0 : 0.0);
+  m.cmc_index(3);
+  m.bl(13);
+  h.h(0x4A, 5);
 }
 
 // The common entity data of a plain model-space entity on `layer`, colour index 1, no links.

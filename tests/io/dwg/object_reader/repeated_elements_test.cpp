@@ -27,25 +27,12 @@ namespace drevanto::io::dwg::DREVANTO_TEST_FILE_ID {
 namespace {
 
 using test::FieldWriter;
+using test::history_node_base;
 
 constexpr DxfVersion kV = DxfVersion::AC1018;
 constexpr std::int64_t kHeapPerByte = 64;
 constexpr std::int64_t kHeapAllowance = std::int64_t{16} << 20;
 
-// The node fields every solid-history node starts with.
-void history_node_base(FieldWriter& m, FieldWriter& h) {
-  m.bl(-1);
-  m.bl(0);
-  m.bl(0);
-  m.bs(objects::kNoEvalValueCode);
-  m.bl(7);
-  m.bl(11);
-  m.bl(12);
-  for (int k = 0; k < 16; ++k) m.bd(k % 5 == 0 ? 1.0 : 0.0);
-  m.cmc_index(3);
-  m.bl(13);
-  h.h(0x4A, 5);
-}
 
 // What a loft node holds after its lists: the path (none), four reals, eight flags, a number.
 void loft_tail(FieldWriter& m) {
