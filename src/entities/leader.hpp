@@ -44,7 +44,7 @@ struct Leader final : EntityKind<Leader, EntityType::Leader> {
   std::string_view type_name() const override { return "LEADER"; }
 };
 
-// A DWG annotation type of 4 or more becomes 0.
+// An annotation type outside 0..3 becomes 0, whichever reader read it.
 constexpr std::uint8_t normalize_leader_annotation_type(std::int32_t v) {
   return (v >= 0 && v <= 3) ? static_cast<std::uint8_t>(v) : 0;
 }

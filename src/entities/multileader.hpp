@@ -171,7 +171,7 @@ struct MultiLeader final : EntityKind<MultiLeader, EntityType::MultiLeader> {
   std::string_view type_name() const override { return "MULTILEADER"; }
 };
 
-// Value domains of DWG multileader fields.
+// Value domains of multileader fields: the one rule both readers apply.
 constexpr std::int16_t normalize_mleader_content_type(std::int32_t v) {
   return (v >= 0 && v <= 3) ? static_cast<std::int16_t>(v) : 0;
 }

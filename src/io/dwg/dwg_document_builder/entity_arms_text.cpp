@@ -84,7 +84,7 @@ void fill_attribute_text(entities::AttributeText& a, const AttributeBody& body, 
   a.flags = entities::attribute_flags_from_bits(body.flags);
   a.field_length = static_cast<std::uint16_t>(body.field_length);
   a.lock_position = body.lock_position ? 1 : 0;
-  a.attribute_type = body.attribute_type == 4 || body.attribute_type == 2 ? body.attribute_type : std::uint8_t{0};
+  a.attribute_type = entities::normalize_attribute_type(body.attribute_type);
   a.multiline = body.attribute_type > 1 ? 1 : 0;
   a.line_count = line_count_of(t.value);
   if (body.embedded_mtext) a.multiline_text = mtext_with_default_common(*body.embedded_mtext, names);

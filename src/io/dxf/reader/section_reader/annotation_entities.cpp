@@ -127,7 +127,7 @@ EntityReadResult read_leader_entity(SectionReader& sr, const EntityReadInput&) {
         if (v) e.path_type = *v == 1 ? 1 : 0;
         return PairTaken::Yes;
       case 73:
-        if (v) e.annotation_type = *v >= 0 && *v <= 2 ? static_cast<std::uint8_t>(*v) : 3;
+        if (v) e.annotation_type = entities::normalize_leader_annotation_type(*v);
         return PairTaken::Yes;
       case 74:
         if (v) e.hookline_direction = *v == 1;

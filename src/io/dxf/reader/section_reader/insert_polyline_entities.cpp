@@ -6,6 +6,7 @@
 #include "entities/lw_polyline.hpp"
 #include "entities/polyface_mesh.hpp"
 #include "entities/polygon_mesh.hpp"
+#include "entities/polyline.hpp"
 #include "entities/polyline_2d.hpp"
 #include "entities/polyline_3d.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
@@ -145,8 +146,6 @@ struct RawVertex {
   bool start_given = false;
   bool end_given = false;
 };
-
-std::uint8_t curve_type_of(std::int16_t v) { return (v == 5 || v == 6 || v == 8) ? static_cast<std::uint8_t>(v) : 0; }
 
 struct PolylineReading {
   entities::EntityCommon common;
@@ -305,7 +304,7 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput& 
     e.m_density = r.m_density;
     e.n_density = r.n_density;
     e.seqend_handle = seqend;
-    e.smooth_type = curve_type_of(r.curve);
+    e.smooth_type = entities::normalize_smooth_type(r.curve);
     e.elevation = r.elevation;
     e.normal = normal;
     e.vertices.reserve(r.plain.size());
@@ -331,7 +330,7 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput& 
     e.closed_n = flags & 32;
     e.polyface = false;
     e.linetype_generation = flags & 128;
-    e.smooth_type = curve_type_of(r.curve);
+    e.smooth_type = entities::normalize_smooth_type(r.curve);
     e.start_width = r.start_width;
     e.end_width = r.end_width;
     e.elevation = r.elevation;
@@ -346,7 +345,7 @@ EntityReadResult read_polyline_entity(SectionReader& sr, const EntityReadInput& 
   e.common = std::move(r.common);
   e.seqend_handle = seqend;
   e.flags = flags;
-  e.smooth_type = curve_type_of(r.curve);
+  e.smooth_type = entities::normalize_smooth_type(r.curve);
   e.thickness = r.thickness;
   e.elevation = r.elevation;
   e.normal = normal;

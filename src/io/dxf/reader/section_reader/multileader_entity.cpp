@@ -26,7 +26,6 @@ void mlent_color(const DxfCodePair& p, Color& out) {
   if (const auto c = mleader_color_of_pair(p)) out = *c;
 }
 
-std::int16_t mlent_content_type(std::int32_t v) { return (v == 1 || v == 2) ? static_cast<std::int16_t>(v) : 0; }
 std::int16_t mlent_as_is(std::int32_t v) { return static_cast<std::int16_t>(v); }
 
 // The block attribute being gathered: opened by 330, closed by 302 or the next 330.
@@ -92,7 +91,7 @@ EntityReadResult read_multileader_entity(SectionReader& sr, const EntityReadInpu
       case 273: mlent_short(p, e.text_top_attachment, entities::normalize_mleader_text_attachment); return PairTaken::Yes;
       case 170: mlent_short(p, e.line_type, entities::normalize_mleader_zero_or_two_else_one); return PairTaken::Yes;
       case 171: take_line_weight(p, e.line_weight); return PairTaken::Yes;
-      case 172: mlent_short(p, e.content_type, mlent_content_type); return PairTaken::Yes;
+      case 172: mlent_short(p, e.content_type, entities::normalize_mleader_content_type); return PairTaken::Yes;
       case 174: mlent_short(p, e.text_angle_type, entities::normalize_mleader_zero_or_two_else_one); return PairTaken::Yes;
       case 175: mlent_short(p, e.text_alignment, entities::normalize_mleader_text_alignment); return PairTaken::Yes;
       case 176: mlent_short(p, e.block_connection, entities::normalize_mleader_one_else_zero); return PairTaken::Yes;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../dxf_builders.hpp"
@@ -135,7 +136,7 @@ TEST(FieldTableReaders, LeaderVerticesAndFlags) {
   expect_point(l.vertices[0], 1, 2, 0);
   expect_point(l.vertices[1], 3, 4, 5);
   EXPECT_EQ(l.dimstyle_name, "DS");
-  EXPECT_EQ(l.annotation_type, 3);
+  EXPECT_EQ(l.annotation_type, 0);  // 7 is out of range: settled as the DWG reader settles it
   EXPECT_EQ(l.path_type, 0);
   EXPECT_TRUE(l.hookline_direction);
   EXPECT_FALSE(l.arrowhead_enabled);
@@ -143,6 +144,33 @@ TEST(FieldTableReaders, LeaderVerticesAndFlags) {
   expect_point(l.horizontal_direction, 0, 1, 0);
   EXPECT_EQ(read_one<entities::Leader>({{0, "LEADER"}}).annotation_type, 3);
   EXPECT_EQ(read_one<entities::Leader>({{0, "LEADER"}, {73, "1"}}).annotation_type, 1);
+}
+
+// A coded choice read from DXF settles by the rule the DWG reader applies to the same field, so
+// one out-of-range value gives one result whichever file it came from.
+TEST(FieldTableReaders, CodedChoicesSettleAsInDwg) {
+  struct Case {
+    const char* kind;
+    int code;
+    const char* text;
+    int want;
+  };
+  const Case cases[] = {
+      {"LEADER", 73, "3", 3},       {"LEADER", 73, "2", 2},       {"LEADER", 73, "4", 0},
+      {"LEADER", 73, "-1", 0},      {"MULTILEADER", 172, "3", 3}, {"MULTILEADER", 172, "1", 1},
+      {"MULTILEADER", 172, "4", 0}, {"MULTILEADER", 172, "-2", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.code) + "=" + c.text);
+    const int raw = std::stoi(c.text);
+    if (std::string_view(c.kind) == "LEADER") {
+      EXPECT_EQ(read_one<entities::Leader>({{0, c.kind}, {c.code, c.text}}).annotation_type, c.want);
+      EXPECT_EQ(entities::normalize_leader_annotation_type(raw), c.want);
+    } else {
+      EXPECT_EQ(read_one<entities::MultiLeader>({{0, c.kind}, {c.code, c.text}}).content_type, c.want);
+      EXPECT_EQ(entities::normalize_mleader_content_type(raw), c.want);
+    }
+  }
 }
 
 TEST(FieldTableReaders, ToleranceDefaultsAndValues) {
