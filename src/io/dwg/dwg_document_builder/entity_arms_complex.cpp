@@ -207,8 +207,9 @@ void decode_hatch_arm(EntityArmInput& in, bool is_mpolygon) {
   hatch->boundary_paths = to_boundary_paths(body.paths);
   for (std::size_t i = 0; i < hatch->boundary_paths.size() && i < sources.size(); ++i)
     hatch->boundary_paths[i].source_handles = std::move(sources[i]);
-  hatch->style = body.style == 0 ? 0 : body.style == 2 ? 2 : 1;
-  hatch->pattern_type = body.pattern_type == 1 ? 1 : body.pattern_type == 2 ? 2 : 0;
+  // The hatch's own rule, which the DXF reader applies too.
+  hatch->style = entities::normalize_hatch_style(body.style);
+  hatch->pattern_type = entities::normalize_pattern_type(body.pattern_type);
   hatch->pattern_angle = body.pattern_angle;
   hatch->pattern_scale = body.pattern_scale;
   hatch->pattern_double = body.pattern_double;

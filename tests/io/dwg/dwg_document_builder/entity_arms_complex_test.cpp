@@ -635,7 +635,8 @@ TEST(HatchArm, StyleAndPatternTypeClampsAndSourceBoundaryHandles) {
     std::int16_t style, pattern_type;
     std::uint8_t style_kept, pattern_type_kept;
   };
-  const std::vector<Case> cases = {{0, 1, 0, 1}, {1, 2, 1, 2}, {2, 0, 2, 0}, {3, 7, 1, 0}, {-1, 3, 1, 0}};
+  // Out-of-range values settle as the DXF reader settles them: style 0, pattern type 1.
+  const std::vector<Case> cases = {{0, 1, 0, 1}, {1, 2, 1, 2}, {2, 0, 2, 0}, {3, 7, 0, 1}, {-1, 3, 0, 1}};
   for (const DxfVersion v : {DxfVersion::AC1015, DxfVersion::AC1018, DxfVersion::AC1024}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(as_str(v)) + " style " + std::to_string(c.style));
