@@ -447,6 +447,30 @@ const std::vector<Kind>& kinds() {
          const auto* leader = context_of<objects::LeaderContextData>(o);
          return leader ? leader->vertices.size() : 0;
        }},
+      {"mline: parameters of zeros on every line of one vertex", 255 * 32'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.bd(0.0);
+         m.rc(0);
+         m.bd3({0, 0, 0});
+         m.bd3({0, 0, 0});
+         m.bs(0);
+         m.rc(255);  // lines in the style
+         m.bs(1);    // one vertex
+         for (int k = 0; k < 3; ++k) m.bd3({0, 0, 0});
+         for (int line = 0; line < 255; ++line) {
+           m.bs(static_cast<std::int16_t>(n / 255));
+           for (std::int64_t i = 0; i < n / 255; ++i) m.bd(0.0);
+           m.bs(0);
+         }
+         h.h(0, 5);
+       },
+       [](DwgMergedReader& r) {
+         const MLineBody mline = read_mline(r);
+         std::size_t n = 0;
+         for (const auto& v : mline.vertices)
+           for (const auto& seg : v.segments) n += seg.parameters.size();
+         return n;
+       }},
   };
   return table;
 }
