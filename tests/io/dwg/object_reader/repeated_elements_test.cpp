@@ -7,17 +7,25 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/extended_bodies.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/multileader.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/proxy.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/raster_bodies.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/dynamic_block.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/associative.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/class_object.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/context_data.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/mod.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/solid_history.hpp"
 #include "objects/all.hpp"
 #include "record_builder.hpp"
@@ -80,6 +88,102 @@ std::size_t fillet_numbers(DwgMergedReader& r) {
 std::size_t table_cells(DwgMergedReader& r) {
   const auto table = read_data_table(r);
   return table && !table->columns.empty() ? table->columns[0].size() : 0;
+}
+
+// A solid hatch without gradient up to its loops; the caller writes `loops` loops.
+void hatch_head(FieldWriter& m, std::int32_t loops) {
+  for (int i = 0; i < 2; ++i) m.bl(0);  // no gradient
+  m.bd(0.0);
+  m.bd(0.0);
+  m.bl(0);
+  m.bd(0.0);
+  m.bl(0);  // no gradient colors
+  m.t("");
+  m.bd(0.0);  // elevation
+  m.bd3({0, 0, 0});
+  m.t("");
+  m.b(true);   // solid
+  m.b(false);  // not associative
+  m.bl(loops);
+}
+
+// Style, pattern type, and no seed points.
+void hatch_tail(FieldWriter& m) {
+  m.bs(0);
+  m.bs(1);
+  m.bl(0);  // no seed points
+}
+
+std::size_t hatch_edges_and_vertices(DwgMergedReader& r) {
+  const HatchBody hatch = read_hatch_body(r, DwgVersion::AC18, false);
+  std::size_t n = 0;
+  for (const auto& p : hatch.paths) n += p.edges.size() + p.polyline_vertices.size();
+  return n;
+}
+
+constexpr Handle kProxyHandle = 0x732;
+
+// Entity common data carrying a graphics block of `n` zero bytes, then a proxy entity header.
+void proxy_with_graphics(FieldWriter& m, FieldWriter& h, std::int64_t n) {
+  m.rl(0);  // the size in bits, not read back
+  m.h(kProxyHandle, 0);
+  m.bs(0);
+  m.b(true);
+  m.rl(static_cast<std::uint32_t>(n));
+  for (std::int64_t i = 0; i < n; ++i) m.rc(0);
+  m.bb(2);
+  m.bl(0);
+  m.b(true);
+  m.enc_index(1);
+  m.bd(1.0);
+  m.bb(0);
+  m.bb(0);
+  m.bs(0);
+  m.rc(5);
+  m.bl(520);
+  m.t("AcDbZombie");
+  m.bl(static_cast<std::int32_t>(0xFFFE0015u));
+  m.b(true);
+  test::write_common_entity_handles(h, 0x10);
+}
+
+std::size_t proxy_graphics_bytes(DwgMergedReader& r) {
+  const DwgObjectReader objects(test::shared({}), {{kProxyHandle, 0}}, kV);
+  DwgEntityCommonData common = objects.read_common_entity_data(r, 498);
+  if (!common.graphics) return 0;
+  const auto proxy = read_proxy_entity(r, DwgVersion::AC18, kV, std::move(*common.graphics), kProxyHandle);
+  return proxy.graphics_payload.bytes.size();
+}
+
+// An associative action of the second version up to its value parameters, with `dependencies`
+// dependencies not owned and of null handles.
+void assoc_action_head(FieldWriter& m, FieldWriter& h, std::int64_t dependencies) {
+  m.bs(2);
+  m.bl(0);
+  h.h(0, 4);
+  h.h(0, 3);
+  m.bl(0);
+  m.bl(0);
+  m.bl(static_cast<std::int32_t>(dependencies));
+  for (std::int64_t i = 0; i < dependencies; ++i) {
+    m.b(false);
+    h.h(0, 4);
+  }
+  m.bs(0);
+  m.bl(0);  // no owned parameters
+  m.bs(0);
+}
+
+// Context data of one class: version, default flag, scale handle.
+void context_head(FieldWriter& m, FieldWriter& h) {
+  m.bs(4);
+  m.b(false);
+  h.h(0, 5);
+}
+
+template <class Data>
+const Data* context_of(const std::optional<objects::ObjectContextData>& o) {
+  return o ? std::get_if<Data>(&o->data) : nullptr;
 }
 
 const std::vector<Kind>& kinds() {
@@ -232,6 +336,141 @@ const std::vector<Kind>& kinds() {
          for (std::int64_t i = 0; i < n; ++i) m.t("");
        },
        [](DwgMergedReader& r) { return read_point_cloud(r, DwgVersion::AC18, kV).source_files.size(); }},
+      {"proxy graphics: a block of zero bytes", 2'000'000, proxy_with_graphics, proxy_graphics_bytes},
+      {"hatch: arc edges of zeros", 100'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         hatch_head(m, 1);
+         m.bl(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.rc(2);
+           m.rd2({0, 0});
+           m.bd(0.0);
+           m.bd(0.0);
+           m.bd(0.0);
+           m.b(false);
+         }
+         m.bl(0);
+         hatch_tail(m);
+       },
+       hatch_edges_and_vertices},
+      {"hatch: polyline vertices without bulges", 100'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         hatch_head(m, 1);
+         m.bl(2);  // polyline form
+         m.b(false);
+         m.b(true);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) m.rd2({0, 0});
+         m.bl(0);
+         hatch_tail(m);
+       },
+       hatch_edges_and_vertices},
+      {"leader: points of zeros", 2'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.b(false);
+         m.bs(0);
+         m.bs(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) m.bd3({0, 0, 0});
+         for (int k = 0; k < 5; ++k) m.bd3({0, 0, 0});
+         m.bd(0.0);
+         m.bd(0.0);
+         m.b(false);
+         m.b(false);
+         m.bs(0);
+         m.b(false);
+         m.b(false);
+         h.h(0, 5);
+         h.h(0, 5);
+       },
+       [](DwgMergedReader& r) { return read_leader(r, DwgVersion::AC18, kV).points.size(); }},
+      {"multileader line: points of zeros and empty breaks", 2'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.b(false);
+         m.b(false);
+         m.bd3({0, 0, 0});
+         m.bd3({0, 0, 0});
+         m.bl(0);
+         m.bl(0);
+         m.bd(0.0);
+         m.bl(1);  // one line
+         m.bl(static_cast<std::int32_t>(n / 2));
+         for (std::int64_t i = 0; i < n / 2; ++i) m.bd3({0, 0, 0});
+         m.bl(static_cast<std::int32_t>(n / 2));
+         for (std::int64_t i = 0; i < n / 2; ++i) {
+           m.bl(0);
+           m.bl(0);
+         }
+         m.bl(0);
+       },
+       [](DwgMergedReader& r) {
+         const auto root = read_leader_root(r, DwgVersion::AC18);
+         return root.lines.empty() ? std::size_t{0} : root.lines[0].points.size() + root.lines[0].breaks.size();
+       }},
+      {"dynamic block: action handles and ids", 2'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         for (int i = 0; i < 3; ++i) m.bl(0);
+         m.bs(70);
+         m.bs(0);
+         m.bl(0);
+         m.t("");
+         for (int i = 0; i < 3; ++i) m.bl(0);
+         m.bd3({0, 0, 0});
+         m.bl(static_cast<std::int32_t>(n / 2));
+         for (std::int64_t i = 0; i < n / 2; ++i) h.h(0, 5);
+         m.bl(static_cast<std::int32_t>(n / 2));
+         for (std::int64_t i = 0; i < n / 2; ++i) m.bl(0);
+       },
+       [](DwgMergedReader& r) {
+         const auto action = read_block_action(r);
+         return action.handles.size() + action.ids.size();
+       }},
+      {"associative action: dependencies of null handles", 1'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         assoc_action_head(m, h, n);
+         m.bl(0);
+       },
+       [](DwgMergedReader& r) { return read_assoc_action(r).dependencies.size(); }},
+      {"leader context data: vertices of zeros", 2'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         context_head(m, h);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) m.bd3({0, 0, 0});
+         m.bd3({0, 0, 0});
+         m.b(false);
+         m.bd3({0, 0, 0});
+         m.bd3({0, 0, 0});
+       },
+       [](DwgMergedReader& r) {
+         const auto o = read_object_context_data(r, "ACDB_LEADEROBJECTCONTEXTDATA_CLASS", DwgVersion::AC18, kV);
+         const auto* leader = context_of<objects::LeaderContextData>(o);
+         return leader ? leader->vertices.size() : 0;
+       }},
+      {"mline: parameters of zeros on every line of one vertex", 255 * 32'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.bd(0.0);
+         m.rc(0);
+         m.bd3({0, 0, 0});
+         m.bd3({0, 0, 0});
+         m.bs(0);
+         m.rc(255);  // lines in the style
+         m.bs(1);    // one vertex
+         for (int k = 0; k < 3; ++k) m.bd3({0, 0, 0});
+         for (int line = 0; line < 255; ++line) {
+           m.bs(static_cast<std::int16_t>(n / 255));
+           for (std::int64_t i = 0; i < n / 255; ++i) m.bd(0.0);
+           m.bs(0);
+         }
+         h.h(0, 5);
+       },
+       [](DwgMergedReader& r) {
+         const MLineBody mline = read_mline(r);
+         std::size_t n = 0;
+         for (const auto& v : mline.vertices)
+           for (const auto& seg : v.segments) n += seg.parameters.size();
+         return n;
+       }},
   };
   return table;
 }
