@@ -38,6 +38,20 @@ TextPairs small_drawing() {
           {0, "ENDSEC"},      {0, "EOF"}};
 }
 
+// Reads the pairs leniently, writes the document at its own release and scans what was written,
+// which must hold a handle seed; `next_handle` is the read document's.
+void read_write_scan(const TextPairs& pairs, testing::DxfScan& scan, Handle& next_handle) {
+  auto r = read_dxf(as_bytes(testing::dxf_text(pairs)), true);
+  ASSERT_TRUE(r) << r.error().message();
+  next_handle = r->document.next_handle;
+  std::string text;
+  writer::DxfTextWriter w(text);
+  ASSERT_TRUE(writer::write_dxf_document(w, r->document, r->document.version));
+  scan = testing::scan_dxf(text);
+  ASSERT_TRUE(scan.ok()) << scan.error;
+  ASSERT_TRUE(scan.handseed.has_value());
+}
+
 void read_all_ways(const std::string& bytes) {
   for (const bool lenient : {false, true}) {
     auto r = read_dxf(as_bytes(bytes), lenient);
@@ -228,14 +242,9 @@ TEST(DxfReaderDamage, VertexHandlesCountLikeAnyOther) {
                        {5, "41"},      {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}};
     pairs.insert(pairs.end(), c.entities.begin(), c.entities.end());
     pairs.insert(pairs.end(), {{0, "ENDSEC"}, {0, "EOF"}});
-    auto r = read_dxf(as_bytes(testing::dxf_text(pairs)), true);
-    ASSERT_TRUE(r) << r.error().message();
-    std::string text;
-    writer::DxfTextWriter w(text);
-    ASSERT_TRUE(writer::write_dxf_document(w, r->document, r->document.version));
-    const auto scan = testing::scan_dxf(text);
-    ASSERT_TRUE(scan.ok()) << scan.error;
-    ASSERT_TRUE(scan.handseed.has_value());
+    testing::DxfScan scan;
+    Handle next_handle = 0;
+    ASSERT_NO_FATAL_FAILURE(read_write_scan(pairs, scan, next_handle));
     std::map<Handle, int> uses;
     std::map<Handle, std::string> vertices;
     for (const auto& rec : scan.records)
@@ -246,7 +255,7 @@ TEST(DxfReaderDamage, VertexHandlesCountLikeAnyOther) {
       }
     for (const auto& [h, n] : uses) EXPECT_EQ(n, 1) << "handle " << hex_upper(h) << " written " << n << " times";
     for (const Handle h : c.kept) EXPECT_TRUE(vertices.contains(h)) << "vertex " << hex_upper(h) << " keeps its handle";
-    EXPECT_GT(r->document.next_handle, c.kept.empty() ? 0 : *std::max_element(c.kept.begin(), c.kept.end()));
+    EXPECT_GT(next_handle, c.kept.empty() ? 0 : *std::max_element(c.kept.begin(), c.kept.end()));
   }
 }
 
@@ -296,14 +305,9 @@ TEST(DxfReaderDamage, AttributeHandlesCountLikeAnyOther) {
                        {8, "0"},       {0, "ENDSEC"},   {0, "SECTION"},  {2, "ENTITIES"}};
     pairs.insert(pairs.end(), c.entities.begin(), c.entities.end());
     pairs.insert(pairs.end(), {{0, "ENDSEC"}, {0, "EOF"}});
-    auto r = read_dxf(as_bytes(testing::dxf_text(pairs)), true);
-    ASSERT_TRUE(r) << r.error().message();
-    std::string text;
-    writer::DxfTextWriter w(text);
-    ASSERT_TRUE(writer::write_dxf_document(w, r->document, r->document.version));
-    const auto scan = testing::scan_dxf(text);
-    ASSERT_TRUE(scan.ok()) << scan.error;
-    ASSERT_TRUE(scan.handseed.has_value());
+    testing::DxfScan scan;
+    Handle next_handle = 0;
+    ASSERT_NO_FATAL_FAILURE(read_write_scan(pairs, scan, next_handle));
     std::map<Handle, int> uses;
     std::map<Handle, int> attributes;
     for (const auto& rec : scan.records)
