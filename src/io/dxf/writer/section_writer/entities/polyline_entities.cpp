@@ -65,17 +65,26 @@ WriteResult write_polyline_head(DxfSectionWriter& s, const entities::EntityCommo
   return w.write_i16(70, flags);
 }
 
+// The LWPOLYLINE record up to its vertices, shared by the light-weight kind and the light-weight
+// form of a plain 2D polyline.
+WriteResult write_lw_head(DxfSectionWriter& s, const entities::EntityCommon& common, Handle owner,
+                          std::size_t vertex_count, std::int16_t flags, double elevation, double thickness) {
+  DxfTextWriter& w = s.w;
+  DXF_TRY(w.write_string(0, "LWPOLYLINE"));
+  DXF_TRY(write_entity_head(s, common, owner));
+  DXF_TRY(w.write_string(100, "AcDbPolyline"));
+  DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(vertex_count)));
+  DXF_TRY(w.write_i16(70, flags));
+  DXF_TRY(w.write_double(38, elevation));
+  return write_thickness(w, thickness);
+}
+
 // The light-weight form: one record, the vertex widths defaulting to the polyline's. The
 // vertices' and the SEQEND's own handles go unused (the handle count stays an upper bound).
 WriteResult write_polyline_2d_as_lw(DxfSectionWriter& s, const entities::Polyline2D& e, Handle owner) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(w.write_string(0, "LWPOLYLINE"));
-  DXF_TRY(write_entity_head(s, e.common, owner));
-  DXF_TRY(w.write_string(100, "AcDbPolyline"));
-  DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(e.vertices.size())));
-  DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(e.flags)));
-  DXF_TRY(w.write_double(38, e.elevation));
-  DXF_TRY(write_thickness(w, e.thickness));
+  DXF_TRY(write_lw_head(s, e.common, owner, e.vertices.size(), static_cast<std::int16_t>(e.flags), e.elevation,
+                        e.thickness));
   for (const entities::Vertex2D& v : e.vertices) {
     DXF_TRY(w.write_point2(10, v.location.x, v.location.y));
     DXF_TRY(w.write_double(40, v.start_width == 0.0 ? e.start_width : v.start_width));
@@ -137,13 +146,9 @@ WriteResult write_polyline_3d(DxfSectionWriter& s, const entities::Polyline3D& e
 
 WriteResult write_lw_polyline(DxfSectionWriter& s, const entities::LwPolyline& e, Handle owner) {
   DxfTextWriter& w = s.w;
-  DXF_TRY(w.write_string(0, "LWPOLYLINE"));
-  DXF_TRY(write_entity_head(s, e.common, owner));
-  DXF_TRY(w.write_string(100, "AcDbPolyline"));
-  DXF_TRY(w.write_i32(90, static_cast<std::int32_t>(e.vertices.size())));
-  DXF_TRY(w.write_i16(70, static_cast<std::int16_t>((e.closed ? 1 : 0) | (e.linetype_generation ? 128 : 0))));
-  DXF_TRY(w.write_double(38, e.elevation));
-  DXF_TRY(write_thickness(w, e.thickness));
+  DXF_TRY(write_lw_head(s, e.common, owner, e.vertices.size(),
+                        static_cast<std::int16_t>((e.closed ? 1 : 0) | (e.linetype_generation ? 128 : 0)), e.elevation,
+                        e.thickness));
   if (e.constant_width != 0.0) DXF_TRY(w.write_double(43, e.constant_width));
   for (const entities::LwVertex& v : e.vertices) {
     DXF_TRY(w.write_point2(10, v.location));
