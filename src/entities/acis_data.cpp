@@ -8,6 +8,7 @@
 #include "entities/acis/sab_reader.hpp"
 #include "entities/acis/sab_writer.hpp"
 #include "entities/acis/writer.hpp"
+#include "types/numbers.hpp"
 
 namespace drevanto::entities {
 
@@ -167,13 +168,6 @@ void put_hex(std::string& out, std::uint64_t v, int digits) {
   for (int i = digits - 1; i >= 0; --i) out += kHexDigits[(v >> (4 * i)) & 0xF];
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::string AcisRevision::guid_text() const {
@@ -204,7 +198,7 @@ bool AcisRevision::set_guid_text(std::string_view text) {
       if (text[i] != '-') return false;
       continue;
     }
-    const int d = hex_value(text[i]);
+    const int d = hex_digit_value(text[i]);
     if (d < 0) return false;
     v[n / 2] = static_cast<std::uint8_t>(v[n / 2] << 4 | d);
     ++n;

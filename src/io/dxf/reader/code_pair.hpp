@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tables/table_key.hpp"
+#include "types/numbers.hpp"
 
 namespace drevanto::io::dxf::reader {
 
@@ -72,14 +73,7 @@ std::optional<PointAxis> point_axis_of_code(std::int32_t code);
 // The point slot of a coordinate code, the same for its X, Y and Z codes.
 std::optional<std::uint8_t> point_index_of_code(std::int32_t code);
 
-// The value of one hexadecimal digit, or -1.
-constexpr int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
+using drevanto::hex_digit_value;
 using tables::ascii_iequals;
 
 }  // namespace drevanto::io::dxf::reader
