@@ -100,9 +100,11 @@ struct TableCell {
   std::uint8_t autofit = 0;
   std::uint8_t flags = 0;
 };
+static_assert(sizeof(TableCell) <= 72, "an empty cell is a few bits of the record");
 
 struct TableRow {
-  std::optional<CellStyleOverride> style_override;
+  // Held on the heap like a cell's: most rows have none.
+  HeapOptional<CellStyleOverride> style_override;
   std::vector<TableCell> cells;
   double height = 0.25;
 
@@ -114,7 +116,7 @@ struct TableRow {
 };
 
 struct TableColumn {
-  std::optional<CellStyleOverride> style_override;
+  HeapOptional<CellStyleOverride> style_override;
   std::string name;
   double width = 2.5;
 };
