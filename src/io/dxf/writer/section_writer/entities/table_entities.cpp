@@ -160,6 +160,13 @@ WriteResult write_cell_overrides(DxfTextWriter& w, const entities::CellStyleOver
   return write_border(w, o.left_border, kLeft, f & 0x200, f & 0x2000);
 }
 
+// A string value with its typed text but no formatted text, and no format to apply.
+bool shows_its_string(const entities::FieldValue& v) {
+  const bool string_type = v.raw_data_type == 4 || v.raw_data_type == 512;
+  return string_type && (v.format_flags & 1) == 0 && v.value_string.empty() && !v.text.empty() &&
+         v.rare().format_string.empty() && v.raw_unit_type != 12;
+}
+
 }  // namespace
 
 std::array<std::int32_t, 4> table_override_flags(const entities::Table& t) {
@@ -262,8 +269,17 @@ WriteResult write_table_cell_value(DxfTextWriter& w, DxfVersion v, const entitie
       e.value_type = 512;
       return e;
     }();
+    const entities::FieldValue& value = first != nullptr ? first->value : kEmpty;
     DXF_TRY(w.write_string(301, "CELL_VALUE"));
-    DXF_TRY(write_ac_value(w, v, first != nullptr ? first->value : kEmpty, true));
+    if (shows_its_string(value)) {
+      // The cell's 302 is the text it shows: a string value stored without its formatted text
+      // shows the string itself.
+      entities::FieldValue shown = value;
+      shown.value_string = value.text;
+      DXF_TRY(write_ac_value(w, v, shown, true));
+    } else {
+      DXF_TRY(write_ac_value(w, v, value, true));
+    }
     DXF_TRY(w.write_string(304, "ACVALUE_END"));
   }
   if (first != nullptr && !first->attributes.empty()) {
