@@ -141,6 +141,16 @@ struct CellRange {
   friend bool operator==(const CellRange&, const CellRange&) = default;
 };
 
+// For the sets of ranges already taken: a table may store as many ranges as it has cells.
+struct CellRangeHash {
+  std::size_t operator()(const CellRange& r) const noexcept {
+    std::uint64_t h = 0x9E3779B97F4A7C15u;
+    for (const std::uint64_t v : {r.top_row, r.left_column, r.bottom_row, r.right_column})
+      h = (h ^ v) * 0xBF58476D1CE4E5B9u;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+  }
+};
+
 // Table-level style overrides. Each list holds one value per set bit of its three-bit group of
 // `flags` (title, header, data rows), in bit order.
 struct TableStyleOverride {

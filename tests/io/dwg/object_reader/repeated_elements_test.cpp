@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -230,6 +231,54 @@ void table_content(FieldWriter& m, FieldWriter& h, std::int64_t columns, std::in
   h.h(0, 5);
 }
 
+
+// A table content of 256 columns and 256 rows, all empty, with `ranges` distinct merged ranges of
+// two rows or more.
+void table_content_ranges(FieldWriter& m, FieldWriter& h, std::int64_t ranges) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> spans;  // first <= last
+  for (std::int32_t a = 0; a < 256; ++a)
+    for (std::int32_t b = a; b < 256; ++b) spans.emplace_back(a, b);
+  m.t("");
+  m.t("");
+  m.bl(256);
+  for (int i = 0; i < 256; ++i) {
+    m.t("");
+    m.bl(0);
+    m.bl(0);
+    m.bl(0);
+    m.bs(0);
+    m.bl(0);
+    m.bd(0.0);
+  }
+  m.bl(256);
+  for (int i = 0; i < 256; ++i) {
+    m.bl(0);  // no cells
+    m.bl(0);
+    m.bl(0);
+    m.bl(0);
+    m.bs(0);
+    m.bl(0);
+    m.bd(0.0);
+  }
+  m.bl(0);  // no owned handles
+  m.bl(0);  // no table format
+  m.bs(0);
+  m.bl(static_cast<std::int32_t>(ranges));
+  std::int64_t written = 0;
+  for (const auto& rows : spans) {
+    if (rows.first == rows.second) continue;
+    for (const auto& columns : spans) {
+      if (written == ranges) break;
+      m.bl(rows.first);
+      m.bl(columns.first);
+      m.bl(rows.second);
+      m.bl(columns.second);
+      ++written;
+    }
+  }
+  h.h(0, 5);
+}
+
 std::size_t table_content_items(DwgMergedReader& r) {
   const TableContentData d = read_table_content_data(r, DwgVersion::AC18);
   return d.columns.size() + (d.rows.empty() ? 0 : d.rows[0].cells.size());
@@ -237,7 +286,8 @@ std::size_t table_content_items(DwgMergedReader& r) {
 
 // An older-layout table (before release 2010) of `rows` rows and `columns` columns, every cell of
 // a type without content and without overrides, each with its column or row.
-void old_layout_table(FieldWriter& m, FieldWriter& h, std::int64_t rows, std::int64_t columns) {
+void old_layout_table(FieldWriter& m, FieldWriter& h, std::int64_t rows, std::int64_t columns,
+                      std::int32_t column_span = 0) {
   m.bd3({0, 0, 0});  // the insert part
   m.bb(3);
   m.bd(0.0);
@@ -256,7 +306,7 @@ void old_layout_table(FieldWriter& m, FieldWriter& h, std::int64_t rows, std::in
     m.rc(0);
     m.b(false);
     m.b(false);
-    m.bl(0);
+    m.bl(column_span);
     m.bl(0);
     m.bd(0.0);
     h.h(0, 5);
@@ -346,6 +396,14 @@ const std::vector<Kind>& kinds() {
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) { table_content(m, h, n, 0); }, table_content_items},
       {"older-layout table: empty cells of one row", 2 * 400'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) { old_layout_table(m, h, 1, n / 2); }, old_layout_items},
+      {"table content: distinct merged ranges", 400'000, table_content_ranges,
+       [](DwgMergedReader& r) {
+         // With the builder's canonical list: each range looked up once among those taken.
+         const TableContentData d = read_table_content_data(r, DwgVersion::AC18);
+         return d.canonical_merged_ranges().size();
+       }},
+      {"older-layout table: cells of one row each spanning two columns", 2 * 300'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) { old_layout_table(m, h, 1, n / 2, 2); }, old_layout_items},
       {"older-layout table: empty cells of one column", 2 * 400'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) { old_layout_table(m, h, n / 2, 1); }, old_layout_items},
       {"dictionary: unnamed entries", 1'600'000,

@@ -1,6 +1,8 @@
 // ACAD_TABLE records: the cell blocks as the CAD program writes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "entities/table.hpp"
@@ -95,6 +97,28 @@ TEST(TableRecords, MergedRangesGiveTheTopLeftCellItsSpan) {
   for (std::size_t i = 0; i < cells.size(); ++i)
     if (cells[i].first == "173") spans.push_back(cells[i].second + "/" + cells[i + 2].second + "x" + cells[i + 3].second);
   EXPECT_EQ(spans, (std::vector<std::string>{"0/3x1", "1/1x1", "1/1x1", "0/1x1", "0/1x1", "0/1x1"}));
+}
+
+// A row of cells each spanning two columns holds a merged range per cell: finding each cell's
+// range takes time linear in the cells, not cells times ranges.
+TEST(TableRecords, CellsOfManyMergedRangesWriteInLinearTime) {
+  const auto seconds = [](std::size_t columns) {
+    entities::Table t = one_row(columns);
+    for (auto& cell : t.rows[0].cells) cell.column_span = 2;
+    t.normalize_merged_ranges();
+    double best = 1e9;
+    for (int run = 0; run < 2; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      const Pairs cells = cell_groups(t, DxfVersion::AC1018);
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      EXPECT_EQ(cells.size(), 9 * columns);
+    }
+    return best;
+  };
+  const double quarter = seconds(5'000);
+  const double whole = seconds(20'000);
+  // Four times the cells: a scan of the ranges per cell would take sixteen times as long.
+  EXPECT_LT(whole, 8 * quarter + 0.05) << quarter << " s, then " << whole << " s";
 }
 
 }  // namespace

@@ -336,18 +336,29 @@ WriteResult write_table(DxfSectionWriter& s, const entities::Table& t, Handle ow
   for (const auto& row : t.rows) DXF_TRY(w.write_double(141, row.height));
   for (const auto& col : t.columns) DXF_TRY(w.write_double(142, col.width));
   const std::vector<entities::CellRange> ranges = t.canonical_merged_ranges();
+  // The first range (in list order) over each cell, each range marking the cells it covers once:
+  // a scan of every range for every cell was quadratic in a table of spanning cells.
+  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> row_start(t.rows.size() + 1, 0);
+  for (std::size_t r = 0; r < t.rows.size(); ++r) row_start[r + 1] = row_start[r] + t.rows[r].cells.size();
+  std::vector<std::size_t> first_range(ranges.empty() ? 0 : row_start.back(), kNone);
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const auto& range = ranges[i];
+    for (std::uint64_t r = range.top_row; r <= range.bottom_row && r < t.rows.size(); ++r) {
+      const std::uint64_t n = t.rows[r].cells.size();
+      for (std::uint64_t c = range.left_column; c <= range.right_column && c < n; ++c) {
+        std::size_t& slot = first_range[row_start[r] + c];
+        if (slot == kNone) slot = i;
+      }
+    }
+  }
   for (std::uint64_t r = 0; r < t.rows.size(); ++r) {
     const auto& cells = t.rows[r].cells;
     for (std::uint64_t c = 0; c < cells.size(); ++c) {
       std::optional<entities::CellRange> top_left;
-      bool in_range = false;
-      for (const auto& range : ranges) {
-        if (r < range.top_row || r > range.bottom_row || c < range.left_column || c > range.right_column) continue;
-        in_range = true;
-        if (r == range.top_row && c == range.left_column) top_left = range;
-        break;
-      }
-      DXF_TRY(write_table_cell_value(w, s.version, cells[c], top_left, in_range));
+      const std::size_t i = first_range.empty() ? kNone : first_range[row_start[r] + c];
+      if (i != kNone && r == ranges[i].top_row && c == ranges[i].left_column) top_left = ranges[i];
+      DXF_TRY(write_table_cell_value(w, s.version, cells[c], top_left, i != kNone));
     }
   }
   return {};
