@@ -38,6 +38,7 @@ std::vector<CellRange> Table::canonical_merged_ranges() const {
   // The ranges taken so far, looked up rather than searched: one list scan per range was
   // quadratic in a table whose cells each span two.
   std::unordered_set<CellRange, CellRangeHash> taken;
+  taken.reserve(merged_ranges.size());
   for (CellRange r : merged_ranges) {
     if (r.top_row >= rows_n || r.left_column >= cols_n) continue;
     if (r.bottom_row < r.top_row || r.right_column < r.left_column) continue;

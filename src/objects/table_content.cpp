@@ -54,6 +54,7 @@ std::vector<CellRange> TableContentData::canonical_merged_ranges() const {
   if (rows_n == 0 || cols_n == 0) return out;
   // Looked up rather than searched: a list scan per range was quadratic in the ranges.
   std::unordered_set<CellRange, entities::CellRangeHash> taken;
+  taken.reserve(merged_ranges.size());
   for (CellRange r : merged_ranges) {
     if (r.top_row >= rows_n || r.left_column >= cols_n) continue;
     if (r.bottom_row < r.top_row || r.right_column < r.left_column) continue;

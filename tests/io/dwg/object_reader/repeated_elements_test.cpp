@@ -279,6 +279,26 @@ void table_content_ranges(FieldWriter& m, FieldWriter& h, std::int64_t ranges) {
   h.h(0, 5);
 }
 
+// A table of the linked layout (release 2010 and later): the insert part and head, then the
+// table content of `table_content`, then no break data.
+void linked_layout_table(FieldWriter& m, FieldWriter& h, std::int64_t cells) {
+  m.bd3({0, 0, 0});  // the insert part
+  m.bb(3);
+  m.bd(0.0);
+  m.bd3({0, 0, 1});
+  m.b(false);
+  h.h(0, 5);
+  m.rc(0);  // data version
+  h.h(0, 5);
+  m.bl(0);
+  m.b(false);  // head flag, one bit in release 2010
+  table_content(m, h, 0, cells);
+  m.bs(0);
+  m.bd3({1, 0, 0});
+  m.bl(0);  // no break data
+  m.bl(0);  // no break row ranges
+}
+
 std::size_t table_content_items(DwgMergedReader& r) {
   const TableContentData d = read_table_content_data(r, DwgVersion::AC18);
   return d.columns.size() + (d.rows.empty() ? 0 : d.rows[0].cells.size());
@@ -392,6 +412,13 @@ const std::vector<Kind>& kinds() {
        table_cells},
       {"table content: empty cells of one row", 600'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) { table_content(m, h, 0, n); }, table_content_items},
+      {"table of the linked layout: empty cells of one row", 600'000, linked_layout_table,
+       [](DwgMergedReader& r) {
+         // Decoded and built into the entity model's table, as the document builder does.
+         const entities::Table t =
+             table_from_data(read_table(r, DwgVersion::AC24, DxfVersion::AC1024), false, nullptr);
+         return t.rows.empty() ? std::size_t{0} : t.rows[0].cells.size();
+       }},
       {"table content: empty columns", 600'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) { table_content(m, h, n, 0); }, table_content_items},
       {"older-layout table: empty cells of one row", 2 * 400'000,
