@@ -436,14 +436,17 @@ void remap_kind(const Remap& r, TableContent& o) {
         remap_value(r, c.value);
         for (TableAttributeData& a : c.attributes) r(a.handle);
       }
-      if (cell.format && names_moved(r, *cell.format)) {
-        auto copy = std::make_shared<TableFormat>(*cell.format);
+      // A cell without rare parts names no handle there.
+      if (!cell.extras) continue;
+      TableCellExtras& x = *cell.extras;
+      if (x.format && names_moved(r, *x.format)) {
+        auto copy = std::make_shared<TableFormat>(*x.format);
         remap_format(r, *copy);
-        cell.format = std::move(copy);
+        x.format = std::move(copy);
       }
-      r(cell.data_link);
-      remap_custom_data(r, cell.custom_data_items);
-      r.all(cell.geometry_handle, cell.cell_handle);
+      r(x.data_link);
+      remap_custom_data(r, x.custom_data_items);
+      r.all(x.geometry_handle, x.cell_handle);
     }
   }
   for (TableColumnData& column : t.columns) {

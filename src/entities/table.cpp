@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace drevanto::entities {
 
@@ -9,9 +10,6 @@ namespace {
 
 bool covers_two_cells(const CellRange& r) { return r.bottom_row > r.top_row || r.right_column > r.left_column; }
 
-bool contains(const std::vector<CellRange>& list, const CellRange& r) {
-  return std::find(list.begin(), list.end(), r) != list.end();
-}
 
 // j + max(span, 1) - 1, saturating.
 std::uint64_t span_end(std::uint64_t start, std::int32_t span) {
@@ -37,12 +35,16 @@ std::vector<CellRange> Table::canonical_merged_ranges() const {
   const std::uint64_t cols_n = columns.size();
   if (rows_n == 0 || cols_n == 0) return out;
 
+  // The ranges taken so far, looked up rather than searched: one list scan per range was
+  // quadratic in a table whose cells each span two.
+  std::unordered_set<CellRange, CellRangeHash> taken;
+  taken.reserve(merged_ranges.size());
   for (CellRange r : merged_ranges) {
     if (r.top_row >= rows_n || r.left_column >= cols_n) continue;
     if (r.bottom_row < r.top_row || r.right_column < r.left_column) continue;
     r.bottom_row = std::min(r.bottom_row, rows_n - 1);
     r.right_column = std::min(r.right_column, cols_n - 1);
-    if (!covers_two_cells(r) || contains(out, r)) continue;
+    if (!covers_two_cells(r) || !taken.insert(r).second) continue;
     out.push_back(r);
   }
 
@@ -53,7 +55,7 @@ std::vector<CellRange> Table::canonical_merged_ranges() const {
       if (cell.row_span < 2 && cell.column_span < 2) continue;
       CellRange r{j, k, std::min(span_end(j, cell.row_span), rows_n - 1),
                   std::min(span_end(k, cell.column_span), cols_n - 1)};
-      if (!covers_two_cells(r) || contains(out, r)) continue;
+      if (!covers_two_cells(r) || !taken.insert(r).second) continue;
       out.push_back(r);
     }
   }

@@ -100,9 +100,11 @@ struct TableCell {
   std::uint8_t autofit = 0;
   std::uint8_t flags = 0;
 };
+static_assert(sizeof(TableCell) <= 72, "an empty cell is a few bits of the record");
 
 struct TableRow {
-  std::optional<CellStyleOverride> style_override;
+  // Held on the heap like a cell's: most rows have none.
+  HeapOptional<CellStyleOverride> style_override;
   std::vector<TableCell> cells;
   double height = 0.25;
 
@@ -114,7 +116,7 @@ struct TableRow {
 };
 
 struct TableColumn {
-  std::optional<CellStyleOverride> style_override;
+  HeapOptional<CellStyleOverride> style_override;
   std::string name;
   double width = 2.5;
 };
@@ -137,6 +139,16 @@ struct CellRange {
   constexpr std::uint64_t row_count() const { return span(top_row, bottom_row); }
 
   friend bool operator==(const CellRange&, const CellRange&) = default;
+};
+
+// For the sets of ranges already taken: a table may store as many ranges as it has cells.
+struct CellRangeHash {
+  std::size_t operator()(const CellRange& r) const noexcept {
+    std::uint64_t h = 0x9E3779B97F4A7C15u;
+    for (const std::uint64_t v : {r.top_row, r.left_column, r.bottom_row, r.right_column})
+      h = (h ^ v) * 0xBF58476D1CE4E5B9u;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+  }
 };
 
 // Table-level style overrides. Each list holds one value per set bit of its three-bit group of

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <unordered_set>
 
 namespace drevanto::objects {
 
@@ -51,13 +52,16 @@ std::vector<CellRange> TableContentData::canonical_merged_ranges() const {
   const std::uint64_t rows_n = rows.size();
   const std::uint64_t cols_n = columns.size();
   if (rows_n == 0 || cols_n == 0) return out;
+  // Looked up rather than searched: a list scan per range was quadratic in the ranges.
+  std::unordered_set<CellRange, entities::CellRangeHash> taken;
+  taken.reserve(merged_ranges.size());
   for (CellRange r : merged_ranges) {
     if (r.top_row >= rows_n || r.left_column >= cols_n) continue;
     if (r.bottom_row < r.top_row || r.right_column < r.left_column) continue;
     r.bottom_row = std::min(r.bottom_row, rows_n - 1);
     r.right_column = std::min(r.right_column, cols_n - 1);
     const bool single_cell = r.bottom_row == r.top_row && r.right_column == r.left_column;
-    if (single_cell || std::find(out.begin(), out.end(), r) != out.end()) continue;
+    if (single_cell || !taken.insert(r).second) continue;
     out.push_back(r);
   }
   return out;

@@ -14,6 +14,8 @@
 #include "objects/object.hpp"
 #include "types/color.hpp"
 #include "types/geometry.hpp"
+#include "types/heap_optional.hpp"
+#include "types/shared_name.hpp"
 #include "types/handle.hpp"
 #include "types/line_weight.hpp"
 
@@ -102,22 +104,18 @@ struct CellContentData {
   std::optional<CellContentGeometry> geometry;
 };
 
-struct TableCellData {
-  // Linked table data.
-  std::uint32_t flags = 0;
-  std::string tooltip;
-  std::uint32_t custom_data = 0;
+// The parts of a cell that most cells leave empty: linked data, custom data, the format, the
+// geometry, and the older layout's rarer fields.
+struct TableCellExtras {
   std::vector<TableCustomData> custom_data_items;
   bool has_linked_data = false;
   std::optional<Handle> data_link;
   std::uint32_t linked_row_count = 0;
   std::uint32_t linked_column_count = 0;
   std::uint32_t linked_extra = 0;
-  std::vector<CellContentData> contents;
   // None when the cell has no format. Read-only once made: the cells of a table that have the
   // same format hold one copy of it (most share a few), so a change takes a new one.
   std::shared_ptr<const TableFormat> format;
-  std::uint32_t style_id = 0;
   std::uint32_t geometry_flags = 0;
   double width = 0.0;
   double height = 0.0;
@@ -126,12 +124,6 @@ struct TableCellData {
   std::vector<CellContentGeometry> geometries;
   std::optional<CellContentGeometry> geometry;
   // The older layout.
-  std::uint8_t cell_type = 1;
-  std::uint8_t cell_flags = 0;
-  bool merged = false;
-  bool autofit = false;
-  std::uint32_t column_span = 1;
-  std::uint32_t row_span = 1;
   double rotation = 0.0;
   std::optional<Handle> cell_handle;
   double block_scale = 1.0;
@@ -139,23 +131,50 @@ struct TableCellData {
   std::uint32_t value_word = 0;
 };
 
-struct TableColumnData {
-  std::string name;
+// A table holds a cell for every row and column, most of them empty: an empty cell is these
+// 64 bytes and nothing on the heap.
+struct TableCellData {
+  // Linked table data.
+  std::uint32_t flags = 0;
   std::uint32_t custom_data = 0;
-  std::vector<TableCustomData> custom_data_items;
-  std::optional<TableFormat> format;
   std::uint32_t style_id = 0;
+  // The older layout.
+  std::uint8_t cell_type = 1;
+  std::uint8_t cell_flags = 0;
+  bool merged = false;
+  bool autofit = false;
+  std::uint32_t column_span = 1;
+  std::uint32_t row_span = 1;
+  SharedName tooltip;
+  std::vector<CellContentData> contents;
+  HeapOptional<TableCellExtras> extras;
+
+  // The rare parts, all empty when none was given.
+  const TableCellExtras& rare() const { return extras.value_or_empty(); }
+  // The same to be changed; made on first use.
+  TableCellExtras& rare_mut() { return extras.value_or_emplace(); }
+};
+static_assert(sizeof(TableCellData) <= 64, "an empty cell is a few bits of the record");
+
+struct TableColumnData {
+  SharedName name;
+  std::uint32_t custom_data = 0;
+  std::uint32_t style_id = 0;
+  std::vector<TableCustomData> custom_data_items;
+  HeapOptional<TableFormat> format;
   double width = 0.0;
 };
+static_assert(sizeof(TableColumnData) <= 56, "an empty column is a few bits of the record");
 
 struct TableRowData {
   std::vector<TableCellData> cells;
   std::uint32_t custom_data = 0;
-  std::vector<TableCustomData> custom_data_items;
-  std::optional<TableFormat> format;
   std::uint32_t style_id = 0;
+  std::vector<TableCustomData> custom_data_items;
+  HeapOptional<TableFormat> format;
   double height = 0.0;
 };
+static_assert(sizeof(TableRowData) <= 72, "an empty row is a few bits of the record");
 
 struct TableContentData {
   std::string name;

@@ -395,13 +395,13 @@ const std::vector<Case>& cases() {
          format.borders[2].line_type = O;
          format.extra_borders = {{16, TableBorder{}}};
          format.extra_borders[0].second.line_type = O;
-         cell.format = std::make_shared<const TableFormat>(format);
-         cell.data_link = O;
-         cell.geometry_handle = O;
-         cell.cell_handle = O;
+         cell.rare_mut().format = std::make_shared<const TableFormat>(format);
+         cell.rare_mut().data_link = O;
+         cell.rare_mut().geometry_handle = O;
+         cell.rare_mut().cell_handle = O;
          TableCustomData custom;
          custom.value.rare_mut().handle = O;
-         cell.custom_data_items = {custom};
+         cell.rare_mut().custom_data_items = {custom};
          row.cells = {cell, cell};  // two cells sharing one format
          row.format = format;
          row.custom_data_items = {custom};
@@ -426,12 +426,12 @@ const std::vector<Case>& cases() {
            return *items[0].value.rare().handle;
          };
          std::vector<Handle> out = cat(common_of(o), {d.table_style, *c.field, *c.block, *c.text_style,
-                                                      c.attributes[0].handle, *cell.data_link, *cell.geometry_handle,
-                                                      *cell.cell_handle, custom_handle(cell.custom_data_items),
+                                                      c.attributes[0].handle, *cell.rare().data_link, *cell.rare().geometry_handle,
+                                                      *cell.rare().cell_handle, custom_handle(cell.rare().custom_data_items),
                                                       custom_handle(d.rows[0].custom_data_items),
                                                       custom_handle(d.columns[0].custom_data_items),
                                                       d.owned_handles[0]});
-         for (const TableFormat* f : {cell.format.get(), d.rows[0].cells[1].format.get(), &*d.rows[0].format,
+         for (const TableFormat* f : {cell.rare().format.get(), d.rows[0].cells[1].rare().format.get(), &*d.rows[0].format,
                                       &*d.columns[0].format, &*d.format})
            out = cat(out, format_handles(*f));
          return out;

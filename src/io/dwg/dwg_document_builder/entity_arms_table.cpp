@@ -4,6 +4,7 @@
 
 #include "entities/table.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
+#include "io/dwg/dwg_document_builder/entity_arms_table.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/table_bodies.hpp"
 
 namespace drevanto::io::dwg {
@@ -51,9 +52,10 @@ entities::TableCell cell_from(TableCellData& c, bool old_layout, const TableName
   entities::TableCell out;
   out.contents.reserve(c.contents.size());
   for (auto& content : c.contents) out.contents.push_back(content_from(content));
-  out.rotation = c.rotation;
-  out.block_scale = c.block_scale;
-  out.virtual_edge = static_cast<std::uint8_t>(c.virtual_edge);
+  const TableCellExtras& x = c.rare();
+  out.rotation = x.rotation;
+  out.block_scale = x.block_scale;
+  out.virtual_edge = static_cast<std::uint8_t>(x.virtual_edge);
   if (old_layout) {
     out.cell_type = c.cell_type;
     out.flags = c.cell_flags;
@@ -61,9 +63,9 @@ entities::TableCell cell_from(TableCellData& c, bool old_layout, const TableName
     out.autofit = c.autofit ? 1 : 0;
     out.column_span = static_cast<std::int32_t>(c.column_span);
     out.row_span = static_cast<std::int32_t>(c.row_span);
-    if (c.format) {
-      out.override_flags = static_cast<std::int32_t>(c.format->property_override_flags);
-      out.style_override = style_override_from(*c.format, names);
+    if (x.format) {
+      out.override_flags = static_cast<std::int32_t>(x.format->property_override_flags);
+      out.style_override = style_override_from(*x.format, names);
     }
   } else {
     // Linked data: spans come from the merged ranges.
@@ -97,6 +99,8 @@ std::optional<entities::TableBorderOverrides<T>> borders_from(std::optional<Bord
   return entities::TableBorderOverrides<T>{in->flags, std::move(in->values)};
 }
 
+}  // namespace
+
 entities::Table table_from_data(TableEntityData d, bool old_layout, const TableNames* names) {
   entities::Table t = entities::Table::make(Vector3{}, 3, 3);
   t.insertion_point = d.insert.insert_point;
@@ -108,23 +112,30 @@ entities::Table table_from_data(TableEntityData d, bool old_layout, const TableN
   t.style_handle = handle_if_set(d.content.table_style);
   t.name = std::move(d.content.name);
   t.description = std::move(d.content.description);
+  // The table is held once, not twice.
   t.columns.clear();
   t.columns.reserve(d.content.columns.size());
   for (auto& c : d.content.columns) {
     entities::TableColumn col;
-    col.name = std::move(c.name);
+    col.name = c.name.str();
     col.width = c.width;
     t.columns.push_back(std::move(col));
   }
+  d.content.columns = std::vector<TableColumnData>();
   t.rows.clear();
   t.rows.reserve(d.content.rows.size());
   for (auto& r : d.content.rows) {
     entities::TableRow row;
     row.height = r.height;
     row.cells.reserve(r.cells.size());
-    for (auto& c : r.cells) row.cells.push_back(cell_from(c, old_layout, names));
+    for (auto& c : r.cells) {
+      row.cells.push_back(cell_from(c, old_layout, names));
+      c = TableCellData{};
+    }
+    r.cells = std::vector<TableCellData>();
     t.rows.push_back(std::move(row));
   }
+  d.content.rows = std::vector<TableRowData>();
   t.merged_ranges = std::move(d.content.merged_ranges);
   if (d.table_overrides) t.table_style_override = table_override_from(*d.table_overrides, names);
   t.border_color_overrides = borders_from(d.border_color_overrides);
@@ -133,8 +144,6 @@ entities::Table table_from_data(TableEntityData d, bool old_layout, const TableN
   t.normalize_merged_ranges();
   return t;
 }
-
-}  // namespace
 
 void decode_table_entity_arm(EntityArmInput& in) {
   const DwgVersion family = in.ctx.reader->dwg_version();

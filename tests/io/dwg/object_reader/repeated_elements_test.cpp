@@ -10,15 +10,18 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "io/dwg/dwg_document_builder/entity_arms_table.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/extended_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/multileader.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/proxy.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/raster_bodies.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/table_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/dynamic_block.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/associative.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/class_object.hpp"
@@ -186,6 +189,161 @@ const Data* context_of(const std::optional<objects::ObjectContextData>& o) {
   return o ? std::get_if<Data>(&o->data) : nullptr;
 }
 
+
+// A table content of `columns` columns and one row of `cells` cells, every item empty.
+void table_content(FieldWriter& m, FieldWriter& h, std::int64_t columns, std::int64_t cells) {
+  m.t("");
+  m.t("");
+  m.bl(static_cast<std::int32_t>(columns));
+  for (std::int64_t i = 0; i < columns; ++i) {
+    m.t("");
+    m.bl(0);  // custom data
+    m.bl(0);
+    m.bl(0);  // no format
+    m.bs(0);
+    m.bl(0);  // style
+    m.bd(0.0);
+  }
+  m.bl(1);  // one row
+  m.bl(static_cast<std::int32_t>(cells));
+  for (std::int64_t i = 0; i < cells; ++i) {
+    m.bl(0);  // flags
+    m.t("");
+    m.bl(0);  // custom data
+    m.bl(0);
+    m.bl(0);  // not linked
+    m.bl(0);  // no contents
+    m.bl(0);  // no format
+    m.bs(0);
+    m.bl(0);  // style
+    m.bl(0);  // no geometry
+  }
+  m.bl(0);  // the row's custom data, format, style and height
+  m.bl(0);
+  m.bl(0);
+  m.bs(0);
+  m.bl(0);
+  m.bd(0.0);
+  m.bl(0);  // no owned handles
+  m.bl(0);  // no table format
+  m.bs(0);
+  m.bl(0);  // no merged ranges
+  h.h(0, 5);
+}
+
+
+// A table content of 256 columns and 256 rows, all empty, with `ranges` distinct merged ranges of
+// two rows or more.
+void table_content_ranges(FieldWriter& m, FieldWriter& h, std::int64_t ranges) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> spans;  // first <= last
+  for (std::int32_t a = 0; a < 256; ++a)
+    for (std::int32_t b = a; b < 256; ++b) spans.emplace_back(a, b);
+  m.t("");
+  m.t("");
+  m.bl(256);
+  for (int i = 0; i < 256; ++i) {
+    m.t("");
+    m.bl(0);
+    m.bl(0);
+    m.bl(0);
+    m.bs(0);
+    m.bl(0);
+    m.bd(0.0);
+  }
+  m.bl(256);
+  for (int i = 0; i < 256; ++i) {
+    m.bl(0);  // no cells
+    m.bl(0);
+    m.bl(0);
+    m.bl(0);
+    m.bs(0);
+    m.bl(0);
+    m.bd(0.0);
+  }
+  m.bl(0);  // no owned handles
+  m.bl(0);  // no table format
+  m.bs(0);
+  m.bl(static_cast<std::int32_t>(ranges));
+  std::int64_t written = 0;
+  for (const auto& rows : spans) {
+    if (rows.first == rows.second) continue;
+    for (const auto& columns : spans) {
+      if (written == ranges) break;
+      m.bl(rows.first);
+      m.bl(columns.first);
+      m.bl(rows.second);
+      m.bl(columns.second);
+      ++written;
+    }
+  }
+  h.h(0, 5);
+}
+
+// A table of the linked layout (release 2010 and later): the insert part and head, then the
+// table content of `table_content`, then no break data.
+void linked_layout_table(FieldWriter& m, FieldWriter& h, std::int64_t cells) {
+  m.bd3({0, 0, 0});  // the insert part
+  m.bb(3);
+  m.bd(0.0);
+  m.bd3({0, 0, 1});
+  m.b(false);
+  h.h(0, 5);
+  m.rc(0);  // data version
+  h.h(0, 5);
+  m.bl(0);
+  m.b(false);  // head flag, one bit in release 2010
+  table_content(m, h, 0, cells);
+  m.bs(0);
+  m.bd3({1, 0, 0});
+  m.bl(0);  // no break data
+  m.bl(0);  // no break row ranges
+}
+
+std::size_t table_content_items(DwgMergedReader& r) {
+  const TableContentData d = read_table_content_data(r, DwgVersion::AC18);
+  return d.columns.size() + (d.rows.empty() ? 0 : d.rows[0].cells.size());
+}
+
+// An older-layout table (before release 2010) of `rows` rows and `columns` columns, every cell of
+// a type without content and without overrides, each with its column or row.
+void old_layout_table(FieldWriter& m, FieldWriter& h, std::int64_t rows, std::int64_t columns,
+                      std::int32_t column_span = 0) {
+  m.bd3({0, 0, 0});  // the insert part
+  m.bb(3);
+  m.bd(0.0);
+  m.bd3({0, 0, 1});
+  m.b(false);
+  h.h(0, 5);
+  m.bs(0);
+  m.bd3({1, 0, 0});
+  m.bl(static_cast<std::int32_t>(columns));
+  m.bl(static_cast<std::int32_t>(rows));
+  for (std::int64_t i = 0; i < columns; ++i) m.bd(0.0);
+  for (std::int64_t i = 0; i < rows; ++i) m.bd(0.0);
+  h.h(0, 5);  // table style
+  for (std::int64_t i = 0; i < rows * columns; ++i) {
+    m.bs(0);
+    m.rc(0);
+    m.b(false);
+    m.b(false);
+    m.bl(column_span);
+    m.bl(0);
+    m.bd(0.0);
+    h.h(0, 5);
+    m.b(false);  // no overrides
+  }
+  for (int i = 0; i < 4; ++i) m.b(false);  // no table or border overrides
+}
+
+// Decodes the table and builds the entity model's table from it, as the document builder does.
+std::size_t old_layout_items(DwgMergedReader& r) {
+  const entities::Table t = table_from_data(read_table(r, DwgVersion::AC18, kV), true, nullptr);
+  // The sizes of the one row or column are not counted: a column and a row per cell.
+  std::size_t n = t.columns.size() + t.rows.size() - 1;
+  for (const auto& row : t.rows) n += row.cells.size();
+  return n;
+}
+
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> table = {
       {"solid-history loft: modeler bodies without a payload", 1'400'000,
@@ -252,6 +410,29 @@ const std::vector<Kind>& kinds() {
          data_table(m, h, 5, n, [](FieldWriter&, FieldWriter& hh) { hh.h(0, 5); });
        },
        table_cells},
+      {"table content: empty cells of one row", 600'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) { table_content(m, h, 0, n); }, table_content_items},
+      {"table of the linked layout: empty cells of one row", 600'000, linked_layout_table,
+       [](DwgMergedReader& r) {
+         // Decoded and built into the entity model's table, as the document builder does.
+         const entities::Table t =
+             table_from_data(read_table(r, DwgVersion::AC24, DxfVersion::AC1024), false, nullptr);
+         return t.rows.empty() ? std::size_t{0} : t.rows[0].cells.size();
+       }},
+      {"table content: empty columns", 600'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) { table_content(m, h, n, 0); }, table_content_items},
+      {"older-layout table: empty cells of one row", 2 * 400'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) { old_layout_table(m, h, 1, n / 2); }, old_layout_items},
+      {"table content: distinct merged ranges", 400'000, table_content_ranges,
+       [](DwgMergedReader& r) {
+         // With the builder's canonical list: each range looked up once among those taken.
+         const TableContentData d = read_table_content_data(r, DwgVersion::AC18);
+         return d.canonical_merged_ranges().size();
+       }},
+      {"older-layout table: cells of one row each spanning two columns", 2 * 300'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) { old_layout_table(m, h, 1, n / 2, 2); }, old_layout_items},
+      {"older-layout table: empty cells of one column", 2 * 400'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) { old_layout_table(m, h, n / 2, 1); }, old_layout_items},
       {"dictionary: unnamed entries", 1'600'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.bl(static_cast<std::int32_t>(n));

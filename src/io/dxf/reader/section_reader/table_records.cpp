@@ -188,6 +188,8 @@ constexpr std::uint64_t kGeometryEntryBytes = 44;
 
 Result<objects::TableCellData> read_table_cell(DxfStreamReader& s) {
   objects::TableCellData c;
+  // The cell's rare parts; a table read from DXF text is small.
+  objects::TableCellExtras& x = c.rare_mut();
   bool linked = false;
   bool table_cell = false;
   bool armed = false;
@@ -201,7 +203,7 @@ Result<objects::TableCellData> read_table_cell(DxfStreamReader& s) {
     } else if (p.is(1, "TABLEFORMAT_BEGIN")) {
       auto f = read_table_format(s);
       if (!f) return Unexpected(f.error());
-      c.format = *f ? std::make_shared<const objects::TableFormat>(std::move(**f)) : nullptr;
+      x.format = *f ? std::make_shared<const objects::TableFormat>(std::move(**f)) : nullptr;
     } else if (p.is(1, "LINKEDTABLEDATACELL_BEGIN")) {
       linked = true;
     } else if (p.is(309, "LINKEDTABLEDATACELL_END")) {
@@ -212,25 +214,25 @@ Result<objects::TableCellData> read_table_cell(DxfStreamReader& s) {
       switch (p.code) {
         case 90: c.flags = table_u32(p); break;
         case 91: c.custom_data = table_u32(p); break;
-        case 92: c.has_linked_data = table_i32(p) != 0; break;
+        case 92: x.has_linked_data = table_i32(p) != 0; break;
         case 93:
-          if (c.has_linked_data) c.linked_row_count = table_u32(p);
+          if (x.has_linked_data) x.linked_row_count = table_u32(p);
           break;
         case 94:
-          if (c.has_linked_data) c.linked_column_count = table_u32(p);
+          if (x.has_linked_data) x.linked_column_count = table_u32(p);
           break;
         case 96:
-          if (c.has_linked_data) c.linked_extra = table_u32(p);
+          if (x.has_linked_data) x.linked_extra = table_u32(p);
           break;
         case 340:
-          if (c.has_linked_data) c.data_link = table_handle(p);
+          if (x.has_linked_data) x.data_link = table_handle(p);
           break;
         case 300: c.tooltip = p.value; break;
         case 301:
           if (p.value == "CUSTOMDATA") {
             auto items = read_custom_data(s);
             if (!items) return Unexpected(items.error());
-            c.custom_data_items = std::move(*items);
+            x.custom_data_items = std::move(*items);
           }
           break;
         case 302:
@@ -247,36 +249,36 @@ Result<objects::TableCellData> read_table_cell(DxfStreamReader& s) {
         case 10: {
           objects::CellContentGeometry g;
           g.first_point.x = table_real(p);
-          c.geometries.push_back(g);
+          x.geometries.push_back(g);
           break;
         }
         case 20: case 30: case 11: case 21: case 31: case 43: case 44: case 45: case 46:
-          if (!c.geometries.empty()) set_geometry_value(c.geometries.back(), p.code, table_real(p));
+          if (!x.geometries.empty()) set_geometry_value(x.geometries.back(), p.code, table_real(p));
           break;
         case 95:
-          if (!c.geometries.empty()) c.geometries.back().flags = table_u32(p);
+          if (!x.geometries.empty()) x.geometries.back().flags = table_u32(p);
           break;
-        case 40: c.width = table_real(p); break;
-        case 41: c.height = table_real(p); break;
+        case 40: x.width = table_real(p); break;
+        case 41: x.height = table_real(p); break;
         case 90: c.style_id = table_u32(p); break;
         case 91:
-          if (armed) c.geometry_flags = table_u32(p);
+          if (armed) x.geometry_flags = table_u32(p);
           armed = true;
           break;
         case 92: {
           // The stored count reserves nothing: it is kept only up to what the stream can still hold.
           const std::uint64_t fits = s.remaining_bytes() / kGeometryEntryBytes;
-          c.geometry_count = static_cast<std::uint32_t>(std::min<std::uint64_t>(table_non_negative(p), fits));
+          x.geometry_count = static_cast<std::uint32_t>(std::min<std::uint64_t>(table_non_negative(p), fits));
           break;
         }
-        case 330: c.geometry_handle = table_handle(p); break;
+        case 330: x.geometry_handle = table_handle(p); break;
         default: break;
       }
     }
   }
-  if (c.geometry_count == 0)
-    c.geometry_count = static_cast<std::uint32_t>(std::min<std::size_t>(c.geometries.size(), UINT32_MAX));
-  if (!c.geometries.empty()) c.geometry = c.geometries.front();
+  if (x.geometry_count == 0)
+    x.geometry_count = static_cast<std::uint32_t>(std::min<std::size_t>(x.geometries.size(), UINT32_MAX));
+  if (!x.geometries.empty()) x.geometry = x.geometries.front();
   return c;
 }
 

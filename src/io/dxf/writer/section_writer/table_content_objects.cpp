@@ -155,46 +155,47 @@ WriteResult write_table_format(DxfTextWriter& w, const objects::TableFormat* for
 }
 
 WriteResult write_linked_table_cell(DxfTextWriter& w, DxfVersion v, const objects::TableCellData& c) {
+  const objects::TableCellExtras& x = c.rare();
   DXF_TRY(w.write_string(300, "CELL"));
   DXF_TRY(w.write_string(1, "LINKEDTABLEDATACELL_BEGIN"));
   DXF_TRY(w.write_i32(90, table_word(c.flags)));
   DXF_TRY(w.write_string(300, c.tooltip));
   DXF_TRY(w.write_i32(91, table_word(c.custom_data)));
-  DXF_TRY(write_custom_data(w, v, c.custom_data_items));
-  DXF_TRY(w.write_i32(92, c.has_linked_data ? 1 : 0));
-  if (c.has_linked_data) {
-    DXF_TRY(w.write_handle(340, c.data_link.value_or(0)));
-    DXF_TRY(w.write_i32(93, table_word(c.linked_row_count)));
-    DXF_TRY(w.write_i32(94, table_word(c.linked_column_count)));
-    DXF_TRY(w.write_i32(96, table_word(c.linked_extra)));
+  DXF_TRY(write_custom_data(w, v, x.custom_data_items));
+  DXF_TRY(w.write_i32(92, x.has_linked_data ? 1 : 0));
+  if (x.has_linked_data) {
+    DXF_TRY(w.write_handle(340, x.data_link.value_or(0)));
+    DXF_TRY(w.write_i32(93, table_word(x.linked_row_count)));
+    DXF_TRY(w.write_i32(94, table_word(x.linked_column_count)));
+    DXF_TRY(w.write_i32(96, table_word(x.linked_extra)));
   }
   DXF_TRY(w.write_i32(95, table_list_count(c.contents.size())));
   for (const auto& content : c.contents) DXF_TRY(write_cell_content(w, v, content));
   DXF_TRY(w.write_string(309, "LINKEDTABLEDATACELL_END"));
   DXF_TRY(w.write_string(1, "FORMATTEDTABLEDATACELL_BEGIN"));
   DXF_TRY(w.write_string(300, "CELLTABLEFORMAT"));
-  DXF_TRY(write_table_format(w, c.format.get(), 1));
+  DXF_TRY(write_table_format(w, x.format.get(), 1));
   DXF_TRY(w.write_string(309, "FORMATTEDTABLEDATACELL_END"));
   DXF_TRY(w.write_string(1, "TABLECELL_BEGIN"));
   DXF_TRY(w.write_i32(90, table_word(c.style_id)));
   // The geometries to write, by reference: the cell's list, else its single one, else its contents'.
   std::vector<const objects::CellContentGeometry*> geometries;
-  if (!c.geometries.empty()) {
-    for (const auto& g : c.geometries) geometries.push_back(&g);
-  } else if (c.geometry) {
-    geometries.push_back(&*c.geometry);
+  if (!x.geometries.empty()) {
+    for (const auto& g : x.geometries) geometries.push_back(&g);
+  } else if (x.geometry) {
+    geometries.push_back(&*x.geometry);
   } else {
     for (const auto& content : c.contents)
       if (content.geometry) geometries.push_back(&*content.geometry);
   }
-  const bool has_geometry = !geometries.empty() || c.geometry_handle.has_value() || c.geometry_flags != 0 ||
-                            c.width != 0.0 || c.height != 0.0;
+  const bool has_geometry = !geometries.empty() || x.geometry_handle.has_value() || x.geometry_flags != 0 ||
+                            x.width != 0.0 || x.height != 0.0;
   DXF_TRY(w.write_i32(91, has_geometry ? 1 : 0));
   if (has_geometry) {
-    DXF_TRY(w.write_i32(91, table_word(c.geometry_flags)));
-    DXF_TRY(w.write_double(40, c.width));
-    DXF_TRY(w.write_double(41, c.height));
-    DXF_TRY(w.write_handle(330, c.geometry_handle.value_or(0)));
+    DXF_TRY(w.write_i32(91, table_word(x.geometry_flags)));
+    DXF_TRY(w.write_double(40, x.width));
+    DXF_TRY(w.write_double(41, x.height));
+    DXF_TRY(w.write_handle(330, x.geometry_handle.value_or(0)));
     DXF_TRY(w.write_i32(92, table_list_count(geometries.size())));
     for (const auto* g : geometries) DXF_TRY(write_table_geometry(w, *g));
   }

@@ -25,6 +25,10 @@ namespace drevanto::io::dxf::writer {
                                                     std::int32_t kind) {
   return write_table_format(w, f ? &*f : nullptr, kind);
 }
+[[nodiscard]] inline WriteResult write_table_format(DxfTextWriter& w, const HeapOptional<objects::TableFormat>& f,
+                                                    std::int32_t kind) {
+  return write_table_format(w, f ? &*f : nullptr, kind);
+}
 [[nodiscard]] WriteResult write_custom_data(DxfTextWriter& w, DxfVersion v,
                                             std::span<const objects::TableCustomData> items);
 // A field value block: the AcValue groups, then from release 2007 304 ACVALUE_END.

@@ -222,18 +222,18 @@ TEST(DxfTableContent, CellGeometryAndContentsReadAsWritten) {
   ASSERT_EQ(t->data.rows.size(), 1u);
   ASSERT_EQ(t->data.rows[0].cells.size(), 1u);
   const auto& cell = t->data.rows[0].cells[0];
-  EXPECT_TRUE(cell.has_linked_data);
-  EXPECT_EQ(cell.data_link, Handle{9});
-  EXPECT_EQ(cell.linked_row_count, 2u);
+  EXPECT_TRUE(cell.rare().has_linked_data);
+  EXPECT_EQ(cell.rare().data_link, Handle{9});
+  EXPECT_EQ(cell.rare().linked_row_count, 2u);
   EXPECT_EQ(cell.style_id, 6u);
-  EXPECT_EQ(cell.geometry_flags, 7u);  // the first 91 only arms the field
-  ASSERT_EQ(cell.geometries.size(), 2u);
-  EXPECT_DOUBLE_EQ(cell.geometries[0].first_point.y, 2.0);
-  EXPECT_DOUBLE_EQ(cell.geometries[0].extents[3], 3.0);
-  EXPECT_EQ(cell.geometries[0].flags, 8u);
+  EXPECT_EQ(cell.rare().geometry_flags, 7u);  // the first 91 only arms the field
+  ASSERT_EQ(cell.rare().geometries.size(), 2u);
+  EXPECT_DOUBLE_EQ(cell.rare().geometries[0].first_point.y, 2.0);
+  EXPECT_DOUBLE_EQ(cell.rare().geometries[0].extents[3], 3.0);
+  EXPECT_EQ(cell.rare().geometries[0].flags, 8u);
   // The count the file gives is no allocation: it is bounded by the text left.
-  EXPECT_LT(cell.geometry_count, 100u);
-  ASSERT_TRUE(cell.geometry.has_value());
+  EXPECT_LT(cell.rare().geometry_count, 100u);
+  ASSERT_TRUE(cell.rare().geometry.has_value());
   ASSERT_EQ(cell.contents.size(), 1u);
   const auto& content = cell.contents[0];
   EXPECT_EQ(content.kind, 4);
@@ -264,18 +264,18 @@ TEST(DxfTableContent, WrittenRecordReadsBackToTheSameBytes) {
   c.data.rows[0].cells.resize(2);
   auto& cell = c.data.rows[0].cells[1];
   cell.tooltip = "tip";
-  cell.custom_data_items.push_back({"key", {}});
-  cell.custom_data_items[0].value.raw_data_type = 2;
-  cell.custom_data_items[0].value.number = 1.5;
+  cell.rare_mut().custom_data_items.push_back({"key", {}});
+  cell.rare_mut().custom_data_items[0].value.raw_data_type = 2;
+  cell.rare_mut().custom_data_items[0].value.number = 1.5;
   cell.contents.resize(2);
   cell.contents[0].kind = 1;
   cell.contents[0].value.raw_data_type = 4;
   cell.contents[0].value.text = "hello";
   cell.contents[0].text_height = 0.2;
   cell.contents[1].kind = 2;
-  cell.geometries.resize(1);
-  cell.geometries[0].first_point = {1, 2, 3};
-  cell.width = 2.0;
+  cell.rare_mut().geometries.resize(1);
+  cell.rare_mut().geometries[0].first_point = {1, 2, 3};
+  cell.rare_mut().width = 2.0;
   c.data.merged_ranges = {{0, 0, 0, 1}};
   for (const DxfVersion v : {DxfVersion::AC1018, DxfVersion::AC1032}) {
     SCOPED_TRACE(static_cast<int>(v));

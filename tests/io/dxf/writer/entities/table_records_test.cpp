@@ -1,6 +1,8 @@
 // ACAD_TABLE records: the cell blocks as the CAD program writes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "entities/table.hpp"
@@ -48,6 +50,39 @@ TEST(TableRecords, EmptyCellsWriteAnEmptyValueBlockFromRelease2007) {
                    "171=1 172=0 173=0 174=0 175=1 176=1 177=0 178=0 145=0.0"));
 }
 
+// A cell's 302 is the text it shows: a string value stored without its formatted text writes its
+// string there; a stored formatted text, a format, a value without a typed part and unit type 12
+// keep what the value holds.
+TEST(TableRecords, AStringValueWithoutFormattedTextShowsItsString) {
+  const auto cell_value = [](const entities::FieldValue& value) {
+    entities::Table t = one_row(1);
+    entities::CellContent content;
+    content.has_value = true;
+    content.value = value;
+    t.rows[0].cells[0].contents = {content};
+    return cell_groups(t, DxfVersion::AC1032);
+  };
+  const char* head = "171=1 172=0 173=0 174=0 175=1 176=1 91=0 92=0 178=0 145=0.0 301=CELL_VALUE ";
+  entities::FieldValue v;
+  v.raw_data_type = 4;
+  v.value_type = 4;
+  v.text = "Pump";
+  EXPECT_EQ(cell_value(v), groups(std::string(head) + "93=0 90=4 1=Pump 94=0 300= 302=Pump 304=ACVALUE_END"));
+  v.raw_data_type = 512;
+  EXPECT_EQ(cell_value(v), groups(std::string(head) + "93=0 90=512 1=Pump 94=0 300= 302=Pump 304=ACVALUE_END"));
+  v.value_string = "PUMP";
+  EXPECT_EQ(cell_value(v), groups(std::string(head) + "93=0 90=512 1=Pump 94=0 300= 302=PUMP 304=ACVALUE_END"));
+  v.value_string.clear();
+  v.rare_mut().format_string = "%tc1";
+  EXPECT_EQ(cell_value(v), groups(std::string(head) + "93=0 90=512 1=Pump 94=0 300=%tc1 302= 304=ACVALUE_END"));
+  v.rare_mut().format_string.clear();
+  v.raw_unit_type = 12;
+  EXPECT_EQ(cell_value(v), groups(std::string(head) + "93=0 90=512 1=Pump 94=12 300= 304=ACVALUE_END"));
+  v.raw_unit_type = 0;
+  v.format_flags = 1;
+  EXPECT_EQ(cell_value(v), groups(std::string(head) + "93=1 90=512 94=0 300= 302= 304=ACVALUE_END"));
+}
+
 // Merged ranges reach the cells: the top-left cell carries the range's size, the others inside it
 // are marked merged.
 TEST(TableRecords, MergedRangesGiveTheTopLeftCellItsSpan) {
@@ -62,6 +97,28 @@ TEST(TableRecords, MergedRangesGiveTheTopLeftCellItsSpan) {
   for (std::size_t i = 0; i < cells.size(); ++i)
     if (cells[i].first == "173") spans.push_back(cells[i].second + "/" + cells[i + 2].second + "x" + cells[i + 3].second);
   EXPECT_EQ(spans, (std::vector<std::string>{"0/3x1", "1/1x1", "1/1x1", "0/1x1", "0/1x1", "0/1x1"}));
+}
+
+// A row of cells each spanning two columns holds a merged range per cell: finding each cell's
+// range takes time linear in the cells, not cells times ranges.
+TEST(TableRecords, CellsOfManyMergedRangesWriteInLinearTime) {
+  const auto seconds = [](std::size_t columns) {
+    entities::Table t = one_row(columns);
+    for (auto& cell : t.rows[0].cells) cell.column_span = 2;
+    t.normalize_merged_ranges();
+    double best = 1e9;
+    for (int run = 0; run < 2; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      const Pairs cells = cell_groups(t, DxfVersion::AC1018);
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      EXPECT_EQ(cells.size(), 9 * columns);
+    }
+    return best;
+  };
+  const double quarter = seconds(5'000);
+  const double whole = seconds(20'000);
+  // Four times the cells: a scan of the ranges per cell would take sixteen times as long.
+  EXPECT_LT(whole, 8 * quarter + 0.05) << quarter << " s, then " << whole << " s";
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ BorderOverrides<T> read_border_overrides(DwgMergedReader& r, Read read) {
 }
 
 // The cell override block: a format with the older defaults, gated by the override word.
-TableFormat read_cell_override(DwgMergedReader& r, TableCellData& cell) {
+TableFormat read_cell_override(DwgMergedReader& r, std::uint16_t& virtual_edge) {
   TableFormat f;
   f.from_cell_override = true;
   f.content_layout_flags = 1;
@@ -39,7 +39,7 @@ TableFormat read_cell_override(DwgMergedReader& r, TableCellData& cell) {
   f.property_override_flags = flags;
   f.merge_flags = ((flags & 0x1) ? 0x10u : 0u) | ((flags & 0x8) ? 0x20u : 0u) | ((flags & 0x10) ? 0x40u : 0u) |
                   ((flags & 0x20) ? 0x80u : 0u) | ((flags & 0x6) ? 0x200u : 0u);
-  cell.virtual_edge = rc(r);
+  virtual_edge = rc(r);
   ContentFormat& c = f.content_format;
   if (flags & 0x1) c.alignment = static_cast<std::uint32_t>(static_cast<std::int32_t>(bs(r)));
   if (flags & 0x2) f.fill = !b(r);
@@ -68,6 +68,9 @@ CellContentData value_content(FieldValue value) {
   return c;
 }
 
+// Nonzero, -0.0 included: the rare parts keep what the record stores, bit for bit.
+bool stored(double v) { return std::bit_cast<std::uint64_t>(v) != 0; }
+
 void read_old_cell(DwgMergedReader& r, DwgVersion family, DxfVersion release, TableCellData& cell) {
   const std::int16_t type = bs(r);
   cell.cell_type = type == 2 ? 2 : 1;
@@ -76,10 +79,12 @@ void read_old_cell(DwgMergedReader& r, DwgVersion family, DxfVersion release, Ta
   cell.autofit = b(r);
   cell.column_span = static_cast<std::uint32_t>(bl(r));
   cell.row_span = static_cast<std::uint32_t>(bl(r));
-  cell.rotation = bd(r);
-  cell.cell_handle = handle_if_set(h(r));
+  // The rare parts are made only for a cell that holds one.
+  if (const double rotation = bd(r); stored(rotation)) cell.rare_mut().rotation = rotation;
+  const std::optional<Handle> cell_handle = handle_if_set(h(r));
+  if (cell_handle) cell.rare_mut().cell_handle = cell_handle;
   if (type == 1) {
-    if (!cell.cell_handle && release < DxfVersion::AC1021) {
+    if (!cell_handle && release < DxfVersion::AC1021) {
       FieldValue v;
       v.raw_data_type = 4;
       v.value_type = 4;
@@ -88,10 +93,10 @@ void read_old_cell(DwgMergedReader& r, DwgVersion family, DxfVersion release, Ta
       cell.contents.push_back(value_content(std::move(v)));
     }
   } else if (type == 2) {
-    cell.block_scale = bd(r);
+    cell.rare_mut().block_scale = bd(r);
     CellContentData block;
     block.kind = 4;
-    block.block = cell.cell_handle;
+    block.block = cell_handle;
     if (b(r)) {
       const std::int64_t n = list_count(r, bs(r), kOldAttributeLeast);
       reserve_list(r, block.attributes, n);
@@ -100,14 +105,22 @@ void read_old_cell(DwgMergedReader& r, DwgVersion family, DxfVersion release, Ta
         a.handle = h(r);
         a.number = static_cast<std::uint32_t>(static_cast<std::uint16_t>(bs(r)));
         a.text = t(r);
+        grow_list(block.attributes, n);
         block.attributes.push_back(std::move(a));
       }
     }
     cell.contents.push_back(std::move(block));
   }
-  if (b(r)) cell.format = std::make_shared<const TableFormat>(read_cell_override(r, cell));
+  if (b(r)) {
+    std::uint16_t virtual_edge = 0;
+    auto format = std::make_shared<const TableFormat>(read_cell_override(r, virtual_edge));
+    TableCellExtras& x = cell.rare_mut();
+    x.format = std::move(format);
+    x.virtual_edge = virtual_edge;
+  }
   if (family == DwgVersion::AC21) {
-    cell.value_word = static_cast<std::uint32_t>(bl(r));
+    const auto value_word = static_cast<std::uint32_t>(bl(r));
+    if (value_word != 0) cell.rare_mut().value_word = value_word;
     cell.contents.push_back(value_content(read_field_value(r, DwgVersion::AC21, true)));
   }
 }
@@ -156,12 +169,14 @@ void read_old_table_data(DwgMergedReader& r, DwgVersion family, DxfVersion relea
   for (std::int64_t i = 0; i < columns && !r.any_error(); ++i) {
     TableColumnData c;
     c.width = bd(r);
+    grow_list(content.columns, columns);
     content.columns.push_back(std::move(c));
   }
   reserve_list(r, content.rows, rows);
   for (std::int64_t i = 0; i < rows && !r.any_error(); ++i) {
     TableRowData row;
     row.height = bd(r);
+    grow_list(content.rows, rows);
     content.rows.push_back(std::move(row));
   }
   content.table_style = h(r);
@@ -215,6 +230,7 @@ TableEntityData read_table(DwgMergedReader& r, DwgVersion family, DxfVersion rel
       d.position = bd3(r);
       d.height = bd(r);
       d.flags = bl(r);
+      grow_list(out.break_heights, n);
       out.break_heights.push_back(d);
     }
   }
@@ -225,6 +241,7 @@ TableEntityData read_table(DwgMergedReader& r, DwgVersion family, DxfVersion rel
     d.position = bd3(r);
     d.start_row = bl(r);
     d.end_row = bl(r);
+    grow_list(out.break_row_ranges, n);
     out.break_row_ranges.push_back(d);
   }
   return out;

@@ -31,6 +31,7 @@ using objects::ContentFormat;
 using objects::TableAttributeData;
 using objects::TableBorder;
 using objects::TableCellData;
+using objects::TableCellExtras;
 using objects::TableColumnData;
 using objects::TableContentData;
 using objects::TableCustomData;

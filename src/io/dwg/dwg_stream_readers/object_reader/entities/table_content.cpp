@@ -20,7 +20,7 @@ constexpr ItemBits kAttributeLeast{least::kBL, least::kT, least::kH};
 constexpr ItemBits kContentLeast{2 * least::kBL + least::kBS, 0, 0};
 constexpr ItemBits kGeometryLeast{10 * least::kBD + least::kBL, 0, 0};
 constexpr ItemBits kCellLeast{7 * least::kBL + kFormatLeast, least::kT, 0};
-constexpr ItemBits kColumnLeast{3 * least::kBL + kFormatLeast + least::kBD + least::kBL, least::kT, 0};
+constexpr ItemBits kColumnLeast{3 * least::kBL + kFormatLeast + least::kBD, least::kT, 0};
 constexpr ItemBits kRowLeast{3 * least::kBL + kFormatLeast + least::kBD + least::kBL, 0, 0};
 constexpr ItemBits kHandleLeast{0, 0, least::kH};
 constexpr ItemBits kRangeLeast{4 * least::kBL, 0, 0};
@@ -33,6 +33,7 @@ std::vector<TableCustomData> read_custom_items(DwgMergedReader& r, DwgVersion fa
     TableCustomData item;
     item.key = t(r);
     item.value = read_field_value(r, family, true);
+    grow_list(items, n);
     items.push_back(std::move(item));
   }
   return items;
@@ -85,13 +86,15 @@ TableCellData read_cell(DwgMergedReader& r, DwgVersion family, CellFormats& form
   c.flags = static_cast<std::uint32_t>(bl(r));
   c.tooltip = t(r);
   c.custom_data = static_cast<std::uint32_t>(bl(r));
-  c.custom_data_items = read_custom_items(r, family);
+  // The rare parts are made only for a cell that holds one.
+  if (auto items = read_custom_items(r, family); !items.empty()) c.rare_mut().custom_data_items = std::move(items);
   if (bl(r) == 1) {
-    c.has_linked_data = true;
-    c.data_link = handle_if_set(h(r));
-    c.linked_row_count = static_cast<std::uint32_t>(bl(r));
-    c.linked_column_count = static_cast<std::uint32_t>(bl(r));
-    c.linked_extra = static_cast<std::uint32_t>(bl(r));
+    TableCellExtras& x = c.rare_mut();
+    x.has_linked_data = true;
+    x.data_link = handle_if_set(h(r));
+    x.linked_row_count = static_cast<std::uint32_t>(bl(r));
+    x.linked_column_count = static_cast<std::uint32_t>(bl(r));
+    x.linked_extra = static_cast<std::uint32_t>(bl(r));
   }
   const std::int64_t contents = list_count(r, bl(r), kContentLeast);
   reserve_list(r, c.contents, contents);
@@ -119,27 +122,31 @@ TableCellData read_cell(DwgMergedReader& r, DwgVersion family, CellFormats& form
       a.handle = h(r);
       a.text = t(r);
       a.number = static_cast<std::uint32_t>(bl(r));
+      grow_list(content.attributes, attributes);
       content.attributes.push_back(std::move(a));
     }
     if (bs(r) != 0) apply_content_format(content, read_content_format(r));
+    grow_list(c.contents, contents);
     c.contents.push_back(std::move(content));
   }
-  c.format = formats.share(read_table_format(r));
+  if (auto format = formats.share(read_table_format(r))) c.rare_mut().format = std::move(format);
   c.style_id = static_cast<std::uint32_t>(bl(r));
   if (bl(r) != 0) {
-    c.geometry_flags = static_cast<std::uint32_t>(bl(r));
-    c.width = bd(r);
-    c.height = bd(r);
-    c.geometry_handle = handle_if_set(h(r));
+    TableCellExtras& x = c.rare_mut();
+    x.geometry_flags = static_cast<std::uint32_t>(bl(r));
+    x.width = bd(r);
+    x.height = bd(r);
+    x.geometry_handle = handle_if_set(h(r));
     const std::int64_t n = list_count(r, bl(r), kGeometryLeast);
-    c.geometry_count = static_cast<std::uint32_t>(n);
-    reserve_list(r, c.geometries, n);
+    x.geometry_count = static_cast<std::uint32_t>(n);
+    reserve_list(r, x.geometries, n);
     for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
-      c.geometries.push_back(read_geometry(r));
-      if (static_cast<std::size_t>(i) < c.contents.size()) c.contents[static_cast<std::size_t>(i)].geometry = c.geometries.back();
+      grow_list(x.geometries, n);
+      x.geometries.push_back(read_geometry(r));
+      if (static_cast<std::size_t>(i) < c.contents.size()) c.contents[static_cast<std::size_t>(i)].geometry = x.geometries.back();
     }
+    if (!x.geometries.empty()) x.geometry = x.geometries.front();
   }
-  if (!c.geometries.empty()) c.geometry = c.geometries.front();
   return c;
 }
 
@@ -150,16 +157,18 @@ TableContentData read_table_content_data(DwgMergedReader& r, DwgVersion family) 
   out.name = t(r);
   out.description = t(r);
 
+  RecentNames names;
   const std::int64_t columns = list_count(r, bl(r), kColumnLeast);
   reserve_list(r, out.columns, columns);
   for (std::int64_t i = 0; i < columns && !r.any_error(); ++i) {
     TableColumnData col;
-    col.name = t(r);
+    col.name = names.get(t(r));
     col.custom_data = static_cast<std::uint32_t>(bl(r));
     col.custom_data_items = read_custom_items(r, family);
     col.format = read_table_format(r);
     col.style_id = static_cast<std::uint32_t>(bl(r));
     col.width = bd(r);
+    grow_list(out.columns, columns);
     out.columns.push_back(std::move(col));
   }
 
@@ -170,12 +179,16 @@ TableContentData read_table_content_data(DwgMergedReader& r, DwgVersion family) 
     TableRowData row;
     const std::int64_t cells = list_count(r, bl(r), kCellLeast);
     reserve_list(r, row.cells, cells);
-    for (std::int64_t k = 0; k < cells && !r.any_error(); ++k) row.cells.push_back(read_cell(r, family, formats));
+    for (std::int64_t k = 0; k < cells && !r.any_error(); ++k) {
+      grow_list(row.cells, cells);
+      row.cells.push_back(read_cell(r, family, formats));
+    }
     row.custom_data = static_cast<std::uint32_t>(bl(r));
     row.custom_data_items = read_custom_items(r, family);
     row.format = read_table_format(r);
     row.style_id = static_cast<std::uint32_t>(bl(r));
     row.height = bd(r);
+    grow_list(out.rows, rows);
     out.rows.push_back(std::move(row));
   }
 
@@ -197,6 +210,7 @@ TableContentData read_table_content_data(DwgMergedReader& r, DwgVersion family) 
     range.left_column = index();
     range.bottom_row = index();
     range.right_column = index();
+    grow_list(out.merged_ranges, ranges);
     out.merged_ranges.push_back(range);
   }
   out.table_style = h(r);

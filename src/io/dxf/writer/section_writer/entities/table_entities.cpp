@@ -160,6 +160,13 @@ WriteResult write_cell_overrides(DxfTextWriter& w, const entities::CellStyleOver
   return write_border(w, o.left_border, kLeft, f & 0x200, f & 0x2000);
 }
 
+// A string value with its typed text but no formatted text, and no format to apply.
+bool shows_its_string(const entities::FieldValue& v) {
+  const bool string_type = v.raw_data_type == 4 || v.raw_data_type == 512;
+  return string_type && (v.format_flags & 1) == 0 && v.value_string.empty() && !v.text.empty() &&
+         v.rare().format_string.empty() && v.raw_unit_type != 12;
+}
+
 }  // namespace
 
 std::array<std::int32_t, 4> table_override_flags(const entities::Table& t) {
@@ -262,8 +269,17 @@ WriteResult write_table_cell_value(DxfTextWriter& w, DxfVersion v, const entitie
       e.value_type = 512;
       return e;
     }();
+    const entities::FieldValue& value = first != nullptr ? first->value : kEmpty;
     DXF_TRY(w.write_string(301, "CELL_VALUE"));
-    DXF_TRY(write_ac_value(w, v, first != nullptr ? first->value : kEmpty, true));
+    if (shows_its_string(value)) {
+      // The cell's 302 is the text it shows: a string value stored without its formatted text
+      // shows the string itself.
+      entities::FieldValue shown = value;
+      shown.value_string = value.text;
+      DXF_TRY(write_ac_value(w, v, shown, true));
+    } else {
+      DXF_TRY(write_ac_value(w, v, value, true));
+    }
     DXF_TRY(w.write_string(304, "ACVALUE_END"));
   }
   if (first != nullptr && !first->attributes.empty()) {
@@ -320,18 +336,29 @@ WriteResult write_table(DxfSectionWriter& s, const entities::Table& t, Handle ow
   for (const auto& row : t.rows) DXF_TRY(w.write_double(141, row.height));
   for (const auto& col : t.columns) DXF_TRY(w.write_double(142, col.width));
   const std::vector<entities::CellRange> ranges = t.canonical_merged_ranges();
+  // The first range (in list order) over each cell, each range marking the cells it covers once:
+  // a scan of every range for every cell was quadratic in a table of spanning cells.
+  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> row_start(t.rows.size() + 1, 0);
+  for (std::size_t r = 0; r < t.rows.size(); ++r) row_start[r + 1] = row_start[r] + t.rows[r].cells.size();
+  std::vector<std::size_t> first_range(ranges.empty() ? 0 : row_start.back(), kNone);
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const auto& range = ranges[i];
+    for (std::uint64_t r = range.top_row; r <= range.bottom_row && r < t.rows.size(); ++r) {
+      const std::uint64_t n = t.rows[r].cells.size();
+      for (std::uint64_t c = range.left_column; c <= range.right_column && c < n; ++c) {
+        std::size_t& slot = first_range[row_start[r] + c];
+        if (slot == kNone) slot = i;
+      }
+    }
+  }
   for (std::uint64_t r = 0; r < t.rows.size(); ++r) {
     const auto& cells = t.rows[r].cells;
     for (std::uint64_t c = 0; c < cells.size(); ++c) {
       std::optional<entities::CellRange> top_left;
-      bool in_range = false;
-      for (const auto& range : ranges) {
-        if (r < range.top_row || r > range.bottom_row || c < range.left_column || c > range.right_column) continue;
-        in_range = true;
-        if (r == range.top_row && c == range.left_column) top_left = range;
-        break;
-      }
-      DXF_TRY(write_table_cell_value(w, s.version, cells[c], top_left, in_range));
+      const std::size_t i = first_range.empty() ? kNone : first_range[row_start[r] + c];
+      if (i != kNone && r == ranges[i].top_row && c == ranges[i].left_column) top_left = ranges[i];
+      DXF_TRY(write_table_cell_value(w, s.version, cells[c], top_left, i != kNone));
     }
   }
   return {};
