@@ -186,6 +186,76 @@ const Data* context_of(const std::optional<objects::ObjectContextData>& o) {
   return o ? std::get_if<Data>(&o->data) : nullptr;
 }
 
+// A leader root of no breaks up to its lines; the caller writes `lines` lines.
+void leader_root_head(FieldWriter& m, std::int64_t lines) {
+  m.b(false);
+  m.b(false);
+  m.bd3({0, 0, 0});
+  m.bd3({0, 0, 0});
+  m.bl(0);  // no breaks
+  m.bl(0);
+  m.bd(0.0);
+  m.bl(static_cast<std::int32_t>(lines));
+}
+
+// Leader lines of no points and no breaks, as a file before 2010 writes them.
+void empty_leader_lines(FieldWriter& m, std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) {
+    m.bl(0);  // no points
+    m.bl(0);  // no breaks
+    m.bl(0);  // index
+  }
+}
+
+// What a context block holds after its roots: neither text nor block content.
+void mleader_context_tail(FieldWriter& m) {
+  m.bd(1.0);
+  m.bd3({0, 0, 0});
+  for (int i = 0; i < 3; ++i) m.bd(0.0);
+  for (int i = 0; i < 4; ++i) m.bs(0);
+  m.b(false);  // no text
+  m.b(false);  // no block
+  for (int i = 0; i < 3; ++i) m.bd3({0, 0, 0});
+  m.b(false);
+}
+
+// A multileader entity before 2010 with one root of `n` empty lines, whose line values (a line
+// type, an arrowhead, its size) every line takes.
+void multileader_of_empty_lines(FieldWriter& m, FieldWriter& h, std::int64_t n) {
+  m.bl(1);
+  leader_root_head(m, n);
+  empty_leader_lines(m, n);
+  mleader_context_tail(m);
+  h.h(0x12, 5);  // style
+  m.bl(0);
+  m.bs(1);
+  m.cmc_index(1);
+  h.h(0x15, 5);  // line type
+  m.bl(25);
+  m.b(true);
+  m.b(true);
+  m.bd(0.36);
+  h.h(0x16, 5);  // arrowhead
+  m.bd(0.18);
+  m.bs(2);
+  h.h(0, 5);
+  for (int i = 0; i < 4; ++i) m.bs(0);
+  m.cmc_index(2);
+  m.b(false);
+  h.h(0, 5);
+  m.cmc_index(0);
+  m.bd3({1, 1, 1});
+  m.bd(0.0);
+  m.bs(0);
+  m.b(false);
+  m.bl(0);  // no arrowhead overrides
+  m.bl(0);  // no labels
+  m.b(false);
+  m.bs(0);
+  m.bs(0);
+  m.bd(1.0);
+}
+
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> table = {
       {"solid-history loft: modeler bodies without a payload", 1'400'000,
@@ -385,6 +455,17 @@ const std::vector<Kind>& kinds() {
          h.h(0, 5);
        },
        [](DwgMergedReader& r) { return read_leader(r, DwgVersion::AC18, kV).points.size(); }},
+      {"multileader root: empty leader lines", 2'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         leader_root_head(m, n);
+         empty_leader_lines(m, n);
+       },
+       [](DwgMergedReader& r) { return read_leader_root(r, DwgVersion::AC18).lines.size(); }},
+      {"multileader: empty leader lines taking the entity's line values", 2'000'000, multileader_of_empty_lines,
+       [](DwgMergedReader& r) {
+         const MultiLeaderData d = read_multileader(r, DwgVersion::AC18, kV);
+         return d.context.leader_roots.empty() ? std::size_t{0} : d.context.leader_roots[0].lines.size();
+       }},
       {"multileader line: points of zeros and empty breaks", 2'000'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
          m.b(false);
@@ -406,7 +487,7 @@ const std::vector<Kind>& kinds() {
        },
        [](DwgMergedReader& r) {
          const auto root = read_leader_root(r, DwgVersion::AC18);
-         return root.lines.empty() ? std::size_t{0} : root.lines[0].points.size() + root.lines[0].breaks.size();
+         return root.lines.empty() ? std::size_t{0} : root.lines[0].points.size() + root.lines[0].extras.value_or_empty().breaks.size();
        }},
       {"dynamic block: action handles and ids", 2'000'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
