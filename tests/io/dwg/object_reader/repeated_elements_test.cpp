@@ -466,6 +466,13 @@ const std::vector<Kind>& kinds() {
          const MultiLeaderData d = read_multileader(r, DwgVersion::AC18, kV);
          return d.context.leader_roots.empty() ? std::size_t{0} : d.context.leader_roots[0].lines.size();
        }},
+      {"multileader context: empty leader roots", 700'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) leader_root_head(m, 0);
+         mleader_context_tail(m);
+       },
+       [](DwgMergedReader& r) { return read_multileader_context(r, DwgVersion::AC18, false).leader_roots.size(); }},
       {"multileader line: points of zeros and empty breaks", 2'000'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
          m.b(false);

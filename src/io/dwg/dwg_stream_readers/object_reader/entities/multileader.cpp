@@ -10,9 +10,12 @@ namespace {
 
 using namespace fields;
 
-// The least bits of a leader line: three counts. Its list is reserved whole from a count that fits.
+// The least bits of a leader line (three counts) and of a leader root (two flags, two points,
+// three counts and a distance); the lists of both are reserved whole from a count that fits.
 constexpr std::int64_t kLeastLineBits = 3 * least::kBL;
+constexpr std::int64_t kLeastRootBits = 2 * least::kB + 2 * least::kBD3 + 3 * least::kBL + least::kBD;
 static_assert(sizeof(entities::LeaderLine) <= 8 * kLeastLineBits);
+static_assert(sizeof(entities::LeaderRoot) <= 8 * kLeastRootBits);
 
 std::optional<Handle> handle_or_none(Handle h) { return h != 0 ? std::optional<Handle>(h) : std::nullopt; }
 
@@ -178,8 +181,9 @@ entities::MultiLeaderContext read_multileader_context(DwgMergedReader& r, DwgVer
     if (flags != nullptr) *flags = {leading, true};
   }
   // A root holds at least its two flags, two points, four counts and a distance.
-  roots = list_count(r, roots, {.main = 2 * least::kB + 2 * least::kBD3 + 3 * least::kBL + least::kBD});
-  reserve_list(r, c.leader_roots, roots);
+  roots = list_count(r, roots, {.main = kLeastRootBits});
+  // As for the lines of a root: a root costs at most 64 times its least bits.
+  c.leader_roots.reserve(static_cast<std::size_t>(roots));
   for (std::int64_t i = 0; i < roots && !r.any_error(); ++i) c.leader_roots.push_back(read_leader_root(r, version));
 
   c.scale = bd(r);
