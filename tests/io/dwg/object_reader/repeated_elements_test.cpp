@@ -535,6 +535,63 @@ const std::vector<Kind>& kinds() {
          const auto* leader = context_of<objects::LeaderContextData>(o);
          return leader ? leader->vertices.size() : 0;
        }},
+      {"mtext context data: column heights of zeros", 8'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         context_head(m, h);
+         m.bl(0);
+         m.bd3({0, 0, 0});
+         m.bd3({0, 0, 0});
+         for (int i = 0; i < 4; ++i) m.bd(0.0);
+         m.bl(2);  // columns of their own heights
+         m.bl(static_cast<std::int32_t>(n));
+         m.bd(0.0);
+         m.bd(0.0);
+         m.b(false);
+         m.b(false);
+         for (std::int64_t i = 0; i < n; ++i) m.bd(0.0);
+       },
+       [](DwgMergedReader& r) {
+         const auto o = read_object_context_data(r, "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS", DwgVersion::AC18, kV);
+         const auto* mtext = context_of<objects::MTextContextData>(o);
+         return mtext && mtext->columns ? mtext->columns->heights.size() : 0;
+       }},
+      {"mtext attribute context data: null attribute handles", 2'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         context_head(m, h);
+         m.bs(0);
+         m.bd(0.0);
+         for (int i = 0; i < 4; ++i) m.rd(0.0);
+         m.b(true);  // an embedded MTEXT part
+         m.bl(static_cast<std::int32_t>(n));
+         m.b(false);
+         m.bs(0);
+         m.b(false);
+         m.bl(0);
+         m.bd3({0, 0, 0});
+         m.bd3({0, 0, 0});
+         for (int i = 0; i < 4; ++i) m.bd(0.0);
+         m.bl(0);  // no columns
+         for (std::int64_t i = 0; i < n + 4; ++i) h.h(0, 5);
+       },
+       [](DwgMergedReader& r) {
+         const auto o =
+             read_object_context_data(r, "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS", DwgVersion::AC18, kV);
+         const auto* attribute = context_of<objects::MTextAttributeContextData>(o);
+         return attribute && attribute->embedded ? attribute->embedded->attribute_handles.size() - 3 : 0;
+       }},
+      {"multileader context data: empty leader lines", 2'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         context_head(m, h);
+         m.bl(1);
+         leader_root_head(m, n);
+         empty_leader_lines(m, n);
+         mleader_context_tail(m);
+       },
+       [](DwgMergedReader& r) {
+         const auto o = read_object_context_data(r, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", DwgVersion::AC18, kV);
+         const auto* context = context_of<entities::MultiLeaderContext>(o);
+         return context && !context->leader_roots.empty() ? context->leader_roots[0].lines.size() : 0;
+       }},
       {"mline: parameters of zeros on every line of one vertex", 255 * 32'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.bd(0.0);
