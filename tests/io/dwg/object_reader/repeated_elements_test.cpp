@@ -9,11 +9,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../../../entities/acis/sab_builder.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/acis.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/extended_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/multileader.hpp"
@@ -27,6 +30,8 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/mod.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/solid_history.hpp"
+#include "io/dxf/writer/entities/entity_test_support.hpp"
+#include "io/dxf/writer/section_writer/entities/acis_entities.hpp"
 #include "objects/all.hpp"
 #include "record_builder.hpp"
 #include "support/peak_heap.hpp"
@@ -254,6 +259,53 @@ void multileader_of_empty_lines(FieldWriter& m, FieldWriter& h, std::int64_t n) 
   m.bs(0);
   m.bs(0);
   m.bd(1.0);
+}
+
+// A SAB model of one record of `n` subtype braces (one byte each), then the terminator.
+std::vector<std::uint8_t> sab_of_braces(std::int64_t n) {
+  entities::acis::test::SabBuilder b;
+  b.header().name({"a"});
+  for (std::int64_t i = 0; i < n; ++i) b.byte(i % 2 == 0 ? 15 : 16);
+  b.byte(17).terminator();
+  return b.bytes();
+}
+const std::size_t kSabOfNoBraces = sab_of_braces(0).size();
+
+// A 3DSOLID body before 2007 whose model is `sab`, without wireframe.
+void solid_of_sab(FieldWriter& m, const std::vector<std::uint8_t>& sab) {
+  m.b(false);
+  m.b(false);
+  m.bs(2);
+  m.write_bytes(sab);
+  m.b(false);  // no wireframe
+  m.b(false);
+}
+
+// SAT text of one record of `n` one-letter words, as modeler blocks store it.
+void solid_of_sat_words(FieldWriter& m, std::int64_t n) {
+  std::string text = "700 0 1 0\n@4 test 8 ACIS 7.0 24 Thu Jan 01 00:00:00 2026 \n1 9.9999999999999995e-07 1e-10 \na";
+  for (std::int64_t i = 0; i < n; ++i) text += " b";
+  text += " #\nEnd-of-ACIS-data\n";
+  m.b(false);
+  m.b(false);
+  m.bs(1);
+  m.bl(static_cast<std::int32_t>(text.size()));
+  for (const char ch : text) {
+    const auto c = static_cast<std::uint8_t>(ch);
+    m.rc(c < 33 ? c : static_cast<std::uint8_t>(159 - c));
+  }
+  m.bl(0);
+  m.b(false);
+  m.b(false);
+}
+
+// The model's text as DXF groups; the count of `needle` words in it.
+std::size_t written_words(const entities::AcisData& acis, std::string_view needle) {
+  io::dxf::writer::testing::WriterHarness w(DxfVersion::AC1018);
+  if (!io::dxf::writer::write_acis_text(w.text, acis).has_value()) return 0;
+  std::size_t n = 0;
+  for (std::size_t at = w.out.find(needle); at != std::string::npos; at = w.out.find(needle, at + needle.size())) ++n;
+  return n;
 }
 
 const std::vector<Kind>& kinds() {
@@ -591,6 +643,18 @@ const std::vector<Kind>& kinds() {
          const auto o = read_object_context_data(r, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", DwgVersion::AC18, kV);
          const auto* context = context_of<entities::MultiLeaderContext>(o);
          return context && !context->leader_roots.empty() ? context->leader_roots[0].lines.size() : 0;
+       }},
+      {"3DSOLID: a binary model of one-byte braces, decoded and built", 2'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) { solid_of_sab(m, sab_of_braces(n)); },
+       [](DwgMergedReader& r) {
+         const entities::AcisData acis = acis_from_modeler_data(read_acis_entity(r, DwgVersion::AC18, kV, false));
+         return acis.sab_data.size() - kSabOfNoBraces;
+       }},
+      {"3DSOLID: SAT text of one-letter words, decoded and written", 1'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) { solid_of_sat_words(m, n); },
+       [](DwgMergedReader& r) {
+         const entities::AcisData acis = acis_from_modeler_data(read_acis_entity(r, DwgVersion::AC18, kV, false));
+         return written_words(acis, "=");
        }},
       {"mline: parameters of zeros on every line of one vertex", 255 * 32'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
