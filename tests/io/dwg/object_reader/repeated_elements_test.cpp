@@ -224,12 +224,12 @@ void mleader_context_tail(FieldWriter& m) {
   m.b(false);
 }
 
-// A multileader entity before 2010 with one root of `n` empty lines, whose line values (a line
-// type, an arrowhead, its size) every line takes.
-void multileader_of_empty_lines(FieldWriter& m, FieldWriter& h, std::int64_t n) {
+// A multileader entity before 2010 with one root of `lines` empty lines, whose line values (a
+// line type, an arrowhead, its size) every line takes, and `labels` labels of no text.
+void multileader_entity(FieldWriter& m, FieldWriter& h, std::int64_t lines, std::int64_t labels) {
   m.bl(1);
-  leader_root_head(m, n);
-  empty_leader_lines(m, n);
+  leader_root_head(m, lines);
+  empty_leader_lines(m, lines);
   mleader_context_tail(m);
   h.h(0x12, 5);  // style
   m.bl(0);
@@ -254,7 +254,13 @@ void multileader_of_empty_lines(FieldWriter& m, FieldWriter& h, std::int64_t n) 
   m.bs(0);
   m.b(false);
   m.bl(0);  // no arrowhead overrides
-  m.bl(0);  // no labels
+  m.bl(static_cast<std::int32_t>(labels));
+  for (std::int64_t i = 0; i < labels; ++i) {
+    h.h(0, 5);
+    m.t("");
+    m.bs(0);
+    m.bd(0.0);
+  }
   m.b(false);
   m.bs(0);
   m.bs(0);
@@ -513,11 +519,15 @@ const std::vector<Kind>& kinds() {
          empty_leader_lines(m, n);
        },
        [](DwgMergedReader& r) { return read_leader_root(r, DwgVersion::AC18).lines.size(); }},
-      {"multileader: empty leader lines taking the entity's line values", 2'000'000, multileader_of_empty_lines,
+      {"multileader: empty leader lines taking the entity's line values", 2'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) { multileader_entity(m, h, n, 0); },
        [](DwgMergedReader& r) {
          const MultiLeaderData d = read_multileader(r, DwgVersion::AC18, kV);
          return d.context.leader_roots.empty() ? std::size_t{0} : d.context.leader_roots[0].lines.size();
        }},
+      {"multileader: labels of no text", 1'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) { multileader_entity(m, h, 0, n); },
+       [](DwgMergedReader& r) { return read_multileader(r, DwgVersion::AC18, kV).block_attributes.size(); }},
       {"multileader context: empty leader roots", 700'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
          m.bl(static_cast<std::int32_t>(n));

@@ -16,6 +16,9 @@ constexpr std::int64_t kLeastLineBits = 3 * least::kBL;
 constexpr std::int64_t kLeastRootBits = 2 * least::kB + 2 * least::kBD3 + 3 * least::kBL + least::kBD;
 static_assert(sizeof(entities::LeaderLine) <= 8 * kLeastLineBits);
 static_assert(sizeof(entities::LeaderRoot) <= 8 * kLeastRootBits);
+// A block label: a handle, a text, a number and a real.
+constexpr ItemBits kLeastLabel{.main = least::kBS + least::kBD, .text = least::kT, .handle = least::kH};
+static_assert(sizeof(entities::BlockAttribute) <= 8 * (kLeastLabel.main + kLeastLabel.text + kLeastLabel.handle));
 
 std::optional<Handle> handle_or_none(Handle h) { return h != 0 ? std::optional<Handle>(h) : std::nullopt; }
 
@@ -282,9 +285,9 @@ MultiLeaderData read_multileader(DwgMergedReader& r, DwgVersion version, DxfVers
       d.arrowhead_overrides.push_back(o);
     }
   }
-  const std::int64_t labels =
-      list_count(r, bl(r), {.main = least::kBS + least::kBD, .text = least::kT, .handle = least::kH});
-  reserve_list(r, d.block_attributes, labels);
+  const std::int64_t labels = list_count(r, bl(r), kLeastLabel);
+  // As for the leader lines: a label costs at most 64 times its least bits.
+  d.block_attributes.reserve(static_cast<std::size_t>(labels));
   for (std::int64_t i = 0; i < labels && !r.any_error(); ++i) {
     entities::BlockAttribute a;
     a.attribute_definition = handle_or_none(h(r));
