@@ -535,6 +535,42 @@ const std::vector<Kind>& kinds() {
          mleader_context_tail(m);
        },
        [](DwgMergedReader& r) { return read_multileader_context(r, DwgVersion::AC18, false).leader_roots.size(); }},
+      {"multileader context: text content of column sizes of zeros", 8'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.bl(0);  // no roots
+         m.bd(1.0);
+         m.bd3({0, 0, 0});
+         for (int i = 0; i < 3; ++i) m.bd(0.0);
+         for (int i = 0; i < 4; ++i) m.bs(0);
+         m.b(true);  // text content
+         m.t("");
+         m.bd3({0, 0, 0});
+         h.h(0, 5);
+         m.bd3({0, 0, 0});
+         m.bd3({0, 0, 0});
+         for (int i = 0; i < 4; ++i) m.bd(0.0);
+         m.bs(0);
+         m.cmc_index(0);
+         m.bs(0);
+         m.bs(0);
+         m.cmc_index(0);
+         m.bd(0.0);
+         m.bl(0);
+         m.b(false);
+         m.b(false);
+         m.bs(0);
+         m.b(false);
+         m.bd(0.0);
+         m.bd(0.0);
+         m.b(false);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) m.bd(0.0);
+         m.b(false);
+         m.b(false);
+         for (int i = 0; i < 3; ++i) m.bd3({0, 0, 0});
+         m.b(false);
+       },
+       [](DwgMergedReader& r) { return read_multileader_context(r, DwgVersion::AC18, false).column_sizes.size(); }},
       {"multileader line: points of zeros and empty breaks", 2'000'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
          m.b(false);
