@@ -702,6 +702,29 @@ const std::vector<Kind>& kinds() {
          const entities::AcisData acis = acis_from_modeler_data(read_acis_entity(r, DwgVersion::AC18, kV, false));
          return written_words(acis, "=");
        }},
+      {"3DSOLID: isoline wires of no points", 800'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.b(false);
+         m.b(false);
+         m.bs(1);
+         m.bl(0);  // no SAT text
+         m.b(true);  // wireframe
+         m.b(false);
+         m.bl(0);
+         m.b(true);  // isolines
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.rc(0);
+           m.bl(0);
+           m.bs(0);
+           m.bl(0);
+           m.bl(0);  // no points
+           m.b(false);  // no transform
+         }
+         m.bl(0);  // no silhouettes
+         m.b(false);
+       },
+       [](DwgMergedReader& r) { return read_acis_entity(r, DwgVersion::AC18, kV, false).wires.size(); }},
       {"mline: parameters of zeros on every line of one vertex", 255 * 32'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.bd(0.0);
