@@ -725,6 +725,26 @@ const std::vector<Kind>& kinds() {
          m.b(false);
        },
        [](DwgMergedReader& r) { return read_acis_entity(r, DwgVersion::AC18, kV, false).wires.size(); }},
+      {"3DSOLID: silhouettes of no wires", 600'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.b(false);
+         m.b(false);
+         m.bs(1);
+         m.bl(0);  // no SAT text
+         m.b(true);  // wireframe
+         m.b(false);
+         m.bl(0);
+         m.b(false);  // no isolines
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);
+           for (int k = 0; k < 3; ++k) m.bd3({0, 0, 0});
+           m.b(false);
+           m.b(false);  // no wires
+         }
+         m.b(false);
+       },
+       [](DwgMergedReader& r) { return read_acis_entity(r, DwgVersion::AC18, kV, false).silhouettes.size(); }},
       {"mline: parameters of zeros on every line of one vertex", 255 * 32'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.bd(0.0);
