@@ -392,7 +392,18 @@ void remap_kind(const Remap& r, ObjectContextData& o) {
   if (auto* m = std::get_if<entities::MultiLeaderContext>(&o.data)) {
     r.all(m->text_style_handle, m->block_handle);
     for (entities::LeaderRoot& root : m->leader_roots)
-      for (entities::LeaderLine& line : root.lines) r.all(line.line_type_handle, line.arrowhead_handle);
+      for (entities::LeaderLine& line : root.lines) {
+        if (!line.extras) continue;
+        // Lines may share their values: one is made its own only when a handle changes.
+        std::optional<Handle> line_type = line.extras->line_type_handle;
+        std::optional<Handle> arrowhead = line.extras->arrowhead_handle;
+        r.all(line_type, arrowhead);
+        if (line_type != line.extras->line_type_handle || arrowhead != line.extras->arrowhead_handle) {
+          entities::LeaderLineExtras& x = line.extras.value_or_emplace();
+          x.line_type_handle = line_type;
+          x.arrowhead_handle = arrowhead;
+        }
+      }
   }
   if (auto* a = std::get_if<MTextAttributeContextData>(&o.data); a && a->embedded) r(a->embedded->scale_handle);
   if (auto* h = std::get_if<HatchContextData>(&o.data); h && o.context_kind == ContextDataKind::HatchView)

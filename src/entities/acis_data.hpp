@@ -8,6 +8,7 @@
 
 #include "types/color.hpp"
 #include "types/geometry.hpp"
+#include "types/heap_optional.hpp"
 
 namespace drevanto::entities {
 
@@ -21,13 +22,8 @@ struct AcisMaterial {
 };
 
 // One modeler wire of the display data kept beside the model.
-struct Wire {
-  std::uint8_t wire_type = 0;
-  std::int32_t selection_marker = 0;
-  Color color;
-  std::int32_t acis_index = 0;
-  std::vector<Vector3> points;
-  bool transform_present = false;
+// A wire's own transform, stored only with its flag set.
+struct WireTransform {
   Vector3 x_axis{1.0, 0.0, 0.0};
   Vector3 y_axis{0.0, 1.0, 0.0};
   Vector3 z_axis = Vector3::unit_z();
@@ -36,8 +32,22 @@ struct Wire {
   bool has_rotation = false;
   bool has_reflection = false;
   bool has_shear = false;
+  friend bool operator==(const WireTransform&, const WireTransform&) = default;
+};
+
+struct Wire {
+  std::uint8_t wire_type = 0;
+  std::int32_t selection_marker = 0;
+  Color color;
+  std::int32_t acis_index = 0;
+  std::vector<Vector3> points;
+  bool transform_present = false;
+  // Empty holds the defaults; a wire of a few bits must not pay for five vectors in place.
+  HeapOptional<WireTransform> transform;
   friend bool operator==(const Wire&, const Wire&) = default;
 };
+// A wire of no points and no transform is 17 bits of a DWG record: 64 times that is 136 bytes.
+static_assert(sizeof(Wire) <= 136);
 
 // The wires of one viewport's silhouette.
 struct Silhouette {

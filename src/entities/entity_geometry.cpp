@@ -425,7 +425,7 @@ void translate(Entity& entity, const Vector3& d) {
         move_pairs(root.breaks, d);
         for (auto& line : root.lines) {
           for (auto& p : line.points) move(p, d);
-          move_pairs(line.point_pairs, d);
+          if (line.extras && !line.extras->point_pairs.empty()) move_pairs(line.extras.value_or_emplace().point_pairs, d);
         }
       }
     } else if constexpr (std::is_same_v<K, MLine>) {

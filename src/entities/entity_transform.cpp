@@ -188,7 +188,7 @@ void transform_multileader(MultiLeader& ml, const Matrix4& m) {
     map_pairs(m, root.breaks);
     for (auto& line : root.lines) {
       map_points(m, line.points);
-      map_pairs(m, line.point_pairs);
+      if (line.extras && !line.extras->point_pairs.empty()) map_pairs(m, line.extras.value_or_emplace().point_pairs);
     }
   }
   const double f = m.x_axis_scale();

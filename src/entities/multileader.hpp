@@ -6,6 +6,7 @@
 
 #include "entities/entity.hpp"
 #include "types/geometry.hpp"
+#include "types/shared_optional.hpp"
 
 namespace drevanto::entities {
 
@@ -19,24 +20,32 @@ struct LeaderLineBreakInfo {
   std::int32_t index = 0;
 };
 
-// One LEADER_LINE{ block.
-struct LeaderLine {
+// The values of a leader line that most lines leave empty or share: kept apart, so that a line
+// of a few bits costs a few bytes.
+struct LeaderLineExtras {
   std::optional<Handle> line_type_handle;
   std::optional<Handle> arrowhead_handle;
-  std::vector<Vector3> points;
   std::vector<LeaderLineBreakInfo> breaks;
   double arrowhead_size = 0.0;
-  LineWeight line_weight;
-  Color color;
-  std::int32_t index = 0;
   std::int32_t override_flags = 0;
-  std::int16_t line_type = 0;
   // Written only when `breaks` is empty.
   std::vector<StartEndPointPair> point_pairs;
   std::int32_t point_pairs_index = 0;
   // Break records the DWG record gives for the line; not written.
   std::int32_t break_count = 0;
 };
+
+// One LEADER_LINE{ block; an empty `extras` holds the defaults.
+struct LeaderLine {
+  std::vector<Vector3> points;
+  SharedOptional<LeaderLineExtras> extras;
+  LineWeight line_weight;
+  Color color;
+  std::int32_t index = 0;
+  std::int16_t line_type = 0;
+};
+// A line of no points and no breaks is 6 bits of a DWG record: 64 times that is 48 bytes.
+static_assert(sizeof(LeaderLine) <= 48);
 
 // One LEADER{ block.
 struct LeaderRoot {

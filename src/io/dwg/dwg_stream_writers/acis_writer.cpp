@@ -173,14 +173,15 @@ void write_acis_wire(DwgObjectWriter& w, const entities::Wire& wire) {
   for (const Vector3& p : wire.points) m.write_3bit_double(p);
   m.write_bit(wire.transform_present);
   if (!wire.transform_present) return;
-  m.write_3bit_double(wire.x_axis);
-  m.write_3bit_double(wire.y_axis);
-  m.write_3bit_double(wire.z_axis);
-  m.write_3bit_double(wire.translation);
-  m.write_3bit_double(wire.scale);
-  m.write_bit(wire.has_rotation);
-  m.write_bit(wire.has_reflection);
-  m.write_bit(wire.has_shear);
+  const entities::WireTransform& t = wire.transform.value_or_empty();
+  m.write_3bit_double(t.x_axis);
+  m.write_3bit_double(t.y_axis);
+  m.write_3bit_double(t.z_axis);
+  m.write_3bit_double(t.translation);
+  m.write_3bit_double(t.scale);
+  m.write_bit(t.has_rotation);
+  m.write_bit(t.has_reflection);
+  m.write_bit(t.has_shear);
 }
 
 void write_acis_payload_block(DwgObjectWriter& w, const entities::AcisSecondPayload& payload) {

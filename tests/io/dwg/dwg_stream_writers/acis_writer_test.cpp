@@ -160,7 +160,7 @@ TEST(AcisPayloadWriter, WireColoursAndTransform) {
     wire.acis_index = 9;
     wire.points = {{1, 2, 3}};
     wire.transform_present = true;
-    wire.has_shear = true;
+    wire.transform.value_or_emplace().has_shear = true;
     document::CadDocument doc = document::CadDocument::bare();
     doc.version = DxfVersion::AC1015;
     auto w = DwgObjectWriter::create(doc);

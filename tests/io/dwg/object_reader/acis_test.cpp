@@ -105,10 +105,11 @@ TEST(ModelerData, SatBlocksWithWireframeData) {
     EXPECT_EQ(w.color, Color::index(1));
     EXPECT_EQ(w.points.size(), 2u);
     EXPECT_TRUE(w.transform_present);
-    EXPECT_EQ(w.scale, (Vector3{4, 0, 0}));
-    EXPECT_TRUE(w.has_rotation);
-    EXPECT_FALSE(w.has_reflection);
-    EXPECT_TRUE(w.has_shear);
+    ASSERT_TRUE(w.transform.has_value());
+    EXPECT_EQ(w.transform->scale, (Vector3{4, 0, 0}));
+    EXPECT_TRUE(w.transform->has_rotation);
+    EXPECT_FALSE(w.transform->has_reflection);
+    EXPECT_TRUE(w.transform->has_shear);
     ASSERT_EQ(d.silhouettes.size(), 1u);
     EXPECT_EQ(d.silhouettes[0].viewport_id, -3);
     EXPECT_EQ(d.silhouettes[0].view_direction, (Vector3{0, 0, 1}));

@@ -25,9 +25,13 @@ Streams body_streams(DxfVersion v, const MLeaderSample& sample) {
 }
 
 TEST(MultiLeaderReader, ReleaseGatesAndLineProperties) {
-  for (const DxfVersion v : {DxfVersion::AC1018, DxfVersion::AC1021, DxfVersion::AC1024, DxfVersion::AC1027}) {
+  // A line with break records keeps its values apart; one without takes them from a block its
+  // entity's lines share: the values are the same either way.
+  for (const DxfVersion v : {DxfVersion::AC1018, DxfVersion::AC1021, DxfVersion::AC1024, DxfVersion::AC1027})
+  for (const std::int32_t infos : {2, 0}) {
     SCOPED_TRACE(as_str(v));
-    Streams s = body_streams(v, {});
+    SCOPED_TRACE(infos);
+    Streams s = body_streams(v, {.info_count = infos});
     DwgMergedReader r = s.reader();
     const MultiLeaderData d = read_multileader(r, s.family(), v);
     ASSERT_EQ(test::error_of(r), "");
@@ -59,27 +63,29 @@ TEST(MultiLeaderReader, ReleaseGatesAndLineProperties) {
     ASSERT_EQ(root.breaks.size(), 1u);
     ASSERT_EQ(root.lines.size(), 1u);
     const auto& line = root.lines[0];
+    const entities::LeaderLineExtras& x = line.extras.value_or_empty();
     ASSERT_EQ(line.points.size(), 2u);
     EXPECT_EQ(line.points[1], (Vector3{21.0, 12.0, 0.0}));
     EXPECT_EQ(line.index, 3);
+    EXPECT_EQ(x.breaks.size(), static_cast<std::size_t>(infos));
     if (r2010) {
       // The line's own properties.
       EXPECT_EQ(line.line_type, 1);
       EXPECT_EQ(line.color, Color::index(3));
-      EXPECT_EQ(line.line_type_handle, std::optional<Handle>(0x15));
+      EXPECT_EQ(x.line_type_handle, std::optional<Handle>(0x15));
       EXPECT_EQ(line.line_weight, LineWeight::value(50));
-      EXPECT_DOUBLE_EQ(line.arrowhead_size, 0.25);
-      EXPECT_FALSE(line.arrowhead_handle.has_value());
-      EXPECT_EQ(line.override_flags, 4);
+      EXPECT_DOUBLE_EQ(x.arrowhead_size, 0.25);
+      EXPECT_FALSE(x.arrowhead_handle.has_value());
+      EXPECT_EQ(x.override_flags, 4);
     } else {
       // Copied from the entity: spline type, its colour, line type, weight by block and arrowhead.
       EXPECT_EQ(line.line_type, 2);
       EXPECT_EQ(line.color, Color::index(5));
-      EXPECT_EQ(line.line_type_handle, std::optional<Handle>(0x16));
+      EXPECT_EQ(x.line_type_handle, std::optional<Handle>(0x16));
       EXPECT_EQ(line.line_weight, LineWeight::by_block());
-      EXPECT_EQ(line.arrowhead_handle, std::optional<Handle>(0x14));
-      EXPECT_DOUBLE_EQ(line.arrowhead_size, 0.18);
-      EXPECT_EQ(line.override_flags, 0);
+      EXPECT_EQ(x.arrowhead_handle, std::optional<Handle>(0x14));
+      EXPECT_DOUBLE_EQ(x.arrowhead_size, 0.18);
+      EXPECT_EQ(x.override_flags, 0);
     }
   }
 }
@@ -131,12 +137,13 @@ TEST(MultiLeaderReader, ContextMappingsAndBreaks) {
   EXPECT_EQ(c.text_top_attachment, 9);
   EXPECT_EQ(c.text_bottom_attachment, 10);  // the last value in range
   const auto& line = c.leader_roots.at(0).lines.at(0);
-  ASSERT_EQ(line.breaks.size(), 2u);
-  EXPECT_EQ(line.break_count, 2);
-  EXPECT_EQ(line.point_pairs_index, 7);
-  ASSERT_EQ(line.point_pairs.size(), 1u);
-  EXPECT_EQ(line.point_pairs[0].end, (Vector3{0, 1, 0}));
-  EXPECT_EQ(line.breaks[1].index, 8);
+  const entities::LeaderLineExtras& x = line.extras.value_or_empty();
+  ASSERT_EQ(x.breaks.size(), 2u);
+  EXPECT_EQ(x.break_count, 2);
+  EXPECT_EQ(x.point_pairs_index, 7);
+  ASSERT_EQ(x.point_pairs.size(), 1u);
+  EXPECT_EQ(x.point_pairs[0].end, (Vector3{0, 1, 0}));
+  EXPECT_EQ(x.breaks[1].index, 8);
 }
 
 TEST(MultiLeaderReader, CodeMappingsOfTheTextContent) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <utility>
 #include <vector>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "io/dwg/dwg_document_builder/entity_arms_table.hpp"
+#include "../../../entities/acis/sab_builder.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/acis.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/extended_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/multileader.hpp"
@@ -30,6 +33,8 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/mod.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/solid_history.hpp"
+#include "io/dxf/writer/entities/entity_test_support.hpp"
+#include "io/dxf/writer/section_writer/entities/acis_entities.hpp"
 #include "objects/all.hpp"
 #include "record_builder.hpp"
 #include "support/peak_heap.hpp"
@@ -344,6 +349,129 @@ std::size_t old_layout_items(DwgMergedReader& r) {
   return n;
 }
 
+// A leader root of no breaks up to its lines; the caller writes `lines` lines.
+void leader_root_head(FieldWriter& m, std::int64_t lines) {
+  m.b(false);
+  m.b(false);
+  m.bd3({0, 0, 0});
+  m.bd3({0, 0, 0});
+  m.bl(0);  // no breaks
+  m.bl(0);
+  m.bd(0.0);
+  m.bl(static_cast<std::int32_t>(lines));
+}
+
+// Leader lines of no points and no breaks, as a file before 2010 writes them.
+void empty_leader_lines(FieldWriter& m, std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) {
+    m.bl(0);  // no points
+    m.bl(0);  // no breaks
+    m.bl(0);  // index
+  }
+}
+
+// What a context block holds after its roots: neither text nor block content.
+void mleader_context_tail(FieldWriter& m) {
+  m.bd(1.0);
+  m.bd3({0, 0, 0});
+  for (int i = 0; i < 3; ++i) m.bd(0.0);
+  for (int i = 0; i < 4; ++i) m.bs(0);
+  m.b(false);  // no text
+  m.b(false);  // no block
+  for (int i = 0; i < 3; ++i) m.bd3({0, 0, 0});
+  m.b(false);
+}
+
+// A multileader entity before 2010 with one root of `lines` empty lines, whose line values (a
+// line type, an arrowhead, its size) every line takes, and `labels` labels of no text.
+void multileader_entity(FieldWriter& m, FieldWriter& h, std::int64_t lines, std::int64_t labels) {
+  m.bl(1);
+  leader_root_head(m, lines);
+  empty_leader_lines(m, lines);
+  mleader_context_tail(m);
+  h.h(0x12, 5);  // style
+  m.bl(0);
+  m.bs(1);
+  m.cmc_index(1);
+  h.h(0x15, 5);  // line type
+  m.bl(25);
+  m.b(true);
+  m.b(true);
+  m.bd(0.36);
+  h.h(0x16, 5);  // arrowhead
+  m.bd(0.18);
+  m.bs(2);
+  h.h(0, 5);
+  for (int i = 0; i < 4; ++i) m.bs(0);
+  m.cmc_index(2);
+  m.b(false);
+  h.h(0, 5);
+  m.cmc_index(0);
+  m.bd3({1, 1, 1});
+  m.bd(0.0);
+  m.bs(0);
+  m.b(false);
+  m.bl(0);  // no arrowhead overrides
+  m.bl(static_cast<std::int32_t>(labels));
+  for (std::int64_t i = 0; i < labels; ++i) {
+    h.h(0, 5);
+    m.t("");
+    m.bs(0);
+    m.bd(0.0);
+  }
+  m.b(false);
+  m.bs(0);
+  m.bs(0);
+  m.bd(1.0);
+}
+
+// A SAB model of one record of `n` subtype braces (one byte each), then the terminator.
+std::vector<std::uint8_t> sab_of_braces(std::int64_t n) {
+  entities::acis::test::SabBuilder b;
+  b.header().name({"a"});
+  for (std::int64_t i = 0; i < n; ++i) b.byte(i % 2 == 0 ? 15 : 16);
+  b.byte(17).terminator();
+  return b.bytes();
+}
+const std::size_t kSabOfNoBraces = sab_of_braces(0).size();
+
+// A 3DSOLID body before 2007 whose model is `sab`, without wireframe.
+void solid_of_sab(FieldWriter& m, const std::vector<std::uint8_t>& sab) {
+  m.b(false);
+  m.b(false);
+  m.bs(2);
+  m.write_bytes(sab);
+  m.b(false);  // no wireframe
+  m.b(false);
+}
+
+// SAT text of one record of `n` one-letter words, as modeler blocks store it.
+void solid_of_sat_words(FieldWriter& m, std::int64_t n) {
+  std::string text = "700 0 1 0\n@4 test 8 ACIS 7.0 24 Thu Jan 01 00:00:00 2026 \n1 9.9999999999999995e-07 1e-10 \na";
+  for (std::int64_t i = 0; i < n; ++i) text += " b";
+  text += " #\nEnd-of-ACIS-data\n";
+  m.b(false);
+  m.b(false);
+  m.bs(1);
+  m.bl(static_cast<std::int32_t>(text.size()));
+  for (const char ch : text) {
+    const auto c = static_cast<std::uint8_t>(ch);
+    m.rc(c < 33 ? c : static_cast<std::uint8_t>(159 - c));
+  }
+  m.bl(0);
+  m.b(false);
+  m.b(false);
+}
+
+// The model's text as DXF groups; the count of `needle` words in it.
+std::size_t written_words(const entities::AcisData& acis, std::string_view needle) {
+  io::dxf::writer::testing::WriterHarness w(DxfVersion::AC1018);
+  if (!io::dxf::writer::write_acis_text(w.text, acis).has_value()) return 0;
+  std::size_t n = 0;
+  for (std::size_t at = w.out.find(needle); at != std::string::npos; at = w.out.find(needle, at + needle.size())) ++n;
+  return n;
+}
+
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> table = {
       {"solid-history loft: modeler bodies without a payload", 1'400'000,
@@ -566,6 +694,64 @@ const std::vector<Kind>& kinds() {
          h.h(0, 5);
        },
        [](DwgMergedReader& r) { return read_leader(r, DwgVersion::AC18, kV).points.size(); }},
+      {"multileader root: empty leader lines", 2'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         leader_root_head(m, n);
+         empty_leader_lines(m, n);
+       },
+       [](DwgMergedReader& r) { return read_leader_root(r, DwgVersion::AC18).lines.size(); }},
+      {"multileader: empty leader lines taking the entity's line values", 2'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) { multileader_entity(m, h, n, 0); },
+       [](DwgMergedReader& r) {
+         const MultiLeaderData d = read_multileader(r, DwgVersion::AC18, kV);
+         return d.context.leader_roots.empty() ? std::size_t{0} : d.context.leader_roots[0].lines.size();
+       }},
+      {"multileader: labels of no text", 1'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) { multileader_entity(m, h, 0, n); },
+       [](DwgMergedReader& r) { return read_multileader(r, DwgVersion::AC18, kV).block_attributes.size(); }},
+      {"multileader context: empty leader roots", 700'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) leader_root_head(m, 0);
+         mleader_context_tail(m);
+       },
+       [](DwgMergedReader& r) { return read_multileader_context(r, DwgVersion::AC18, false).leader_roots.size(); }},
+      {"multileader context: text content of column sizes of zeros", 8'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.bl(0);  // no roots
+         m.bd(1.0);
+         m.bd3({0, 0, 0});
+         for (int i = 0; i < 3; ++i) m.bd(0.0);
+         for (int i = 0; i < 4; ++i) m.bs(0);
+         m.b(true);  // text content
+         m.t("");
+         m.bd3({0, 0, 0});
+         h.h(0, 5);
+         m.bd3({0, 0, 0});
+         m.bd3({0, 0, 0});
+         for (int i = 0; i < 4; ++i) m.bd(0.0);
+         m.bs(0);
+         m.cmc_index(0);
+         m.bs(0);
+         m.bs(0);
+         m.cmc_index(0);
+         m.bd(0.0);
+         m.bl(0);
+         m.b(false);
+         m.b(false);
+         m.bs(0);
+         m.b(false);
+         m.bd(0.0);
+         m.bd(0.0);
+         m.b(false);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) m.bd(0.0);
+         m.b(false);
+         m.b(false);
+         for (int i = 0; i < 3; ++i) m.bd3({0, 0, 0});
+         m.b(false);
+       },
+       [](DwgMergedReader& r) { return read_multileader_context(r, DwgVersion::AC18, false).column_sizes.size(); }},
       {"multileader line: points of zeros and empty breaks", 2'000'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
          m.b(false);
@@ -587,7 +773,7 @@ const std::vector<Kind>& kinds() {
        },
        [](DwgMergedReader& r) {
          const auto root = read_leader_root(r, DwgVersion::AC18);
-         return root.lines.empty() ? std::size_t{0} : root.lines[0].points.size() + root.lines[0].breaks.size();
+         return root.lines.empty() ? std::size_t{0} : root.lines[0].points.size() + root.lines[0].extras.value_or_empty().breaks.size();
        }},
       {"dynamic block: action handles and ids", 2'000'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
@@ -628,6 +814,118 @@ const std::vector<Kind>& kinds() {
          const auto* leader = context_of<objects::LeaderContextData>(o);
          return leader ? leader->vertices.size() : 0;
        }},
+      {"mtext context data: column heights of zeros", 8'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         context_head(m, h);
+         m.bl(0);
+         m.bd3({0, 0, 0});
+         m.bd3({0, 0, 0});
+         for (int i = 0; i < 4; ++i) m.bd(0.0);
+         m.bl(2);  // columns of their own heights
+         m.bl(static_cast<std::int32_t>(n));
+         m.bd(0.0);
+         m.bd(0.0);
+         m.b(false);
+         m.b(false);
+         for (std::int64_t i = 0; i < n; ++i) m.bd(0.0);
+       },
+       [](DwgMergedReader& r) {
+         const auto o = read_object_context_data(r, "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS", DwgVersion::AC18, kV);
+         const auto* mtext = context_of<objects::MTextContextData>(o);
+         return mtext && mtext->columns ? mtext->columns->heights.size() : 0;
+       }},
+      {"mtext attribute context data: null attribute handles", 2'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         context_head(m, h);
+         m.bs(0);
+         m.bd(0.0);
+         for (int i = 0; i < 4; ++i) m.rd(0.0);
+         m.b(true);  // an embedded MTEXT part
+         m.bl(static_cast<std::int32_t>(n));
+         m.b(false);
+         m.bs(0);
+         m.b(false);
+         m.bl(0);
+         m.bd3({0, 0, 0});
+         m.bd3({0, 0, 0});
+         for (int i = 0; i < 4; ++i) m.bd(0.0);
+         m.bl(0);  // no columns
+         for (std::int64_t i = 0; i < n + 4; ++i) h.h(0, 5);
+       },
+       [](DwgMergedReader& r) {
+         const auto o =
+             read_object_context_data(r, "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS", DwgVersion::AC18, kV);
+         const auto* attribute = context_of<objects::MTextAttributeContextData>(o);
+         return attribute && attribute->embedded ? attribute->embedded->attribute_handles.size() - 3 : 0;
+       }},
+      {"multileader context data: empty leader lines", 2'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         context_head(m, h);
+         m.bl(1);
+         leader_root_head(m, n);
+         empty_leader_lines(m, n);
+         mleader_context_tail(m);
+       },
+       [](DwgMergedReader& r) {
+         const auto o = read_object_context_data(r, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", DwgVersion::AC18, kV);
+         const auto* context = context_of<entities::MultiLeaderContext>(o);
+         return context && !context->leader_roots.empty() ? context->leader_roots[0].lines.size() : 0;
+       }},
+      {"3DSOLID: a binary model of one-byte braces, decoded and built", 2'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) { solid_of_sab(m, sab_of_braces(n)); },
+       [](DwgMergedReader& r) {
+         const entities::AcisData acis = acis_from_modeler_data(read_acis_entity(r, DwgVersion::AC18, kV, false));
+         return acis.sab_data.size() - kSabOfNoBraces;
+       }},
+      {"3DSOLID: SAT text of one-letter words, decoded and written", 1'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) { solid_of_sat_words(m, n); },
+       [](DwgMergedReader& r) {
+         const entities::AcisData acis = acis_from_modeler_data(read_acis_entity(r, DwgVersion::AC18, kV, false));
+         return written_words(acis, "=");
+       }},
+      {"3DSOLID: isoline wires of no points", 800'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.b(false);
+         m.b(false);
+         m.bs(1);
+         m.bl(0);  // no SAT text
+         m.b(true);  // wireframe
+         m.b(false);
+         m.bl(0);
+         m.b(true);  // isolines
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.rc(0);
+           m.bl(0);
+           m.bs(0);
+           m.bl(0);
+           m.bl(0);  // no points
+           m.b(false);  // no transform
+         }
+         m.bl(0);  // no silhouettes
+         m.b(false);
+       },
+       [](DwgMergedReader& r) { return read_acis_entity(r, DwgVersion::AC18, kV, false).wires.size(); }},
+      {"3DSOLID: silhouettes of no wires", 600'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.b(false);
+         m.b(false);
+         m.bs(1);
+         m.bl(0);  // no SAT text
+         m.b(true);  // wireframe
+         m.b(false);
+         m.bl(0);
+         m.b(false);  // no isolines
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);
+           for (int k = 0; k < 3; ++k) m.bd3({0, 0, 0});
+           m.b(false);
+           m.b(false);  // no wires
+         }
+         m.b(false);
+       },
+       [](DwgMergedReader& r) { return read_acis_entity(r, DwgVersion::AC18, kV, false).silhouettes.size(); }},
       {"mline: parameters of zeros on every line of one vertex", 255 * 32'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.bd(0.0);

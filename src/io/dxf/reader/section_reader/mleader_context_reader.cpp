@@ -36,7 +36,8 @@ Result<bool> mlctx_read_line(SectionReader& sr, entities::LeaderRoot& root) {
   line.line_type = 1;
   line.color = Color::by_block();
   line.line_weight = LineWeight::by_layer();
-  line.arrowhead_size = 0.18;
+  entities::LeaderLineExtras x;
+  x.arrowhead_size = 0.18;
   std::optional<entities::LeaderLineBreakInfo> group;
   MlctxBreakPair pending;
   bool outer_end = false;
@@ -77,7 +78,7 @@ Result<bool> mlctx_read_line(SectionReader& sr, entities::LeaderRoot& root) {
       case 90: {
         if (group) {
           pending.flush(group->pairs);
-          line.breaks.push_back(std::move(*group));
+          x.breaks.push_back(std::move(*group));
         }
         group = entities::LeaderLineBreakInfo{};
         if (const auto v = p.as_int32()) group->index = *v;
@@ -90,31 +91,32 @@ Result<bool> mlctx_read_line(SectionReader& sr, entities::LeaderRoot& root) {
         if (const auto c = mleader_color_of_pair(p)) line.color = *c;
         break;
       case 93:
-        if (const auto v = p.as_int32()) line.override_flags = *v;
+        if (const auto v = p.as_int32()) x.override_flags = *v;
         break;
-      case 40: take_real(p, line.arrowhead_size); break;
+      case 40: take_real(p, x.arrowhead_size); break;
       case 170:
         if (const auto v = p.as_int16()) line.line_type = entities::normalize_mleader_zero_or_two_else_one(*v);
         break;
       case 171: take_line_weight(p, line.line_weight); break;
       case 340:
-        if (const auto h = mlctx_handle(p); h && *h != 0) line.line_type_handle = *h;
+        if (const auto h = mlctx_handle(p); h && *h != 0) x.line_type_handle = *h;
         break;
       case 341:
-        if (const auto h = mlctx_handle(p); h && *h != 0) line.arrowhead_handle = *h;
+        if (const auto h = mlctx_handle(p); h && *h != 0) x.arrowhead_handle = *h;
         break;
       default: break;
     }
   }
   if (group) {
     pending.flush(group->pairs);
-    line.breaks.push_back(std::move(*group));
+    x.breaks.push_back(std::move(*group));
   }
-  line.break_count = static_cast<std::int32_t>(line.breaks.size());
-  if (!line.breaks.empty()) {
-    line.point_pairs_index = line.breaks.front().index;
-    line.point_pairs = line.breaks.front().pairs;
+  x.break_count = static_cast<std::int32_t>(x.breaks.size());
+  if (!x.breaks.empty()) {
+    x.point_pairs_index = x.breaks.front().index;
+    x.point_pairs = x.breaks.front().pairs;
   }
+  line.extras = std::move(x);
   root.lines.push_back(std::move(line));
   return outer_end;
 }

@@ -153,17 +153,18 @@ TEST(DxfContextDataRecords, MultileaderContextBlock) {
   ASSERT_EQ(root.breaks.size(), 1u);
   ASSERT_EQ(root.lines.size(), 1u);
   const auto& line = root.lines[0];
+  const entities::LeaderLineExtras& x = line.extras.value_or_empty();
   EXPECT_EQ(line.points, (std::vector<Vector3>{{0, 0, 0}, {3, 4, 5}}));
-  ASSERT_EQ(line.breaks.size(), 2u);
-  EXPECT_EQ(line.breaks[0].index, 0);
-  EXPECT_EQ(line.breaks[1].index, 3);
-  EXPECT_EQ(line.breaks[1].pairs.size(), 1u);
-  EXPECT_EQ(line.break_count, 2);
-  EXPECT_EQ(line.point_pairs.size(), 1u);
+  ASSERT_EQ(x.breaks.size(), 2u);
+  EXPECT_EQ(x.breaks[0].index, 0);
+  EXPECT_EQ(x.breaks[1].index, 3);
+  EXPECT_EQ(x.breaks[1].pairs.size(), 1u);
+  EXPECT_EQ(x.break_count, 2);
+  EXPECT_EQ(x.point_pairs.size(), 1u);
   EXPECT_EQ(line.line_type, 1);
-  EXPECT_FALSE(line.line_type_handle.has_value());
-  EXPECT_EQ(line.arrowhead_handle, Handle{0x1F});
-  EXPECT_EQ(line.arrowhead_size, 0.18);
+  EXPECT_FALSE(x.line_type_handle.has_value());
+  EXPECT_EQ(x.arrowhead_handle, Handle{0x1F});
+  EXPECT_EQ(x.arrowhead_size, 0.18);
 
   // A group-0 pair inside a leader line ends every level and is left for the section.
   const auto cut = read_context("ACDB_MLEADEROBJECTCONTEXTDATA_CLASS",

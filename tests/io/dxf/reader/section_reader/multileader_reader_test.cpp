@@ -156,22 +156,23 @@ TEST(DxfMultiLeaderReader, EntityAndContextGroups) {
          expect_xyz(r.breaks[1].end, 4, 4, 0);
          ASSERT_EQ(r.lines.size(), 2u);
          const auto& l = r.lines[0];
+         const entities::LeaderLineExtras& x = l.extras.value_or_empty();
          ASSERT_EQ(l.points.size(), 2u);
          expect_xyz(l.points[0], 1, 2, 0);
          expect_xyz(l.points[1], 3, 0, 0);
-         ASSERT_EQ(l.breaks.size(), 2u);
-         EXPECT_EQ(l.breaks[0].index, 1);
-         EXPECT_EQ(l.breaks[1].index, 2);
-         ASSERT_EQ(l.breaks[1].pairs.size(), 1u);
-         expect_xyz(l.breaks[1].pairs[0].start, 5, 5, 0);
-         EXPECT_EQ(l.point_pairs_index, 1);
-         EXPECT_EQ(l.point_pairs.size(), 1u);
-         EXPECT_EQ(l.break_count, 2);
-         EXPECT_FALSE(l.arrowhead_handle.has_value());
-         EXPECT_EQ(l.line_type_handle, std::optional<Handle>(0x2B));
+         ASSERT_EQ(x.breaks.size(), 2u);
+         EXPECT_EQ(x.breaks[0].index, 1);
+         EXPECT_EQ(x.breaks[1].index, 2);
+         ASSERT_EQ(x.breaks[1].pairs.size(), 1u);
+         expect_xyz(x.breaks[1].pairs[0].start, 5, 5, 0);
+         EXPECT_EQ(x.point_pairs_index, 1);
+         EXPECT_EQ(x.point_pairs.size(), 1u);
+         EXPECT_EQ(x.break_count, 2);
+         EXPECT_FALSE(x.arrowhead_handle.has_value());
+         EXPECT_EQ(x.line_type_handle, std::optional<Handle>(0x2B));
          EXPECT_EQ(r.lines[1].index, 1);
          EXPECT_EQ(r.lines[1].line_type, 1);
-         EXPECT_DOUBLE_EQ(r.lines[1].arrowhead_size, 0.18);
+         EXPECT_DOUBLE_EQ(r.lines[1].extras.value_or_empty().arrowhead_size, 0.18);
        }},
   };
   for (const auto& c : cases) {
@@ -235,8 +236,9 @@ TEST(DxfMultiLeaderReader, HugeCountsWithNoDataFinishAtOnce) {
   ASSERT_EQ(m.context.leader_roots.size(), 1u);
   ASSERT_EQ(m.context.leader_roots[0].lines.size(), 1u);
   const auto& l = m.context.leader_roots[0].lines[0];
-  EXPECT_EQ(l.breaks.size(), 1u);
-  EXPECT_TRUE(l.breaks[0].pairs.empty());
+  const entities::LeaderLineExtras& x = l.extras.value_or_empty();
+  EXPECT_EQ(x.breaks.size(), 1u);
+  EXPECT_TRUE(x.breaks[0].pairs.empty());
   EXPECT_EQ(list[1]->kind(), entities::EntityType::Point);
 }
 

@@ -45,9 +45,9 @@ entities::MultiLeader sample() {
   entities::LeaderLine line;
   line.points = {{1, 2, 0}, {3, 4, 0}};
   line.line_weight = LineWeight::by_layer();
-  line.breaks = {{{{{0, 0, 0}, {1, 1, 0}}}, 7}};
-  line.point_pairs = {{{5, 5, 0}, {6, 6, 0}}};
-  line.point_pairs_index = 9;
+  line.extras = entities::LeaderLineExtras{.breaks = {{{{{0, 0, 0}, {1, 1, 0}}}, 7}},
+                                           .point_pairs = {{{5, 5, 0}, {6, 6, 0}}},
+                                           .point_pairs_index = 9};
   root.lines.push_back(line);
   m.context.leader_roots.push_back(root);
   return m;
@@ -95,8 +95,7 @@ TEST(MultiLeaderRecord, LeaderLineHandlesAndBreaks) {
 
 TEST(MultiLeaderRecord, BreakPairsWhenNoBreakRecords) {
   entities::LeaderLine line;
-  line.point_pairs = {{{5, 5, 0}, {6, 6, 0}}};
-  line.point_pairs_index = 9;
+  line.extras = entities::LeaderLineExtras{.point_pairs = {{{5, 5, 0}, {6, 6, 0}}}, .point_pairs_index = 9};
   WriterHarness h;
   ASSERT_TRUE(write_leader_breaks(h.text, line).has_value());
   const Pairs p = h.pairs();

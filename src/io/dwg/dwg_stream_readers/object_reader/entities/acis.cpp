@@ -101,14 +101,15 @@ entities::Wire read_wire(DwgMergedReader& r) {
   for (std::int64_t i = 0; i < count && !r.any_error(); ++i) w.points.push_back(bd3(r));
   w.transform_present = b(r);
   if (w.transform_present) {
-    w.x_axis = bd3(r);
-    w.y_axis = bd3(r);
-    w.z_axis = bd3(r);
-    w.translation = bd3(r);
-    w.scale = bd3(r);
-    w.has_rotation = b(r);
-    w.has_reflection = b(r);
-    w.has_shear = b(r);
+    entities::WireTransform& t = w.transform.emplace();
+    t.x_axis = bd3(r);
+    t.y_axis = bd3(r);
+    t.z_axis = bd3(r);
+    t.translation = bd3(r);
+    t.scale = bd3(r);
+    t.has_rotation = b(r);
+    t.has_reflection = b(r);
+    t.has_shear = b(r);
   }
   return w;
 }

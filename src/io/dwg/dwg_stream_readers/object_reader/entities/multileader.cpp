@@ -1,5 +1,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/entities/multileader.hpp"
 
+#include <bit>
+
 #include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
 
 namespace drevanto::io::dwg {
@@ -7,6 +9,16 @@ namespace drevanto::io::dwg {
 namespace {
 
 using namespace fields;
+
+// The least bits of a leader line (three counts) and of a leader root (two flags, two points,
+// three counts and a distance); the lists of both are reserved whole from a count that fits.
+constexpr std::int64_t kLeastLineBits = 3 * least::kBL;
+constexpr std::int64_t kLeastRootBits = 2 * least::kB + 2 * least::kBD3 + 3 * least::kBL + least::kBD;
+static_assert(sizeof(entities::LeaderLine) <= 8 * kLeastLineBits);
+static_assert(sizeof(entities::LeaderRoot) <= 8 * kLeastRootBits);
+// A block label: a handle, a text, a number and a real.
+constexpr ItemBits kLeastLabel{.main = least::kBS + least::kBD, .text = least::kT, .handle = least::kH};
+static_assert(sizeof(entities::BlockAttribute) <= 8 * (kLeastLabel.main + kLeastLabel.text + kLeastLabel.handle));
 
 std::optional<Handle> handle_or_none(Handle h) { return h != 0 ? std::optional<Handle>(h) : std::nullopt; }
 
@@ -28,40 +40,52 @@ std::vector<entities::StartEndPointPair> read_pairs(DwgMergedReader& r) {
   return out;
 }
 
+// A double that is not +0.0, the value an empty line holds (a -0.0 read is kept as read).
+bool set_double(double v) { return std::bit_cast<std::uint64_t>(v) != 0; }
+
 entities::LeaderLine read_leader_line(DwgMergedReader& r, DwgVersion version) {
   entities::LeaderLine line;
   const std::int64_t points = list_count(r, bl(r), {.main = least::kBD3});
   reserve_list(r, line.points, points);
   for (std::int64_t i = 0; i < points && !r.any_error(); ++i) line.points.push_back(bd3(r));
   const std::int64_t infos = list_count(r, bl(r), {.main = 2 * least::kBL});
-  line.break_count = static_cast<std::int32_t>(infos);
-  reserve_list(r, line.breaks, infos);
-  for (std::int64_t i = 0; i < infos && !r.any_error(); ++i) {
-    entities::LeaderLineBreakInfo info;
-    info.index = bl(r);
-    info.pairs = read_pairs(r);
-    line.breaks.push_back(std::move(info));
-  }
-  if (!line.breaks.empty()) {
-    line.point_pairs_index = line.breaks.front().index;
-    line.point_pairs = line.breaks.front().pairs;
+  if (infos > 0) {
+    entities::LeaderLineExtras& x = line.extras.value_or_emplace();
+    x.break_count = static_cast<std::int32_t>(infos);
+    reserve_list(r, x.breaks, infos);
+    for (std::int64_t i = 0; i < infos && !r.any_error(); ++i) {
+      entities::LeaderLineBreakInfo info;
+      info.index = bl(r);
+      info.pairs = read_pairs(r);
+      x.breaks.push_back(std::move(info));
+    }
+    if (!x.breaks.empty()) {
+      x.point_pairs_index = x.breaks.front().index;
+      x.point_pairs = x.breaks.front().pairs;
+    }
   }
   line.index = bl(r);
   if (version >= DwgVersion::AC24) {
     line.line_type = leader_type_code(bs(r));
     line.color = cmc(r);
-    line.line_type_handle = handle_or_none(h(r));
+    const std::optional<Handle> line_type_handle = handle_or_none(h(r));
     line.line_weight = multileader_line_weight(bl(r));
-    line.arrowhead_size = bd(r);
-    line.arrowhead_handle = handle_or_none(h(r));
-    line.override_flags = bl(r);
+    const double arrowhead_size = bd(r);
+    const std::optional<Handle> arrowhead_handle = handle_or_none(h(r));
+    const std::int32_t override_flags = bl(r);
+    if (line.extras || line_type_handle || arrowhead_handle || set_double(arrowhead_size) || override_flags != 0) {
+      entities::LeaderLineExtras& x = line.extras.value_or_emplace();
+      x.line_type_handle = line_type_handle;
+      x.arrowhead_size = arrowhead_size;
+      x.arrowhead_handle = arrowhead_handle;
+      x.override_flags = override_flags;
+    }
   } else {
-    // Overwritten from the entity-level values by the entity reader.
+    // Overwritten from the entity-level values by the entity reader; the extras keep their
+    // defaults (no handles, arrowhead size 0, flags 0).
     line.line_type = 1;
     line.color = Color::by_block();
     line.line_weight = LineWeight::by_block();
-    line.arrowhead_size = 0.0;
-    line.override_flags = 0;
   }
   return line;
 }
@@ -130,8 +154,10 @@ entities::LeaderRoot read_leader_root(DwgMergedReader& r, DwgVersion version) {
   root.breaks = read_pairs(r);
   root.index = bl(r);
   root.dogleg_length = bd(r);
-  const std::int64_t lines = list_count(r, bl(r), {.main = 3 * least::kBL});
-  reserve_list(r, root.lines, lines);
+  const std::int64_t lines = list_count(r, bl(r), {.main = kLeastLineBits});
+  // A line costs at most 64 times its least bits, so the whole count is reserved: a list grown
+  // by doubling would hold up to twice its room while it moves.
+  root.lines.reserve(static_cast<std::size_t>(lines));
   for (std::int64_t i = 0; i < lines && !r.any_error(); ++i) root.lines.push_back(read_leader_line(r, version));
   root.attachment_direction = version >= DwgVersion::AC24 ? (bs(r) == 1 ? std::int16_t{1} : std::int16_t{0}) : 0;
   return root;
@@ -158,8 +184,9 @@ entities::MultiLeaderContext read_multileader_context(DwgMergedReader& r, DwgVer
     if (flags != nullptr) *flags = {leading, true};
   }
   // A root holds at least its two flags, two points, four counts and a distance.
-  roots = list_count(r, roots, {.main = 2 * least::kB + 2 * least::kBD3 + 3 * least::kBL + least::kBD});
-  reserve_list(r, c.leader_roots, roots);
+  roots = list_count(r, roots, {.main = kLeastRootBits});
+  // As for the lines of a root: a root costs at most 64 times its least bits.
+  c.leader_roots.reserve(static_cast<std::size_t>(roots));
   for (std::int64_t i = 0; i < roots && !r.any_error(); ++i) c.leader_roots.push_back(read_leader_root(r, version));
 
   c.scale = bd(r);
@@ -228,14 +255,25 @@ MultiLeaderData read_multileader(DwgMergedReader& r, DwgVersion version, DxfVers
   if (!r2010) {
     // These files keep the line properties on the entity only.
     const LineWeight weight = multileader_line_weight(d.leader_line_weight);
+    // Lines without breaks of their own share one block of these values.
+    SharedOptional<entities::LeaderLineExtras> shared;
+    if (d.leader_line_type_handle || d.arrowhead_handle || set_double(d.arrowhead_size))
+      shared = entities::LeaderLineExtras{.line_type_handle = d.leader_line_type_handle,
+                                          .arrowhead_handle = d.arrowhead_handle,
+                                          .arrowhead_size = d.arrowhead_size};
     for (entities::LeaderRoot& root : d.context.leader_roots)
       for (entities::LeaderLine& line : root.lines) {
         line.line_type = leader_type_code(d.leader_line_type);
         line.color = d.leader_line_color;
-        line.line_type_handle = d.leader_line_type_handle;
         line.line_weight = weight;
-        line.arrowhead_handle = d.arrowhead_handle;
-        line.arrowhead_size = d.arrowhead_size;
+        if (line.extras) {
+          entities::LeaderLineExtras& x = line.extras.value_or_emplace();
+          x.line_type_handle = d.leader_line_type_handle;
+          x.arrowhead_handle = d.arrowhead_handle;
+          x.arrowhead_size = d.arrowhead_size;
+        } else {
+          line.extras = shared;
+        }
       }
     const std::int64_t overrides = list_count(r, bl(r), {.main = least::kB, .handle = least::kH});
     reserve_list(r, d.arrowhead_overrides, overrides);
@@ -247,9 +285,9 @@ MultiLeaderData read_multileader(DwgMergedReader& r, DwgVersion version, DxfVers
       d.arrowhead_overrides.push_back(o);
     }
   }
-  const std::int64_t labels =
-      list_count(r, bl(r), {.main = least::kBS + least::kBD, .text = least::kT, .handle = least::kH});
-  reserve_list(r, d.block_attributes, labels);
+  const std::int64_t labels = list_count(r, bl(r), kLeastLabel);
+  // As for the leader lines: a label costs at most 64 times its least bits.
+  d.block_attributes.reserve(static_cast<std::size_t>(labels));
   for (std::int64_t i = 0; i < labels && !r.any_error(); ++i) {
     entities::BlockAttribute a;
     a.attribute_definition = handle_or_none(h(r));

@@ -14,17 +14,18 @@ WriteResult write_pair_points(DxfTextWriter& w, const entities::StartEndPointPai
 }
 
 WriteResult write_leader_line(DxfTextWriter& w, const entities::LeaderLine& l, bool entity_form) {
+  const entities::LeaderLineExtras& x = l.extras.value_or_empty();
   DXF_TRY(w.write_string(304, "LEADER_LINE{"));
   for (const Vector3& p : l.points) DXF_TRY(w.write_point3(10, p));
   DXF_TRY(write_leader_breaks(w, l));
   DXF_TRY(w.write_i32(91, l.index));
   DXF_TRY(w.write_i16(170, l.line_type));
   DXF_TRY(write_color_raw_i32(w, 92, l.color));
-  if (entity_form || l.line_type_handle) DXF_TRY(w.write_handle(340, l.line_type_handle.value_or(0)));
+  if (entity_form || x.line_type_handle) DXF_TRY(w.write_handle(340, x.line_type_handle.value_or(0)));
   DXF_TRY(w.write_i16(171, l.line_weight.dxf_value()));
-  DXF_TRY(w.write_double(40, l.arrowhead_size));
-  if (entity_form || l.arrowhead_handle) DXF_TRY(w.write_handle(341, l.arrowhead_handle.value_or(0)));
-  DXF_TRY(w.write_i32(93, l.override_flags));
+  DXF_TRY(w.write_double(40, x.arrowhead_size));
+  if (entity_form || x.arrowhead_handle) DXF_TRY(w.write_handle(341, x.arrowhead_handle.value_or(0)));
+  DXF_TRY(w.write_i32(93, x.override_flags));
   return w.write_string(305, "}");
 }
 
@@ -107,7 +108,8 @@ WriteResult write_context_block(DxfTextWriter& w, DxfVersion v, const entities::
 
 }  // namespace
 
-WriteResult write_leader_breaks(DxfTextWriter& w, const entities::LeaderLine& line) {
+WriteResult write_leader_breaks(DxfTextWriter& w, const entities::LeaderLine& l) {
+  const entities::LeaderLineExtras& line = l.extras.value_or_empty();
   if (!line.breaks.empty()) {
     for (const auto& info : line.breaks) {
       DXF_TRY(w.write_i32(90, info.index));
