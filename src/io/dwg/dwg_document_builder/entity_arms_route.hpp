@@ -46,8 +46,9 @@ void decode_multileader_arm(EntityArmInput& in);
 // The SPLINE body copied into a spline, as the SPLINE arm stores it.
 entities::Spline spline_from_body(SplineBody body);
 
-// A lightweight polyline built from its decoded body (the entity arm and embedded curves).
-entities::LwPolyline lwpolyline_from_body(const LwPolylineBody& b);
+// A lightweight polyline built from its decoded body (the entity arm and embedded curves); the
+// vertices move over.
+entities::LwPolyline lwpolyline_from_body(LwPolylineBody&& b);
 
 // The name when it is ACIDBLOCKREFERENCE or ACDBVIEWREPBLOCKREFERENCE (ASCII case ignored).
 std::optional<std::string_view> is_block_reference_class(std::optional<std::string_view> dxf_name);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/extended_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/multileader.hpp"
@@ -366,6 +367,19 @@ const std::vector<Kind>& kinds() {
          hatch_tail(m);
        },
        hatch_edges_and_vertices},
+      {"lwpolyline: vertices repeating the previous one, built into the entity", 4'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.bs(0);
+         m.bl(static_cast<std::int32_t>(n));
+         m.rd2({0, 0});
+         for (std::int64_t i = 1; i < n; ++i) {
+           m.dd(0.0, 0.0);
+           m.dd(0.0, 0.0);
+         }
+       },
+       [](DwgMergedReader& r) {
+         return lwpolyline_from_body(read_lwpolyline_body(r, DwgVersion::AC18, false)).vertices.size();
+       }},
       {"leader: points of zeros", 2'000'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.b(false);

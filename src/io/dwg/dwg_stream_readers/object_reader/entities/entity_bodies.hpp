@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/lw_polyline.hpp"
 #include "io/dwg/dwg_stream_readers/merged_reader.hpp"
 #include "io/dwg/dwg_version/dwg_version.hpp"
 #include "types/color.hpp"
@@ -279,24 +280,14 @@ struct DimensionArcBody {
   Vector3 point_16, point_17;
 };
 
-// Light-weight polyline.
-struct LwPolylineVertex {
-  double x = 0.0;
-  double y = 0.0;
-  double bulge = 0.0;
-  double start_width = 0.0;
-  double end_width = 0.0;
-  std::int32_t vertex_id = 0;
-  friend bool operator==(const LwPolylineVertex&, const LwPolylineVertex&) = default;
-};
-
+// Light-weight polyline: the vertices are read into the entity's own form, moved into it once built.
 struct LwPolylineBody {
   std::uint16_t flags = 0;
   double constant_width = 0.0;
   double elevation = 0.0;
   double thickness = 0.0;
   Vector3 normal{0.0, 0.0, 1.0};
-  std::vector<LwPolylineVertex> vertices;
+  entities::LwVertices vertices;
 };
 
 // Multi-line text.
