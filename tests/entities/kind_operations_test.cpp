@@ -362,5 +362,26 @@ TEST(LwVertices, SideArraysComeWithTheFirstValueAndKeepEveryVertex) {
   EXPECT_TRUE(std::signbit(signed_zero[0].bulge));
 }
 
+TEST(CompactArray, GrowsCopiesAndComparesAsAVector) {
+  CompactArray<double> a;
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(a.begin(), a.end());
+  for (int i = 0; i < 8; ++i) a.push_back(i);
+  a.push_back(a[0]);  // from the block that moves as the list grows
+  a.push_back(a[3]);
+  EXPECT_EQ(a, (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 0, 3}));
+  CompactArray<double> b = a;
+  b[0] = 42;
+  EXPECT_EQ(a[0], 0);
+  b = std::move(a);
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(b.size(), 10u);
+  b.resize(13);
+  EXPECT_EQ(b.back(), 0);
+  b.clear();
+  EXPECT_TRUE(b.empty());
+  EXPECT_EQ(CompactArray<double>(std::vector<double>{1.5}), (CompactArray<double>{1.5}));
+}
+
 }  // namespace
 }  // namespace drevanto::entities

@@ -10,6 +10,7 @@
 #include "entities/mline.hpp"
 #include "entities/viewport.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms_dimension.hpp"
+#include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -160,27 +161,29 @@ void decode_leader_arm(EntityArmInput& in) {
   push_shared_entity(in.chunk.entities, std::move(leader));
 }
 
-void decode_mline_arm(EntityArmInput& in) {
-  MLineBody body = read_mline(in.stream);
-  auto mline = std::make_shared<entities::MLine>();
-  mline->scale = body.scale;
-  mline->start_point = body.base_point;
-  mline->normal = body.normal;
-  mline->vertices.reserve(body.vertices.size());
+entities::MLine mline_from_body(MLineBody&& body) {
+  entities::MLine mline;
+  mline.scale = body.scale;
+  mline.start_point = body.base_point;
+  mline.normal = body.normal;
+  mline.vertices.reserve(body.vertices.size());
   for (MLineVertexData& v : body.vertices) {
     entities::MLineVertex out;
     out.position = v.position;
     out.direction = v.direction;
     out.miter = v.miter_direction;
-    out.segments.reserve(v.segments.size());
-    for (MLineSegmentData& s : v.segments)
-      out.segments.push_back({std::move(s.parameters), std::move(s.area_fill_parameters)});
-    mline->vertices.push_back(std::move(out));
+    out.segments = std::move(v.segments);
+    mline.vertices.push_back(std::move(out));
   }
-  mline->justification = body.justification == 0 ? 0 : body.justification == 2 ? 2 : 1;
-  mline->flags = static_cast<std::uint16_t>(body.open_closed & 0xF);
-  mline->style_element_count = body.lines_in_style;
-  mline->style_handle = handle_if_set(body.style_handle);
+  mline.justification = body.justification == 0 ? 0 : body.justification == 2 ? 2 : 1;
+  mline.flags = static_cast<std::uint16_t>(body.open_closed & 0xF);
+  mline.style_element_count = body.lines_in_style;
+  mline.style_handle = handle_if_set(body.style_handle);
+  return mline;
+}
+
+void decode_mline_arm(EntityArmInput& in) {
+  auto mline = std::make_shared<entities::MLine>(mline_from_body(read_mline(in.stream)));
   mline->common = std::move(in.common);
   push_shared_entity(in.chunk.entities, std::move(mline));
 }

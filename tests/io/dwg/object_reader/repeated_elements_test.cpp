@@ -461,6 +461,25 @@ const std::vector<Kind>& kinds() {
          const auto* leader = context_of<objects::LeaderContextData>(o);
          return leader ? leader->vertices.size() : 0;
        }},
+      {"mline: vertices of zeros, every line of the style without parameters, built into the entity", 12'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.bd(0.0);
+         m.rc(0);
+         m.bd3({0, 0, 0});
+         m.bd3({0, 0, 0});
+         m.bs(0);
+         m.rc(255);  // lines in the style
+         m.bs(static_cast<std::int16_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           for (int k = 0; k < 3; ++k) m.bd3({0, 0, 0});
+           for (int line = 0; line < 255; ++line) {
+             m.bs(0);
+             m.bs(0);
+           }
+         }
+         h.h(0, 5);
+       },
+       [](DwgMergedReader& r) { return mline_from_body(read_mline(r)).vertices.size(); }},
       {"mline: parameters of zeros on every line of one vertex", 255 * 32'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.bd(0.0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "entities/lw_polyline.hpp"
+#include "entities/mline.hpp"
 #include "io/dwg/dwg_stream_readers/merged_reader.hpp"
 #include "io/dwg/dwg_version/dwg_version.hpp"
 #include "types/color.hpp"
@@ -375,10 +376,8 @@ struct LeaderBody {
   Handle dimstyle_handle = 0;
 };
 
-struct MLineSegmentData {
-  std::vector<double> parameters;
-  std::vector<double> area_fill_parameters;
-};
+// Read in the entity's own form, so that the segments move into the entity whole.
+using MLineSegmentData = entities::MLineSegment;
 
 struct MLineVertexData {
   Vector3 position;
