@@ -23,7 +23,7 @@ entities::BoundaryPath to_boundary_path(HatchBoundaryPath& in) {
   out.flags = static_cast<std::int32_t>(in.path_flags);
   if (in.path_flags & HatchBoundaryPath::kPolylineFlag) {
     entities::PolylineEdge edge;
-    edge.vertices = std::move(in.polyline_vertices);
+    edge.vertices.assign(in.polyline_vertices.begin(), in.polyline_vertices.end());
     edge.closed = in.is_closed;
     out.edges.emplace_back(std::move(edge));
     return out;

@@ -338,6 +338,17 @@ const std::vector<Kind>& kinds() {
        },
        [](DwgMergedReader& r) { return read_point_cloud(r, DwgVersion::AC18, kV).source_files.size(); }},
       {"proxy graphics: a block of zero bytes", 2'000'000, proxy_with_graphics, proxy_graphics_bytes},
+      {"hatch: empty edge loops", 2'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         hatch_head(m, static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);  // edge form
+           m.bl(0);  // no edges
+           m.bl(0);  // no sources
+         }
+         hatch_tail(m);
+       },
+       [](DwgMergedReader& r) { return read_hatch_body(r, DwgVersion::AC18, false).paths.size(); }},
       {"hatch: arc edges of zeros", 100'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
          hatch_head(m, 1);

@@ -12,6 +12,7 @@
 #include "entities/mline.hpp"
 #include "io/dwg/dwg_stream_readers/merged_reader.hpp"
 #include "io/dwg/dwg_version/dwg_version.hpp"
+#include "types/compact_array.hpp"
 #include "types/color.hpp"
 #include "types/dxf_version.hpp"
 #include "types/geometry.hpp"
@@ -508,12 +509,14 @@ struct HatchBoundaryPath {
   static constexpr std::uint32_t kPolylineFlag = 0x2;
   static constexpr std::uint32_t kDerivedFlag = 0x4;
 
-  std::uint32_t path_flags = 0;  // as the caller read it; 2 for MPOLYGON loops
   std::vector<HatchEdge> edges;  // edge form only
-  std::vector<entities::PolylineEdgeVertex> polyline_vertices;  // polyline form only
-  bool is_closed = false;
+  // Polyline form only; one pointer, as most loops are of the edge form (an empty one costs 6 bits).
+  CompactArray<entities::PolylineEdgeVertex> polyline_vertices;
+  std::uint32_t path_flags = 0;  // as the caller read it; 2 for MPOLYGON loops
   std::int32_t source_boundary_count = 0;  // handles left in the handle stream, read by the caller
+  bool is_closed = false;
 };
+static_assert(sizeof(HatchBoundaryPath) <= 48);
 
 struct HatchBody {
   bool is_mpolygon = false;

@@ -19,14 +19,14 @@ constexpr std::int64_t kMinPatternLineBits = 12;   // BD, 2BD, 2BD, BS
 constexpr std::int64_t kMinDashBits = 2;           // BD
 constexpr std::int64_t kMinHandleBits = 8;
 
-template <typename T>
-void reserve_bounded(DwgMergedReader& r, std::vector<T>& v, std::int64_t count, ItemBits least) {
+template <typename List>
+void reserve_bounded(DwgMergedReader& r, List& v, std::int64_t count, ItemBits least) {
   if (count <= 0) return;
   v.reserve(static_cast<std::size_t>(std::min(count, items_that_fit(r, least))));
 }
 
-template <typename T>
-void reserve_main(DwgMergedReader& r, std::vector<T>& v, std::int64_t count, std::int64_t min_bits) {
+template <typename List>
+void reserve_main(DwgMergedReader& r, List& v, std::int64_t count, std::int64_t min_bits) {
   reserve_bounded(r, v, count, {.main = min_bits});
 }
 
@@ -69,7 +69,7 @@ entities::SplineEdge read_spline_edge(DwgMergedReader& r, DwgVersion version) {
 }
 
 void read_polyline_vertices(DwgMergedReader& r, bool has_bulges, std::int64_t count,
-                            std::vector<entities::PolylineEdgeVertex>& out) {
+                            CompactArray<entities::PolylineEdgeVertex>& out) {
   using namespace fields;
   reserve_main(r, out, count, kMinVertexBits);
   for (std::int64_t i = 0; i < count && !r.any_error(); ++i) {

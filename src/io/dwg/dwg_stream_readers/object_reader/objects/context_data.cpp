@@ -125,7 +125,7 @@ objects::HatchContextData read_hatch_context(DwgMergedReader& r, DwgVersion vers
       std::vector<entities::BoundaryEdge> edges;
       if ((path.path_flags & HatchBoundaryPath::kPolylineFlag) != 0) {
         entities::PolylineEdge poly;
-        poly.vertices = std::move(path.polyline_vertices);
+        poly.vertices.assign(path.polyline_vertices.begin(), path.polyline_vertices.end());
         poly.closed = path.is_closed;
         edges.emplace_back(std::move(poly));
         loop.flags |= entities::BoundaryPath::kPolylineFlag;
