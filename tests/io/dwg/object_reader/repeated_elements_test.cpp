@@ -472,6 +472,22 @@ const std::vector<Kind>& kinds() {
          const auto* leader = context_of<objects::LeaderContextData>(o);
          return leader ? leader->vertices.size() : 0;
        }},
+      {"hatch context data: loops without a path", 4'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         context_head(m, h);
+         m.bs(0);  // no pattern lines
+         for (int i = 0; i < 4; ++i) m.bd(0.0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);
+           m.b(true);
+         }
+       },
+       [](DwgMergedReader& r) {
+         const auto o = read_object_context_data(r, "ACDB_HATCHSCALECONTEXTDATA_CLASS", DwgVersion::AC18, kV);
+         const auto* hatch = context_of<objects::HatchContextData>(o);
+         return hatch ? hatch->loops.size() : 0;
+       }},
       {"mline: vertices of zeros, every line of the style without parameters, built into the entity", 12'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.bd(0.0);
