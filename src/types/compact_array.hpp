@@ -48,6 +48,11 @@ class CompactArray {
     }
     return *this;
   }
+  CompactArray& operator=(std::initializer_list<T> values) {
+    clear();
+    assign(values.begin(), values.size());
+    return *this;
+  }
   CompactArray& operator=(const std::vector<T>& values) {
     clear();
     assign(values.data(), values.size());

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "io/dwg/dwg_document_builder/entity_arms_complex.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/extended_bodies.hpp"
@@ -349,6 +350,17 @@ const std::vector<Kind>& kinds() {
          hatch_tail(m);
        },
        [](DwgMergedReader& r) { return read_hatch_body(r, DwgVersion::AC18, false).paths.size(); }},
+      {"hatch: empty edge loops, built into the entity", 2'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         hatch_head(m, static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);  // edge form
+           m.bl(0);  // no edges
+           m.bl(0);  // no sources
+         }
+         hatch_tail(m);
+       },
+       [](DwgMergedReader& r) { return hatch_from_record(r, DwgVersion::AC18, false).boundary_paths.size(); }},
       {"hatch: arc edges of zeros", 100'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
          hatch_head(m, 1);

@@ -558,8 +558,23 @@ HatchBoundaryPath read_hatch_boundary_path_contents(DwgMergedReader& reader, Dwg
 HatchBoundaryPath read_mpolygon_path(DwgMergedReader& reader, bool extra_bit);
 // The body of HATCH (type 78) and MPOLYGON (`is_mpolygon`) records, after the common entity data.
 HatchBody read_hatch_body(DwgMergedReader& reader, DwgVersion version, bool is_mpolygon);
+// Where the loops of a hatch body go as they are read: `reserve` once with the loop count the
+// record can hold, then `take` each loop. The document builder turns each loop into its entity
+// form at once, so a record's loops are never held in two forms.
+class HatchPathSink {
+ public:
+  virtual void reserve(std::size_t count) = 0;
+  virtual void take(HatchBoundaryPath&& path) = 0;
+
+ protected:
+  ~HatchPathSink() = default;
+};
+// The same body, its loops handed to `paths` and `paths` of the result left empty.
+HatchBody read_hatch_body(DwgMergedReader& reader, DwgVersion version, bool is_mpolygon, HatchPathSink& paths);
 // The source-boundary handles that follow the body in the handle stream: per loop of `body.paths`,
 // its `source_boundary_count` handles with the null ones dropped.
 std::vector<std::vector<Handle>> read_hatch_source_boundaries(DwgMergedReader& reader, const HatchBody& body);
+// One loop's `count` source-boundary handles into `out`, the null ones dropped.
+void read_hatch_source_handles(DwgMergedReader& reader, std::int64_t count, CompactArray<Handle>& out);
 
 }  // namespace drevanto::io::dwg
