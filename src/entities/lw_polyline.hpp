@@ -9,6 +9,7 @@
 
 #include "entities/entity.hpp"
 #include "types/geometry.hpp"
+#include "types/heap_optional.hpp"
 
 namespace drevanto::entities {
 
@@ -80,12 +81,13 @@ class LwVertices {
   LwVertex operator[](std::size_t i) const {
     LwVertex v;
     v.location = locations_[i];
-    if (!bulges_.empty()) v.bulge = bulges_[i];
-    if (!widths_.empty()) {
-      v.start_width = widths_[i].start;
-      v.end_width = widths_[i].end;
+    if (!sides_) return v;
+    if (!sides_->bulges.empty()) v.bulge = sides_->bulges[i];
+    if (!sides_->widths.empty()) {
+      v.start_width = sides_->widths[i].start;
+      v.end_width = sides_->widths[i].end;
     }
-    if (!ids_.empty()) v.id = ids_[i];
+    if (!sides_->ids.empty()) v.id = sides_->ids[i];
     return v;
   }
   LwVertex back() const { return (*this)[size() - 1]; }
@@ -95,16 +97,16 @@ class LwVertices {
   // arrays the record has.
   void assign_points(std::size_t n) {
     locations_.assign(n, Vector2{});
-    bulges_.clear();
-    widths_.clear();
-    ids_.clear();
+    sides_ = std::nullopt;
   }
   void push_back(const LwVertex& v) {
     locations_.push_back(v.location);
     const std::size_t i = size() - 1;
-    if (!bulges_.empty()) bulges_.push_back(0.0);
-    if (!widths_.empty()) widths_.push_back({});
-    if (!ids_.empty()) ids_.push_back(0);
+    if (sides_) {
+      if (!sides_->bulges.empty()) sides_->bulges.push_back(0.0);
+      if (!sides_->widths.empty()) sides_->widths.push_back({});
+      if (!sides_->ids.empty()) sides_->ids.push_back(0);
+    }
     set_bulge(i, v.bulge);
     set_start_width(i, v.start_width);
     set_end_width(i, v.end_width);
@@ -112,9 +114,7 @@ class LwVertices {
   }
   void clear() noexcept {
     locations_.clear();
-    bulges_.clear();
-    widths_.clear();
-    ids_.clear();
+    sides_ = std::nullopt;
   }
 
   std::span<Vector2> locations() noexcept { return locations_; }
@@ -124,29 +124,30 @@ class LwVertices {
 
   // Setting a vertex's first bulge, width or id gives every vertex its entry.
   void set_bulge(std::size_t i, double bulge) {
-    if (bulges_.empty() && is_plain_zero(bulge)) return;
-    if (bulges_.empty()) bulges_.assign(size(), 0.0);
-    bulges_[i] = bulge;
+    if (is_plain_zero(bulge) && (!sides_ || sides_->bulges.empty())) return;
+    std::vector<double>& bulges = sides().bulges;
+    if (bulges.empty()) bulges.assign(size(), 0.0);
+    bulges[i] = bulge;
   }
   void set_start_width(std::size_t i, double width) {
-    if (widths_.empty() && is_plain_zero(width)) return;
-    if (widths_.empty()) widths_.assign(size(), Widths{});
-    widths_[i].start = width;
+    if (is_plain_zero(width) && (!sides_ || sides_->widths.empty())) return;
+    widths()[i].start = width;
   }
   void set_end_width(std::size_t i, double width) {
-    if (widths_.empty() && is_plain_zero(width)) return;
-    if (widths_.empty()) widths_.assign(size(), Widths{});
-    widths_[i].end = width;
+    if (is_plain_zero(width) && (!sides_ || sides_->widths.empty())) return;
+    widths()[i].end = width;
   }
   void set_id(std::size_t i, std::int32_t id) {
-    if (ids_.empty() && id == 0) return;
-    if (ids_.empty()) ids_.assign(size(), 0);
-    ids_[i] = id;
+    if (id == 0 && (!sides_ || sides_->ids.empty())) return;
+    std::vector<std::int32_t>& ids = sides().ids;
+    if (ids.empty()) ids.assign(size(), 0);
+    ids[i] = id;
   }
   // A mirror turns every arc the other way (a straight segment's 0.0 becomes -0.0).
   void negate_bulges() {
-    if (bulges_.empty()) bulges_.assign(size(), 0.0);
-    for (double& b : bulges_) b = -b;
+    std::vector<double>& bulges = sides().bulges;
+    if (bulges.empty()) bulges.assign(size(), 0.0);
+    for (double& b : bulges) b = -b;
   }
 
   friend bool operator==(const LwVertices& a, const LwVertices& b) {
@@ -157,14 +158,27 @@ class LwVertices {
   }
 
  private:
+  // Each empty, or one entry per point.
+  struct Sides {
+    std::vector<double> bulges;
+    std::vector<Widths> widths;
+    std::vector<std::int32_t> ids;
+  };
+
   // -0.0 is kept: it writes differently from 0.0.
   static bool is_plain_zero(double v) { return v == 0.0 && !std::signbit(v); }
+  Sides& sides() { return sides_.value_or_emplace(); }
+  std::vector<Widths>& widths() {
+    std::vector<Widths>& widths = sides().widths;
+    if (widths.empty()) widths.assign(size(), Widths{});
+    return widths;
+  }
 
   std::vector<Vector2> locations_;
-  std::vector<double> bulges_;
-  std::vector<Widths> widths_;
-  std::vector<std::int32_t> ids_;
+  // Behind one pointer: a polyline of bare points pays 8 bytes for the arrays it does not have.
+  HeapOptional<Sides> sides_;
 };
+static_assert(sizeof(LwVertices) <= 32);
 
 struct LwPolyline final : EntityKind<LwPolyline, EntityType::LwPolyline> {
   EntityCommon common;
