@@ -206,7 +206,7 @@ BoundingBox3D box(const Entity& entity) {
       return through_ocs(b, e.normal);
     } else if constexpr (std::is_same_v<K, LwPolyline>) {
       BoxBuilder b;
-      for (const auto& v : e.vertices) b.add({v.location.x, v.location.y, e.elevation});
+      for (const Vector2& p : e.vertices.locations()) b.add({p.x, p.y, e.elevation});
       return through_ocs(b, e.normal);
     } else if constexpr (std::is_same_v<K, Text>) {
       return text_box(e.insertion_point, estimated_text_width(e.value, e.height, e.width_factor), e.height, e.normal);
@@ -375,7 +375,7 @@ void translate(Entity& entity, const Vector3& d) {
       for (auto& v : e.vertices) move(v.location, o);
     } else if constexpr (std::is_same_v<K, LwPolyline>) {
       const Vector3 o = ocs_offset(d, e.normal);
-      for (auto& v : e.vertices) move_xy(v.location, o);
+      for (Vector2& p : e.vertices.locations()) move_xy(p, o);
       e.elevation += o.z;
     } else if constexpr (std::is_same_v<K, Text>) {
       const Vector3 o = ocs_offset(d, e.normal);

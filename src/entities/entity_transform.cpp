@@ -281,12 +281,12 @@ void transform(Entity& entity, const Matrix4& m) {
       const OcsMap map(m, e.normal, n);
       const bool flip = mirrors(m);
       double elevation = map.point({0.0, 0.0, e.elevation}).z;
-      for (auto& v : e.vertices) {
-        const Vector3 p = map.point({v.location.x, v.location.y, e.elevation});
-        v.location = {p.x, p.y};
+      for (Vector2& v : e.vertices.locations()) {
+        const Vector3 p = map.point({v.x, v.y, e.elevation});
+        v = {p.x, p.y};
         elevation = p.z;
-        if (flip) v.bulge = -v.bulge;
       }
+      if (flip) e.vertices.negate_bulges();
       e.elevation = elevation;
       e.normal = n;
     } else if constexpr (std::is_same_v<K, Text> || std::is_same_v<K, AttributeDefinition> ||

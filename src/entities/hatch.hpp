@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entities/entity.hpp"
+#include "types/compact_array.hpp"
 #include "types/geometry.hpp"
 
 namespace drevanto::entities {
@@ -71,9 +72,11 @@ struct BoundaryPath {
 
   // A polyline path holds one polyline edge, first.
   std::vector<BoundaryEdge> edges;
-  std::vector<Handle> source_handles;
+  // Most loops have none; an empty edge loop costs 6 bits in a DWG record.
+  CompactArray<Handle> source_handles;
   std::int32_t flags = 0;
 };
+static_assert(sizeof(BoundaryPath) <= 40);
 
 struct HatchPatternLine {
   // Radians.

@@ -4,14 +4,17 @@
 #include <vector>
 
 #include "entities/entity.hpp"
+#include "types/compact_array.hpp"
 #include "types/geometry.hpp"
 
 namespace drevanto::entities {
 
+// Most style lines carry no parameters: an empty segment costs 16 bytes (its count costs 4 bits).
 struct MLineSegment {
-  std::vector<double> parameters;
-  std::vector<double> area_fill_parameters;
+  CompactArray<double> parameters;
+  CompactArray<double> area_fill_parameters;
 };
+static_assert(sizeof(MLineSegment) <= 16);
 
 struct MLineVertex {
   // One per style line.

@@ -10,6 +10,7 @@
 #include "entities/multileader.hpp"
 #include "objects/object.hpp"
 #include "types/geometry.hpp"
+#include "types/heap_optional.hpp"
 
 namespace drevanto::objects {
 
@@ -114,11 +115,13 @@ struct FeatureControlFrameContextData {
   Vector3 x_direction;  // 11
 };
 
+// A loop without a path costs 3 bits: its edges sit behind one pointer, so such a loop costs 16 bytes.
 struct HatchLoopContext {
   std::int32_t flags = 0;  // 90; the bit of value 2 marks a polyline loop
   bool flag290 = false;    // set: the loop carries no edges
-  std::optional<std::vector<entities::BoundaryEdge>> edges;
+  HeapOptional<std::vector<entities::BoundaryEdge>> edges;
 };
+static_assert(sizeof(HatchLoopContext) <= 16);
 
 // The view part of the hatch view kind.
 struct HatchViewPart {

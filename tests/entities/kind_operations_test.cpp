@@ -333,5 +333,55 @@ TEST(ExtendedEntity, ClassNames) {
   EXPECT_EQ(e.type_name(), "EXTENDED_ENTITY");
 }
 
+// A light-weight polyline keeps a bulge, width or id array only once a vertex has one; each vertex
+// reads back as it went in, whichever vertex brought the array.
+TEST(LwVertices, SideArraysComeWithTheFirstValueAndKeepEveryVertex) {
+  LwVertices v;
+  v.push_back({{1, 2}});
+  v.push_back({{3, 4}, 0.5, 0, 0, 7});
+  v.push_back({{5, 6}});
+  v.set_end_width(0, 2.0);
+  EXPECT_EQ(v[0], (LwVertex{{1, 2}, 0, 0, 2.0, 0}));
+  EXPECT_EQ(v[1], (LwVertex{{3, 4}, 0.5, 0, 0, 7}));
+  EXPECT_EQ(v[2], (LwVertex{{5, 6}}));
+  EXPECT_EQ(v.back(), v[2]);
+  std::vector<LwVertex> seen(v.begin(), v.end());
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].id, 7);
+
+  // Equal vertices compare equal, whether their zeros are stored or not.
+  LwVertices stored = {{{0, 0}, 0.25}, {{1, 0}}};
+  stored.set_bulge(0, 0.0);
+  EXPECT_EQ(stored, (LwVertices{{{0, 0}}, {{1, 0}}}));
+
+  // A negative zero writes differently from zero: a mirror of straight segments keeps it.
+  LwVertices straight = {{{0, 0}}, {{1, 0}}};
+  straight.negate_bulges();
+  EXPECT_TRUE(std::signbit(straight[1].bulge));
+  LwVertices signed_zero = {{{0, 0}, -0.0}};
+  EXPECT_TRUE(std::signbit(signed_zero[0].bulge));
+}
+
+TEST(CompactArray, GrowsCopiesAndComparesAsAVector) {
+  CompactArray<double> a;
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(a.begin(), a.end());
+  for (int i = 0; i < 8; ++i) a.push_back(i);
+  a.push_back(a[0]);  // from the block that moves as the list grows
+  a.push_back(a[3]);
+  EXPECT_EQ(a, (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 0, 3}));
+  CompactArray<double> b = a;
+  b[0] = 42;
+  EXPECT_EQ(a[0], 0);
+  b = std::move(a);
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(b.size(), 10u);
+  b.resize(13);
+  EXPECT_EQ(b.back(), 0);
+  b.clear();
+  EXPECT_TRUE(b.empty());
+  EXPECT_EQ(CompactArray<double>(std::vector<double>{1.5}), (CompactArray<double>{1.5}));
+}
+
 }  // namespace
 }  // namespace drevanto::entities

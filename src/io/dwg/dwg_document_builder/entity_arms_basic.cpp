@@ -19,11 +19,9 @@
 
 namespace drevanto::io::dwg {
 
-entities::LwPolyline lwpolyline_from_body(const LwPolylineBody& b) {
+entities::LwPolyline lwpolyline_from_body(LwPolylineBody&& b) {
   entities::LwPolyline e;
-  e.vertices.reserve(b.vertices.size());
-  for (const LwPolylineVertex& v : b.vertices)
-    e.vertices.push_back({Vector2{v.x, v.y}, v.bulge, v.start_width, v.end_width, v.vertex_id});
+  e.vertices = std::move(b.vertices);
   e.constant_width = b.constant_width;
   e.elevation = b.elevation;
   e.thickness = b.thickness;

@@ -10,6 +10,7 @@
 #include "entities/mline.hpp"
 #include "entities/viewport.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms_dimension.hpp"
+#include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -22,7 +23,7 @@ entities::BoundaryPath to_boundary_path(HatchBoundaryPath& in) {
   out.flags = static_cast<std::int32_t>(in.path_flags);
   if (in.path_flags & HatchBoundaryPath::kPolylineFlag) {
     entities::PolylineEdge edge;
-    edge.vertices = std::move(in.polyline_vertices);
+    edge.vertices.assign(in.polyline_vertices.begin(), in.polyline_vertices.end());
     edge.closed = in.is_closed;
     out.edges.emplace_back(std::move(edge));
     return out;
@@ -160,67 +161,85 @@ void decode_leader_arm(EntityArmInput& in) {
   push_shared_entity(in.chunk.entities, std::move(leader));
 }
 
-void decode_mline_arm(EntityArmInput& in) {
-  MLineBody body = read_mline(in.stream);
-  auto mline = std::make_shared<entities::MLine>();
-  mline->scale = body.scale;
-  mline->start_point = body.base_point;
-  mline->normal = body.normal;
-  mline->vertices.reserve(body.vertices.size());
+entities::MLine mline_from_body(MLineBody&& body) {
+  entities::MLine mline;
+  mline.scale = body.scale;
+  mline.start_point = body.base_point;
+  mline.normal = body.normal;
+  mline.vertices.reserve(body.vertices.size());
   for (MLineVertexData& v : body.vertices) {
     entities::MLineVertex out;
     out.position = v.position;
     out.direction = v.direction;
     out.miter = v.miter_direction;
-    out.segments.reserve(v.segments.size());
-    for (MLineSegmentData& s : v.segments)
-      out.segments.push_back({std::move(s.parameters), std::move(s.area_fill_parameters)});
-    mline->vertices.push_back(std::move(out));
+    out.segments = std::move(v.segments);
+    mline.vertices.push_back(std::move(out));
   }
-  mline->justification = body.justification == 0 ? 0 : body.justification == 2 ? 2 : 1;
-  mline->flags = static_cast<std::uint16_t>(body.open_closed & 0xF);
-  mline->style_element_count = body.lines_in_style;
-  mline->style_handle = handle_if_set(body.style_handle);
+  mline.justification = body.justification == 0 ? 0 : body.justification == 2 ? 2 : 1;
+  mline.flags = static_cast<std::uint16_t>(body.open_closed & 0xF);
+  mline.style_element_count = body.lines_in_style;
+  mline.style_handle = handle_if_set(body.style_handle);
+  return mline;
+}
+
+void decode_mline_arm(EntityArmInput& in) {
+  auto mline = std::make_shared<entities::MLine>(mline_from_body(read_mline(in.stream)));
   mline->common = std::move(in.common);
   push_shared_entity(in.chunk.entities, std::move(mline));
 }
 
-void decode_hatch_arm(EntityArmInput& in, bool is_mpolygon) {
-  DwgMergedReader& r = in.stream;
-  HatchBody body = read_hatch_body(r, in.ctx.reader->dwg_version(), is_mpolygon);
-  std::vector<std::vector<Handle>> sources = read_hatch_source_boundaries(r, body);
-  auto hatch = std::make_shared<entities::Hatch>();
-  hatch->is_mpolygon = is_mpolygon;
-  hatch->gradient_enabled = body.is_gradient;
-  hatch->gradient_reserved = body.gradient_reserved;
-  hatch->gradient_angle = body.gradient_angle;
-  hatch->gradient_shift = body.gradient_shift;
-  hatch->gradient_single_color = body.single_color_gradient;
-  hatch->gradient_tint = body.gradient_tint;
-  hatch->gradient_colors = std::move(body.gradient_colors);
-  hatch->gradient_name = std::move(body.gradient_name);
-  hatch->elevation = body.elevation;
-  hatch->normal = body.normal;
-  hatch->pattern_name = std::move(body.pattern_name);
-  hatch->solid_fill = body.solid_fill;
-  hatch->associative = body.associative;
-  hatch->boundary_paths = to_boundary_paths(body.paths);
-  for (std::size_t i = 0; i < hatch->boundary_paths.size() && i < sources.size(); ++i)
-    hatch->boundary_paths[i].source_handles = std::move(sources[i]);
+entities::Hatch hatch_from_record(DwgMergedReader& r, DwgVersion version, bool is_mpolygon) {
+  // Each loop turns into its entity form as it is read; its source handles follow the body.
+  struct IntoEntity final : HatchPathSink {
+    std::vector<entities::BoundaryPath> paths;
+    std::vector<std::int32_t> source_counts;
+    void reserve(std::size_t count) override {
+      paths.reserve(count);
+      source_counts.reserve(count);
+    }
+    void take(HatchBoundaryPath&& path) override {
+      source_counts.push_back(path.source_boundary_count);
+      paths.push_back(to_boundary_path(path));
+    }
+  } loops;
+  HatchBody body = read_hatch_body(r, version, is_mpolygon, loops);
+  for (std::size_t i = 0; i < loops.paths.size(); ++i)
+    read_hatch_source_handles(r, loops.source_counts[i], loops.paths[i].source_handles);
+  entities::Hatch hatch;
+  hatch.is_mpolygon = is_mpolygon;
+  hatch.gradient_enabled = body.is_gradient;
+  hatch.gradient_reserved = body.gradient_reserved;
+  hatch.gradient_angle = body.gradient_angle;
+  hatch.gradient_shift = body.gradient_shift;
+  hatch.gradient_single_color = body.single_color_gradient;
+  hatch.gradient_tint = body.gradient_tint;
+  hatch.gradient_colors = std::move(body.gradient_colors);
+  hatch.gradient_name = std::move(body.gradient_name);
+  hatch.elevation = body.elevation;
+  hatch.normal = body.normal;
+  hatch.pattern_name = std::move(body.pattern_name);
+  hatch.solid_fill = body.solid_fill;
+  hatch.associative = body.associative;
+  hatch.boundary_paths = std::move(loops.paths);
   // The hatch's own rule, which the DXF reader applies too.
-  hatch->style = entities::normalize_hatch_style(body.style);
-  hatch->pattern_type = entities::normalize_pattern_type(body.pattern_type);
-  hatch->pattern_angle = body.pattern_angle;
-  hatch->pattern_scale = body.pattern_scale;
-  hatch->pattern_double = body.pattern_double;
-  hatch->pattern_lines = std::move(body.pattern_lines);
-  hatch->pixel_size = body.pixel_size;
-  hatch->seed_points = std::move(body.seed_points);
+  hatch.style = entities::normalize_hatch_style(body.style);
+  hatch.pattern_type = entities::normalize_pattern_type(body.pattern_type);
+  hatch.pattern_angle = body.pattern_angle;
+  hatch.pattern_scale = body.pattern_scale;
+  hatch.pattern_double = body.pattern_double;
+  hatch.pattern_lines = std::move(body.pattern_lines);
+  hatch.pixel_size = body.pixel_size;
+  hatch.seed_points = std::move(body.seed_points);
   if (is_mpolygon) {
-    hatch->fill_color = body.fill_color;
-    hatch->mpolygon_offset = body.offset_vector;
-    hatch->mpolygon_paths = to_boundary_paths(body.degenerate_paths);
+    hatch.fill_color = body.fill_color;
+    hatch.mpolygon_offset = body.offset_vector;
+    hatch.mpolygon_paths = to_boundary_paths(body.degenerate_paths);
   }
+  return hatch;
+}
+
+void decode_hatch_arm(EntityArmInput& in, bool is_mpolygon) {
+  auto hatch = std::make_shared<entities::Hatch>(hatch_from_record(in.stream, in.ctx.reader->dwg_version(), is_mpolygon));
   hatch->common = std::move(in.common);
   push_shared_entity(in.chunk.entities, std::move(hatch));
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "entities/lw_polyline.hpp"
+#include "entities/mline.hpp"
 #include "entities/spline.hpp"
 #include "io/dwg/dwg_document_builder/entity_arms.hpp"
 
@@ -46,8 +47,12 @@ void decode_multileader_arm(EntityArmInput& in);
 // The SPLINE body copied into a spline, as the SPLINE arm stores it.
 entities::Spline spline_from_body(SplineBody body);
 
-// A lightweight polyline built from its decoded body (the entity arm and embedded curves).
-entities::LwPolyline lwpolyline_from_body(const LwPolylineBody& b);
+// A lightweight polyline built from its decoded body (the entity arm and embedded curves); the
+// vertices move over.
+entities::LwPolyline lwpolyline_from_body(LwPolylineBody&& b);
+
+// A multiline built from its decoded body, as the MLINE arm stores it; the segments move over.
+entities::MLine mline_from_body(MLineBody&& body);
 
 // The name when it is ACIDBLOCKREFERENCE or ACDBVIEWREPBLOCKREFERENCE (ASCII case ignored).
 std::optional<std::string_view> is_block_reference_class(std::optional<std::string_view> dxf_name);

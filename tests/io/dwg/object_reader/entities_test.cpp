@@ -52,8 +52,8 @@ TEST(EntityBodies, LwPolylineCompressedAndRawPoints) {
     EXPECT_DOUBLE_EQ(body.elevation, 2.5);
     EXPECT_EQ(body.normal, (Vector3{0, 0, 1}));
     ASSERT_EQ(body.vertices.size(), 3u);
-    EXPECT_EQ(body.vertices[1], (LwPolylineVertex{1, 5, -1.0, 0, 0, 0}));
-    EXPECT_EQ(body.vertices[2], (LwPolylineVertex{7, 5, 0.0, 0, 0, 0}));
+    EXPECT_EQ(body.vertices[1], (entities::LwVertex{{1, 5}, -1.0, 0, 0, 0}));
+    EXPECT_EQ(body.vertices[2], (entities::LwVertex{{7, 5}, 0.0, 0, 0, 0}));
     EXPECT_EQ(r.main_remaining_bits(), 0);
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "record_builder.hpp"
@@ -16,7 +17,7 @@ using test::error_of;
 
 // --- The writer side, field by field in stream order ---------------------------------------------
 
-void write_vertices(FieldWriter& m, const std::vector<entities::PolylineEdgeVertex>& vs, bool bulges) {
+void write_vertices(FieldWriter& m, std::span<const entities::PolylineEdgeVertex> vs, bool bulges) {
   m.bl(static_cast<std::int32_t>(vs.size()));
   for (const auto& v : vs) {
     m.rd(v.x);

@@ -19,6 +19,8 @@
 #include "io/dwg/dwg_document_builder/entity_arms_table.hpp"
 #include "../../../entities/acis/sab_builder.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/acis.hpp"
+#include "io/dwg/dwg_document_builder/entity_arms_complex.hpp"
+#include "io/dwg/dwg_document_builder/entity_arms_route.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/extended_bodies.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/multileader.hpp"
@@ -646,6 +648,28 @@ const std::vector<Kind>& kinds() {
        },
        [](DwgMergedReader& r) { return read_point_cloud(r, DwgVersion::AC18, kV).source_files.size(); }},
       {"proxy graphics: a block of zero bytes", 2'000'000, proxy_with_graphics, proxy_graphics_bytes},
+      {"hatch: empty edge loops", 2'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         hatch_head(m, static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);  // edge form
+           m.bl(0);  // no edges
+           m.bl(0);  // no sources
+         }
+         hatch_tail(m);
+       },
+       [](DwgMergedReader& r) { return read_hatch_body(r, DwgVersion::AC18, false).paths.size(); }},
+      {"hatch: empty edge loops, built into the entity", 2'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         hatch_head(m, static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);  // edge form
+           m.bl(0);  // no edges
+           m.bl(0);  // no sources
+         }
+         hatch_tail(m);
+       },
+       [](DwgMergedReader& r) { return hatch_from_record(r, DwgVersion::AC18, false).boundary_paths.size(); }},
       {"hatch: arc edges of zeros", 100'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
          hatch_head(m, 1);
@@ -675,6 +699,19 @@ const std::vector<Kind>& kinds() {
          hatch_tail(m);
        },
        hatch_edges_and_vertices},
+      {"lwpolyline: vertices repeating the previous one, built into the entity", 4'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.bs(0);
+         m.bl(static_cast<std::int32_t>(n));
+         m.rd2({0, 0});
+         for (std::int64_t i = 1; i < n; ++i) {
+           m.dd(0.0, 0.0);
+           m.dd(0.0, 0.0);
+         }
+       },
+       [](DwgMergedReader& r) {
+         return lwpolyline_from_body(read_lwpolyline_body(r, DwgVersion::AC18, false)).vertices.size();
+       }},
       {"leader: points of zeros", 2'000'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.b(false);
@@ -926,6 +963,41 @@ const std::vector<Kind>& kinds() {
          m.b(false);
        },
        [](DwgMergedReader& r) { return read_acis_entity(r, DwgVersion::AC18, kV, false).silhouettes.size(); }},
+      {"hatch context data: loops without a path", 4'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         context_head(m, h);
+         m.bs(0);  // no pattern lines
+         for (int i = 0; i < 4; ++i) m.bd(0.0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);
+           m.b(true);
+         }
+       },
+       [](DwgMergedReader& r) {
+         const auto o = read_object_context_data(r, "ACDB_HATCHSCALECONTEXTDATA_CLASS", DwgVersion::AC18, kV);
+         const auto* hatch = context_of<objects::HatchContextData>(o);
+         return hatch ? hatch->loops.size() : 0;
+       }},
+      {"mline: vertices of zeros, every line of the style without parameters, built into the entity", 12'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.bd(0.0);
+         m.rc(0);
+         m.bd3({0, 0, 0});
+         m.bd3({0, 0, 0});
+         m.bs(0);
+         m.rc(255);  // lines in the style
+         m.bs(static_cast<std::int16_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           for (int k = 0; k < 3; ++k) m.bd3({0, 0, 0});
+           for (int line = 0; line < 255; ++line) {
+             m.bs(0);
+             m.bs(0);
+           }
+         }
+         h.h(0, 5);
+       },
+       [](DwgMergedReader& r) { return mline_from_body(read_mline(r)).vertices.size(); }},
       {"mline: parameters of zeros on every line of one vertex", 255 * 32'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.bd(0.0);

@@ -372,7 +372,8 @@ EntityReadResult read_lwpolyline_entity(SectionReader& sr, const EntityReadInput
   entities::LwPolyline e;
   std::optional<double> pending_x;
   PointAccumulator normal;
-  auto last = [&]() -> entities::LwVertex* { return e.vertices.empty() ? nullptr : &e.vertices.back(); };
+  // A real for the last vertex read (widths and bulge); dropped before the first vertex.
+  auto to_last = [&](const DxfCodePair& p) { return p.is_real() && !e.vertices.empty(); };
   auto ok = for_each_record_pair(sr, [&](DxfCodePair& p) -> Result<void> {
     switch (p.code) {
       case 8: e.common.layer = std::move(p.value); return {};
@@ -385,9 +386,9 @@ EntityReadResult read_lwpolyline_entity(SectionReader& sr, const EntityReadInput
         return {};
       case 38: take_real(p, e.elevation); return {};
       case 39: take_real(p, e.thickness); return {};
-      case 40: if (auto* v = last()) take_real(p, v->start_width); return {};
-      case 41: if (auto* v = last()) take_real(p, v->end_width); return {};
-      case 42: if (auto* v = last()) take_real(p, v->bulge); return {};
+      case 40: if (to_last(p)) e.vertices.set_start_width(e.vertices.size() - 1, p.real); return {};
+      case 41: if (to_last(p)) e.vertices.set_end_width(e.vertices.size() - 1, p.real); return {};
+      case 42: if (to_last(p)) e.vertices.set_bulge(e.vertices.size() - 1, p.real); return {};
       case 43: take_real(p, e.constant_width); return {};
       case 62: take_color_index(p, e.common.color); return {};
       case 70:
@@ -397,8 +398,8 @@ EntityReadResult read_lwpolyline_entity(SectionReader& sr, const EntityReadInput
         }
         return {};
       case 91:
-        if (auto* v = last())
-          if (const auto id = p.as_int32()) v->id = *id;
+        if (!e.vertices.empty())
+          if (const auto id = p.as_int32()) e.vertices.set_id(e.vertices.size() - 1, *id);
         return {};
       case 210: case 220: case 230: normal.take(p); return {};
       case 370: take_line_weight(p, e.common.line_weight); return {};

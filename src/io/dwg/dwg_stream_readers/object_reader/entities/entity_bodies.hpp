@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "entities/lw_polyline.hpp"
+#include "entities/mline.hpp"
 #include "io/dwg/dwg_stream_readers/merged_reader.hpp"
 #include "io/dwg/dwg_version/dwg_version.hpp"
+#include "types/compact_array.hpp"
 #include "types/color.hpp"
 #include "types/dxf_version.hpp"
 #include "types/geometry.hpp"
@@ -279,24 +282,14 @@ struct DimensionArcBody {
   Vector3 point_16, point_17;
 };
 
-// Light-weight polyline.
-struct LwPolylineVertex {
-  double x = 0.0;
-  double y = 0.0;
-  double bulge = 0.0;
-  double start_width = 0.0;
-  double end_width = 0.0;
-  std::int32_t vertex_id = 0;
-  friend bool operator==(const LwPolylineVertex&, const LwPolylineVertex&) = default;
-};
-
+// Light-weight polyline: the vertices are read into the entity's own form, moved into it once built.
 struct LwPolylineBody {
   std::uint16_t flags = 0;
   double constant_width = 0.0;
   double elevation = 0.0;
   double thickness = 0.0;
   Vector3 normal{0.0, 0.0, 1.0};
-  std::vector<LwPolylineVertex> vertices;
+  entities::LwVertices vertices;
 };
 
 // Multi-line text.
@@ -384,10 +377,8 @@ struct LeaderBody {
   Handle dimstyle_handle = 0;
 };
 
-struct MLineSegmentData {
-  std::vector<double> parameters;
-  std::vector<double> area_fill_parameters;
-};
+// Read in the entity's own form, so that the segments move into the entity whole.
+using MLineSegmentData = entities::MLineSegment;
 
 struct MLineVertexData {
   Vector3 position;
@@ -518,12 +509,14 @@ struct HatchBoundaryPath {
   static constexpr std::uint32_t kPolylineFlag = 0x2;
   static constexpr std::uint32_t kDerivedFlag = 0x4;
 
-  std::uint32_t path_flags = 0;  // as the caller read it; 2 for MPOLYGON loops
   std::vector<HatchEdge> edges;  // edge form only
-  std::vector<entities::PolylineEdgeVertex> polyline_vertices;  // polyline form only
-  bool is_closed = false;
+  // Polyline form only; one pointer, as most loops are of the edge form (an empty one costs 6 bits).
+  CompactArray<entities::PolylineEdgeVertex> polyline_vertices;
+  std::uint32_t path_flags = 0;  // as the caller read it; 2 for MPOLYGON loops
   std::int32_t source_boundary_count = 0;  // handles left in the handle stream, read by the caller
+  bool is_closed = false;
 };
+static_assert(sizeof(HatchBoundaryPath) <= 48);
 
 struct HatchBody {
   bool is_mpolygon = false;
@@ -565,8 +558,23 @@ HatchBoundaryPath read_hatch_boundary_path_contents(DwgMergedReader& reader, Dwg
 HatchBoundaryPath read_mpolygon_path(DwgMergedReader& reader, bool extra_bit);
 // The body of HATCH (type 78) and MPOLYGON (`is_mpolygon`) records, after the common entity data.
 HatchBody read_hatch_body(DwgMergedReader& reader, DwgVersion version, bool is_mpolygon);
+// Where the loops of a hatch body go as they are read: `reserve` once with the loop count the
+// record can hold, then `take` each loop. The document builder turns each loop into its entity
+// form at once, so a record's loops are never held in two forms.
+class HatchPathSink {
+ public:
+  virtual void reserve(std::size_t count) = 0;
+  virtual void take(HatchBoundaryPath&& path) = 0;
+
+ protected:
+  ~HatchPathSink() = default;
+};
+// The same body, its loops handed to `paths` and `paths` of the result left empty.
+HatchBody read_hatch_body(DwgMergedReader& reader, DwgVersion version, bool is_mpolygon, HatchPathSink& paths);
 // The source-boundary handles that follow the body in the handle stream: per loop of `body.paths`,
 // its `source_boundary_count` handles with the null ones dropped.
 std::vector<std::vector<Handle>> read_hatch_source_boundaries(DwgMergedReader& reader, const HatchBody& body);
+// One loop's `count` source-boundary handles into `out`, the null ones dropped.
+void read_hatch_source_handles(DwgMergedReader& reader, std::int64_t count, CompactArray<Handle>& out);
 
 }  // namespace drevanto::io::dwg

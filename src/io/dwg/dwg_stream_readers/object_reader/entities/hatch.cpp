@@ -19,14 +19,14 @@ constexpr std::int64_t kMinPatternLineBits = 12;   // BD, 2BD, 2BD, BS
 constexpr std::int64_t kMinDashBits = 2;           // BD
 constexpr std::int64_t kMinHandleBits = 8;
 
-template <typename T>
-void reserve_bounded(DwgMergedReader& r, std::vector<T>& v, std::int64_t count, ItemBits least) {
+template <typename List>
+void reserve_bounded(DwgMergedReader& r, List& v, std::int64_t count, ItemBits least) {
   if (count <= 0) return;
   v.reserve(static_cast<std::size_t>(std::min(count, items_that_fit(r, least))));
 }
 
-template <typename T>
-void reserve_main(DwgMergedReader& r, std::vector<T>& v, std::int64_t count, std::int64_t min_bits) {
+template <typename List>
+void reserve_main(DwgMergedReader& r, List& v, std::int64_t count, std::int64_t min_bits) {
   reserve_bounded(r, v, count, {.main = min_bits});
 }
 
@@ -69,7 +69,7 @@ entities::SplineEdge read_spline_edge(DwgMergedReader& r, DwgVersion version) {
 }
 
 void read_polyline_vertices(DwgMergedReader& r, bool has_bulges, std::int64_t count,
-                            std::vector<entities::PolylineEdgeVertex>& out) {
+                            CompactArray<entities::PolylineEdgeVertex>& out) {
   using namespace fields;
   reserve_main(r, out, count, kMinVertexBits);
   for (std::int64_t i = 0; i < count && !r.any_error(); ++i) {
@@ -152,6 +152,17 @@ HatchBoundaryPath read_mpolygon_path(DwgMergedReader& r, bool extra_bit) {
 }
 
 HatchBody read_hatch_body(DwgMergedReader& r, DwgVersion version, bool is_mpolygon) {
+  struct IntoBody final : HatchPathSink {
+    std::vector<HatchBoundaryPath> paths;
+    void reserve(std::size_t count) override { paths.reserve(count); }
+    void take(HatchBoundaryPath&& path) override { paths.push_back(std::move(path)); }
+  } loops;
+  HatchBody out = read_hatch_body(r, version, is_mpolygon, loops);
+  out.paths = std::move(loops.paths);
+  return out;
+}
+
+HatchBody read_hatch_body(DwgMergedReader& r, DwgVersion version, bool is_mpolygon, HatchPathSink& paths) {
   using namespace fields;
   HatchBody out;
   out.is_mpolygon = is_mpolygon;
@@ -183,16 +194,21 @@ HatchBody read_hatch_body(DwgMergedReader& r, DwgVersion version, bool is_mpolyg
   if (!is_mpolygon) out.associative = b(r);
 
   const std::int64_t loop_count = array_count(r, bl(r));
-  reserve_main(r, out.paths, loop_count, is_mpolygon ? kMinMPolygonLoopBits : kMinLoopBits);
+  if (loop_count > 0) {
+    const std::int64_t fits = items_that_fit(r, {.main = is_mpolygon ? kMinMPolygonLoopBits : kMinLoopBits});
+    paths.reserve(static_cast<std::size_t>(std::min(loop_count, fits)));
+  }
   bool has_derived_loop = false;
   for (std::int64_t i = 0; i < loop_count && !r.any_error(); ++i) {
+    HatchBoundaryPath path;
     if (is_mpolygon) {
-      out.paths.push_back(read_mpolygon_path(r, false));
+      path = read_mpolygon_path(r, false);
     } else {
       const auto flags = static_cast<std::uint32_t>(bl(r));
-      out.paths.push_back(read_hatch_boundary_path_contents(r, version, flags, true));
+      path = read_hatch_boundary_path_contents(r, version, flags, true);
     }
-    if (out.paths.back().path_flags & HatchBoundaryPath::kDerivedFlag) has_derived_loop = true;
+    if (path.path_flags & HatchBoundaryPath::kDerivedFlag) has_derived_loop = true;
+    paths.take(std::move(path));
   }
 
   if (!is_mpolygon) out.style = static_cast<std::uint16_t>(bs(r));
@@ -231,20 +247,29 @@ HatchBody read_hatch_body(DwgMergedReader& r, DwgVersion version, bool is_mpolyg
   return out;
 }
 
+namespace {
+
+template <typename List>
+void read_source_handles(DwgMergedReader& r, std::int64_t count, List& handles) {
+  // Bounded by the bits of whichever stream the handles come from.
+  reserve_bounded(r, handles, count, {.handle = kMinHandleBits});
+  for (std::int64_t i = 0; i < count && !r.any_error(); ++i) {
+    const Handle h = r.read_handle();
+    if (h != 0) handles.push_back(h);
+  }
+}
+
+}  // namespace
+
 std::vector<std::vector<Handle>> read_hatch_source_boundaries(DwgMergedReader& r, const HatchBody& body) {
   std::vector<std::vector<Handle>> out;
   out.reserve(body.paths.size());
-  for (const HatchBoundaryPath& path : body.paths) {
-    std::vector<Handle>& handles = out.emplace_back();
-    const std::int64_t count = path.source_boundary_count;
-    // Bounded by the bits of whichever stream the handles come from.
-    reserve_bounded(r, handles, count, {.handle = kMinHandleBits});
-    for (std::int64_t i = 0; i < count && !r.any_error(); ++i) {
-      const Handle h = r.read_handle();
-      if (h != 0) handles.push_back(h);
-    }
-  }
+  for (const HatchBoundaryPath& path : body.paths) read_source_handles(r, path.source_boundary_count, out.emplace_back());
   return out;
+}
+
+void read_hatch_source_handles(DwgMergedReader& r, std::int64_t count, CompactArray<Handle>& out) {
+  read_source_handles(r, count, out);
 }
 
 }  // namespace drevanto::io::dwg

@@ -25,24 +25,22 @@ LwPolylineBody read_lwpolyline_body(DwgMergedReader& r, DwgVersion version, bool
   }
   if (r.any_error()) return out;
 
-  out.vertices.resize(static_cast<std::size_t>(n));
-  for (std::int64_t i = 0; i < n; ++i) {
-    LwPolylineVertex& v = out.vertices[static_cast<std::size_t>(i)];
+  out.vertices.assign_points(static_cast<std::size_t>(n));
+  const std::span<Vector2> points = out.vertices.locations();
+  for (std::size_t i = 0; i < points.size(); ++i) {
     if (raw || i == 0) {
-      v.x = rd(r);
-      v.y = rd(r);
+      points[i].x = rd(r);
+      points[i].y = rd(r);
     } else {
-      const LwPolylineVertex& prev = out.vertices[static_cast<std::size_t>(i - 1)];
-      v.x = dd(r, prev.x);
-      v.y = dd(r, prev.y);
+      points[i].x = dd(r, points[i - 1].x);
+      points[i].y = dd(r, points[i - 1].y);
     }
   }
-  for (std::int64_t i = 0; i < bulge_count; ++i) out.vertices[static_cast<std::size_t>(i)].bulge = bd(r);
-  for (std::int64_t i = 0; i < id_count; ++i) out.vertices[static_cast<std::size_t>(i)].vertex_id = bl(r);
+  for (std::int64_t i = 0; i < bulge_count; ++i) out.vertices.set_bulge(static_cast<std::size_t>(i), bd(r));
+  for (std::int64_t i = 0; i < id_count; ++i) out.vertices.set_id(static_cast<std::size_t>(i), bl(r));
   for (std::int64_t i = 0; i < width_count; ++i) {
-    LwPolylineVertex& v = out.vertices[static_cast<std::size_t>(i)];
-    v.start_width = bd(r);
-    v.end_width = bd(r);
+    out.vertices.set_start_width(static_cast<std::size_t>(i), bd(r));
+    out.vertices.set_end_width(static_cast<std::size_t>(i), bd(r));
   }
   return out;
 }

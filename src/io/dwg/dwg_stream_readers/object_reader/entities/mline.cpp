@@ -27,10 +27,10 @@ MLineBody read_mline(DwgMergedReader& r) {
     for (unsigned line = 0; line < out.lines_in_style && !r.any_error(); ++line) {
       MLineSegmentData seg;
       const std::int64_t params = list_count(r, bs(r), {.main = least::kBD});
-      reserve_list(r, seg.parameters, params);
+      seg.parameters.reserve(reservable_items(r, params, sizeof(double)));
       for (std::int64_t k = 0; k < params && !r.any_error(); ++k) seg.parameters.push_back(bd(r));
       const std::int64_t fills = list_count(r, bs(r), {.main = least::kBD});
-      reserve_list(r, seg.area_fill_parameters, fills);
+      seg.area_fill_parameters.reserve(reservable_items(r, fills, sizeof(double)));
       for (std::int64_t k = 0; k < fills && !r.any_error(); ++k) seg.area_fill_parameters.push_back(bd(r));
       v.segments.push_back(std::move(seg));
     }

@@ -114,7 +114,8 @@ objects::HatchContextData read_hatch_context(DwgMergedReader& r, DwgVersion vers
   h.elevation_point.y = bd(r);
   h.elevation_point.z = bd(r);
   const std::int64_t loops = list_count(r, bl(r), {.main = least::kBL + least::kB});
-  reserve_list(r, h.loops, loops);
+  // Exact: a loop of 3 bits costs 16 bytes, where a list grown by doubling would hold up to twice that.
+  h.loops.reserve(static_cast<std::size_t>(loops));
   for (std::int64_t i = 0; i < loops && !r.any_error(); ++i) {
     objects::HatchLoopContext loop;
     loop.flags = bl(r);
@@ -125,7 +126,7 @@ objects::HatchContextData read_hatch_context(DwgMergedReader& r, DwgVersion vers
       std::vector<entities::BoundaryEdge> edges;
       if ((path.path_flags & HatchBoundaryPath::kPolylineFlag) != 0) {
         entities::PolylineEdge poly;
-        poly.vertices = std::move(path.polyline_vertices);
+        poly.vertices.assign(path.polyline_vertices.begin(), path.polyline_vertices.end());
         poly.closed = path.is_closed;
         edges.emplace_back(std::move(poly));
         loop.flags |= entities::BoundaryPath::kPolylineFlag;
