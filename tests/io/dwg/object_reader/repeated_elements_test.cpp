@@ -426,6 +426,15 @@ const std::vector<Kind>& kinds() {
          const auto action = read_block_action(r);
          return action.handles.size() + action.ids.size();
        }},
+      {"dynamic block: connections of empty names", 4'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);
+           m.t("");
+         }
+       },
+       [](DwgMergedReader& r) { return read_block_connections(r).size(); }},
       {"associative action: dependencies of null handles", 1'000'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          assoc_action_head(m, h, n);
