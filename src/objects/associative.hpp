@@ -59,14 +59,17 @@ struct AssocValueParamVariable {
   friend bool operator==(const AssocValueParamVariable&, const AssocValueParamVariable&) = default;
 };
 
+// An action or body holds its parameters by the thousand, most of them empty: the name is a
+// shared one and the members lie widest first.
 struct AssocValueParam {
   std::uint32_t param_head = 0;
-  std::string param_name;
   std::uint32_t param_kind = 0;
+  SharedName param_name;
   std::vector<AssocValueParamVariable> variables;
   Handle param_handle = kNoHandle;
   friend bool operator==(const AssocValueParam&, const AssocValueParam&) = default;
 };
+static_assert(sizeof(AssocValueParam) <= 48, "an empty parameter costs about its few bytes");
 
 struct AssocActionDependency {
   Handle dependency_handle = kNoHandle;

@@ -441,6 +441,19 @@ const std::vector<Kind>& kinds() {
          m.bl(0);
        },
        [](DwgMergedReader& r) { return read_assoc_action(r).dependencies.size(); }},
+      {"associative action: empty value parameters", 800'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         assoc_action_head(m, h, 0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);
+           m.t("");
+           m.bl(0);
+           m.bl(0);  // no variables
+           h.h(0, 4);
+         }
+       },
+       [](DwgMergedReader& r) { return read_assoc_action(r).value_params.size(); }},
       {"leader context data: vertices of zeros", 2'000'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          context_head(m, h);

@@ -47,10 +47,13 @@ std::vector<obj::AssocActionDependency> flagged_handles(DwgMergedReader& r) {
   return out;
 }
 
+// The parameters are reserved whole: the count is one the record holds at the least size, a
+// parameter costs a few tens of times that, and growing by doubling would hold up to three times
+// the list at its last step.
 std::vector<obj::AssocValueParam> read_value_params(DwgMergedReader& r, std::int64_t count) {
   const std::int64_t n = list_count(r, count, ItemBits{3 * least::kBL, least::kT, least::kH});
   std::vector<obj::AssocValueParam> out;
-  reserve_list(r, out, n);
+  out.reserve(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n; ++i) {
     obj::AssocValueParam p;
     p.param_head = ubl(r);
