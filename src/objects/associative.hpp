@@ -39,19 +39,21 @@ std::optional<std::string_view> associative_cpp_class_name(std::string_view name
 bool is_associative_object_name(std::string_view name);
 
 // --- shared parts -----------------------------------------------------------------------------------
-// A value typed by its DXF group code.
+// A value typed by its DXF group code. A parameter holds its variables by the thousand, most of
+// no value: the members lie widest first and the text is a shared name.
 struct AssocValue {
   enum class Kind : std::uint8_t { None, Real, Long, Short, Byte, Handle, Text };
-  std::int16_t code = 0;
-  Kind kind = Kind::None;
   double real = 0.0;
-  std::int32_t long_value = 0;
-  std::int16_t short_value = 0;
-  std::uint8_t byte_value = 0;
   Handle handle = kNoHandle;
-  std::string text;
+  SharedName text;
+  std::int32_t long_value = 0;
+  std::int16_t code = 0;
+  std::int16_t short_value = 0;
+  Kind kind = Kind::None;
+  std::uint8_t byte_value = 0;
   friend bool operator==(const AssocValue&, const AssocValue&) = default;
 };
+static_assert(sizeof(AssocValue) <= 40, "a value of no kind costs about its few bits");
 
 struct AssocValueParamVariable {
   AssocValue value;

@@ -454,6 +454,24 @@ const std::vector<Kind>& kinds() {
          }
        },
        [](DwgMergedReader& r) { return read_assoc_action(r).value_params.size(); }},
+      {"associative action: variables of no value", 1'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         assoc_action_head(m, h, 0);
+         m.bl(1);
+         m.bl(0);
+         m.t("");
+         m.bl(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bs(0);
+           h.h(0, 4);
+         }
+         h.h(0, 4);
+       },
+       [](DwgMergedReader& r) {
+         const auto action = read_assoc_action(r);
+         return action.value_params.empty() ? std::size_t{0} : action.value_params[0].variables.size();
+       }},
       {"leader context data: vertices of zeros", 2'000'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          context_head(m, h);

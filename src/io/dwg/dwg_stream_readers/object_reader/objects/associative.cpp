@@ -47,9 +47,9 @@ std::vector<obj::AssocActionDependency> flagged_handles(DwgMergedReader& r) {
   return out;
 }
 
-// The parameters are reserved whole: the count is one the record holds at the least size, a
-// parameter costs a few tens of times that, and growing by doubling would hold up to three times
-// the list at its last step.
+// Parameters and their variables are reserved whole: the count is one the record holds at the
+// least size, an element costs a few tens of times that, and growing by doubling would hold up to
+// three times the list at its last step.
 std::vector<obj::AssocValueParam> read_value_params(DwgMergedReader& r, std::int64_t count) {
   const std::int64_t n = list_count(r, count, ItemBits{3 * least::kBL, least::kT, least::kH});
   std::vector<obj::AssocValueParam> out;
@@ -60,7 +60,7 @@ std::vector<obj::AssocValueParam> read_value_params(DwgMergedReader& r, std::int
     p.param_name = t(r);
     p.param_kind = ubl(r);
     const std::int64_t m = list_count(r, bl(r), ItemBits{least::kBS, 0, least::kH});
-    reserve_list(r, p.variables, m);
+    p.variables.reserve(static_cast<std::size_t>(m));
     for (std::int64_t k = 0; k < m; ++k) {
       obj::AssocValueParamVariable v;
       v.value = read_assoc_value(r);
