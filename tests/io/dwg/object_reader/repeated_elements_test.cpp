@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -22,7 +23,9 @@
 #include "io/dwg/dwg_stream_readers/object_reader/dynamic_block.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/associative.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/class_object.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/block_visibility.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/context_data.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/data_objects.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/mod.hpp"
@@ -186,6 +189,40 @@ const Data* context_of(const std::optional<objects::ObjectContextData>& o) {
   return o ? std::get_if<Data>(&o->data) : nullptr;
 }
 
+// A dynamic-block element of no name and an integer value of zero.
+void block_element(FieldWriter& m) {
+  for (int i = 0; i < 3; ++i) m.bl(0);
+  m.bs(70);
+  m.bs(0);
+  m.bl(0);
+  m.t("");
+  for (int i = 0; i < 3; ++i) m.bl(0);
+}
+
+// A block action of that element with no handles or ids.
+void block_action(FieldWriter& m) {
+  block_element(m);
+  m.bd3({0, 0, 0});
+  m.bl(0);
+  m.bl(0);
+}
+
+template <class Shape>
+const Shape* block_payload(DwgMergedReader& r, std::string_view class_name,
+                           std::optional<objects::DynamicBlockPayload>& keep) {
+  keep = read_dynamic_block_data(r, class_name);
+  return keep ? keep->as<Shape>() : nullptr;
+}
+
+// The number of elements `count` finds in the data object of `class_name`; 0 for another shape.
+template <class Data>
+std::size_t data_object_elements(DwgMergedReader& r, std::string_view class_name,
+                                 std::size_t (*count)(const Data&)) {
+  const auto o = read_data_object_data(r, class_name);
+  const auto* d = o ? std::get_if<Data>(&*o) : nullptr;
+  return d ? count(*d) : 0;
+}
+
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> table = {
       {"solid-history loft: modeler bodies without a payload", 1'400'000,
@@ -263,6 +300,37 @@ const std::vector<Kind>& kinds() {
          }
        },
        [](DwgMergedReader& r) { return read_dictionary(r, DwgVersion::AC18).entries.size(); }},
+      {"break data: references of zeros", 700'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.bs(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bs(0);
+           m.b(false);
+           m.bl(0);
+           m.bs(0);
+           m.bl(0);
+           m.bd3({0, 0, 0});
+           m.bd3({0, 0, 0});
+           m.bs(0);
+         }
+         h.h(0, 5);
+         h.h(0, 5);
+       },
+       [](DwgMergedReader& r) {
+         return data_object_elements<objects::data::BreakData>(
+             r, "BREAKDATA", [](const objects::data::BreakData& d) { return d.references.size(); });
+       }},
+      {"id buffer: null handles", 2'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.rc(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) h.h(0, 5);
+       },
+       [](DwgMergedReader& r) {
+         return data_object_elements<objects::data::IdBuffer>(
+             r, "IDBUFFER", [](const objects::data::IdBuffer& d) { return d.handles.size(); });
+       }},
       {"xrecord: one-byte integers", 700'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
          m.bl(static_cast<std::int32_t>(3 * n));
@@ -435,6 +503,51 @@ const std::vector<Kind>& kinds() {
          }
        },
        [](DwgMergedReader& r) { return read_block_connections(r).size(); }},
+      {"dynamic block stretch action: handles and codes without indexes", 2'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         block_action(m);
+         for (int i = 0; i < 2; ++i) {
+           m.bl(0);
+           m.t("");
+         }
+         m.bl(0);  // no frame points
+         m.bl(static_cast<std::int32_t>(n / 2));
+         for (std::int64_t i = 0; i < n / 2; ++i) {
+           h.h(0, 5);
+           m.bs(0);
+         }
+         m.bl(static_cast<std::int32_t>(n / 2));
+         for (std::int64_t i = 0; i < n / 2; ++i) {
+           m.bl(0);
+           m.bs(0);
+         }
+         m.bd(0.0);
+         m.bd(0.0);
+         m.rc(0);
+       },
+       [](DwgMergedReader& r) {
+         std::optional<objects::DynamicBlockPayload> keep;
+         const auto* o = block_payload<objects::BlockStretchAction>(r, "BLOCKSTRETCHACTION", keep);
+         return o ? o->stretch_handles.size() + o->stretch_codes.size() : 0;
+       }},
+      {"evaluation graph: nodes and edges of zeros", 1'400'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.bl(0);
+         m.bl(0);
+         m.bl(static_cast<std::int32_t>(n / 2));
+         for (std::int64_t i = 0; i < n / 2; ++i) {
+           for (int k = 0; k < 7; ++k) m.bl(0);
+           h.h(0, 5);
+         }
+         m.bl(static_cast<std::int32_t>(n / 2));
+         for (std::int64_t i = 0; i < n / 2; ++i)
+           for (int k = 0; k < 10; ++k) m.bl(0);
+       },
+       [](DwgMergedReader& r) {
+         std::optional<objects::DynamicBlockPayload> keep;
+         const auto* g = block_payload<objects::BlockEvaluationGraph>(r, "ACAD_EVALUATION_GRAPH", keep);
+         return g ? g->nodes.size() + g->edges.size() : 0;
+       }},
       {"associative action: dependencies of null handles", 1'000'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          assoc_action_head(m, h, n);
