@@ -503,6 +503,43 @@ const std::vector<Kind>& kinds() {
          }
        },
        [](DwgMergedReader& r) { return read_block_connections(r).size(); }},
+      {"dynamic block lookup action: empty cells of one column", 8'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         block_action(m);
+         m.bl(static_cast<std::int32_t>(n));  // rows
+         m.bl(1);                              // columns
+         for (std::int64_t i = 0; i < n; ++i) m.t("");
+         for (int i = 0; i < 3; ++i) m.bl(0);
+         m.b(false);
+         m.t("");
+         m.b(false);
+         m.t("");
+         m.b(false);
+       },
+       [](DwgMergedReader& r) {
+         std::optional<objects::DynamicBlockPayload> keep;
+         const auto* o = block_payload<objects::BlockLookupAction>(r, "BLOCKLOOKUPACTION", keep);
+         return o ? o->cells.size() : 0;
+       }},
+      {"dynamic block lookup action: columns of zeros and empty names", 1'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         block_action(m);
+         m.bl(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           for (int k = 0; k < 3; ++k) m.bl(0);
+           m.b(false);
+           m.t("");
+           m.b(false);
+           m.t("");
+         }
+         m.b(false);
+       },
+       [](DwgMergedReader& r) {
+         std::optional<objects::DynamicBlockPayload> keep;
+         const auto* o = block_payload<objects::BlockLookupAction>(r, "BLOCKLOOKUPACTION", keep);
+         return o ? o->columns.size() : 0;
+       }},
       {"dynamic block stretch action: handles and codes without indexes", 2'000'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          block_action(m);

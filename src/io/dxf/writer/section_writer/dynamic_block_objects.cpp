@@ -158,7 +158,7 @@ WriteResult write_lookup_action(DxfTextWriter& w, const obj::BlockLookupAction& 
   DXF_TRY(w.write_i32(92, a.row_count));
   DXF_TRY(w.write_i32(93, a.column_count));
   DXF_TRY(w.write_string(301, ""));
-  for (const std::string& cell : a.cells) DXF_TRY(w.write_string(302, cell));
+  for (const SharedName& cell : a.cells) DXF_TRY(w.write_string(302, cell));
   for (const obj::BlockLookupColumn& c : a.columns) {
     DXF_TRY(w.write_string(303, ""));
     DXF_TRY(w.write_i32(94, c.number_94));
