@@ -341,8 +341,9 @@ void visibility(BlockVisibilityParameter& p, Fn& fn) {
   element(p.one_point.parameter.element, fn);
   for (Handle& h : p.entity_handles) fn(h);
   for (BlockVisibilityState& s : p.states) {
-    for (Handle& h : s.entity_handles) fn(h);
-    for (Handle& h : s.parameter_handles) fn(h);
+    if (!s.lists) continue;
+    for (Handle& h : s.lists->entity_handles) fn(h);
+    for (Handle& h : s.lists->parameter_handles) fn(h);
   }
 }
 }  // namespace dynamic_block_detail

@@ -207,6 +207,17 @@ void block_action(FieldWriter& m) {
   m.bl(0);
 }
 
+// A one-point parameter of that element without connections.
+void block_1pt_parameter(FieldWriter& m) {
+  block_element(m);
+  m.b(false);
+  m.b(false);
+  m.bd3({0, 0, 0});
+  m.bl(0);
+  m.bl(0);
+  m.bl(0);
+}
+
 template <class Shape>
 const Shape* block_payload(DwgMergedReader& r, std::string_view class_name,
                            std::optional<objects::DynamicBlockPayload>& keep) {
@@ -567,6 +578,22 @@ const std::vector<Kind>& kinds() {
          const auto* o = block_payload<objects::BlockStretchAction>(r, "BLOCKSTRETCHACTION", keep);
          return o ? o->stretch_handles.size() + o->stretch_codes.size() : 0;
        }},
+      {"dynamic block visibility: states of no name and no lists", 2'400'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         block_1pt_parameter(m);
+         m.b(false);
+         m.t("");
+         m.t("");
+         m.b(false);
+         m.bl(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.t("");
+           m.bl(0);
+           m.bl(0);
+         }
+       },
+       [](DwgMergedReader& r) { return read_block_visibility_parameter(r).states.size(); }},
       {"evaluation graph: nodes and edges of zeros", 1'400'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.bl(0);
