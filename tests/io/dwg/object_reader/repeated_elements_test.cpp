@@ -311,6 +311,12 @@ const std::vector<Kind>& kinds() {
          }
        },
        [](DwgMergedReader& r) { return read_dictionary(r, DwgVersion::AC18).entries.size(); }},
+      {"layer filter: empty names", 8'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) m.t("");
+       },
+       [](DwgMergedReader& r) { return read_layer_filter(r).names.size(); }},
       {"break data: references of zeros", 700'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.bs(0);
