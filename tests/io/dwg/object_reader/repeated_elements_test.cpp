@@ -317,6 +317,21 @@ const std::vector<Kind>& kinds() {
          for (std::int64_t i = 0; i < n; ++i) m.t("");
        },
        [](DwgMergedReader& r) { return read_layer_filter(r).names.size(); }},
+      {"layer index: unnamed entries", 1'300'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.bl(0);
+         m.bl(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);
+           m.t("");
+           h.h(0, 5);
+         }
+       },
+       [](DwgMergedReader& r) {
+         return data_object_elements<objects::data::LayerIndex>(
+             r, "LAYER_INDEX", [](const objects::data::LayerIndex& d) { return d.entries.size(); });
+       }},
       {"break data: references of zeros", 700'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.bs(0);
