@@ -363,6 +363,20 @@ const std::vector<Kind>& kinds() {
          return data_object_elements<objects::data::IdBuffer>(
              r, "IDBUFFER", [](const objects::data::IdBuffer& d) { return d.handles.size(); });
        }},
+      {"point cloud colour map: empty ramps", 2'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.bs(0);
+         for (int i = 0; i < 3; ++i) m.t("");
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.t("");
+           m.bs(0);
+           m.bl(0);
+           m.t("");
+         }
+         m.bl(0);
+       },
+       [](DwgMergedReader& r) { return read_point_cloud_color_map(r).color_ramps.size(); }},
       {"xrecord: one-byte integers", 700'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
          m.bl(static_cast<std::int32_t>(3 * n));
