@@ -568,13 +568,14 @@ struct AssocDimensionReference {
   std::vector<Handle> main_handles;
   std::int32_t main_subentity_type = 0;
   std::int32_t main_gs_marker = 0;
-  std::vector<std::string> main_xref_paths;
+  // Shared names: a reference may list thousands of paths, each read from a few bits.
+  std::vector<SharedName> main_xref_paths;
   double geometry_parameter = 0.0;
   Vector3 osnap_point{};
   std::vector<Handle> intersection_handles;
   std::int32_t intersection_subentity_type = 0;
   std::int32_t intersection_gs_marker = 0;
-  std::vector<std::string> intersection_xref_paths;
+  std::vector<SharedName> intersection_xref_paths;
   bool has_next = false;
   friend bool operator==(const AssocDimensionReference&, const AssocDimensionReference&) = default;
 };

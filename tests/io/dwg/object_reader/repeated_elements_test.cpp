@@ -218,6 +218,10 @@ void block_1pt_parameter(FieldWriter& m) {
   m.bl(0);
 }
 
+const objects::DimAssocData* dim_assoc_of(const objects::AssocObjectData& d) {
+  return objects::assoc_body_if<objects::DimAssocData>(d);
+}
+
 template <class Shape>
 const Shape* block_payload(DwgMergedReader& r, std::string_view class_name,
                            std::optional<objects::DynamicBlockPayload>& keep) {
@@ -646,6 +650,27 @@ const std::vector<Kind>& kinds() {
          std::optional<objects::DynamicBlockPayload> keep;
          const auto* g = block_payload<objects::BlockEvaluationGraph>(r, "ACAD_EVALUATION_GRAPH", keep);
          return g ? g->nodes.size() + g->edges.size() : 0;
+       }},
+      {"dimension association: empty xref paths of one reference", 8'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.bl(1);  // the first point only
+         m.b(false);
+         m.rc(0);
+         h.h(0, 5);
+         m.t("");
+         m.rc(0);  // no snap
+         m.bl(0);  // no handles
+         m.bl(0);
+         m.bl(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) m.t("");
+         for (int i = 0; i < 4; ++i) m.bd(0.0);
+         m.b(false);  // no next reference
+       },
+       [](DwgMergedReader& r) {
+         const auto d = read_associative_data(r, "ACDBDIMASSOC", DwgVersion::AC18, kV);
+         const auto* a = d ? dim_assoc_of(*d) : nullptr;
+         return a && !a->point_references[0].empty() ? a->point_references[0][0].main_xref_paths.size() : 0;
        }},
       {"associative action: dependencies of null handles", 1'000'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {

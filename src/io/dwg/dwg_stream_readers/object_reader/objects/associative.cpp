@@ -371,11 +371,13 @@ double guarded_assoc_bd(DwgMergedReader& r) {
 }
 
 std::vector<Handle> guarded_handles(DwgMergedReader& r) { return handle_list(r, guarded_assoc_bl(r)); }
-std::vector<std::string> guarded_texts(DwgMergedReader& r) {
+// Reserved whole: the count is one the record holds at the least size, and a name costs a few
+// times that.
+std::vector<SharedName> guarded_texts(DwgMergedReader& r) {
   const std::int64_t n = list_count(r, guarded_assoc_bl(r), ItemBits{0, least::kT, 0});
-  std::vector<std::string> out;
-  reserve_list(r, out, n);
-  for (std::int64_t i = 0; i < n; ++i) out.push_back(t(r));
+  std::vector<SharedName> out;
+  out.reserve(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n; ++i) out.emplace_back(t(r));
   return out;
 }
 
