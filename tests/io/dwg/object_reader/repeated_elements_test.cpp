@@ -651,6 +651,29 @@ const std::vector<Kind>& kinds() {
          const auto* g = block_payload<objects::BlockEvaluationGraph>(r, "ACAD_EVALUATION_GRAPH", keep);
          return g ? g->nodes.size() + g->edges.size() : 0;
        }},
+      {"constraint group: nodes of an unknown class, before release 2013", 1'100'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         assoc_action_head(m, h, 0);
+         m.bl(0);  // no value parameters
+         m.bl(0);
+         m.b(false);
+         for (int i = 0; i < 3; ++i) m.bd3({0, 0, 0});
+         h.h(0, 5);
+         m.bl(0);  // no group handles
+         m.bl(static_cast<std::int32_t>(n));
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.t("");
+           m.bl(0);  // id
+           m.rc(0);  // flags
+           m.bl(0);  // no connections
+         }
+       },
+       [](DwgMergedReader& r) {
+         const auto d = read_associative_data(r, "ACDBASSOC2DCONSTRAINTGROUP", DwgVersion::AC18, kV);
+         const auto* g = d ? objects::assoc_body_if<objects::AssocConstraintGroupData>(*d) : nullptr;
+         return g ? g->nodes.size() : 0;
+       }},
       {"dimension association: empty xref paths of one reference", 8'000'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.bl(1);  // the first point only

@@ -300,7 +300,9 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
   // A node holds at least its name, id, flags and connection count.
   const std::int64_t n = list_count(r, bl(r), ItemBits{2 * least::kBL + 8, least::kT, 0});
   (void)bl(r);
-  reserve_list(r, g.nodes, n);
+  // Reserved whole: the count is one the record holds at the least size, a node costs a few tens
+  // of times that, and growing would hold up to twice the list at its last step.
+  g.nodes.reserve(static_cast<std::size_t>(n));
   // A group names a handful of node classes thousands of times: each name is known by its stored
   // bytes and decoded once, its kind looked up once (the kind follows from the name alone), and
   // the nodes of one name share its text.
@@ -329,7 +331,6 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
   };
   // Each node is read where it is kept, its lists into the group's pools.
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
-    grow_list(g.nodes, n);
     obj::AssocConstraintNode& node = g.nodes.emplace_back();
     const Seen& name = name_and_kind();
     node.class_name = name.name;
