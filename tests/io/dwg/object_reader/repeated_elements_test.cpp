@@ -674,6 +674,37 @@ const std::vector<Kind>& kinds() {
          const auto* g = d ? objects::assoc_body_if<objects::AssocConstraintGroupData>(*d) : nullptr;
          return g ? g->nodes.size() : 0;
        }},
+      {"constraint group: listed nodes of no class, from release 2013", 900'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         assoc_action_head(m, h, 0);
+         m.bl(0);  // no value parameters
+         m.bl(0);
+         m.b(false);
+         for (int i = 0; i < 3; ++i) m.bd3({0, 0, 0});
+         h.h(0, 5);
+         m.bl(0);  // no group handles
+         m.bl(1);  // the first node
+         m.bl(0);
+         m.bl(0);
+         m.b(false);
+         m.bl(0);  // no classes
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.b(false);
+           m.bl(0);  // no class
+           m.bl(0);
+         }
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);  // id
+           m.bl(0);  // no connections
+           m.rc(0);  // flags
+         }
+       },
+       [](DwgMergedReader& r) {
+         const auto d = read_associative_data(r, "ACDBASSOC2DCONSTRAINTGROUP", DwgVersion::AC18, DxfVersion::AC1027);
+         const auto* g = d ? objects::assoc_body_if<objects::AssocConstraintGroupData>(*d) : nullptr;
+         return g && !g->nodes.empty() ? g->nodes.size() - 1 : 0;
+       }},
       {"dimension association: empty xref paths of one reference", 8'000'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.bl(1);  // the first point only
