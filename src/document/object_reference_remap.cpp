@@ -483,7 +483,8 @@ void remap_handles(BlockVisibilityParameter& p, const MovedHandleMap& moved) {
   r.all(p.handle, p.owner, p.reactors, p.xdictionary_handle);
   remap_value(r, p.value());
   r(p.entity_handles);
-  for (BlockVisibilityState& s : p.states) r.all(s.entity_handles, s.parameter_handles);
+  for (BlockVisibilityState& s : p.states)
+    if (s.lists) r.all(s.lists->entity_handles, s.lists->parameter_handles);
 }
 
 void remap_object_references(OrderedMap<Handle, ObjectBox>& objects, const MovedHandleMap& moved) {

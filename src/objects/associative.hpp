@@ -39,19 +39,21 @@ std::optional<std::string_view> associative_cpp_class_name(std::string_view name
 bool is_associative_object_name(std::string_view name);
 
 // --- shared parts -----------------------------------------------------------------------------------
-// A value typed by its DXF group code.
+// A value typed by its DXF group code. A parameter holds its variables by the thousand, most of
+// no value: the members lie widest first and the text is a shared name.
 struct AssocValue {
   enum class Kind : std::uint8_t { None, Real, Long, Short, Byte, Handle, Text };
-  std::int16_t code = 0;
-  Kind kind = Kind::None;
   double real = 0.0;
-  std::int32_t long_value = 0;
-  std::int16_t short_value = 0;
-  std::uint8_t byte_value = 0;
   Handle handle = kNoHandle;
-  std::string text;
+  SharedName text;
+  std::int32_t long_value = 0;
+  std::int16_t code = 0;
+  std::int16_t short_value = 0;
+  Kind kind = Kind::None;
+  std::uint8_t byte_value = 0;
   friend bool operator==(const AssocValue&, const AssocValue&) = default;
 };
+static_assert(sizeof(AssocValue) <= 40, "a value of no kind costs about its few bits");
 
 struct AssocValueParamVariable {
   AssocValue value;
@@ -59,14 +61,17 @@ struct AssocValueParamVariable {
   friend bool operator==(const AssocValueParamVariable&, const AssocValueParamVariable&) = default;
 };
 
+// An action or body holds its parameters by the thousand, most of them empty: the name is a
+// shared one and the members lie widest first.
 struct AssocValueParam {
   std::uint32_t param_head = 0;
-  std::string param_name;
   std::uint32_t param_kind = 0;
+  SharedName param_name;
   std::vector<AssocValueParamVariable> variables;
   Handle param_handle = kNoHandle;
   friend bool operator==(const AssocValueParam&, const AssocValueParam&) = default;
 };
+static_assert(sizeof(AssocValueParam) <= 48, "an empty parameter costs about its few bytes");
 
 struct AssocActionDependency {
   Handle dependency_handle = kNoHandle;
@@ -563,13 +568,14 @@ struct AssocDimensionReference {
   std::vector<Handle> main_handles;
   std::int32_t main_subentity_type = 0;
   std::int32_t main_gs_marker = 0;
-  std::vector<std::string> main_xref_paths;
+  // Shared names: a reference may list thousands of paths, each read from a few bits.
+  std::vector<SharedName> main_xref_paths;
   double geometry_parameter = 0.0;
   Vector3 osnap_point{};
   std::vector<Handle> intersection_handles;
   std::int32_t intersection_subentity_type = 0;
   std::int32_t intersection_gs_marker = 0;
-  std::vector<std::string> intersection_xref_paths;
+  std::vector<SharedName> intersection_xref_paths;
   bool has_next = false;
   friend bool operator==(const AssocDimensionReference&, const AssocDimensionReference&) = default;
 };

@@ -9,6 +9,7 @@
 #include "objects/cell_style.hpp"
 #include "objects/object.hpp"
 #include "types/geometry.hpp"
+#include "types/shared_name.hpp"
 
 namespace drevanto::objects {
 
@@ -25,12 +26,14 @@ struct BreakPointReference {
   friend bool operator==(const BreakPointReference&, const BreakPointReference&) = default;
 };
 
+// An index may list thousands of layers, each entry read from a few bits: the name is a shared one.
 struct LayerIndexEntry {
   std::int32_t index = 0;  // 90
-  std::string name;        // 8
+  SharedName name;         // 8
   Handle handle = kNoHandle;  // 360, the layer's id buffer
   friend bool operator==(const LayerIndexEntry&, const LayerIndexEntry&) = default;
 };
+static_assert(sizeof(LayerIndexEntry) <= 24, "an unnamed entry costs about its few bits");
 
 // The geometry of one content of a table cell.
 struct CellContentGeometry {

@@ -187,20 +187,23 @@ struct BlockArrayAction {
   friend bool operator==(const BlockArrayAction&, const BlockArrayAction&) = default;
 };
 
+// A lookup table holds its cells and columns by the thousand, most texts empty or repeated: the
+// texts are shared names.
 struct BlockLookupColumn {
   std::int32_t number_94 = 0, number_95 = 0, number_96 = 0;
   bool flag_282 = false;
-  std::string name_305;
   bool flag_281 = false;
-  std::string name_304;
+  SharedName name_305;
+  SharedName name_304;
   friend bool operator==(const BlockLookupColumn&, const BlockLookupColumn&) = default;
 };
+static_assert(sizeof(BlockLookupColumn) <= 32, "a column costs about its few bits");
 
 struct BlockLookupAction {
   BlockAction action;
   std::int32_t row_count = 0;     // 92
   std::int32_t column_count = 0;  // 93
-  std::vector<std::string> cells;
+  std::vector<SharedName> cells;
   std::vector<BlockLookupColumn> columns;
   bool flag_280 = false;
   friend bool operator==(const BlockLookupAction&, const BlockLookupAction&) = default;
@@ -338,8 +341,9 @@ void visibility(BlockVisibilityParameter& p, Fn& fn) {
   element(p.one_point.parameter.element, fn);
   for (Handle& h : p.entity_handles) fn(h);
   for (BlockVisibilityState& s : p.states) {
-    for (Handle& h : s.entity_handles) fn(h);
-    for (Handle& h : s.parameter_handles) fn(h);
+    if (!s.lists) continue;
+    for (Handle& h : s.lists->entity_handles) fn(h);
+    for (Handle& h : s.lists->parameter_handles) fn(h);
   }
 }
 }  // namespace dynamic_block_detail

@@ -9,6 +9,7 @@
 
 #include "types/geometry.hpp"
 #include "types/handle.hpp"
+#include "types/shared_name.hpp"
 
 namespace drevanto::objects {
 
@@ -56,11 +57,14 @@ struct BlockParameter {  // AcDbBlockParameter
   friend bool operator==(const BlockParameter&, const BlockParameter&) = default;
 };
 
+// A parameter or action lists its connections by the thousand in a large block; most names are
+// empty or repeat, so the name is a shared one.
 struct BlockConnection {
   std::int32_t id = 0;
-  std::string name;
+  SharedName name;
   friend bool operator==(const BlockConnection&, const BlockConnection&) = default;
 };
+static_assert(sizeof(BlockConnection) <= 16, "a connection costs about its few bits");
 using BlockParameterConnection = BlockConnection;
 
 struct Block1PtParameter {  // AcDbBlock1PtParameter

@@ -11,6 +11,7 @@
 #include "types/color.hpp"
 #include "types/geometry.hpp"
 #include "types/handle.hpp"
+#include "types/shared_name.hpp"
 
 namespace drevanto::objects {
 
@@ -32,7 +33,8 @@ struct SpatialIndexPlain {
 
 struct LayerFilter {
   static constexpr std::string_view kDxfName = "LAYERFILTER";
-  std::vector<std::string> names;
+  // Shared names: a filter may list thousands of layers, each name read from a few bits.
+  std::vector<SharedName> names;
   friend bool operator==(const LayerFilter&, const LayerFilter&) = default;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "types/geometry.hpp"
+#include "types/shared_name.hpp"
 
 namespace drevanto::objects {
 
@@ -49,11 +50,12 @@ struct PointCloudRampColor {
   friend bool operator==(const PointCloudRampColor&, const PointCloudRampColor&) = default;
 };
 
+// A colour map may hold thousands of ramps, each read from a few bits: the names are shared ones.
 struct PointCloudColorRamp {
-  std::string name;
+  SharedName name;
   std::uint16_t ramp_value = 0;
   std::vector<PointCloudRampColor> colors;
-  std::string trailing_name;
+  SharedName trailing_name;
   friend bool operator==(const PointCloudColorRamp&, const PointCloudColorRamp&) = default;
 };
 

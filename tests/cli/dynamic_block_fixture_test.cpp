@@ -65,7 +65,7 @@ void check_drawing(const char* name) {
       // A state shows entities of the parameter's own set.
       const std::set<Handle> all(p->entity_handles.begin(), p->entity_handles.end());
       for (const auto& s : p->states)
-        for (const Handle e : s.entity_handles) EXPECT_TRUE(all.contains(e)) << s.name;
+        for (const Handle e : s.entity_handles()) EXPECT_TRUE(all.contains(e)) << s.name;
     } else if (const auto* raw = box.as<objects::StoredRecordObject>()) {
       EXPECT_FALSE(is_dynamic_block_class(raw->dxf_name)) << "kept raw: " << raw->dxf_name;
     }

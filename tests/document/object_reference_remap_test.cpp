@@ -221,8 +221,8 @@ const std::vector<Case>& cases() {
        },
        [](const Object& o) {
          const auto& p = static_cast<const BlockVisibilityParameter&>(o);
-         return cat(common_of(o), {p.handle, p.value().handle, p.entity_handles[0], p.states[0].entity_handles[0],
-                                   p.states[0].parameter_handles[0], p.states[0].parameter_handles[1]});
+         return cat(common_of(o), {p.handle, p.value().handle, p.entity_handles[0], p.states[0].entity_handles()[0],
+                                   p.states[0].parameter_handles()[0], p.states[0].parameter_handles()[1]});
        },
        {N, N, 7, N, N, N, N, N, N, N, 4}},
       {"visibility parameter: a value of another kind stays",

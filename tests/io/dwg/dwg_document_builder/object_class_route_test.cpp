@@ -520,7 +520,7 @@ TEST(ObjectClassRoute, DynamicBlockRecordsByNameAndByTheirOwnCodes) {
       ASSERT_NE(p, nullptr);
       EXPECT_EQ(p->visibility_name, "Visibility");
       ASSERT_EQ(p->states.size(), 1u);
-      EXPECT_EQ(p->states[0].entity_handles, (std::vector<Handle>{0x300}));
+      EXPECT_EQ(p->states[0].entity_handles(), (std::vector<Handle>{0x300}));
     }
   }
 }

@@ -30,7 +30,9 @@
 #include "io/dwg/dwg_stream_readers/object_reader/dynamic_block.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/associative.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/class_object.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/block_visibility.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/context_data.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/data_objects.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/mod.hpp"
@@ -474,6 +476,55 @@ std::size_t written_words(const entities::AcisData& acis, std::string_view needl
   return n;
 }
 
+// A dynamic-block element of no name and an integer value of zero.
+void block_element(FieldWriter& m) {
+  for (int i = 0; i < 3; ++i) m.bl(0);
+  m.bs(70);
+  m.bs(0);
+  m.bl(0);
+  m.t("");
+  for (int i = 0; i < 3; ++i) m.bl(0);
+}
+
+// A block action of that element with no handles or ids.
+void block_action(FieldWriter& m) {
+  block_element(m);
+  m.bd3({0, 0, 0});
+  m.bl(0);
+  m.bl(0);
+}
+
+// A one-point parameter of that element without connections.
+void block_1pt_parameter(FieldWriter& m) {
+  block_element(m);
+  m.b(false);
+  m.b(false);
+  m.bd3({0, 0, 0});
+  m.bl(0);
+  m.bl(0);
+  m.bl(0);
+}
+
+const objects::DimAssocData* dim_assoc_of(const objects::AssocObjectData& d) {
+  return objects::assoc_body_if<objects::DimAssocData>(d);
+}
+
+template <class Shape>
+const Shape* block_payload(DwgMergedReader& r, std::string_view class_name,
+                           std::optional<objects::DynamicBlockPayload>& keep) {
+  keep = read_dynamic_block_data(r, class_name);
+  return keep ? keep->as<Shape>() : nullptr;
+}
+
+// The number of elements `count` finds in the data object of `class_name`; 0 for another shape.
+template <class Data>
+std::size_t data_object_elements(DwgMergedReader& r, std::string_view class_name,
+                                 std::size_t (*count)(const Data&)) {
+  const auto o = read_data_object_data(r, class_name);
+  const auto* d = o ? std::get_if<Data>(&*o) : nullptr;
+  return d ? count(*d) : 0;
+}
+
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> table = {
       {"solid-history loft: modeler bodies without a payload", 1'400'000,
@@ -574,6 +625,72 @@ const std::vector<Kind>& kinds() {
          }
        },
        [](DwgMergedReader& r) { return read_dictionary(r, DwgVersion::AC18).entries.size(); }},
+      {"layer filter: empty names", 8'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) m.t("");
+       },
+       [](DwgMergedReader& r) { return read_layer_filter(r).names.size(); }},
+      {"layer index: unnamed entries", 1'300'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.bl(0);
+         m.bl(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);
+           m.t("");
+           h.h(0, 5);
+         }
+       },
+       [](DwgMergedReader& r) {
+         return data_object_elements<objects::data::LayerIndex>(
+             r, "LAYER_INDEX", [](const objects::data::LayerIndex& d) { return d.entries.size(); });
+       }},
+      {"break data: references of zeros", 700'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.bs(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bs(0);
+           m.b(false);
+           m.bl(0);
+           m.bs(0);
+           m.bl(0);
+           m.bd3({0, 0, 0});
+           m.bd3({0, 0, 0});
+           m.bs(0);
+         }
+         h.h(0, 5);
+         h.h(0, 5);
+       },
+       [](DwgMergedReader& r) {
+         return data_object_elements<objects::data::BreakData>(
+             r, "BREAKDATA", [](const objects::data::BreakData& d) { return d.references.size(); });
+       }},
+      {"id buffer: null handles", 2'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.rc(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) h.h(0, 5);
+       },
+       [](DwgMergedReader& r) {
+         return data_object_elements<objects::data::IdBuffer>(
+             r, "IDBUFFER", [](const objects::data::IdBuffer& d) { return d.handles.size(); });
+       }},
+      {"point cloud colour map: empty ramps", 2'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.bs(0);
+         for (int i = 0; i < 3; ++i) m.t("");
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.t("");
+           m.bs(0);
+           m.bl(0);
+           m.t("");
+         }
+         m.bl(0);
+       },
+       [](DwgMergedReader& r) { return read_point_cloud_color_map(r).color_ramps.size(); }},
       {"xrecord: one-byte integers", 700'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
          m.bl(static_cast<std::int32_t>(3 * n));
@@ -830,12 +947,225 @@ const std::vector<Kind>& kinds() {
          const auto action = read_block_action(r);
          return action.handles.size() + action.ids.size();
        }},
+      {"dynamic block: connections of empty names", 4'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);
+           m.t("");
+         }
+       },
+       [](DwgMergedReader& r) { return read_block_connections(r).size(); }},
+      {"dynamic block lookup action: empty cells of one column", 8'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         block_action(m);
+         m.bl(static_cast<std::int32_t>(n));  // rows
+         m.bl(1);                              // columns
+         for (std::int64_t i = 0; i < n; ++i) m.t("");
+         for (int i = 0; i < 3; ++i) m.bl(0);
+         m.b(false);
+         m.t("");
+         m.b(false);
+         m.t("");
+         m.b(false);
+       },
+       [](DwgMergedReader& r) {
+         std::optional<objects::DynamicBlockPayload> keep;
+         const auto* o = block_payload<objects::BlockLookupAction>(r, "BLOCKLOOKUPACTION", keep);
+         return o ? o->cells.size() : 0;
+       }},
+      {"dynamic block lookup action: columns of zeros and empty names", 1'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         block_action(m);
+         m.bl(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           for (int k = 0; k < 3; ++k) m.bl(0);
+           m.b(false);
+           m.t("");
+           m.b(false);
+           m.t("");
+         }
+         m.b(false);
+       },
+       [](DwgMergedReader& r) {
+         std::optional<objects::DynamicBlockPayload> keep;
+         const auto* o = block_payload<objects::BlockLookupAction>(r, "BLOCKLOOKUPACTION", keep);
+         return o ? o->columns.size() : 0;
+       }},
+      {"dynamic block stretch action: handles and codes without indexes", 2'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         block_action(m);
+         for (int i = 0; i < 2; ++i) {
+           m.bl(0);
+           m.t("");
+         }
+         m.bl(0);  // no frame points
+         m.bl(static_cast<std::int32_t>(n / 2));
+         for (std::int64_t i = 0; i < n / 2; ++i) {
+           h.h(0, 5);
+           m.bs(0);
+         }
+         m.bl(static_cast<std::int32_t>(n / 2));
+         for (std::int64_t i = 0; i < n / 2; ++i) {
+           m.bl(0);
+           m.bs(0);
+         }
+         m.bd(0.0);
+         m.bd(0.0);
+         m.rc(0);
+       },
+       [](DwgMergedReader& r) {
+         std::optional<objects::DynamicBlockPayload> keep;
+         const auto* o = block_payload<objects::BlockStretchAction>(r, "BLOCKSTRETCHACTION", keep);
+         return o ? o->stretch_handles.size() + o->stretch_codes.size() : 0;
+       }},
+      {"dynamic block visibility: states of no name and no lists", 2'400'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         block_1pt_parameter(m);
+         m.b(false);
+         m.t("");
+         m.t("");
+         m.b(false);
+         m.bl(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.t("");
+           m.bl(0);
+           m.bl(0);
+         }
+       },
+       [](DwgMergedReader& r) { return read_block_visibility_parameter(r).states.size(); }},
+      {"evaluation graph: nodes and edges of zeros", 1'400'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.bl(0);
+         m.bl(0);
+         m.bl(static_cast<std::int32_t>(n / 2));
+         for (std::int64_t i = 0; i < n / 2; ++i) {
+           for (int k = 0; k < 7; ++k) m.bl(0);
+           h.h(0, 5);
+         }
+         m.bl(static_cast<std::int32_t>(n / 2));
+         for (std::int64_t i = 0; i < n / 2; ++i)
+           for (int k = 0; k < 10; ++k) m.bl(0);
+       },
+       [](DwgMergedReader& r) {
+         std::optional<objects::DynamicBlockPayload> keep;
+         const auto* g = block_payload<objects::BlockEvaluationGraph>(r, "ACAD_EVALUATION_GRAPH", keep);
+         return g ? g->nodes.size() + g->edges.size() : 0;
+       }},
+      {"constraint group: nodes of an unknown class, before release 2013", 1'100'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         assoc_action_head(m, h, 0);
+         m.bl(0);  // no value parameters
+         m.bl(0);
+         m.b(false);
+         for (int i = 0; i < 3; ++i) m.bd3({0, 0, 0});
+         h.h(0, 5);
+         m.bl(0);  // no group handles
+         m.bl(static_cast<std::int32_t>(n));
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.t("");
+           m.bl(0);  // id
+           m.rc(0);  // flags
+           m.bl(0);  // no connections
+         }
+       },
+       [](DwgMergedReader& r) {
+         const auto d = read_associative_data(r, "ACDBASSOC2DCONSTRAINTGROUP", DwgVersion::AC18, kV);
+         const auto* g = d ? objects::assoc_body_if<objects::AssocConstraintGroupData>(*d) : nullptr;
+         return g ? g->nodes.size() : 0;
+       }},
+      {"constraint group: listed nodes of no class, from release 2013", 900'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         assoc_action_head(m, h, 0);
+         m.bl(0);  // no value parameters
+         m.bl(0);
+         m.b(false);
+         for (int i = 0; i < 3; ++i) m.bd3({0, 0, 0});
+         h.h(0, 5);
+         m.bl(0);  // no group handles
+         m.bl(1);  // the first node
+         m.bl(0);
+         m.bl(0);
+         m.b(false);
+         m.bl(0);  // no classes
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.b(false);
+           m.bl(0);  // no class
+           m.bl(0);
+         }
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);  // id
+           m.bl(0);  // no connections
+           m.rc(0);  // flags
+         }
+       },
+       [](DwgMergedReader& r) {
+         const auto d = read_associative_data(r, "ACDBASSOC2DCONSTRAINTGROUP", DwgVersion::AC18, DxfVersion::AC1027);
+         const auto* g = d ? objects::assoc_body_if<objects::AssocConstraintGroupData>(*d) : nullptr;
+         return g && !g->nodes.empty() ? g->nodes.size() - 1 : 0;
+       }},
+      {"dimension association: empty xref paths of one reference", 8'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.bl(1);  // the first point only
+         m.b(false);
+         m.rc(0);
+         h.h(0, 5);
+         m.t("");
+         m.rc(0);  // no snap
+         m.bl(0);  // no handles
+         m.bl(0);
+         m.bl(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) m.t("");
+         for (int i = 0; i < 4; ++i) m.bd(0.0);
+         m.b(false);  // no next reference
+       },
+       [](DwgMergedReader& r) {
+         const auto d = read_associative_data(r, "ACDBDIMASSOC", DwgVersion::AC18, kV);
+         const auto* a = d ? dim_assoc_of(*d) : nullptr;
+         return a && !a->point_references[0].empty() ? a->point_references[0][0].main_xref_paths.size() : 0;
+       }},
       {"associative action: dependencies of null handles", 1'000'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          assoc_action_head(m, h, n);
          m.bl(0);
        },
        [](DwgMergedReader& r) { return read_assoc_action(r).dependencies.size(); }},
+      {"associative action: empty value parameters", 800'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         assoc_action_head(m, h, 0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);
+           m.t("");
+           m.bl(0);
+           m.bl(0);  // no variables
+           h.h(0, 4);
+         }
+       },
+       [](DwgMergedReader& r) { return read_assoc_action(r).value_params.size(); }},
+      {"associative action: variables of no value", 1'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         assoc_action_head(m, h, 0);
+         m.bl(1);
+         m.bl(0);
+         m.t("");
+         m.bl(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bs(0);
+           h.h(0, 4);
+         }
+         h.h(0, 4);
+       },
+       [](DwgMergedReader& r) {
+         const auto action = read_assoc_action(r);
+         return action.value_params.empty() ? std::size_t{0} : action.value_params[0].variables.size();
+       }},
       {"leader context data: vertices of zeros", 2'000'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          context_head(m, h);

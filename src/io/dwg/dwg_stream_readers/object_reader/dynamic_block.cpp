@@ -273,11 +273,13 @@ obj::BlockLookupAction read_lookup_action(DwgMergedReader& r) {
   o.row_count = bl(r);
   o.column_count = bl(r);
   const std::int64_t cells = list_count(r, saturating_product(o.row_count, o.column_count), ItemBits{0, least::kT, 0});
-  reserve_list(r, o.cells, cells);
-  for (std::int64_t i = 0; i < cells; ++i) o.cells.push_back(t(r));
+  // Both lists are reserved whole: each count is one the record holds at the least size, an item
+  // costs a few tens of times that, and growing by doubling would hold up to three times the list.
+  o.cells.reserve(static_cast<std::size_t>(cells));
+  for (std::int64_t i = 0; i < cells; ++i) o.cells.emplace_back(t(r));
   const std::int64_t columns =
       list_count(r, o.column_count, ItemBits{3 * least::kBL + 2 * least::kB, 2 * least::kT, 0});
-  reserve_list(r, o.columns, columns);
+  o.columns.reserve(static_cast<std::size_t>(columns));
   for (std::int64_t i = 0; i < columns; ++i) {
     obj::BlockLookupColumn c;
     c.number_94 = bl(r);

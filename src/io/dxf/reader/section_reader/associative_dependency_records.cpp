@@ -39,7 +39,8 @@ obj::AssocDimensionReference read_dim_reference(PairCursor& c) {
   if (r.osnap_type != 0) {
     r.main_subentity_type = c.next_i32(73);
     r.main_gs_marker = c.next_i32(91);
-    r.main_xref_paths = c.take_string_run(301);
+    const std::vector<std::string> paths = c.take_string_run(301);
+    r.main_xref_paths.assign(paths.begin(), paths.end());
   }
   r.geometry_parameter = c.next_f64(40);
   r.osnap_point = c.next_point3(10);
@@ -47,7 +48,8 @@ obj::AssocDimensionReference read_dim_reference(PairCursor& c) {
     r.intersection_handles = c.take_handle_run(332);
     r.intersection_subentity_type = c.next_i32(74);
     r.intersection_gs_marker = c.next_i32(92);
-    r.intersection_xref_paths = c.take_string_run(302);
+    const std::vector<std::string> paths = c.take_string_run(302);
+    r.intersection_xref_paths.assign(paths.begin(), paths.end());
   }
   r.has_next = c.next_i32(75) != 0;
   return r;

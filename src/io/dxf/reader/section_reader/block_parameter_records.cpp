@@ -190,8 +190,8 @@ void read_visibility_parameter_payload(const DynamicBlockPayloadInput& in, obj::
     state.name = std::string(names[j]);
     const std::uint64_t c1 = j < counts_332.size() ? pair_text_count(counts_332[j]).value_or(0) : 0;
     const std::uint64_t c2 = j < counts_333.size() ? pair_text_count(counts_333[j]).value_or(0) : 0;
-    state.entity_handles = take_run(handles_332, at_332, c1);
-    state.parameter_handles = take_run(handles_333, at_333, c2);
+    std::vector<Handle> entities = take_run(handles_332, at_332, c1);
+    state.set_lists(std::move(entities), take_run(handles_333, at_333, c2));
     p.states.push_back(std::move(state));
   }
   p.visibility_name = s.last_string(kMarker, 301);

@@ -104,7 +104,7 @@ WriteResult write_body(DxfSectionWriter&, const T&) {
 
 WriteResult write_body(DxfSectionWriter& s, const o::LayerFilter& v) {
   DXF_TRY(s.w.write_i32(90, wrapping_i32(v.names.size())));
-  for (const std::string& n : v.names) DXF_TRY(s.w.write_string(8, n));
+  for (const SharedName& n : v.names) DXF_TRY(s.w.write_string(8, n));
   return {};
 }
 

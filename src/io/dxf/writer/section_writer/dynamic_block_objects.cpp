@@ -158,7 +158,7 @@ WriteResult write_lookup_action(DxfTextWriter& w, const obj::BlockLookupAction& 
   DXF_TRY(w.write_i32(92, a.row_count));
   DXF_TRY(w.write_i32(93, a.column_count));
   DXF_TRY(w.write_string(301, ""));
-  for (const std::string& cell : a.cells) DXF_TRY(w.write_string(302, cell));
+  for (const SharedName& cell : a.cells) DXF_TRY(w.write_string(302, cell));
   for (const obj::BlockLookupColumn& c : a.columns) {
     DXF_TRY(w.write_string(303, ""));
     DXF_TRY(w.write_i32(94, c.number_94));
@@ -543,10 +543,10 @@ WriteResult write_block_visibility_parameter(DxfTextWriter& w, const obj::BlockV
   DXF_TRY(w.write_i32(92, clamped_i32(p.states.size())));
   for (const obj::BlockVisibilityState& state : p.states) {
     DXF_TRY(w.write_string(303, state.name));
-    DXF_TRY(w.write_i32(94, clamped_i32(state.entity_handles.size())));
-    for (const Handle h : state.entity_handles) DXF_TRY(w.write_handle(332, h));
-    DXF_TRY(w.write_i32(95, clamped_i32(state.parameter_handles.size())));
-    for (const Handle h : state.parameter_handles) DXF_TRY(w.write_handle(333, h));
+    DXF_TRY(w.write_i32(94, clamped_i32(state.entity_handles().size())));
+    for (const Handle h : state.entity_handles()) DXF_TRY(w.write_handle(332, h));
+    DXF_TRY(w.write_i32(95, clamped_i32(state.parameter_handles().size())));
+    for (const Handle h : state.parameter_handles()) DXF_TRY(w.write_handle(333, h));
   }
   return {};
 }

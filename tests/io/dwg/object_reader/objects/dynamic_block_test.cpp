@@ -331,10 +331,10 @@ TEST(BlockVisibilityParameterReader, StatesAndTheirEntityLists) {
     EXPECT_EQ(p.visibility_name, "Visibility");
     EXPECT_EQ(p.entity_handles, (std::vector<Handle>{0x300, 0x301}));
     ASSERT_EQ(p.states.size(), 2u);
-    EXPECT_EQ(p.states[0].entity_handles, (std::vector<Handle>{0x300, 0x301}));
-    EXPECT_TRUE(p.states[0].parameter_handles.empty());
+    EXPECT_EQ(p.states[0].entity_handles(), (std::vector<Handle>{0x300, 0x301}));
+    EXPECT_TRUE(p.states[0].parameter_handles().empty());
     EXPECT_EQ(p.states[1].name, "Off");
-    EXPECT_TRUE(p.states[1].entity_handles.empty());
+    EXPECT_TRUE(p.states[1].entity_handles().empty());
     EXPECT_NE(error_of(r).find("Invalid DWG"), std::string::npos) << error_of(r);
   }
 }

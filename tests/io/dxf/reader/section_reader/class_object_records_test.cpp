@@ -382,7 +382,7 @@ TEST(ClassObjectRecords, EachLayoutReadsItsValues) {
       {"layer filter keeps the announced names",
        {{0, "LAYERFILTER"}, {100, "AcDbLayerFilter"}, {90, "2"}, {8, "A"}, {8, "B"}, {8, "C"}},
        [](const o::ClassObjectData& d) {
-         EXPECT_EQ(std::get<o::LayerFilter>(d.value).names, (std::vector<std::string>{"A", "B"}));
+         EXPECT_EQ(std::get<o::LayerFilter>(d.value).names, (std::vector<SharedName>{"A", "B"}));
        }},
       {"section settings: four blocks at most, markers skipped",
        {{0, "SECTION_SETTINGS"}, {100, "AcDbSectionSettings"}, {90, "1"}, {91, "9"}, {1, "SectionTypeSettings"},

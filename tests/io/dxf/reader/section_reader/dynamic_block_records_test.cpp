@@ -455,10 +455,10 @@ TEST(DynamicBlockPayloads, VisibilityStatesTakeTheirHandlesByCountsAndOffsets) {
     EXPECT_TRUE(p->initialized);
     EXPECT_EQ(p->entity_handles, (std::vector<Handle>{0xE}));
     ASSERT_EQ(p->states.size(), 3u) << "one state per name";
-    EXPECT_EQ(p->states[0].entity_handles, c.first);
-    EXPECT_EQ(p->states[1].entity_handles, c.second);
-    EXPECT_TRUE(p->states[2].entity_handles.empty());
-    EXPECT_TRUE(p->states[2].parameter_handles.empty());
+    EXPECT_EQ(p->states[0].entity_handles(), c.first);
+    EXPECT_EQ(p->states[1].entity_handles(), c.second);
+    EXPECT_TRUE(p->states[2].entity_handles().empty());
+    EXPECT_TRUE(p->states[2].parameter_handles().empty());
     const auto* kept = doc.block_visibility_parameters.find(0x4F);
     ASSERT_NE(kept, nullptr) << "filed in the block-visibility map under its handle";
     EXPECT_EQ(kept->states, p->states);

@@ -47,17 +47,20 @@ std::vector<obj::AssocActionDependency> flagged_handles(DwgMergedReader& r) {
   return out;
 }
 
+// Parameters and their variables are reserved whole: the count is one the record holds at the
+// least size, an element costs a few tens of times that, and growing by doubling would hold up to
+// three times the list at its last step.
 std::vector<obj::AssocValueParam> read_value_params(DwgMergedReader& r, std::int64_t count) {
   const std::int64_t n = list_count(r, count, ItemBits{3 * least::kBL, least::kT, least::kH});
   std::vector<obj::AssocValueParam> out;
-  reserve_list(r, out, n);
+  out.reserve(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n; ++i) {
     obj::AssocValueParam p;
     p.param_head = ubl(r);
     p.param_name = t(r);
     p.param_kind = ubl(r);
     const std::int64_t m = list_count(r, bl(r), ItemBits{least::kBS, 0, least::kH});
-    reserve_list(r, p.variables, m);
+    p.variables.reserve(static_cast<std::size_t>(m));
     for (std::int64_t k = 0; k < m; ++k) {
       obj::AssocValueParamVariable v;
       v.value = read_assoc_value(r);
@@ -297,7 +300,9 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
   // A node holds at least its name, id, flags and connection count.
   const std::int64_t n = list_count(r, bl(r), ItemBits{2 * least::kBL + 8, least::kT, 0});
   (void)bl(r);
-  reserve_list(r, g.nodes, n);
+  // Reserved whole: the count is one the record holds at the least size, a node costs a few tens
+  // of times that, and growing would hold up to twice the list at its last step.
+  g.nodes.reserve(static_cast<std::size_t>(n));
   // A group names a handful of node classes thousands of times: each name is known by its stored
   // bytes and decoded once, its kind looked up once (the kind follows from the name alone), and
   // the nodes of one name share its text.
@@ -326,7 +331,6 @@ void read_early_constraint_nodes(DwgMergedReader& r, obj::AssocConstraintGroupDa
   };
   // Each node is read where it is kept, its lists into the group's pools.
   for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
-    grow_list(g.nodes, n);
     obj::AssocConstraintNode& node = g.nodes.emplace_back();
     const Seen& name = name_and_kind();
     node.class_name = name.name;
@@ -368,11 +372,13 @@ double guarded_assoc_bd(DwgMergedReader& r) {
 }
 
 std::vector<Handle> guarded_handles(DwgMergedReader& r) { return handle_list(r, guarded_assoc_bl(r)); }
-std::vector<std::string> guarded_texts(DwgMergedReader& r) {
+// Reserved whole: the count is one the record holds at the least size, and a name costs a few
+// times that.
+std::vector<SharedName> guarded_texts(DwgMergedReader& r) {
   const std::int64_t n = list_count(r, guarded_assoc_bl(r), ItemBits{0, least::kT, 0});
-  std::vector<std::string> out;
-  reserve_list(r, out, n);
-  for (std::int64_t i = 0; i < n; ++i) out.push_back(t(r));
+  std::vector<SharedName> out;
+  out.reserve(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n; ++i) out.emplace_back(t(r));
   return out;
 }
 

@@ -32,13 +32,14 @@ objects::BlockVisibilityParameter read_block_visibility_parameter(DwgMergedReade
   p.entity_handles = handle_list(r);
   // A state is at least its name and two empty counts.
   const std::int64_t n = list_count(r, bl(r), ItemBits{2 * least::kBL, least::kT, 0});
-  reserve_list(r, p.states, n);
+  // Reserved whole: the count is one the record holds at the least size, a state costs a few
+  // tens of times that, and growing by doubling would hold up to three times the list.
+  p.states.reserve(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n; ++i) {
-    objects::BlockVisibilityState s;
+    objects::BlockVisibilityState& s = p.states.emplace_back();
     s.name = t(r);
-    s.entity_handles = handle_list(r);
-    s.parameter_handles = handle_list(r);
-    p.states.push_back(std::move(s));
+    std::vector<Handle> entities = handle_list(r);
+    s.set_lists(std::move(entities), handle_list(r));
   }
   return p;
 }

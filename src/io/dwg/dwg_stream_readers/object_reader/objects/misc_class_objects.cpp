@@ -18,7 +18,7 @@ objects::LayerFilter read_layer_filter(DwgMergedReader& r) {
   objects::LayerFilter o;
   const std::size_t n = f::read_list_count(r, {.text = f::least::kT});
   o.names.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) o.names.push_back(f::t(r));
+  for (std::size_t i = 0; i < n; ++i) o.names.emplace_back(f::t(r));
   return o;
 }
 

@@ -13,7 +13,9 @@ std::vector<objects::PointCloudColorRamp> read_point_cloud_color_ramps(DwgMerged
   std::vector<objects::PointCloudColorRamp> out;
   const auto n = static_cast<std::size_t>(
       f::list_count(r, f::bl(r), {.main = f::least::kBS + f::least::kBL, .text = 2 * f::least::kT}));
-  reserve_list(r, out, static_cast<std::int64_t>(n));
+  // Reserved whole: the count is one the record holds at the least size, a ramp costs a few tens
+  // of times that, and growing by doubling would hold up to three times the list.
+  out.reserve(n);
   for (std::size_t i = 0; i < n && !r.any_error(); ++i) {
     objects::PointCloudColorRamp ramp;
     ramp.name = f::t(r);
