@@ -204,6 +204,30 @@ void SatDocument::bodies_first() {
   header.body_count = bodies;
 }
 
+SatRestoreOrder::SatRestoreOrder(const SatDocument& doc) : body_count(doc.header.body_count) {
+  if (doc.header.major_version <= 6) return;
+  const auto& records = doc.records;
+  tails = true;
+  const bool reorder = doc.header.body_count == 0 &&
+                       std::any_of(records.begin(), records.end(), [](const SatRecord& r) { return r.entity_type == "body"; });
+  if (!reorder) return;
+  // As bodies_first orders and renumbers them.
+  const std::size_t n = records.size();
+  order.resize(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return records[i].entity_type == "body"; });
+  to.resize(n);
+  for (std::size_t k = 0; k < n; ++k) to[order[k]] = static_cast<std::int32_t>(k);
+  body_count = static_cast<std::uint64_t>(
+      std::count_if(records.begin(), records.end(), [](const SatRecord& r) { return r.entity_type == "body"; }));
+}
+
+std::vector<SatToken> SatRestoreOrder::tail(const SatRecord& r) const {
+  if (!tails) return {};
+  auto t = completion_tail(r);
+  return t ? std::move(*t) : std::vector<SatToken>{};
+}
+
 std::optional<SatDocument> SatDocument::completed_for_restore() const {
   if (header.major_version <= 6) return std::nullopt;
   const bool reorder = header.body_count == 0 &&

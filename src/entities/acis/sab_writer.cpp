@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <optional>
 #include <cstring>
 #include <span>
@@ -89,6 +90,8 @@ class Out {
     bytes(s);
   }
   std::vector<std::uint8_t> take() { return std::move(b_); }
+  // The numbers records are written with.
+  const SatRestoreOrder* restore = nullptr;
 
  private:
   std::vector<std::uint8_t> b_;
@@ -96,7 +99,7 @@ class Out {
 
 void encode(Out& o, const SatToken& t, bool reals) {
   switch (t.kind) {
-    case SatTokenKind::Pointer: o.byte(12), o.le(static_cast<std::uint32_t>(t.integer()), 4); return;
+    case SatTokenKind::Pointer: o.byte(12), o.le(static_cast<std::uint32_t>(o.restore->pointer(t.integer())), 4); return;
     case SatTokenKind::Integer:
       if (reals) o.byte(6), o.real(static_cast<double>(t.integer()));
       else o.byte(4), o.le(static_cast<std::uint32_t>(t.integer()), 4);
@@ -417,15 +420,16 @@ void general_tokens(Out& o, const std::vector<SatToken>& t, bool record_reals, R
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, SabWriteError> SabWriter::write(const SatDocument& input) {
-  const auto completed = input.completed_for_restore();
-  const SatDocument& doc = completed ? *completed : input;
+  const SatDocument& doc = input;
+  const SatRestoreOrder restore(doc);
   const SatHeader& h = doc.header;
   const std::uint64_t version = std::uint64_t{h.major_version} * 100 + h.minor_version * 10 + h.point_version;
   Out o;
+  o.restore = &restore;
   o.bytes(std::string_view("ACIS BinaryFile"));
   o.le(version, 4);
   o.le(h.major_version <= 6 ? h.record_count : 0, 4);
-  o.le(h.body_count, 4);
+  o.le(restore.body_count, 4);
   o.le((h.has_history ? 1u : 0u) + (version >= 21800 ? 12u : 0u), 4);
   o.tagged_text(h.product_id);
   o.tagged_text(h.acis_version);
@@ -436,7 +440,7 @@ std::expected<std::vector<std::uint8_t>, SabWriteError> SabWriter::write(const S
 
   std::vector<SatToken> scratch;
   for (std::size_t ri = 0; ri < doc.records.size(); ++ri) {
-    const SatRecord& r = doc.records[ri];
+    const SatRecord& r = doc.records[restore.at(ri)];
     std::string_view name = r.entity_type;
     while (true) {
       const std::size_t dash = name.find('-');
@@ -448,7 +452,7 @@ std::expected<std::vector<std::uint8_t>, SabWriteError> SabWriter::write(const S
       if (dash == std::string_view::npos) break;
       name.remove_prefix(dash + 1);
     }
-    o.byte(12), o.le(static_cast<std::uint32_t>(r.attribute), 4);
+    o.byte(12), o.le(static_cast<std::uint32_t>(static_cast<SatPointer>(restore.pointer(r.attribute))), 4);
     o.byte(4), o.le(static_cast<std::uint32_t>(r.history), 4);
 
     const bool raw = std::any_of(r.tokens.begin(), r.tokens.end(), [](const SatToken& t) { return t.kind == SatTokenKind::RawSab; });
@@ -462,8 +466,10 @@ std::expected<std::vector<std::uint8_t>, SabWriteError> SabWriter::write(const S
     const bool spline = r.entity_type == "pcurve" || r.entity_type == "intcurve-curve" || r.entity_type == "spline-surface";
     const bool eye = r.entity_type == "eye_refinement";
     const std::vector<SatToken>* tokens = &r.tokens;
-    if (face_or_wire || spline || eye) {
+    std::vector<SatToken> tail = restore.tail(r);
+    if (face_or_wire || spline || eye || !tail.empty()) {
       scratch = r.tokens;
+      scratch.insert(scratch.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
       if (face_or_wire) logical_rewrites(scratch, base);
       if (spline) SplineAnalysis(scratch, r.entity_type).run();
       if (eye) eye_refinement(scratch);

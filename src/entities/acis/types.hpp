@@ -271,4 +271,25 @@ struct SatDocument {
   friend bool operator==(const SatDocument&, const SatDocument&) = default;
 };
 
+// What completed_for_restore would change, worked out without copying the document: writers
+// walk the records through it, so a model of megabytes is never held twice.
+struct SatRestoreOrder {
+  explicit SatRestoreOrder(const SatDocument& doc);
+  // The record written at position k.
+  [[nodiscard]] std::size_t at(std::size_t k) const { return order.empty() ? k : order[k]; }
+  // The number a record number is written as.
+  [[nodiscard]] std::int64_t pointer(std::int64_t p) const {
+    if (to.empty() || p < 0 || static_cast<std::uint64_t>(p) >= to.size()) return p;
+    return to[static_cast<std::size_t>(p)];
+  }
+  // The tokens written after the record's own; empty for most records.
+  [[nodiscard]] std::vector<SatToken> tail(const SatRecord& r) const;
+
+  // Empty: the document's order and numbers.
+  std::vector<std::size_t> order;
+  std::vector<std::int32_t> to;
+  std::uint64_t body_count = 0;
+  bool tails = false;
+};
+
 }  // namespace drevanto::entities::acis

@@ -11,8 +11,12 @@ namespace drevanto::entities::acis {
 
 namespace {
 
-void append_token(std::string& out, const SatToken& t, bool acis7) {
+void append_token(std::string& out, const SatToken& t, bool acis7, const SatRestoreOrder& restore) {
   switch (t.kind) {
+    case SatTokenKind::Pointer:
+      out.push_back('$');
+      out += std::to_string(restore.pointer(t.integer()));
+      return;
     case SatTokenKind::Float: append_sat_number(out, t.real()); return;
     case SatTokenKind::CountedString:
       if (acis7) out.push_back('@');
@@ -57,7 +61,8 @@ void append_number_19(std::string& out, double x) {
 }
 
 // The words of one token for the CAD program's layout: a point gives one word per coordinate.
-void append_token_words(std::string& buf, std::vector<std::size_t>& ends, const SatToken& t, bool acis7) {
+void append_token_words(std::string& buf, std::vector<std::size_t>& ends, const SatToken& t, bool acis7,
+                        const SatRestoreOrder& restore) {
   const auto word = [&](auto&& fill) {
     fill();
     ends.push_back(buf.size());
@@ -73,7 +78,7 @@ void append_token_words(std::string& buf, std::vector<std::size_t>& ends, const 
   } else if (t.kind == SatTokenKind::RawSab && (t.sab_tag == 5 || t.sab_tag == 6) && t.as_float()) {
     word([&] { append_number_19(buf, *t.as_float()); });
   } else {
-    word([&] { append_token(buf, t, acis7); });
+    word([&] { append_token(buf, t, acis7, restore); });
   }
 }
 
@@ -247,15 +252,15 @@ void append_sat_number(std::string& out, double x) {
 }
 
 std::string SatWriter::write(const SatDocument& input, SatLayout layout) {
-  const auto completed = input.completed_for_restore();
-  const SatDocument& doc = completed ? *completed : input;
+  const SatDocument& doc = input;
+  const SatRestoreOrder restore(doc);
   const SatHeader& h = doc.header;
   const bool acis7 = h.major_version >= 7;
   std::string out;
   out.reserve(256 + doc.records.size() * 64);
   const std::uint64_t version = std::uint64_t{h.major_version} * 100 + h.minor_version * 10 + h.point_version;
   const std::uint64_t count = h.major_version == 7 ? 0 : h.major_version < 7 ? h.record_count : doc.records.size();
-  out += std::to_string(version) + " " + std::to_string(count) + " " + std::to_string(h.body_count) + " " +
+  out += std::to_string(version) + " " + std::to_string(count) + " " + std::to_string(restore.body_count) + " " +
          (h.has_history ? "1" : "0") + "\n";
   const bool cad = layout == SatLayout::CadProgram;
   out += std::to_string(h.product_id.size()) + " " + h.product_id + " " + std::to_string(h.acis_version.size()) + " " +
@@ -272,17 +277,21 @@ std::string SatWriter::write(const SatDocument& input, SatLayout layout) {
   }
   out.push_back('\n');
 
-  // Reused for every record of the CAD program's layout.
   // Reused for every record of the CAD program's layout: the words side by side and where each
   // ends (a word of one byte costs ten bytes here).
   std::string buf;
   std::vector<std::size_t> ends;
   std::vector<std::uint8_t> breaks;
 
-  for (const SatRecord& r : doc.records) {
+  for (std::size_t k = 0; k < doc.records.size(); ++k) {
+    const SatRecord& r = doc.records[restore.at(k)];
+    const std::vector<SatToken> tail = restore.tail(r);
+    const std::size_t own = r.tokens.size();
+    const std::size_t n = own + tail.size();
+    const auto token = [&](std::size_t i) -> const SatToken& { return i < own ? r.tokens[i] : tail[i - own]; };
     out += r.entity_type;
     out += " $";
-    out += std::to_string(r.attribute);
+    out += std::to_string(static_cast<SatPointer>(restore.pointer(r.attribute)));
     if (acis7) {
       out.push_back(' ');
       out += std::to_string(r.history);
@@ -300,18 +309,18 @@ std::string SatWriter::write(const SatDocument& input, SatLayout layout) {
       return acis7 || !legacy_skips(base, i);
     };
     if (!cad) {
-      for (std::size_t i = 0; i < r.tokens.size(); ++i) {
-        if (!kept(i, r.tokens[i])) continue;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!kept(i, token(i))) continue;
         out.push_back(' ');
-        append_token(out, r.tokens[i], acis7);
+        append_token(out, token(i), acis7, restore);
       }
     } else {
       buf.clear();
       ends.clear();
       // A token gives at least one word, a point three.
-      ends.reserve(r.tokens.size());
-      for (std::size_t i = 0; i < r.tokens.size(); ++i)
-        if (kept(i, r.tokens[i])) append_token_words(buf, ends, r.tokens[i], acis7);
+      ends.reserve(n);
+      for (std::size_t i = 0; i < n; ++i)
+        if (kept(i, token(i))) append_token_words(buf, ends, token(i), acis7, restore);
       breaks.assign(ends.size(), 0);
       SplineLayout(buf, ends, breaks).run();
       for (std::size_t i = 0, at = 0; i < ends.size(); at = ends[i], ++i) {

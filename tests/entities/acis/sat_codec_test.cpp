@@ -437,6 +437,21 @@ TEST(SatDocument, StripAndCompletion) {
   EXPECT_EQ(c->records[0].tokens[0], SatToken::pointer(1));
   EXPECT_EQ(c->records[1].tokens[0], SatToken::pointer(0));
   EXPECT_EQ(c->header.body_count, 1u);
+
+  // The writers complete and reorder a model as they walk it: the bytes of its completed copy.
+  SatDocument whole = order;
+  whole.records.push_back(record("edge", edge));
+  whole.records.push_back(record("plane-surface", pt));
+  whole.records[1].attribute = 3;
+  whole.records[4].attribute = 0;
+  c = whole.completed_for_restore();
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(SatWriter::write(whole), SatWriter::write(*c));
+  EXPECT_EQ(SatWriter::write(whole, SatLayout::CadProgram), SatWriter::write(*c, SatLayout::CadProgram));
+  const auto sab = SabWriter::write(whole), completed_sab = SabWriter::write(*c);
+  ASSERT_TRUE(sab.has_value() && completed_sab.has_value());
+  EXPECT_EQ(*sab, *completed_sab);
+  EXPECT_NE(SatWriter::write(whole).find("body $-1 -1 $1 #"), std::string::npos);
 }
 
 TEST(DxfAcisText, CharacterTransform) {

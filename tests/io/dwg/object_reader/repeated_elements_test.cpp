@@ -277,6 +277,17 @@ std::vector<std::uint8_t> sab_of_braces(std::int64_t n) {
 }
 const std::size_t kSabOfNoBraces = sab_of_braces(0).size();
 
+// The same braces, then an edge of eight pointers: a record the text is completed with a tail for.
+std::vector<std::uint8_t> sab_of_braces_and_an_edge(std::int64_t n) {
+  entities::acis::test::SabBuilder b;
+  b.header().name({"a"});
+  for (std::int64_t i = 0; i < n; ++i) b.byte(i % 2 == 0 ? 15 : 16);
+  b.byte(17).name({"edge"}).byte(12).u32(0xFFFFFFFF).byte(4).u32(0xFFFFFFFF);
+  for (int i = 0; i < 8; ++i) b.byte(12).u32(0xFFFFFFFF);
+  b.byte(17).terminator();
+  return b.bytes();
+}
+
 // A 3DSOLID body before 2007 whose model is `sab`, without wireframe.
 void solid_of_sab(FieldWriter& m, const std::vector<std::uint8_t>& sab) {
   m.b(false);
@@ -719,6 +730,12 @@ const std::vector<Kind>& kinds() {
       // Braces write as the text's "$" and "\"", which nothing else of this model writes.
       {"3DSOLID: a binary model of one-byte braces, written as SAT text", 2'000'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) { solid_of_sab(m, sab_of_braces(n)); },
+       [](DwgMergedReader& r) {
+         const entities::AcisData acis = acis_from_modeler_data(read_acis_entity(r, DwgVersion::AC18, kV, false));
+         return written_words(acis, "$") + written_words(acis, "\"");
+       }},
+      {"3DSOLID: a binary model of one-byte braces and an edge to complete, written as SAT text", 2'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) { solid_of_sab(m, sab_of_braces_and_an_edge(n)); },
        [](DwgMergedReader& r) {
          const entities::AcisData acis = acis_from_modeler_data(read_acis_entity(r, DwgVersion::AC18, kV, false));
          return written_words(acis, "$") + written_words(acis, "\"");
