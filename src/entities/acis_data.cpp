@@ -63,8 +63,10 @@ std::optional<Vector3> point_position(const acis::SatRecord& r) {
   std::optional<Vector3> p;
   for (const auto& t : r.tokens) {
     std::array<double, 3> v{};
-    if (t.kind == acis::SatTokenKind::Position) p = Vector3{t.position[0], t.position[1], t.position[2]};
-    else if (t.kind == acis::SatTokenKind::RawSab && (t.sab_tag == 19 || t.sab_tag == 20) && t.sab_vector(v) == 3)
+    if (t.kind == acis::SatTokenKind::Position) {
+      const auto q = t.position();
+      p = Vector3{q[0], q[1], q[2]};
+    } else if (t.kind == acis::SatTokenKind::RawSab && (t.sab_tag == 19 || t.sab_tag == 20) && t.sab_vector(v) == 3)
       p = Vector3{v[0], v[1], v[2]};
   }
   if (p) return p;

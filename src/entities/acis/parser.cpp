@@ -311,7 +311,7 @@ RecordOutcome read_record(std::string_view text, bool acis7, std::int64_t& count
   if (out.entity_type.empty()) return RecordOutcome::Skipped;  // "missing entity type in: ..."
   if (auto a = r.token()) {
     if (a->kind == SatTokenKind::Pointer || a->kind == SatTokenKind::Integer)
-      out.attribute = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(a->integer)));
+      out.attribute = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(a->integer())));
   }
   if (acis7) {
     const std::string_view w = r.peek_word();

@@ -88,11 +88,12 @@ SatPlacement SatDocument::placement() const {
     if (const std::size_t n = t.sab_vector(vec); n != 0) {
       v.insert(v.end(), vec.begin(), vec.begin() + static_cast<std::ptrdiff_t>(n));
     } else if (t.kind == SatTokenKind::Position) {
-      v.insert(v.end(), t.position.begin(), t.position.end());
+      const auto p = t.position();
+      v.insert(v.end(), p.begin(), p.end());
     } else if (const auto f = t.as_float()) {
       v.push_back(*f);
     } else if (t.kind == SatTokenKind::CountedString) {
-      collect_text_reals(t.text, v, kWanted);
+      collect_text_reals(t.text(), v, kWanted);
     } else if (const auto s = t.sab_payload_text()) {
       collect_text_reals(*s, v, kWanted);
     }
@@ -166,7 +167,7 @@ void SatDocument::strip_for_sab() {
     SatRecord& r = records[i];
     r.attribute = remap(r.attribute, to);
     for (SatToken& t : r.tokens)
-      if (t.kind == SatTokenKind::Pointer) t.integer = remap(t.integer, to);
+      if (t.kind == SatTokenKind::Pointer) t.set_integer(remap(t.integer(), to));
     r.index = to[i];
     out.push_back(std::move(r));
   }
@@ -195,12 +196,36 @@ void SatDocument::bodies_first() {
     r.index = static_cast<std::int32_t>(k);
     r.attribute = static_cast<SatPointer>(move_ptr(r.attribute));
     for (SatToken& t : r.tokens)
-      if (t.kind == SatTokenKind::Pointer) t.integer = move_ptr(t.integer);
+      if (t.kind == SatTokenKind::Pointer) t.set_integer(move_ptr(t.integer()));
     r.source_text.reset();
     out.push_back(std::move(r));
   }
   records = std::move(out);
   header.body_count = bodies;
+}
+
+SatRestoreOrder::SatRestoreOrder(const SatDocument& doc) : body_count(doc.header.body_count) {
+  if (doc.header.major_version <= 6) return;
+  const auto& records = doc.records;
+  tails = true;
+  const bool reorder = doc.header.body_count == 0 &&
+                       std::any_of(records.begin(), records.end(), [](const SatRecord& r) { return r.entity_type == "body"; });
+  if (!reorder) return;
+  // As bodies_first orders and renumbers them.
+  const std::size_t n = records.size();
+  order.resize(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return records[i].entity_type == "body"; });
+  to.resize(n);
+  for (std::size_t k = 0; k < n; ++k) to[order[k]] = static_cast<std::int32_t>(k);
+  body_count = static_cast<std::uint64_t>(
+      std::count_if(records.begin(), records.end(), [](const SatRecord& r) { return r.entity_type == "body"; }));
+}
+
+std::vector<SatToken> SatRestoreOrder::tail(const SatRecord& r) const {
+  if (!tails) return {};
+  auto t = completion_tail(r);
+  return t ? std::move(*t) : std::vector<SatToken>{};
 }
 
 std::optional<SatDocument> SatDocument::completed_for_restore() const {

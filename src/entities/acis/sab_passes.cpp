@@ -64,9 +64,9 @@ std::string_view text_of(const std::vector<SatToken>& t, std::size_t i) {
 }
 
 std::optional<std::uint32_t> enumeration(const SatToken& t) {
-  if (t.kind != SatTokenKind::RawSab || t.sab_tag != 21 || t.sab_payload.size() < 4) return std::nullopt;
+  if (t.kind != SatTokenKind::RawSab || t.sab_tag != 21 || t.sab_payload().size() < 4) return std::nullopt;
   std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(t.sab_payload[i]) << (8 * i);
+  for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(t.sab_payload()[i]) << (8 * i);
   return v;
 }
 
@@ -85,8 +85,8 @@ void subtype_enumerations(SatRecord& r) {
   const auto close_block = [&](std::size_t k) {
     if (curve && parcur && k > 0) {
       SatToken& prev = t[k - 1];
-      if (prev.kind == SatTokenKind::EnumWord && (prev.text == "F" || prev.text == "I"))
-        prev = SatToken::word(prev.text == "F" ? "surf1" : "surf2");
+      if (prev.kind == SatTokenKind::EnumWord && (prev.text() == "F" || prev.text() == "I"))
+        prev = SatToken::word(prev.text() == "F" ? "surf1" : "surf2");
     }
     depth = 0;
     curve = false;

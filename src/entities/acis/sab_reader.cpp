@@ -191,6 +191,25 @@ class Parser {
     return true;
   }
 
+  // The tokens of the record at the position, counted without storing them, so that the list is
+  // reserved once: each takes at least its tag byte, so the count never exceeds the bytes left.
+  std::size_t token_count() const {
+    std::size_t n = 0;
+    for (std::size_t at = pos_; at < d_.size(); ++n) {
+      const std::uint8_t tag = d_[at];
+      if (tag == kTagRecordEnd || tag < 2 || tag > 23) break;
+      ++at;
+      std::uint64_t size = fixed_payload(tag);
+      if (const std::size_t prefix = length_prefix(tag); prefix != 0) {
+        if (prefix > d_.size() - at) break;
+        size = prefix + le(at, prefix);
+      }
+      if (size > d_.size() - at) break;
+      at += static_cast<std::size_t>(size);
+    }
+    return n;
+  }
+
   bool record(bool& terminator) {
     std::string name;
     for (bool first = true;; first = false) {
@@ -228,6 +247,7 @@ class Parser {
     if (have(1) && d_[pos_] == kTagAttribute && !i32_after_tag(rec.attribute)) return false;
     if (have(1) && d_[pos_] == kTagHistory && !i32_after_tag(rec.history)) return false;
 
+    if (doc_) rec.tokens.reserve(token_count());
     while (pos_ < d_.size()) {
       const std::size_t at = pos_;
       const std::uint8_t tag = d_[pos_];
@@ -258,8 +278,7 @@ class Parser {
         } else if (tag == kTagPointer) {
           rec.tokens.push_back(SatToken::pointer(static_cast<std::int32_t>(static_cast<std::uint32_t>(le(pos_, 4)))));
         } else {
-          rec.tokens.push_back(SatToken::raw_sab(tag, {d_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                                                       d_.begin() + static_cast<std::ptrdiff_t>(pos_ + size)}));
+          rec.tokens.push_back(SatToken::raw_sab(tag, d_.subspan(pos_, static_cast<std::size_t>(size))));
         }
       }
       pos_ += size;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <optional>
 #include <cstring>
 #include <span>
@@ -61,7 +62,7 @@ bool is_number(const SatToken& t) { return t.kind == SatTokenKind::Integer || t.
 
 std::string_view token_text(const std::vector<SatToken>& t, std::size_t i) {
   if (i >= t.size()) return {};
-  if (t[i].kind == SatTokenKind::CountedString) return t[i].text;
+  if (t[i].kind == SatTokenKind::CountedString) return t[i].text();
   return t[i].text_value().value_or(std::string_view{});
 }
 
@@ -74,7 +75,7 @@ class Out {
   }
   void real(double v) { le(std::bit_cast<std::uint64_t>(v), 8); }
   void bytes(std::string_view s) { b_.insert(b_.end(), s.begin(), s.end()); }
-  void bytes(const std::vector<std::uint8_t>& s) { b_.insert(b_.end(), s.begin(), s.end()); }
+  void bytes(std::span<const std::uint8_t> s) { b_.insert(b_.end(), s.begin(), s.end()); }
   void tagged_text(std::string_view s) {
     if (s.size() < 256) byte(7), le(s.size(), 1);
     else if (s.size() < 65536) byte(8), le(s.size(), 2);
@@ -89,6 +90,8 @@ class Out {
     bytes(s);
   }
   std::vector<std::uint8_t> take() { return std::move(b_); }
+  // The numbers records are written with.
+  const SatRestoreOrder* restore = nullptr;
 
  private:
   std::vector<std::uint8_t> b_;
@@ -96,32 +99,32 @@ class Out {
 
 void encode(Out& o, const SatToken& t, bool reals) {
   switch (t.kind) {
-    case SatTokenKind::Pointer: o.byte(12), o.le(static_cast<std::uint32_t>(t.integer), 4); return;
+    case SatTokenKind::Pointer: o.byte(12), o.le(static_cast<std::uint32_t>(o.restore->pointer(t.integer())), 4); return;
     case SatTokenKind::Integer:
-      if (reals) o.byte(6), o.real(static_cast<double>(t.integer));
-      else o.byte(4), o.le(static_cast<std::uint32_t>(t.integer), 4);
+      if (reals) o.byte(6), o.real(static_cast<double>(t.integer()));
+      else o.byte(4), o.le(static_cast<std::uint32_t>(t.integer()), 4);
       return;
-    case SatTokenKind::Float: o.byte(6), o.real(t.real); return;
+    case SatTokenKind::Float: o.byte(6), o.real(t.real()); return;
     case SatTokenKind::Position:
       o.byte(19);
-      for (double v : t.position) o.real(v);
+      for (double v : t.position()) o.real(v);
       return;
     case SatTokenKind::True: o.byte(11); return;
     case SatTokenKind::False: o.byte(10); return;
     case SatTokenKind::Terminator: o.byte(17); return;
     case SatTokenKind::Word:
-      if (t.text == "{") return o.byte(15);
-      if (t.text == "}") return o.byte(16);
+      if (t.text() == "{") return o.byte(15);
+      if (t.text() == "}") return o.byte(16);
       [[fallthrough]];
     case SatTokenKind::CountedString:
     case SatTokenKind::EnumWord:
-      if (const auto b = keyword_boolean(t.text)) return o.byte(*b ? 11 : 10);
+      if (const auto b = keyword_boolean(t.text())) return o.byte(*b ? 11 : 10);
       if (t.kind == SatTokenKind::EnumWord)
-        if (const auto e = enumeration_value(t.text)) return o.byte(21), o.le(*e, 4);
-      return o.tagged_text(t.text);
+        if (const auto e = enumeration_value(t.text())) return o.byte(21), o.le(*e, 4);
+      return o.tagged_text(t.text());
     case SatTokenKind::RawSab:
       o.byte(t.sab_tag);
-      o.bytes(t.sab_payload);
+      o.bytes(t.sab_payload());
       return;
   }
 }
@@ -145,7 +148,7 @@ void write_transform(Out& o, const SatRecord& r) {
 // Face and wire records carry their senses as booleans.
 void logical_rewrites(std::vector<SatToken>& t, std::string_view base) {
   const auto set = [](SatToken& x, std::string_view yes, std::string_view no) {
-    const auto s = x.kind == SatTokenKind::CountedString ? std::optional<std::string_view>(x.text) : x.text_value();
+    const auto s = x.kind == SatTokenKind::CountedString ? std::optional<std::string_view>(x.text()) : x.text_value();
     if (!s || x.kind == SatTokenKind::True || x.kind == SatTokenKind::False) return;
     if (*s == yes) x = SatToken::boolean(true);
     else if (*s == no) x = SatToken::boolean(false);
@@ -211,8 +214,8 @@ class SplineAnalysis {
       if (n >= 2) real_[n - 2] = true;
     }
     for (std::size_t i = 0; i < n; ++i) {
-      if (real_[i] && t_[i].kind == SatTokenKind::Integer) t_[i] = SatToken::real_value(static_cast<double>(t_[i].integer));
-      if (enum_[i] && t_[i].kind == SatTokenKind::Word && enumeration_value(t_[i].text)) t_[i].kind = SatTokenKind::EnumWord;
+      if (real_[i] && t_[i].kind == SatTokenKind::Integer) t_[i] = SatToken::real_value(static_cast<double>(t_[i].integer()));
+      if (enum_[i] && t_[i].kind == SatTokenKind::Word && enumeration_value(t_[i].text())) t_[i].kind = SatTokenKind::EnumWord;
     }
   }
 
@@ -355,9 +358,9 @@ void eye_refinement(std::vector<SatToken>& t) {
     if (t[i].kind != SatTokenKind::Integer) continue;
     const SatToken& p = t[i - 1];
     if (p.kind != SatTokenKind::Word && p.kind != SatTokenKind::CountedString) continue;
-    const std::string_view w = p.text;
+    const std::string_view w = p.text();
     if (w == "stol" || w == "ntol" || w == "dsil" || w == "hmax" || w == "gridar" || w == "pixarea" || w == "flatness")
-      t[i] = SatToken::real_value(static_cast<double>(t[i].integer));
+      t[i] = SatToken::real_value(static_cast<double>(t[i].integer()));
   }
 }
 
@@ -365,7 +368,7 @@ void general_tokens(Out& o, const std::vector<SatToken>& t, bool record_reals, R
   std::size_t depth = 0, slot = 0;
   const auto after = [&](const SatToken& x) {
     if (x.kind == SatTokenKind::RawSab) return;
-    const std::string_view txt = x.kind == SatTokenKind::Word || x.kind == SatTokenKind::EnumWord ? std::string_view(x.text) : std::string_view{};
+    const std::string_view txt = x.kind == SatTokenKind::Word || x.kind == SatTokenKind::EnumWord ? std::string_view(x.text()) : std::string_view{};
     if (txt == "{") ++depth;
     else if (txt == "}" && depth > 0) --depth;
   };
@@ -373,15 +376,15 @@ void general_tokens(Out& o, const std::vector<SatToken>& t, bool record_reals, R
     const SatToken& x = t[i];
     const bool reals = depth == 0 && record_reals;
     if (x.kind == SatTokenKind::Word && depth > 0) {
-      if (x.text == "{" || x.text == "}" || keyword_boolean(x.text)) {
+      if (x.text() == "{" || x.text() == "}" || keyword_boolean(x.text())) {
         encode(o, x, false);
         after(x);
         continue;
       }
-      if (x.text == "cone" || x.text == "plane") row = kPlaneRow, slot = 0;
-      else if (x.text == "sphere") row = kSphereRow, slot = 0;
-      else if (x.text == "torus") row = kTorusRow, slot = 0;
-      o.identifier(13, x.text);
+      if (x.text() == "cone" || x.text() == "plane") row = kPlaneRow, slot = 0;
+      else if (x.text() == "sphere") row = kSphereRow, slot = 0;
+      else if (x.text() == "torus") row = kTorusRow, slot = 0;
+      o.identifier(13, x.text());
       continue;
     }
     if (x.kind == SatTokenKind::RawSab) {
@@ -417,15 +420,16 @@ void general_tokens(Out& o, const std::vector<SatToken>& t, bool record_reals, R
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, SabWriteError> SabWriter::write(const SatDocument& input) {
-  const auto completed = input.completed_for_restore();
-  const SatDocument& doc = completed ? *completed : input;
+  const SatDocument& doc = input;
+  const SatRestoreOrder restore(doc);
   const SatHeader& h = doc.header;
   const std::uint64_t version = std::uint64_t{h.major_version} * 100 + h.minor_version * 10 + h.point_version;
   Out o;
+  o.restore = &restore;
   o.bytes(std::string_view("ACIS BinaryFile"));
   o.le(version, 4);
   o.le(h.major_version <= 6 ? h.record_count : 0, 4);
-  o.le(h.body_count, 4);
+  o.le(restore.body_count, 4);
   o.le((h.has_history ? 1u : 0u) + (version >= 21800 ? 12u : 0u), 4);
   o.tagged_text(h.product_id);
   o.tagged_text(h.acis_version);
@@ -436,7 +440,7 @@ std::expected<std::vector<std::uint8_t>, SabWriteError> SabWriter::write(const S
 
   std::vector<SatToken> scratch;
   for (std::size_t ri = 0; ri < doc.records.size(); ++ri) {
-    const SatRecord& r = doc.records[ri];
+    const SatRecord& r = doc.records[restore.at(ri)];
     std::string_view name = r.entity_type;
     while (true) {
       const std::size_t dash = name.find('-');
@@ -448,7 +452,7 @@ std::expected<std::vector<std::uint8_t>, SabWriteError> SabWriter::write(const S
       if (dash == std::string_view::npos) break;
       name.remove_prefix(dash + 1);
     }
-    o.byte(12), o.le(static_cast<std::uint32_t>(r.attribute), 4);
+    o.byte(12), o.le(static_cast<std::uint32_t>(static_cast<SatPointer>(restore.pointer(r.attribute))), 4);
     o.byte(4), o.le(static_cast<std::uint32_t>(r.history), 4);
 
     const bool raw = std::any_of(r.tokens.begin(), r.tokens.end(), [](const SatToken& t) { return t.kind == SatTokenKind::RawSab; });
@@ -462,8 +466,10 @@ std::expected<std::vector<std::uint8_t>, SabWriteError> SabWriter::write(const S
     const bool spline = r.entity_type == "pcurve" || r.entity_type == "intcurve-curve" || r.entity_type == "spline-surface";
     const bool eye = r.entity_type == "eye_refinement";
     const std::vector<SatToken>* tokens = &r.tokens;
-    if (face_or_wire || spline || eye) {
+    std::vector<SatToken> tail = restore.tail(r);
+    if (face_or_wire || spline || eye || !tail.empty()) {
       scratch = r.tokens;
+      scratch.insert(scratch.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
       if (face_or_wire) logical_rewrites(scratch, base);
       if (spline) SplineAnalysis(scratch, r.entity_type).run();
       if (eye) eye_refinement(scratch);

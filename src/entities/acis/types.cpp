@@ -21,13 +21,13 @@ std::optional<std::int64_t> integral(double v) {
   return static_cast<std::int64_t>(v);
 }
 
-std::uint64_t le(const std::vector<std::uint8_t>& d, std::size_t at, std::size_t n) {
+std::uint64_t le(std::span<const std::uint8_t> d, std::size_t at, std::size_t n) {
   std::uint64_t v = 0;
   for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(d[at + i]) << (8 * i);
   return v;
 }
 
-double le_double(const std::vector<std::uint8_t>& d, std::size_t at) { return std::bit_cast<double>(le(d, at, 8)); }
+double le_double(std::span<const std::uint8_t> d, std::size_t at) { return std::bit_cast<double>(le(d, at, 8)); }
 
 std::size_t text_prefix(std::uint8_t tag) {
   switch (tag) {
@@ -42,23 +42,23 @@ std::size_t text_prefix(std::uint8_t tag) {
 
 std::optional<std::int64_t> SatToken::as_integer() const {
   switch (kind) {
-    case SatTokenKind::Integer: return integer;
-    case SatTokenKind::Float: return integral(real);
+    case SatTokenKind::Integer: return integer();
+    case SatTokenKind::Float: return integral(real());
     case SatTokenKind::RawSab: {
-      const std::size_t n = sab_payload.size();
+      const std::size_t n = sab_payload().size();
       switch (sab_tag) {
-        case 2: if (n == 1) return static_cast<std::int8_t>(sab_payload[0]); break;
-        case 3: if (n == 2) return static_cast<std::int16_t>(le(sab_payload, 0, 2)); break;
-        case 4: case 21: if (n == 4) return static_cast<std::int32_t>(le(sab_payload, 0, 4)); break;
-        case 23: if (n == 8) return static_cast<std::int64_t>(le(sab_payload, 0, 8)); break;
+        case 2: if (n == 1) return static_cast<std::int8_t>(sab_payload()[0]); break;
+        case 3: if (n == 2) return static_cast<std::int16_t>(le(sab_payload(), 0, 2)); break;
+        case 4: case 21: if (n == 4) return static_cast<std::int32_t>(le(sab_payload(), 0, 4)); break;
+        case 23: if (n == 8) return static_cast<std::int64_t>(le(sab_payload(), 0, 8)); break;
         case 5:
           if (n == 4) {
-            const float f = std::bit_cast<float>(static_cast<std::uint32_t>(le(sab_payload, 0, 4)));
+            const float f = std::bit_cast<float>(static_cast<std::uint32_t>(le(sab_payload(), 0, 4)));
             if (std::isfinite(f) && std::fabs(f) > static_cast<float>(kTwo63)) return std::nullopt;
             return integral(static_cast<double>(f));
           }
           break;
-        case 6: if (n == 8) return integral(le_double(sab_payload, 0)); break;
+        case 6: if (n == 8) return integral(le_double(sab_payload(), 0)); break;
         default: break;
       }
       return std::nullopt;
@@ -69,21 +69,21 @@ std::optional<std::int64_t> SatToken::as_integer() const {
 
 std::optional<double> SatToken::as_float() const {
   switch (kind) {
-    case SatTokenKind::Integer: return static_cast<double>(integer);
-    case SatTokenKind::Float: return real;
+    case SatTokenKind::Integer: return static_cast<double>(integer());
+    case SatTokenKind::Float: return real();
     case SatTokenKind::RawSab: {
-      const std::size_t n = sab_payload.size();
+      const std::size_t n = sab_payload().size();
       switch (sab_tag) {
-        case 2: if (n == 1) return static_cast<double>(static_cast<std::int8_t>(sab_payload[0])); break;
-        case 3: if (n == 2) return static_cast<double>(static_cast<std::int16_t>(le(sab_payload, 0, 2))); break;
+        case 2: if (n == 1) return static_cast<double>(static_cast<std::int8_t>(sab_payload()[0])); break;
+        case 3: if (n == 2) return static_cast<double>(static_cast<std::int16_t>(le(sab_payload(), 0, 2))); break;
         case 4: case 21:
-          if (n == 4) return static_cast<double>(static_cast<std::int32_t>(le(sab_payload, 0, 4)));
+          if (n == 4) return static_cast<double>(static_cast<std::int32_t>(le(sab_payload(), 0, 4)));
           break;
-        case 23: if (n == 8) return static_cast<double>(static_cast<std::int64_t>(le(sab_payload, 0, 8))); break;
+        case 23: if (n == 8) return static_cast<double>(static_cast<std::int64_t>(le(sab_payload(), 0, 8))); break;
         case 5:
-          if (n == 4) return static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(le(sab_payload, 0, 4))));
+          if (n == 4) return static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(le(sab_payload(), 0, 4))));
           break;
-        case 6: if (n == 8) return le_double(sab_payload, 0); break;
+        case 6: if (n == 8) return le_double(sab_payload(), 0); break;
         default: break;
       }
       return std::nullopt;
@@ -95,15 +95,15 @@ std::optional<double> SatToken::as_float() const {
 std::optional<std::string_view> SatToken::sab_payload_text() const {
   if (kind != SatTokenKind::RawSab) return std::nullopt;
   const std::size_t prefix = text_prefix(sab_tag);
-  if (prefix == 0 || sab_payload.size() < prefix) return std::nullopt;
-  const std::string_view s(reinterpret_cast<const char*>(sab_payload.data()) + prefix, sab_payload.size() - prefix);
+  if (prefix == 0 || sab_payload().size() < prefix) return std::nullopt;
+  const std::string_view s(reinterpret_cast<const char*>(sab_payload().data()) + prefix, sab_payload().size() - prefix);
   if (!utf8::is_valid(s)) return std::nullopt;
   return s;
 }
 
 std::optional<std::string_view> SatToken::text_value() const {
   switch (kind) {
-    case SatTokenKind::Word: case SatTokenKind::EnumWord: return std::string_view(text);
+    case SatTokenKind::Word: case SatTokenKind::EnumWord: return text();
     case SatTokenKind::RawSab:
       if (sab_tag == 15) return std::string_view("{");
       if (sab_tag == 16) return std::string_view("}");
@@ -115,9 +115,9 @@ std::optional<std::string_view> SatToken::text_value() const {
 std::size_t SatToken::sab_vector(std::array<double, 3>& out) const {
   if (kind != SatTokenKind::RawSab) return 0;
   std::size_t n = 0;
-  if ((sab_tag == 19 || sab_tag == 20) && sab_payload.size() == 24) n = 3;
-  else if (sab_tag == 22 && sab_payload.size() == 16) n = 2;
-  for (std::size_t i = 0; i < n; ++i) out[i] = le_double(sab_payload, 8 * i);
+  if ((sab_tag == 19 || sab_tag == 20) && sab_payload().size() == 24) n = 3;
+  else if (sab_tag == 22 && sab_payload().size() == 16) n = 2;
+  for (std::size_t i = 0; i < n; ++i) out[i] = le_double(sab_payload(), 8 * i);
   return n;
 }
 
@@ -144,23 +144,23 @@ std::string shortest_plain(double v) {
 std::string SatToken::display() const {
   std::string out;
   switch (kind) {
-    case SatTokenKind::Word: case SatTokenKind::EnumWord: return text;
+    case SatTokenKind::Word: case SatTokenKind::EnumWord: return std::string(text());
     case SatTokenKind::Pointer: case SatTokenKind::Integer: {
       if (kind == SatTokenKind::Pointer) out.push_back('$');
-      out += std::to_string(integer);
+      out += std::to_string(integer());
       return out;
     }
     case SatTokenKind::Float:
-      append_shortest_plain(out, real);
-      if (std::isfinite(real) && std::trunc(real) == real) out += ".0";
+      append_shortest_plain(out, real());
+      if (std::isfinite(real()) && std::trunc(real()) == real()) out += ".0";
       return out;
     case SatTokenKind::CountedString:
-      out = "@" + std::to_string(text.size()) + " " + text;
+      out = "@" + std::to_string(text().size()) + " " + std::string(text());
       return out;
     case SatTokenKind::Position:
       for (std::size_t i = 0; i < 3; ++i) {
         if (i) out.push_back(' ');
-        append_shortest_plain(out, position[i]);
+        append_shortest_plain(out, position()[i]);
       }
       return out;
     case SatTokenKind::True: return "TRUE";
@@ -188,8 +188,20 @@ std::string SatToken::display() const {
   out = "<sab:";
   out.push_back(kHex[sab_tag >> 4]);
   out.push_back(kHex[sab_tag & 15]);
-  out += ":" + std::to_string(sab_payload.size()) + ">";
+  out += ":" + std::to_string(sab_payload().size()) + ">";
   return out;
+}
+
+bool operator==(const SatToken& a, const SatToken& b) {
+  if (a.kind != b.kind || a.sab_tag != b.sab_tag) return false;
+  switch (a.kind) {
+    case SatTokenKind::Word: case SatTokenKind::EnumWord: case SatTokenKind::CountedString: case SatTokenKind::RawSab:
+      return a.bytes() == b.bytes();
+    case SatTokenKind::Pointer: case SatTokenKind::Integer: return a.integer() == b.integer();
+    case SatTokenKind::Float: return a.real() == b.real();
+    case SatTokenKind::Position: return a.position() == b.position();
+    default: return true;
+  }
 }
 
 std::string_view base_type_name(std::string_view entity_type) {
@@ -217,7 +229,7 @@ bool is_topology_base_name(std::string_view b) {
 bool is_logical_token(const SatToken& t) {
   if (t.kind == SatTokenKind::True || t.kind == SatTokenKind::False) return true;
   std::optional<std::string_view> s;
-  if (t.kind == SatTokenKind::Word || t.kind == SatTokenKind::EnumWord) s = t.text;
+  if (t.kind == SatTokenKind::Word || t.kind == SatTokenKind::EnumWord) s = t.text();
   else if (t.kind == SatTokenKind::RawSab) s = t.sab_payload_text();
   if (!s) return false;
   return *s == "in" || *s == "out" || *s == "single" || *s == "double" || *s == "forward" || *s == "reversed";

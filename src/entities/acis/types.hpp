@@ -3,7 +3,10 @@
 // stay close to the file form, so data of any ACIS class passes through unchanged.
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,25 +31,40 @@ enum class SatTokenKind : std::uint8_t {
   RawSab = 10,
 };
 
-// One token of a record. Only the members of the token's kind are meaningful.
+// One token of a record, 32 bytes: a model holds one per byte of its binary form at worst. Numbers
+// and points sit inline; texts and SAB payloads inline up to 24 bytes, longer ones in one block.
 struct SatToken {
   SatTokenKind kind = SatTokenKind::Word;
-  // Word, CountedString, EnumWord.
-  std::string text;
-  // Integer; Pointer keeps its record number here too.
-  std::int64_t integer = 0;
-  // Float.
-  double real = 0.0;
-  // Position.
-  std::array<double, 3> position{};
-  // RawSab: the tag byte and the payload exactly as it follows the tag (length prefixes included).
+  // RawSab: the tag byte.
   std::uint8_t sab_tag = 0;
-  std::vector<std::uint8_t> sab_payload;
+
+  SatToken() = default;
+  SatToken(const SatToken& o) { copy_from(o); }
+  SatToken(SatToken&& o) noexcept : kind(o.kind), sab_tag(o.sab_tag), size_(o.size_), v_(o.v_) { o.size_ = 0; }
+  SatToken& operator=(const SatToken& o) {
+    if (this != &o) {
+      SatToken c(o);
+      *this = std::move(c);
+    }
+    return *this;
+  }
+  SatToken& operator=(SatToken&& o) noexcept {
+    if (this != &o) {
+      release();
+      kind = o.kind;
+      sab_tag = o.sab_tag;
+      size_ = o.size_;
+      v_ = o.v_;
+      o.size_ = 0;
+    }
+    return *this;
+  }
+  ~SatToken() { release(); }
 
   static SatToken pointer(SatPointer p) {
     SatToken t;
     t.kind = SatTokenKind::Pointer;
-    t.integer = p;
+    t.v_.integer = p;
     return t;
   }
   static SatToken boolean(bool v) {
@@ -54,32 +72,65 @@ struct SatToken {
     t.kind = v ? SatTokenKind::True : SatTokenKind::False;
     return t;
   }
-  static SatToken raw_sab(std::uint8_t tag, std::vector<std::uint8_t> payload) {
+  // RawSab: the tag byte and the payload exactly as it follows the tag (length prefixes included).
+  static SatToken raw_sab(std::uint8_t tag, std::span<const std::uint8_t> payload) {
     SatToken t;
     t.kind = SatTokenKind::RawSab;
     t.sab_tag = tag;
-    t.sab_payload = std::move(payload);
+    t.store(reinterpret_cast<const char*>(payload.data()), payload.size());
     return t;
   }
-  static SatToken word(std::string text) { return with_text(SatTokenKind::Word, std::move(text)); }
-  static SatToken enum_word(std::string text) { return with_text(SatTokenKind::EnumWord, std::move(text)); }
-  static SatToken counted(std::string text) { return with_text(SatTokenKind::CountedString, std::move(text)); }
+  static SatToken raw_sab(std::uint8_t tag, std::initializer_list<std::uint8_t> payload) {
+    return raw_sab(tag, std::span<const std::uint8_t>(payload.begin(), payload.size()));
+  }
+  static SatToken word(std::string_view text) { return with_text(SatTokenKind::Word, text); }
+  static SatToken enum_word(std::string_view text) { return with_text(SatTokenKind::EnumWord, text); }
+  static SatToken counted(std::string_view text) { return with_text(SatTokenKind::CountedString, text); }
   static SatToken integer_value(std::int64_t v) {
     SatToken t;
     t.kind = SatTokenKind::Integer;
-    t.integer = v;
+    t.v_.integer = v;
     return t;
   }
   static SatToken real_value(double v) {
     SatToken t;
     t.kind = SatTokenKind::Float;
-    t.real = v;
+    t.v_.real = v;
+    return t;
+  }
+  static SatToken position_value(const std::array<double, 3>& p) {
+    SatToken t;
+    t.kind = SatTokenKind::Position;
+    for (std::size_t i = 0; i < 3; ++i) t.v_.position[i] = p[i];
     return t;
   }
   static SatToken terminator() {
     SatToken t;
     t.kind = SatTokenKind::Terminator;
     return t;
+  }
+
+  // Word, CountedString, EnumWord (empty for the other kinds).
+  [[nodiscard]] std::string_view text() const { return has_bytes() ? bytes() : std::string_view{}; }
+  // RawSab.
+  [[nodiscard]] std::span<const std::uint8_t> sab_payload() const {
+    if (kind != SatTokenKind::RawSab) return {};
+    const std::string_view b = bytes();
+    return {reinterpret_cast<const std::uint8_t*>(b.data()), b.size()};
+  }
+  // Integer; Pointer keeps its record number here too.
+  [[nodiscard]] std::int64_t integer() const {
+    return kind == SatTokenKind::Integer || kind == SatTokenKind::Pointer ? v_.integer : 0;
+  }
+  void set_integer(std::int64_t v) {
+    if (kind == SatTokenKind::Integer || kind == SatTokenKind::Pointer) v_.integer = v;
+  }
+  // Float.
+  [[nodiscard]] double real() const { return kind == SatTokenKind::Float ? v_.real : 0.0; }
+  // Position.
+  [[nodiscard]] std::array<double, 3> position() const {
+    if (kind != SatTokenKind::Position) return {};
+    return {v_.position[0], v_.position[1], v_.position[2]};
   }
 
   // Integral numbers only: reals must be whole and within 64 bits; SAB numbers at their exact size.
@@ -93,16 +144,67 @@ struct SatToken {
   [[nodiscard]] std::size_t sab_vector(std::array<double, 3>& out) const;
   [[nodiscard]] std::string display() const;
 
-  friend bool operator==(const SatToken&, const SatToken&) = default;
+  friend bool operator==(const SatToken& a, const SatToken& b);
 
  private:
-  static SatToken with_text(SatTokenKind k, std::string text) {
+  static constexpr std::size_t kInline = 24;
+  // Marks bytes kept in a block that starts with their count.
+  static constexpr std::uint32_t kOnHeap = 0xFFFFFFFFu;
+
+  [[nodiscard]] bool has_bytes() const {
+    return kind == SatTokenKind::Word || kind == SatTokenKind::EnumWord || kind == SatTokenKind::CountedString ||
+           kind == SatTokenKind::RawSab;
+  }
+  [[nodiscard]] std::string_view bytes() const {
+    if (size_ != kOnHeap) return {v_.bytes, size_};
+    std::size_t n = 0;
+    std::memcpy(&n, v_.heap, sizeof n);
+    return {v_.heap + sizeof n, n};
+  }
+  void store(const char* p, std::size_t n) {
+    if (n <= kInline) {
+      if (n != 0) std::memcpy(v_.bytes, p, n);
+      size_ = static_cast<std::uint32_t>(n);
+      return;
+    }
+    v_.heap = new char[sizeof n + n];
+    std::memcpy(v_.heap, &n, sizeof n);
+    std::memcpy(v_.heap + sizeof n, p, n);
+    size_ = kOnHeap;
+  }
+  void release() {
+    if (size_ == kOnHeap) delete[] v_.heap;
+    size_ = 0;
+  }
+  void copy_from(const SatToken& o) {
+    kind = o.kind;
+    sab_tag = o.sab_tag;
+    if (o.size_ == kOnHeap) {
+      const std::string_view b = o.bytes();
+      store(b.data(), b.size());
+    } else {
+      size_ = o.size_;
+      v_ = o.v_;
+    }
+  }
+  static SatToken with_text(SatTokenKind k, std::string_view text) {
     SatToken t;
     t.kind = k;
-    t.text = std::move(text);
+    t.store(text.data(), text.size());
     return t;
   }
+
+  // Inline byte count, or kOnHeap.
+  std::uint32_t size_ = 0;
+  union Value {
+    std::int64_t integer;
+    double real;
+    double position[3];
+    char bytes[kInline];
+    char* heap;
+  } v_{.integer = 0};
 };
+static_assert(sizeof(SatToken) <= 32, "a token costs at most 32 bytes: models hold one per byte");
 
 // The last non-empty "-" component of a type name (plane-surface gives surface).
 std::string_view base_type_name(std::string_view entity_type);
@@ -167,6 +269,27 @@ struct SatDocument {
   [[nodiscard]] std::optional<SatDocument> completed_for_restore() const;
   void bodies_first();
   friend bool operator==(const SatDocument&, const SatDocument&) = default;
+};
+
+// What completed_for_restore would change, worked out without copying the document: writers
+// walk the records through it, so a model of megabytes is never held twice.
+struct SatRestoreOrder {
+  explicit SatRestoreOrder(const SatDocument& doc);
+  // The record written at position k.
+  [[nodiscard]] std::size_t at(std::size_t k) const { return order.empty() ? k : order[k]; }
+  // The number a record number is written as.
+  [[nodiscard]] std::int64_t pointer(std::int64_t p) const {
+    if (to.empty() || p < 0 || static_cast<std::uint64_t>(p) >= to.size()) return p;
+    return to[static_cast<std::size_t>(p)];
+  }
+  // The tokens written after the record's own; empty for most records.
+  [[nodiscard]] std::vector<SatToken> tail(const SatRecord& r) const;
+
+  // Empty: the document's order and numbers.
+  std::vector<std::size_t> order;
+  std::vector<std::int32_t> to;
+  std::uint64_t body_count = 0;
+  bool tails = false;
 };
 
 }  // namespace drevanto::entities::acis

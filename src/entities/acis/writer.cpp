@@ -11,19 +11,23 @@ namespace drevanto::entities::acis {
 
 namespace {
 
-void append_token(std::string& out, const SatToken& t, bool acis7) {
+void append_token(std::string& out, const SatToken& t, bool acis7, const SatRestoreOrder& restore) {
   switch (t.kind) {
-    case SatTokenKind::Float: append_sat_number(out, t.real); return;
+    case SatTokenKind::Pointer:
+      out.push_back('$');
+      out += std::to_string(restore.pointer(t.integer()));
+      return;
+    case SatTokenKind::Float: append_sat_number(out, t.real()); return;
     case SatTokenKind::CountedString:
       if (acis7) out.push_back('@');
-      out += std::to_string(t.text.size());
+      out += std::to_string(t.text().size());
       out.push_back(' ');
-      out += t.text;
+      out += t.text();
       return;
     case SatTokenKind::Position:
       for (std::size_t i = 0; i < 3; ++i) {
         if (i) out.push_back(' ');
-        append_sat_number(out, t.position[i]);
+        append_sat_number(out, t.position()[i]);
       }
       return;
     case SatTokenKind::True: out.push_back('T'); return;
@@ -57,25 +61,24 @@ void append_number_19(std::string& out, double x) {
 }
 
 // The words of one token for the CAD program's layout: a point gives one word per coordinate.
-void append_token_words(std::string& buf, std::vector<std::pair<std::size_t, std::size_t>>& words, const SatToken& t,
-                        bool acis7) {
+void append_token_words(std::string& buf, std::vector<std::size_t>& ends, const SatToken& t, bool acis7,
+                        const SatRestoreOrder& restore) {
   const auto word = [&](auto&& fill) {
-    const std::size_t at = buf.size();
     fill();
-    words.emplace_back(at, buf.size() - at);
+    ends.push_back(buf.size());
   };
   std::array<double, 3> v{};
   if (t.kind == SatTokenKind::Float) {
-    word([&] { append_number_19(buf, t.real); });
+    word([&] { append_number_19(buf, t.real()); });
   } else if (t.kind == SatTokenKind::Position) {
-    for (const double c : t.position) word([&] { append_number_19(buf, c); });
+    for (const double c : t.position()) word([&] { append_number_19(buf, c); });
   } else if (t.kind == SatTokenKind::RawSab && t.sab_vector(v) != 0) {
     const std::size_t n = t.sab_vector(v);
     for (std::size_t i = 0; i < n; ++i) word([&] { append_number_19(buf, v[i]); });
   } else if (t.kind == SatTokenKind::RawSab && (t.sab_tag == 5 || t.sab_tag == 6) && t.as_float()) {
     word([&] { append_number_19(buf, *t.as_float()); });
   } else {
-    word([&] { append_token(buf, t, acis7); });
+    word([&] { append_token(buf, t, acis7, restore); });
   }
 }
 
@@ -83,44 +86,49 @@ void append_token_words(std::string& buf, std::vector<std::pair<std::size_t, std
 // before word i. Only parts whose counts all read are laid out; the rest stays on the line.
 class SplineLayout {
  public:
-  SplineLayout(const std::vector<std::string_view>& words, std::vector<std::uint8_t>& breaks)
-      : w_(words), breaks_(breaks) {}
+  // Word i is buf[ends[i - 1], ends[i]).
+  SplineLayout(const std::string& buf, const std::vector<std::size_t>& ends, std::vector<std::uint8_t>& breaks)
+      : buf_(buf), ends_(ends), n_(ends.size()), breaks_(breaks) {}
 
   // Linear in the words: a part that does not lay out takes back only the marks it made, and
   // the braces are matched once.
   void run() {
-    match_braces();
-    for (std::size_t j = 0; j + 1 < w_.size(); ++j) {
-      if (w_[j] != "{") continue;
+    for (std::size_t j = 0; j + 1 < n_; ++j) {
+      if (w(j) != "{") continue;
       marked_.clear();
       bool ok = false;
-      if (w_[j + 1] == "exactsur" && j + 2 < w_.size() && w_[j + 2] == "full") ok = exact_surface(j + 3);
-      else if (w_[j + 1] == "exppc") ok = parameter_curve(j + 2);
+      if (w(j + 1) == "exactsur" && j + 2 < n_ && w(j + 2) == "full") ok = exact_surface(j + 3);
+      else if (w(j + 1) == "exppc") ok = parameter_curve(j + 2);
       if (!ok)
         for (const auto& [i, n] : marked_) breaks_[i] = static_cast<std::uint8_t>(breaks_[i] - n);
     }
   }
 
  private:
+  std::string_view w(std::size_t i) const {
+    const std::size_t at = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(buf_).substr(at, ends_[i] - at);
+  }
   bool integer(std::size_t i, std::int64_t& v) const {
-    if (i >= w_.size()) return false;
-    const auto r = std::from_chars(w_[i].data(), w_[i].data() + w_[i].size(), v);
-    return r.ec == std::errc() && r.ptr == w_[i].data() + w_[i].size();
+    if (i >= n_) return false;
+    const std::string_view s = w(i);
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
   }
   bool mark(std::size_t i, std::uint8_t n = 1) {
-    if (i >= w_.size()) return false;
+    if (i >= n_) return false;
     breaks_[i] = static_cast<std::uint8_t>(breaks_[i] + n);
     marked_.emplace_back(i, n);
     return true;
   }
   // For every "{", the index of its "}" (the word count when it has none).
   void match_braces() {
-    close_.assign(w_.size(), w_.size());
+    close_.assign(n_, n_);
     std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < w_.size(); ++i) {
-      if (w_[i] == "{") {
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (w(i) == "{") {
         open.push_back(i);
-      } else if (w_[i] == "}" && !open.empty()) {
+      } else if (w(i) == "}" && !open.empty()) {
         close_[open.back()] = i;
         open.pop_back();
       }
@@ -129,7 +137,7 @@ class SplineLayout {
   // Knot pairs (value, multiplicity) of one direction on one line; the control points they give.
   bool knots(std::size_t& i, std::int64_t count, std::int64_t degree, std::int64_t& points) {
     // The counts come from the file: every sum is checked.
-    if (count <= 0 || static_cast<std::uint64_t>(count) > w_.size() || degree < 0 || degree >= INT64_MAX) return false;
+    if (count <= 0 || static_cast<std::uint64_t>(count) > n_ || degree < 0 || degree >= INT64_MAX) return false;
     std::int64_t sum = 0;
     for (std::int64_t k = 0; k < count; ++k) {
       std::int64_t m = 0;
@@ -140,8 +148,8 @@ class SplineLayout {
     return points > 0 && mark(i);
   }
   bool point_lines(std::size_t& i, std::int64_t points, std::size_t width) {
-    if (points <= 0 || static_cast<std::uint64_t>(points) > w_.size() / width || i >= w_.size() ||
-        static_cast<std::uint64_t>(points) * width >= w_.size() - i)
+    if (points <= 0 || static_cast<std::uint64_t>(points) > n_ / width || i >= n_ ||
+        static_cast<std::uint64_t>(points) * width >= n_ - i)
       return false;
     for (std::int64_t p = 0; p < points; ++p) {
       i += width;
@@ -154,10 +162,10 @@ class SplineLayout {
   // nubs|nurbs du dv closure-u closure-v singularity-u singularity-v knots-u knots-v, the knots,
   // the points; the fit tolerance, an empty line, and the six discontinuity lists.
   bool exact_surface(std::size_t i) {
-    if (i + 8 >= w_.size() || (w_[i] != "nubs" && w_[i] != "nurbs")) return false;
-    const std::size_t width = w_[i] == "nurbs" ? 4 : 3;
+    if (i + 8 >= n_ || (w(i) != "nubs" && w(i) != "nurbs")) return false;
+    const std::size_t width = w(i) == "nurbs" ? 4 : 3;
     std::int64_t du = 0, dv = 0, nu = 0, nv = 0, pu = 0, pv = 0;
-    if (!integer(i + 1, du) || !integer(i + 2, dv) || !open_or_closed(w_[i + 3]) || !open_or_closed(w_[i + 4]) ||
+    if (!integer(i + 1, du) || !integer(i + 2, dv) || !open_or_closed(w(i + 3)) || !open_or_closed(w(i + 4)) ||
         !integer(i + 7, nu) || !integer(i + 8, nv))
       return false;
     i += 9;
@@ -168,7 +176,7 @@ class SplineLayout {
     if (!mark(i, 2)) return false;
     for (int list = 0; list < 6; ++list) {
       std::int64_t n = 0;
-      if (!integer(i, n) || n < 0 || static_cast<std::uint64_t>(n) >= w_.size()) return false;
+      if (!integer(i, n) || n < 0 || static_cast<std::uint64_t>(n) >= n_) return false;
       i += 1 + static_cast<std::size_t>(n);
       if (!mark(i)) return false;
     }
@@ -177,27 +185,31 @@ class SplineLayout {
 
   // nubs|nurbs degree closure knots, the knots, the points; the fit tolerance; the surface.
   bool parameter_curve(std::size_t i) {
-    if (i + 3 >= w_.size() || (w_[i] != "nubs" && w_[i] != "nurbs")) return false;
-    const std::size_t width = w_[i] == "nurbs" ? 3 : 2;
+    if (i + 3 >= n_ || (w(i) != "nubs" && w(i) != "nurbs")) return false;
+    const std::size_t width = w(i) == "nurbs" ? 3 : 2;
     std::int64_t d = 0, n = 0, points = 0;
-    if (!integer(i + 1, d) || !open_or_closed(w_[i + 2]) || !integer(i + 3, n)) return false;
+    if (!integer(i + 1, d) || !open_or_closed(w(i + 2)) || !integer(i + 3, n)) return false;
     i += 4;
     if (!mark(i) || !knots(i, n, d, points) || !point_lines(i, points, width)) return false;
     i += 1;  // fit tolerance
     if (!mark(i)) return false;
     // A spline surface: its sense, its subtype in braces and its four range ends.
-    if (i + 2 >= w_.size() || w_[i] != "spline" || w_[i + 2] != "{") return false;
+    if (i + 2 >= n_ || w(i) != "spline" || w(i + 2) != "{") return false;
+    // The braces are matched once, by the first record part that needs them.
+    if (close_.empty()) match_braces();
     i = close_[i + 2] + 1;
     for (int end = 0; end < 4; ++end) {
-      if (i >= w_.size()) return false;
-      if (w_[i] == "I") i += 1;
-      else if (w_[i] == "F") i += 2;
+      if (i >= n_) return false;
+      if (w(i) == "I") i += 1;
+      else if (w(i) == "F") i += 2;
       else return false;
     }
     return mark(i);
   }
 
-  const std::vector<std::string_view>& w_;
+  const std::string& buf_;
+  const std::vector<std::size_t>& ends_;
+  std::size_t n_;
   std::vector<std::uint8_t>& breaks_;
   std::vector<std::pair<std::size_t, std::uint8_t>> marked_;
   std::vector<std::size_t> close_;
@@ -240,15 +252,15 @@ void append_sat_number(std::string& out, double x) {
 }
 
 std::string SatWriter::write(const SatDocument& input, SatLayout layout) {
-  const auto completed = input.completed_for_restore();
-  const SatDocument& doc = completed ? *completed : input;
+  const SatDocument& doc = input;
+  const SatRestoreOrder restore(doc);
   const SatHeader& h = doc.header;
   const bool acis7 = h.major_version >= 7;
   std::string out;
   out.reserve(256 + doc.records.size() * 64);
   const std::uint64_t version = std::uint64_t{h.major_version} * 100 + h.minor_version * 10 + h.point_version;
   const std::uint64_t count = h.major_version == 7 ? 0 : h.major_version < 7 ? h.record_count : doc.records.size();
-  out += std::to_string(version) + " " + std::to_string(count) + " " + std::to_string(h.body_count) + " " +
+  out += std::to_string(version) + " " + std::to_string(count) + " " + std::to_string(restore.body_count) + " " +
          (h.has_history ? "1" : "0") + "\n";
   const bool cad = layout == SatLayout::CadProgram;
   out += std::to_string(h.product_id.size()) + " " + h.product_id + " " + std::to_string(h.acis_version.size()) + " " +
@@ -265,16 +277,21 @@ std::string SatWriter::write(const SatDocument& input, SatLayout layout) {
   }
   out.push_back('\n');
 
-  // Reused for every record of the CAD program's layout.
+  // Reused for every record of the CAD program's layout: the words side by side and where each
+  // ends (a word of one byte costs ten bytes here).
   std::string buf;
-  std::vector<std::pair<std::size_t, std::size_t>> spans;
-  std::vector<std::string_view> words;
+  std::vector<std::size_t> ends;
   std::vector<std::uint8_t> breaks;
 
-  for (const SatRecord& r : doc.records) {
+  for (std::size_t k = 0; k < doc.records.size(); ++k) {
+    const SatRecord& r = doc.records[restore.at(k)];
+    const std::vector<SatToken> tail = restore.tail(r);
+    const std::size_t own = r.tokens.size();
+    const std::size_t n = own + tail.size();
+    const auto token = [&](std::size_t i) -> const SatToken& { return i < own ? r.tokens[i] : tail[i - own]; };
     out += r.entity_type;
     out += " $";
-    out += std::to_string(r.attribute);
+    out += std::to_string(static_cast<SatPointer>(restore.pointer(r.attribute)));
     if (acis7) {
       out.push_back(' ');
       out += std::to_string(r.history);
@@ -292,24 +309,24 @@ std::string SatWriter::write(const SatDocument& input, SatLayout layout) {
       return acis7 || !legacy_skips(base, i);
     };
     if (!cad) {
-      for (std::size_t i = 0; i < r.tokens.size(); ++i) {
-        if (!kept(i, r.tokens[i])) continue;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!kept(i, token(i))) continue;
         out.push_back(' ');
-        append_token(out, r.tokens[i], acis7);
+        append_token(out, token(i), acis7, restore);
       }
     } else {
       buf.clear();
-      spans.clear();
-      for (std::size_t i = 0; i < r.tokens.size(); ++i)
-        if (kept(i, r.tokens[i])) append_token_words(buf, spans, r.tokens[i], acis7);
-      words.clear();
-      for (const auto& [at, n] : spans) words.emplace_back(buf.data() + at, n);
-      breaks.assign(words.size(), 0);
-      SplineLayout(words, breaks).run();
-      for (std::size_t i = 0; i < words.size(); ++i) {
+      ends.clear();
+      // A token gives at least one word, a point three.
+      ends.reserve(n);
+      for (std::size_t i = 0; i < n; ++i)
+        if (kept(i, token(i))) append_token_words(buf, ends, token(i), acis7, restore);
+      breaks.assign(ends.size(), 0);
+      SplineLayout(buf, ends, breaks).run();
+      for (std::size_t i = 0, at = 0; i < ends.size(); at = ends[i], ++i) {
         out.append(breaks[i], '\n');
         out.push_back(' ');
-        out += words[i];
+        out.append(buf, at, ends[i] - at);
       }
     }
     out += " #\n";

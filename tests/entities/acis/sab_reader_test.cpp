@@ -1,5 +1,7 @@
 #include "entities/acis/sab_reader.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "sab_builder.hpp"
@@ -52,14 +54,14 @@ TEST(SabReader, ReadsHeaderRecordsAndStopsAtTheTerminator) {
   EXPECT_EQ(body.history, 5);
   ASSERT_EQ(body.tokens.size(), 5u);
   EXPECT_EQ(body.tokens[0].kind, SatTokenKind::Pointer);
-  EXPECT_EQ(body.tokens[0].integer, 1);
+  EXPECT_EQ(body.tokens[0].integer(), 1);
   EXPECT_EQ(body.tokens[1].kind, SatTokenKind::False);
   EXPECT_EQ(body.tokens[2].kind, SatTokenKind::True);
   EXPECT_EQ(body.tokens[3].kind, SatTokenKind::RawSab);
   EXPECT_EQ(body.tokens[3].sab_tag, 6);
-  EXPECT_EQ(body.tokens[3].sab_payload.size(), 8u);
+  EXPECT_EQ(body.tokens[3].sab_payload().size(), 8u);
   // Text tokens keep their length prefix.
-  EXPECT_EQ(body.tokens[4].sab_payload, (std::vector<std::uint8_t>{3, 'a', 'b', 'c'}));
+  EXPECT_TRUE(std::ranges::equal(body.tokens[4].sab_payload(), std::vector<std::uint8_t>{3, 'a', 'b', 'c'}));
 
   const SatRecord& curve = r->document.records[1];
   EXPECT_EQ(curve.entity_type, "straight-curve");
@@ -68,8 +70,8 @@ TEST(SabReader, ReadsHeaderRecordsAndStopsAtTheTerminator) {
   EXPECT_EQ(curve.attribute, -1);
   EXPECT_EQ(curve.history, -1);
   ASSERT_EQ(curve.tokens.size(), 4u);
-  EXPECT_EQ(curve.tokens[0].sab_payload.size(), 24u);
-  EXPECT_TRUE(curve.tokens[1].sab_payload.empty());
+  EXPECT_EQ(curve.tokens[0].sab_payload().size(), 24u);
+  EXPECT_TRUE(curve.tokens[1].sab_payload().empty());
 
   const auto m = SabReader::measure(b.bytes());
   ASSERT_TRUE(m.has_value());

@@ -73,8 +73,8 @@ TEST(SatParser, RecordsJoinSplitAndEnd) {
   ASSERT_EQ(joined.records.size(), 1u);
   const auto& t = joined.records[0].tokens;
   ASSERT_EQ(t.size(), 6u);
-  EXPECT_EQ(t[1].integer, 2);
-  EXPECT_EQ(t[2].integer, 3);
+  EXPECT_EQ(t[1].integer(), 2);
+  EXPECT_EQ(t[2].integer(), 3);
   const SatDocument glued = parse_ok(std::string(kHeader) + "face $-1 -1 $-1 $2\n$3 $4 forward single #\n");
   EXPECT_EQ(glued.records[0].tokens[1], SatToken::pointer(-1));  // "$2$3"
 
@@ -157,11 +157,11 @@ TEST(SatParser, WordClassification) {
     ASSERT_EQ(d.records[0].tokens.size(), 1u);
     EXPECT_EQ(d.records[0].tokens[0], c.token);
     if (c.token.kind == SatTokenKind::Float) {
-      EXPECT_EQ(std::signbit(d.records[0].tokens[0].real), std::signbit(c.token.real));
+      EXPECT_EQ(std::signbit(d.records[0].tokens[0].real()), std::signbit(c.token.real()));
     }
   }
   const SatDocument inf = parse_ok(std::string(kHeader) + "thing $-1 -1 inf #\n");
-  EXPECT_TRUE(std::isinf(inf.records[0].tokens[0].real));
+  EXPECT_TRUE(std::isinf(inf.records[0].tokens[0].real()));
 }
 
 TEST(SatParser, LegacyLayoutGetsItsPlaceholdersAndWritesBack) {
@@ -370,9 +370,9 @@ TEST(SatDocument, PlacementReadAndWritten) {
     ASSERT_EQ(e.records.size(), 1u);
     const auto& tok = e.records[0].tokens;
     ASSERT_EQ(tok.size(), 17u);
-    EXPECT_EQ(tok[14].text, w.rotate);
-    EXPECT_EQ(tok[15].text, w.reflect);
-    EXPECT_EQ(tok[16].text, w.shear);
+    EXPECT_EQ(tok[14].text(), w.rotate);
+    EXPECT_EQ(tok[15].text(), w.reflect);
+    EXPECT_EQ(tok[16].text(), w.shear);
   }
 
   SatDocument b;
@@ -437,6 +437,21 @@ TEST(SatDocument, StripAndCompletion) {
   EXPECT_EQ(c->records[0].tokens[0], SatToken::pointer(1));
   EXPECT_EQ(c->records[1].tokens[0], SatToken::pointer(0));
   EXPECT_EQ(c->header.body_count, 1u);
+
+  // The writers complete and reorder a model as they walk it: the bytes of its completed copy.
+  SatDocument whole = order;
+  whole.records.push_back(record("edge", edge));
+  whole.records.push_back(record("plane-surface", pt));
+  whole.records[1].attribute = 3;
+  whole.records[4].attribute = 0;
+  c = whole.completed_for_restore();
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(SatWriter::write(whole), SatWriter::write(*c));
+  EXPECT_EQ(SatWriter::write(whole, SatLayout::CadProgram), SatWriter::write(*c, SatLayout::CadProgram));
+  const auto sab = SabWriter::write(whole), completed_sab = SabWriter::write(*c);
+  ASSERT_TRUE(sab.has_value() && completed_sab.has_value());
+  EXPECT_EQ(*sab, *completed_sab);
+  EXPECT_NE(SatWriter::write(whole).find("body $-1 -1 $1 #"), std::string::npos);
 }
 
 TEST(DxfAcisText, CharacterTransform) {

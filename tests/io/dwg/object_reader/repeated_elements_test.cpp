@@ -439,6 +439,17 @@ std::vector<std::uint8_t> sab_of_braces(std::int64_t n) {
 }
 const std::size_t kSabOfNoBraces = sab_of_braces(0).size();
 
+// The same braces, then an edge of eight pointers: a record the text is completed with a tail for.
+std::vector<std::uint8_t> sab_of_braces_and_an_edge(std::int64_t n) {
+  entities::acis::test::SabBuilder b;
+  b.header().name({"a"});
+  for (std::int64_t i = 0; i < n; ++i) b.byte(i % 2 == 0 ? 15 : 16);
+  b.byte(17).name({"edge"}).byte(12).u32(0xFFFFFFFF).byte(4).u32(0xFFFFFFFF);
+  for (int i = 0; i < 8; ++i) b.byte(12).u32(0xFFFFFFFF);
+  b.byte(17).terminator();
+  return b.bytes();
+}
+
 // A 3DSOLID body before 2007 whose model is `sab`, without wireframe.
 void solid_of_sab(FieldWriter& m, const std::vector<std::uint8_t>& sab) {
   m.b(false);
@@ -449,9 +460,11 @@ void solid_of_sab(FieldWriter& m, const std::vector<std::uint8_t>& sab) {
   m.b(false);
 }
 
-// SAT text of one record of `n` one-letter words, as modeler blocks store it.
-void solid_of_sat_words(FieldWriter& m, std::int64_t n) {
-  std::string text = "700 0 1 0\n@4 test 8 ACIS 7.0 24 Thu Jan 01 00:00:00 2026 \n1 9.9999999999999995e-07 1e-10 \na";
+// SAT text of one record of `n` one-letter words after `head` (its type, perhaps its attribute and
+// history), as modeler blocks store it.
+void solid_of_sat_words(FieldWriter& m, std::int64_t n, std::string_view head = "a") {
+  std::string text = "700 0 1 0\n@4 test 8 ACIS 7.0 24 Thu Jan 01 00:00:00 2026 \n1 9.9999999999999995e-07 1e-10 \n";
+  text += head;
   for (std::int64_t i = 0; i < n; ++i) text += " b";
   text += " #\nEnd-of-ACIS-data\n";
   m.b(false);
@@ -523,6 +536,18 @@ std::size_t data_object_elements(DwgMergedReader& r, std::string_view class_name
   const auto o = read_data_object_data(r, class_name);
   const auto* d = o ? std::get_if<Data>(&*o) : nullptr;
   return d ? count(*d) : 0;
+}
+
+// The model as the binary records of a data-storage section (release 2013 on); the count of
+// one-letter texts `letter` in them.
+std::size_t saved_letters(const entities::AcisData& acis, char letter) {
+  io::dxf::writer::testing::WriterHarness w(DxfVersion::AC1027);
+  if (!io::dxf::writer::acis_data_for_save(w.s, acis, Handle{1}).has_value() || w.s.acds_records.empty()) return 0;
+  const std::vector<std::uint8_t>& b = w.s.acds_records.back().second;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + 2 < b.size(); ++i)
+    if (b[i] == 7 && b[i + 1] == 1 && b[i + 2] == static_cast<std::uint8_t>(letter)) ++n, i += 2;
+  return n;
 }
 
 const std::vector<Kind>& kinds() {
@@ -1249,6 +1274,25 @@ const std::vector<Kind>& kinds() {
        [](DwgMergedReader& r) {
          const entities::AcisData acis = acis_from_modeler_data(read_acis_entity(r, DwgVersion::AC18, kV, false));
          return written_words(acis, "=");
+       }},
+      // Braces write as the text's "$" and "\"", which nothing else of this model writes.
+      {"3DSOLID: a binary model of one-byte braces, written as SAT text", 2'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) { solid_of_sab(m, sab_of_braces(n)); },
+       [](DwgMergedReader& r) {
+         const entities::AcisData acis = acis_from_modeler_data(read_acis_entity(r, DwgVersion::AC18, kV, false));
+         return written_words(acis, "$") + written_words(acis, "\"");
+       }},
+      {"3DSOLID: a binary model of one-byte braces and an edge to complete, written as SAT text", 2'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) { solid_of_sab(m, sab_of_braces_and_an_edge(n)); },
+       [](DwgMergedReader& r) {
+         const entities::AcisData acis = acis_from_modeler_data(read_acis_entity(r, DwgVersion::AC18, kV, false));
+         return written_words(acis, "$") + written_words(acis, "\"");
+       }},
+      {"3DSOLID: SAT text of one-letter words, written as binary records for release 2013", 1'000'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) { solid_of_sat_words(m, n, "point $-1 -1"); },
+       [](DwgMergedReader& r) {
+         const entities::AcisData acis = acis_from_modeler_data(read_acis_entity(r, DwgVersion::AC18, kV, false));
+         return saved_letters(acis, 'b');
        }},
       {"3DSOLID: isoline wires of no points", 800'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
