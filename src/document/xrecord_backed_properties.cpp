@@ -64,8 +64,8 @@ std::optional<objects::MaterialTexture> checker_texture(const objects::XRecord& 
   }
   if (!colours[0] || !colours[1]) return std::nullopt;
   objects::MaterialTexture t;
-  t.color_1 = {1, 1.0, static_cast<std::uint32_t>(*colours[0])};
-  t.color_2 = {1, 1.0, static_cast<std::uint32_t>(*colours[1])};
+  t.more_mut().color_1 = {1, 1.0, static_cast<std::uint32_t>(*colours[0])};
+  t.more_mut().color_2 = {1, 1.0, static_cast<std::uint32_t>(*colours[1])};
   return t;
 }
 

@@ -11,6 +11,8 @@
 #include "objects/object.hpp"
 #include "types/color.hpp"
 #include "types/geometry.hpp"
+#include "types/heap_optional.hpp"
+#include "types/shared_name.hpp"
 
 namespace drevanto::objects {
 
@@ -64,22 +66,45 @@ struct MaterialColor {
   friend bool operator==(const MaterialColor&, const MaterialColor&) = default;
 };
 
+struct MaterialTexture;
+
+// The members a texture holds only for some types and values: kept apart so that a list entry of
+// no value (a few bits in a record) costs a small texture and no more.
+struct MaterialTextureValues {
+  MaterialColor color_1;
+  MaterialColor color_2;
+  double real_value = 0.0;
+  Color color_value = Color::by_block();
+  SharedName text_value;
+  std::vector<std::pair<SharedName, MaterialTexture>> entries;
+  friend bool operator==(const MaterialTextureValues&, const MaterialTextureValues&);
+};
+
 // One procedural texture value; lists nest.
 struct MaterialTexture {
   std::uint16_t texture_type = 0;  // 0, 1: two colours; 2: one generic value
-  MaterialColor color_1;
-  MaterialColor color_2;
   // 0 boolean, 1 16-bit, 2 real, 3 colour, 4 text, 5 list, 255 none.
   std::uint8_t value_kind = 255;
   bool bool_value = false;
   std::int16_t int_value = 0;
-  double real_value = 0.0;
-  Color color_value = Color::by_block();
-  std::string text_value;
-  std::vector<std::pair<std::string, MaterialTexture>> entries;
   bool list_flag = false;
-  friend bool operator==(const MaterialTexture&, const MaterialTexture&) = default;
+  // The colours, the real, colour and text values and the list's entries; empty when all are
+  // their defaults.
+  HeapOptional<MaterialTextureValues> values;
+
+  const MaterialTextureValues& more() const { return values.value_or_empty(); }
+  MaterialTextureValues& more_mut() { return values.value_or_emplace(); }
+  friend bool operator==(const MaterialTexture& a, const MaterialTexture& b) {
+    return a.texture_type == b.texture_type && a.value_kind == b.value_kind && a.bool_value == b.bool_value &&
+           a.int_value == b.int_value && a.list_flag == b.list_flag && a.more() == b.more();
+  }
 };
+static_assert(sizeof(MaterialTexture) <= 16, "a list entry of no value costs a small texture");
+
+inline bool operator==(const MaterialTextureValues& a, const MaterialTextureValues& b) {
+  return a.color_1 == b.color_1 && a.color_2 == b.color_2 && a.real_value == b.real_value &&
+         a.color_value == b.color_value && a.text_value == b.text_value && a.entries == b.entries;
+}
 
 struct MaterialMap {
   double blend_factor = 1.0;

@@ -34,6 +34,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/context_data.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/data_objects.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/material.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/mod.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/solid_history.hpp"
@@ -1394,6 +1395,32 @@ const std::vector<Kind>& kinds() {
          std::size_t n = 0;
          for (const auto& v : mline.vertices)
            for (const auto& seg : v.segments) n += seg.parameters.size();
+         return n;
+       }},
+      // A list holds at most 32767 entries, so the record nests: a list of lists of unnamed
+      // entries of a type without a value, four bits each.
+      {"material texture: lists of unnamed entries without a value", 128 * 32'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         m.bs(2);
+         m.bs(6);
+         m.bs(static_cast<std::int16_t>(n / 32'000));
+         for (std::int64_t list = 0; list < n / 32'000; ++list) {
+           m.t("");
+           m.bs(2);
+           m.bs(6);
+           m.bs(32'000);
+           for (int i = 0; i < 32'000; ++i) {
+             m.t("");
+             m.bs(256);
+           }
+           m.b(false);
+         }
+         m.b(false);
+       },
+       [](DwgMergedReader& r) {
+         const objects::MaterialTexture t = read_material_texture(r, 0);
+         std::size_t n = 0;
+         for (const auto& [name, list] : t.more().entries) n += list.more().entries.size();
          return n;
        }},
   };

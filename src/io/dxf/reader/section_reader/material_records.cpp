@@ -108,10 +108,10 @@ Result<std::optional<objects::MaterialTexture>> read_material_texture(SectionRea
     const bool zero = source == 0;
     auto c1 = mat_read_code_triple(sr, zero ? 278 : 280, zero ? 460 : 465, zero ? 95 : 97);
     if (!c1) return Unexpected(c1.error());
-    t.color_1 = *c1;
+    t.more_mut().color_1 = *c1;
     auto c2 = mat_read_code_triple(sr, zero ? 279 : 281, zero ? 461 : 466, zero ? 96 : 98);
     if (!c2) return Unexpected(c2.error());
-    t.color_2 = *c2;
+    t.more_mut().color_2 = *c2;
     return Texture{std::move(t)};
   }
   if (source != 2) return Texture{std::move(t)};
@@ -131,29 +131,29 @@ Result<std::optional<objects::MaterialTexture>> read_material_texture(SectionRea
       break;
     case 469:
       t.value_kind = 2;
-      t.real_value = mat_real(p);
+      t.more_mut().real_value = mat_real(p);
       break;
     case 62: {
       t.value_kind = 3;
       std::int16_t index = 256;
       if (p.is_bool()) index = p.boolean ? 1 : 0;
       else if (const auto v = p.as_int16()) index = *v;
-      t.color_value = Color::from_index(index);
+      t.more_mut().color_value = Color::from_index(index);
       auto more = sr.stream.read_pair();
       if (!more) return Unexpected(more.error());
       if (*more) {
-        if ((*more)->code == 420) t.color_value = mat_true_color(**more);
+        if ((*more)->code == 420) t.more_mut().color_value = mat_true_color(**more);
         else sr.stream.push_back(std::move(**more));
       }
       break;
     }
     case 420:
       t.value_kind = 3;
-      t.color_value = mat_true_color(p);
+      t.more_mut().color_value = mat_true_color(p);
       break;
     case 301:
       t.value_kind = 4;
-      t.text_value = std::move(p.value);
+      t.more_mut().text_value = p.value;
       break;
     case 300: {
       t.value_kind = 5;
@@ -162,7 +162,7 @@ Result<std::optional<objects::MaterialTexture>> read_material_texture(SectionRea
         auto child = read_material_texture(sr, depth + 1);
         if (!child) return Unexpected(child.error());
         if (!*child) break;
-        t.entries.emplace_back(std::move(name), std::move(**child));
+        t.more_mut().entries.emplace_back(SharedName(name), std::move(**child));
         auto after = sr.stream.read_pair();
         if (!after) return Unexpected(after.error());
         if (!*after) break;

@@ -184,25 +184,27 @@ WriteResult write_property_tree(DxfSectionWriter& s, const objects::MaterialText
   DXF_TRY(w.write_i16(277, static_cast<std::int16_t>(t.texture_type)));
   if (t.texture_type == 0 || t.texture_type == 1) {
     const bool first = t.texture_type == 0;
-    DXF_TRY(write_material_color_block(w, t.color_1, first ? 278 : 280, first ? 460 : 465, first ? 95 : 97));
-    return write_material_color_block(w, t.color_2, first ? 279 : 281, first ? 461 : 466, first ? 96 : 98);
+    const objects::MaterialTextureValues& v = t.more();
+    DXF_TRY(write_material_color_block(w, v.color_1, first ? 278 : 280, first ? 460 : 465, first ? 95 : 97));
+    return write_material_color_block(w, v.color_2, first ? 279 : 281, first ? 461 : 466, first ? 96 : 98);
   }
   if (t.texture_type != 2) return {};
+  const objects::MaterialTextureValues& v = t.more();
   switch (t.value_kind) {
     case 0: return w.write_bool(291, t.bool_value);
     case 1: return w.write_i16(271, t.int_value);
-    case 2: return w.write_double(469, t.real_value);
+    case 2: return w.write_double(469, v.real_value);
     case 3:
-      DXF_TRY(w.write_aci_color(62, t.color_value));
-      if (t.color_value.is_true_color())
-        DXF_TRY(w.write_i32(420, static_cast<std::int32_t>(t.color_value.true_color_value())));
+      DXF_TRY(w.write_aci_color(62, v.color_value));
+      if (v.color_value.is_true_color())
+        DXF_TRY(w.write_i32(420, static_cast<std::int32_t>(v.color_value.true_color_value())));
       return {};
-    case 4: return w.write_string(301, t.text_value);
+    case 4: return w.write_string(301, v.text_value);
     case 5: {
-      const std::size_t n = std::min<std::size_t>(t.entries.size(), 32767);
+      const std::size_t n = std::min<std::size_t>(v.entries.size(), 32767);
       for (std::size_t i = 0; i < n; ++i) {
-        DXF_TRY(w.write_string(300, t.entries[i].first));
-        DXF_TRY(write_property_tree(s, t.entries[i].second));
+        DXF_TRY(w.write_string(300, v.entries[i].first));
+        DXF_TRY(write_property_tree(s, v.entries[i].second));
       }
       return w.write_bool(292, t.list_flag);
     }

@@ -180,8 +180,8 @@ TEST(MaterialReader, ColoursMapsAndReleaseGate) {
     EXPECT_EQ(m.diffuse_map.file_name, "brick.png");
     EXPECT_EQ(m.diffuse_map.transform[15], 15.0);
     ASSERT_TRUE(m.specular_map.texture.has_value());
-    EXPECT_EQ(m.specular_map.texture->color_1.value, std::optional<std::uint32_t>(42));
-    EXPECT_EQ(m.specular_map.texture->color_2.factor, 0.25);
+    EXPECT_EQ(m.specular_map.texture->more().color_1.value, std::optional<std::uint32_t>(42));
+    EXPECT_EQ(m.specular_map.texture->more().color_2.factor, 0.25);
     EXPECT_FALSE(m.reflection_map.texture.has_value());
     EXPECT_EQ(m.refraction_index, 1.3);
     if (release >= DxfVersion::AC1021) {
@@ -218,8 +218,8 @@ TEST(MaterialReader, ListNestingIsBounded) {
     const objects::MaterialTexture* at = &t;
     for (int depth = 0; depth < 8; ++depth) {
       ASSERT_EQ(at->value_kind, 5) << depth;
-      ASSERT_EQ(at->entries.size(), 1u);
-      at = &at->entries[0].second;
+      ASSERT_EQ(at->more().entries.size(), 1u);
+      at = &at->more().entries[0].second;
     }
     EXPECT_EQ(at->texture_type, 3);
   }

@@ -283,8 +283,8 @@ TEST(DxfStyleObjectRecords, MaterialDefaultsChannelsAndStates) {
 TEST(DxfStyleObjectRecords, MaterialTextureBlocks) {
   const auto a = material({{72, "2"}, {277, "0"}, {278, "1"}, {460, "0.5"}, {95, "7"}});
   ASSERT_TRUE(a.diffuse_map.texture.has_value());
-  EXPECT_EQ(a.diffuse_map.texture->color_1, (objects::MaterialColor{1, 0.5, 7u}));
-  EXPECT_EQ(a.diffuse_map.texture->color_2, (objects::MaterialColor{0, 1.0, std::nullopt}));
+  EXPECT_EQ(a.diffuse_map.texture->more().color_1, (objects::MaterialColor{1, 0.5, 7u}));
+  EXPECT_EQ(a.diffuse_map.texture->more().color_2, (objects::MaterialColor{0, 1.0, std::nullopt}));
   // 460 inside the block is the texture's, so the record stays in the basic state.
   EXPECT_FALSE(a.advanced_data);
 
@@ -293,17 +293,17 @@ TEST(DxfStyleObjectRecords, MaterialTextureBlocks) {
   ASSERT_TRUE(b.diffuse_map.texture.has_value());
   const auto& list = *b.diffuse_map.texture;
   EXPECT_EQ(list.value_kind, 5);
-  ASSERT_EQ(list.entries.size(), 2u);
-  EXPECT_EQ(list.entries[0].first, "a");
-  EXPECT_TRUE(list.entries[0].second.bool_value);
-  EXPECT_EQ(list.entries[1].second.text_value, "x");
+  ASSERT_EQ(list.more().entries.size(), 2u);
+  EXPECT_EQ(list.more().entries[0].first, "a");
+  EXPECT_TRUE(list.more().entries[0].second.bool_value);
+  EXPECT_EQ(list.more().entries[1].second.more().text_value, "x");
   EXPECT_TRUE(list.list_flag);
   EXPECT_EQ(b.name, "after");
 
   const auto c = material({{72, "2"}, {277, "2"}, {62, "1"}, {420, "16711680"}});
-  EXPECT_EQ(c.diffuse_map.texture->color_value, Color::true_color(255, 0, 0));
+  EXPECT_EQ(c.diffuse_map.texture->more().color_value, Color::true_color(255, 0, 0));
   const auto i = material({{72, "2"}, {277, "2"}, {62, "5"}});
-  EXPECT_EQ(i.diffuse_map.texture->color_value, Color::index(5));
+  EXPECT_EQ(i.diffuse_map.texture->more().color_value, Color::index(5));
   // A later source 2 without a block clears the map read before.
   EXPECT_FALSE(material({{72, "2"}, {277, "2"}, {469, "1"}, {72, "2"}}).diffuse_map.texture.has_value());
 
@@ -320,8 +320,8 @@ TEST(DxfStyleObjectRecords, MaterialTextureBlocks) {
     const auto n = material(body);
     const objects::MaterialTexture* t = n.diffuse_map.texture ? &*n.diffuse_map.texture : nullptr;
     int depth = 0;
-    while (t != nullptr && !t->entries.empty()) {
-      t = &t->entries.front().second;
+    while (t != nullptr && !t->more().entries.empty()) {
+      t = &t->more().entries.front().second;
       ++depth;
     }
     ASSERT_NE(t, nullptr);

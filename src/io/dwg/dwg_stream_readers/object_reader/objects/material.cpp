@@ -20,8 +20,9 @@ objects::MaterialTexture read_material_texture(DwgMergedReader& reader, unsigned
   objects::MaterialTexture t;
   t.texture_type = static_cast<std::uint16_t>(reader.read_bit_short());
   if (t.texture_type == 0 || t.texture_type == 1) {
-    t.color_1 = read_material_color(reader);
-    t.color_2 = read_material_color(reader);
+    objects::MaterialTextureValues& v = t.more_mut();
+    v.color_1 = read_material_color(reader);
+    v.color_2 = read_material_color(reader);
     return t;
   }
   if (t.texture_type != 2) return t;
@@ -36,15 +37,15 @@ objects::MaterialTexture read_material_texture(DwgMergedReader& reader, unsigned
       break;
     case 3:
       t.value_kind = 2;
-      t.real_value = reader.read_bit_double();
+      t.more_mut().real_value = reader.read_bit_double();
       break;
     case 4:
       t.value_kind = 3;
-      t.color_value = reader.main().read_cm_color();
+      t.more_mut().color_value = reader.main().read_cm_color();
       break;
     case 5:
       t.value_kind = 4;
-      t.text_value = reader.read_variable_text();
+      t.more_mut().text_value = reader.read_variable_text();
       break;
     case 6: {
       // Nesting is bounded; a list met too deep cannot be stepped over, so the record is damaged
@@ -56,11 +57,17 @@ objects::MaterialTexture read_material_texture(DwgMergedReader& reader, unsigned
       }
       t.value_kind = 5;
       const std::int64_t count = reader.validate_array_count(reader.read_bit_short());
+      // An empty list leaves the values block unmade.
+      if (count == 0) {
+        t.list_flag = reader.read_bit();
+        break;
+      }
+      auto& entries = t.more_mut().entries;
       // Each entry takes at least a text length and a texture type (four bits).
-      t.entries.reserve(static_cast<std::size_t>(std::min(count, reader.main_remaining_bits() / 4)));
+      entries.reserve(static_cast<std::size_t>(std::min(count, reader.main_remaining_bits() / 4)));
       for (std::int64_t i = 0; i < count && !reader.any_error(); ++i) {
-        std::string name = reader.read_variable_text();
-        t.entries.emplace_back(std::move(name), read_material_texture(reader, depth + 1));
+        SharedName name(reader.read_variable_text());
+        entries.emplace_back(std::move(name), read_material_texture(reader, depth + 1));
       }
       t.list_flag = reader.read_bit();
       break;
