@@ -442,7 +442,9 @@ void remap_kind(const Remap& r, TableContent& o) {
     if (row.format) remap_format(r, *row.format);
     remap_custom_data(r, row.custom_data_items);
     for (TableCellData& cell : row.cells) {
-      for (CellContentData& c : cell.contents) {
+      for (CellContentData& content : cell.contents) {
+        if (!content.extras) continue;
+        CellContentDataExtras& c = *content.extras;
         r.all(c.field, c.block, c.text_style);
         remap_value(r, c.value);
         for (TableAttributeData& a : c.attributes) r(a.handle);

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,6 +40,11 @@ struct FieldValue {
   const FieldValueExtras& rare() const { return extras.value_or_empty(); }
   // The same to be changed; made on first use.
   FieldValueExtras& rare_mut() { return extras.value_or_emplace(); }
+  // Whether every member is as a default value holds it (the number +0.0, not -0.0).
+  bool is_default() const {
+    return format_flags == 0 && raw_data_type == 0 && value_type == 0 && raw_unit_type == 0 && unit_type == 0 &&
+           std::bit_cast<std::uint64_t>(number) == 0 && text.empty() && value_string.empty() && !extras;
+  }
 };
 
 struct TableAttribute {
@@ -47,16 +53,28 @@ struct TableAttribute {
   Handle handle = 0;
 };
 
-struct CellContent {
+// What a content holds beyond whether it has a value: all empty for a content of no kind.
+struct CellContentExtras {
   // The value text; written in pieces of at most 250 bytes.
   std::string text;
   std::optional<Handle> block_handle;
   std::optional<Handle> field_handle;
   std::vector<TableAttribute> attributes;
-  // Set when the content holds a typed value (written as a CELL_VALUE block from release 2007).
-  bool has_value = false;
   FieldValue value;
 };
+
+// A cell may hold many contents of a few bits each: one without parts is these 16 bytes.
+struct CellContent {
+  // Set when the content holds a typed value (written as a CELL_VALUE block from release 2007).
+  bool has_value = false;
+  HeapOptional<CellContentExtras> extras;
+
+  // The parts, all empty when none was given.
+  const CellContentExtras& rare() const { return extras.value_or_empty(); }
+  // The same to be changed; made on first use.
+  CellContentExtras& rare_mut() { return extras.value_or_emplace(); }
+};
+static_assert(sizeof(CellContent) <= 16, "a content of no kind is a few bits of the record");
 
 struct CellBorder {
   LineWeight line_weight;

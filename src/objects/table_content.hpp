@@ -83,14 +83,14 @@ struct TableAttributeData {
   std::uint32_t number = 0;
 };
 
-struct CellContentData {
-  std::uint8_t kind = 0;  // 1 value, 2 field, 4 block
+// What a content holds beyond its kind: a content of no kind and no format leaves all of it empty.
+struct CellContentDataExtras {
   FieldValue value;
   std::optional<Handle> field;
   std::optional<Handle> block;
   std::vector<TableAttributeData> attributes;
   std::optional<Handle> text_style;
-  std::string text_style_name;
+  SharedName text_style_name;
   std::string value_format;
   double rotation = 0.0;
   double scale = 1.0;
@@ -103,6 +103,18 @@ struct CellContentData {
   std::uint32_t alignment = 0;
   std::optional<CellContentGeometry> geometry;
 };
+
+// A cell may store many contents of a few bits each: one without parts is these 16 bytes.
+struct CellContentData {
+  std::uint8_t kind = 0;  // 1 value, 2 field, 4 block
+  HeapOptional<CellContentDataExtras> extras;
+
+  // The parts, all empty when none was given.
+  const CellContentDataExtras& rare() const { return extras.value_or_empty(); }
+  // The same to be changed; made on first use.
+  CellContentDataExtras& rare_mut() { return extras.value_or_emplace(); }
+};
+static_assert(sizeof(CellContentData) <= 16, "a content of no kind is a few bits of the record");
 
 // The parts of a cell that most cells leave empty: linked data, custom data, the format, the
 // geometry, and the older layout's rarer fields.

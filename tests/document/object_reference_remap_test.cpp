@@ -384,10 +384,10 @@ const std::vector<Case>& cases() {
          TableRowData row;
          TableCellData cell;
          CellContentData content;
-         content.field = O;
-         content.block = O;
-         content.text_style = O;
-         content.attributes = {{O, "a", 0}};
+         content.rare_mut().field = O;
+         content.rare_mut().block = O;
+         content.rare_mut().text_style = O;
+         content.rare_mut().attributes = {{O, "a", 0}};
          cell.contents = {content};
          // A cell style: its text style, and the line type of every border, the extra edges too.
          TableFormat format;
@@ -417,7 +417,7 @@ const std::vector<Case>& cases() {
        [](const Object& o) {
          const auto& d = static_cast<const TableContent&>(o).data;
          const auto& cell = d.rows[0].cells[0];
-         const auto& c = cell.contents[0];
+         const auto& c = cell.contents[0].rare();
          const auto format_handles = [](const TableFormat& f) {
            return std::vector<Handle>{*f.content_format.text_style, *f.borders[2].line_type,
                                       *f.extra_borders[0].second.line_type};

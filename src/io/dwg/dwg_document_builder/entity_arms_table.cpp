@@ -39,12 +39,16 @@ entities::CellStyleOverride style_override_from(const TableFormat& f, const Tabl
 entities::CellContent content_from(CellContentData& c) {
   entities::CellContent out;
   out.has_value = c.kind == 1;
-  if (c.kind == 2) out.field_handle = c.field;
-  if (c.kind == 4) out.block_handle = c.block;
-  out.attributes.reserve(c.attributes.size());
-  for (auto& a : c.attributes) out.attributes.push_back(entities::TableAttribute{std::move(a.text), a.handle});
-  out.text = !c.value.text.empty() ? c.value.text : c.value.value_string;
-  out.value = std::move(c.value);
+  // A content without parts builds one without parts.
+  if (!c.extras) return out;
+  CellContentDataExtras& x = *c.extras;
+  entities::CellContentExtras& o = out.rare_mut();
+  if (c.kind == 2) o.field_handle = x.field;
+  if (c.kind == 4) o.block_handle = x.block;
+  o.attributes.reserve(x.attributes.size());
+  for (auto& a : x.attributes) o.attributes.push_back(entities::TableAttribute{std::move(a.text), a.handle});
+  o.text = !x.value.text.empty() ? x.value.text : x.value.value_string;
+  o.value = std::move(x.value);
   return out;
 }
 

@@ -68,7 +68,7 @@ std::map<Handle, RefTable> reference_tables(const std::filesystem::path& dxf) {
 
 std::string cell_text(const entities::TableCell& cell) {
   if (cell.contents.empty()) return {};
-  const auto& c = cell.contents.front();
+  const auto& c = cell.contents.front().rare();
   return !c.text.empty() ? c.text : c.value.text;
 }
 

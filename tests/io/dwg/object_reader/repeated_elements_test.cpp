@@ -200,8 +200,10 @@ const Data* context_of(const std::optional<objects::ObjectContextData>& o) {
 }
 
 
-// A table content of `columns` columns and one row of `cells` cells, every item empty.
-void table_content(FieldWriter& m, FieldWriter& h, std::int64_t columns, std::int64_t cells) {
+// A table content of `columns` columns and one row of `cells` cells, every item empty but for
+// `contents` contents of kind 0 in each cell.
+void table_content(FieldWriter& m, FieldWriter& h, std::int64_t columns, std::int64_t cells,
+                   std::int64_t contents = 0) {
   m.t("");
   m.t("");
   m.bl(static_cast<std::int32_t>(columns));
@@ -222,7 +224,12 @@ void table_content(FieldWriter& m, FieldWriter& h, std::int64_t columns, std::in
     m.bl(0);  // custom data
     m.bl(0);
     m.bl(0);  // not linked
-    m.bl(0);  // no contents
+    m.bl(static_cast<std::int32_t>(contents));
+    for (std::int64_t k = 0; k < contents; ++k) {
+      m.bl(0);  // of no kind
+      m.bl(0);  // no attributes
+      m.bs(0);  // no format
+    }
     m.bl(0);  // no format
     m.bs(0);
     m.bl(0);  // style
@@ -291,7 +298,7 @@ void table_content_ranges(FieldWriter& m, FieldWriter& h, std::int64_t ranges) {
 
 // A table of the linked layout (release 2010 and later): the insert part and head, then the
 // table content of `table_content`, then no break data.
-void linked_layout_table(FieldWriter& m, FieldWriter& h, std::int64_t cells) {
+void linked_layout_table(FieldWriter& m, FieldWriter& h, std::int64_t cells, std::int64_t contents = 0) {
   m.bd3({0, 0, 0});  // the insert part
   m.bb(3);
   m.bd(0.0);
@@ -302,7 +309,7 @@ void linked_layout_table(FieldWriter& m, FieldWriter& h, std::int64_t cells) {
   h.h(0, 5);
   m.bl(0);
   m.b(false);  // head flag, one bit in release 2010
-  table_content(m, h, 0, cells);
+  table_content(m, h, 0, cells, contents);
   m.bs(0);
   m.bd3({1, 0, 0});
   m.bl(0);  // no break data
@@ -314,10 +321,16 @@ std::size_t table_content_items(DwgMergedReader& r) {
   return d.columns.size() + (d.rows.empty() ? 0 : d.rows[0].cells.size());
 }
 
+std::size_t table_content_contents(DwgMergedReader& r) {
+  const TableContentData d = read_table_content_data(r, DwgVersion::AC18);
+  return d.rows.empty() || d.rows[0].cells.empty() ? 0 : d.rows[0].cells[0].contents.size();
+}
+
 // An older-layout table (before release 2010) of `rows` rows and `columns` columns, every cell of
 // a type without content and without overrides, each with its column or row.
+// With `value_contents`, as release 2007 writes them: text cells, each with an empty value.
 void old_layout_table(FieldWriter& m, FieldWriter& h, std::int64_t rows, std::int64_t columns,
-                      std::int32_t column_span = 0) {
+                      std::int32_t column_span = 0, bool value_contents = false) {
   m.bd3({0, 0, 0});  // the insert part
   m.bb(3);
   m.bd(0.0);
@@ -332,7 +345,7 @@ void old_layout_table(FieldWriter& m, FieldWriter& h, std::int64_t rows, std::in
   for (std::int64_t i = 0; i < rows; ++i) m.bd(0.0);
   h.h(0, 5);  // table style
   for (std::int64_t i = 0; i < rows * columns; ++i) {
-    m.bs(0);
+    m.bs(value_contents ? 1 : 0);
     m.rc(0);
     m.b(false);
     m.b(false);
@@ -341,13 +354,22 @@ void old_layout_table(FieldWriter& m, FieldWriter& h, std::int64_t rows, std::in
     m.bd(0.0);
     h.h(0, 5);
     m.b(false);  // no overrides
+    if (value_contents) {
+      m.bl(0);  // value word
+      m.bl(0);  // the value: format flags, an integer 0, no unit, no format, no text
+      m.bl(0);
+      m.bl(0);
+      m.bl(0);
+      m.t("");
+      m.t("");
+    }
   }
   for (int i = 0; i < 4; ++i) m.b(false);  // no table or border overrides
 }
 
 // Decodes the table and builds the entity model's table from it, as the document builder does.
-std::size_t old_layout_items(DwgMergedReader& r) {
-  const entities::Table t = table_from_data(read_table(r, DwgVersion::AC18, kV), true, nullptr);
+std::size_t old_layout_items_of(DwgMergedReader& r, DwgVersion family, DxfVersion release) {
+  const entities::Table t = table_from_data(read_table(r, family, release), true, nullptr);
   // The sizes of the one row or column are not counted: a column and a row per cell.
   std::size_t n = t.columns.size() + t.rows.size() - 1;
   for (const auto& row : t.rows) n += row.cells.size();
@@ -551,6 +573,8 @@ std::size_t saved_letters(const entities::AcisData& acis, char letter) {
   return n;
 }
 
+std::size_t old_layout_items(DwgMergedReader& r) { return old_layout_items_of(r, DwgVersion::AC18, kV); }
+
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> table = {
       {"solid-history loft: modeler bodies without a payload", 1'400'000,
@@ -619,12 +643,23 @@ const std::vector<Kind>& kinds() {
        table_cells},
       {"table content: empty cells of one row", 600'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) { table_content(m, h, 0, n); }, table_content_items},
-      {"table of the linked layout: empty cells of one row", 600'000, linked_layout_table,
+      {"table of the linked layout: empty cells of one row", 600'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) { linked_layout_table(m, h, n); },
        [](DwgMergedReader& r) {
          // Decoded and built into the entity model's table, as the document builder does.
          const entities::Table t =
              table_from_data(read_table(r, DwgVersion::AC24, DxfVersion::AC1024), false, nullptr);
          return t.rows.empty() ? std::size_t{0} : t.rows[0].cells.size();
+       }},
+      {"table content: contents of kind 0 in one cell", 2'400'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) { table_content(m, h, 0, 1, n); }, table_content_contents},
+      {"table of the linked layout: contents of kind 0 in one cell", 2'400'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) { linked_layout_table(m, h, 1, n); },
+       [](DwgMergedReader& r) {
+         // Decoded and built into the entity model's table, as the document builder does.
+         const entities::Table t =
+             table_from_data(read_table(r, DwgVersion::AC24, DxfVersion::AC1024), false, nullptr);
+         return t.rows.empty() || t.rows[0].cells.empty() ? std::size_t{0} : t.rows[0].cells[0].contents.size();
        }},
       {"table content: empty columns", 600'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) { table_content(m, h, n, 0); }, table_content_items},
@@ -640,6 +675,9 @@ const std::vector<Kind>& kinds() {
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) { old_layout_table(m, h, 1, n / 2, 2); }, old_layout_items},
       {"older-layout table: empty cells of one column", 2 * 400'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) { old_layout_table(m, h, n / 2, 1); }, old_layout_items},
+      {"older-layout table of release 2007: cells of one row each with an empty value", 2 * 250'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) { old_layout_table(m, h, 1, n / 2, 0, true); },
+       [](DwgMergedReader& r) { return old_layout_items_of(r, DwgVersion::AC21, DxfVersion::AC1021); }},
       {"dictionary: unnamed entries", 1'600'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.bl(static_cast<std::int32_t>(n));

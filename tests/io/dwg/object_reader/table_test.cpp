@@ -268,14 +268,14 @@ TEST(TableContent, ColumnsRowsCellsRangesAndStyle) {
   const auto& c0 = d.rows[0].cells[0];
   EXPECT_FALSE(c0.rare().has_linked_data);
   ASSERT_EQ(c0.contents.size(), 1u);
-  EXPECT_EQ(c0.contents[0].value.text, "x");
-  EXPECT_EQ(c0.contents[0].text_height, 0.18);
+  EXPECT_EQ(c0.contents[0].rare().value.text, "x");
+  EXPECT_EQ(c0.contents[0].rare().text_height, 0.18);
   EXPECT_EQ(c0.style_id, 7u);
   const auto& c1 = d.rows[0].cells[1];
   EXPECT_TRUE(c1.rare().has_linked_data);
   EXPECT_EQ(c1.rare().data_link, Handle{0x99});
   EXPECT_EQ(c1.rare().linked_extra, 3u);
-  EXPECT_EQ(c1.contents[0].value.text, "yz");
+  EXPECT_EQ(c1.contents[0].rare().value.text, "yz");
   EXPECT_EQ(d.owned_handles, std::vector<Handle>{0});
   ASSERT_EQ(d.merged_ranges.size(), 1u);
   EXPECT_EQ(d.merged_ranges[0], (CellRange{0, 0, 0, 1}));
@@ -317,7 +317,7 @@ TEST(TableContent, CellsWithTheSameFormatShareOneCopy) {
   EXPECT_NE(cells[2].rare().format, cells[0].rare().format);
   EXPECT_TRUE(std::signbit(cells[2].rare().format->margins[0]));
   EXPECT_EQ(cells[3].rare().format, nullptr);
-  EXPECT_EQ(cells[4].contents[0].value.text, "e");
+  EXPECT_EQ(cells[4].contents[0].rare().value.text, "e");
 }
 
 TEST(TableContent, HostileCountsCostOnlyTheRecord) {
@@ -477,7 +477,7 @@ TEST(TableEntity, OlderLayoutCellsAndOverrides) {
     ASSERT_EQ(t.content.rows[0].cells.size(), 2u);
     const auto& text = t.content.rows[0].cells[0];
     ASSERT_EQ(text.contents.size(), 1u);
-    EXPECT_EQ(text.contents[0].value.text, r2007 ? "hi" : "hello");
+    EXPECT_EQ(text.contents[0].rare().value.text, r2007 ? "hi" : "hello");
     ASSERT_TRUE(text.rare().format != nullptr);
     EXPECT_EQ(text.rare().format->merge_flags, 0xF0u);
     EXPECT_EQ(text.rare().virtual_edge, 3);
@@ -486,12 +486,12 @@ TEST(TableEntity, OlderLayoutCellsAndOverrides) {
     const auto& block = t.content.rows[0].cells[1];
     EXPECT_EQ(block.cell_type, 2);
     ASSERT_EQ(block.contents.size(), r2007 ? 2u : 1u);
-    EXPECT_EQ(block.contents[0].block, Handle{0x50});
-    ASSERT_EQ(block.contents[0].attributes.size(), 1u);
-    EXPECT_EQ(block.contents[0].attributes[0].text, "att");
-    EXPECT_EQ(block.contents[0].attributes[0].number, 9u);
+    EXPECT_EQ(block.contents[0].rare().block, Handle{0x50});
+    ASSERT_EQ(block.contents[0].rare().attributes.size(), 1u);
+    EXPECT_EQ(block.contents[0].rare().attributes[0].text, "att");
+    EXPECT_EQ(block.contents[0].rare().attributes[0].number, 9u);
     if (r2007) {
-      EXPECT_EQ(block.contents[1].value.number, 6.0);
+      EXPECT_EQ(block.contents[1].rare().value.number, 6.0);
     }
     EXPECT_FALSE(t.table_overrides.has_value());
     ASSERT_TRUE(t.border_color_overrides.has_value());
@@ -584,7 +584,7 @@ TEST(TableEntity, CellTextsReadAlikeFrom2010To2018) {
     ASSERT_EQ(t.content.rows.size(), 1u);
     ASSERT_EQ(t.content.rows[0].cells.size(), 1u);
     ASSERT_EQ(t.content.rows[0].cells[0].contents.size(), 1u);
-    const FieldValue& value = t.content.rows[0].cells[0].contents[0].value;
+    const FieldValue& value = t.content.rows[0].cells[0].contents[0].rare().value;
     EXPECT_EQ(value.raw_data_type, 4u);
     EXPECT_EQ(value.text, "Wall A1");
     EXPECT_EQ(value.value_string, "Wall A1");

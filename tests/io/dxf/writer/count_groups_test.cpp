@@ -153,7 +153,7 @@ const std::vector<OversizedCase>& oversized_cases() {
          entities::Table t;
          t.columns.resize(1);
          t.rows.push_back(entities::TableRow::make(1));
-         t.rows[0].cells[0].contents.emplace_back().attributes.resize(40'000);
+         t.rows[0].cells[0].contents.emplace_back().rare_mut().attributes.resize(40'000);
          return add_owned(d, std::move(t), m);
        },
        entities::EntityType::Table, "group 179 cannot count 40000 cell attributes (at most 32767)"},

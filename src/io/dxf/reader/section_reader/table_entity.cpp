@@ -72,12 +72,15 @@ struct TableReading {
   std::optional<std::size_t> attribute_at;
   std::vector<double> heights, widths;
 
-  table_ents::CellContent& content() {
+  // The parts of the cell's first content, made on first use.
+  table_ents::CellContentExtras& content() {
     if (cell->contents.empty()) cell->contents.emplace_back();
-    return cell->contents.front();
+    return cell->contents.front().rare_mut();
   }
   // Values of a block whose format word has bit 0 set are not stored.
-  bool value_locked() { return !cell->contents.empty() && (cell->contents.front().value.format_flags & 1u) != 0; }
+  bool value_locked() {
+    return !cell->contents.empty() && (cell->contents.front().rare().value.format_flags & 1u) != 0;
+  }
 
   table_ents::CellStyleOverride& style(std::int32_t code) {
     if (!cell->style_override) {
@@ -223,8 +226,8 @@ struct TableReading {
   }
 
   void start_value_block() {
-    table_ents::CellContent& c = content();
-    c.has_value = true;
+    table_ents::CellContentExtras& c = content();
+    cell->contents.front().has_value = true;
     c.value = table_ents::FieldValue{};
     value_open = true;
   }
@@ -242,7 +245,7 @@ struct TableReading {
       }
       case 1:
       case 2: {
-        table_ents::CellContent& c = content();
+        table_ents::CellContentExtras& c = content();
         if (value_open) {
           if (p.code == 2 || !value_locked()) c.value.text += p.value;
         } else {
@@ -336,7 +339,7 @@ struct TableReading {
       case 179: attribute_at.reset(); return PairTaken::Yes;
       case 300:
         if (!cell->contents.empty()) {
-          table_ents::CellContent& c = cell->contents.front();
+          table_ents::CellContentExtras& c = cell->contents.front().rare_mut();
           if (attribute_at) {
             if (*attribute_at < c.attributes.size()) c.attributes[*attribute_at].text = p.value;
           } else {
@@ -347,7 +350,7 @@ struct TableReading {
         return PairTaken::Yes;
       case 301: start_value_block(); return PairTaken::Yes;
       case 302:
-        if (value_open && !cell->contents.empty()) cell->contents.front().value.value_string = p.value;
+        if (value_open && !cell->contents.empty()) cell->contents.front().rare_mut().value.value_string = p.value;
         return PairTaken::Yes;
       case 304: value_open = false; return PairTaken::Yes;
       case 310:
@@ -359,7 +362,7 @@ struct TableReading {
         return PairTaken::Yes;
       case 331:
         if (const auto h = common_handle_text(p.value)) {
-          table_ents::CellContent& c = content();
+          table_ents::CellContentExtras& c = content();
           c.attributes.push_back({std::string{}, *h});
           attribute_at = c.attributes.size() - 1;
         }

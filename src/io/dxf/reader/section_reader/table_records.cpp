@@ -121,6 +121,8 @@ void apply_table_content_format(F& to, const objects::ContentFormat& f) {
 Result<objects::CellContentData> read_table_cell_content(DxfStreamReader& s) {
   static constexpr std::array<std::uint8_t, 5> kKinds{0, 1, 2, 0, 4};
   objects::CellContentData c;
+  // The content's parts; a table read from DXF text is small.
+  objects::CellContentDataExtras& x = c.rare_mut();
   bool in_content = false;
   bool formatted = false;
   std::optional<std::size_t> pending;
@@ -149,27 +151,27 @@ Result<objects::CellContentData> read_table_cell_content(DxfStreamReader& s) {
           if (p.value == "VALUE") {
             auto v = read_cell_value(s);
             if (!v) return Unexpected(v.error());
-            c.value = std::move(*v);
+            x.value = std::move(*v);
           }
           break;
         case 340:
-          if (c.kind == 2) c.field = table_handle(p);
-          if (c.kind == 4) c.block = table_handle(p);
+          if (c.kind == 2) x.field = table_handle(p);
+          if (c.kind == 4) x.block = table_handle(p);
           break;
         case 330: {
           objects::TableAttributeData a;
           a.handle = parse_handle(p.value);
-          a.number = static_cast<std::uint32_t>(c.attributes.size());
-          pending = c.attributes.size();
-          c.attributes.push_back(std::move(a));
+          a.number = static_cast<std::uint32_t>(x.attributes.size());
+          pending = x.attributes.size();
+          x.attributes.push_back(std::move(a));
           break;
         }
         case 301:
-          if (pending) c.attributes[*pending].text = p.value;
+          if (pending) x.attributes[*pending].text = p.value;
           break;
         case 92:
           if (pending) {
-            if (const auto v = p.as_int32()) c.attributes[*pending].number = static_cast<std::uint32_t>(*v);
+            if (const auto v = p.as_int32()) x.attributes[*pending].number = static_cast<std::uint32_t>(*v);
             pending.reset();
           }
           break;
@@ -178,7 +180,7 @@ Result<objects::CellContentData> read_table_cell_content(DxfStreamReader& s) {
     } else if (formatted && p.is(300, "CONTENTFORMAT")) {
       auto f = read_content_format(s);
       if (!f) return Unexpected(f.error());
-      apply_table_content_format(c, *f);
+      apply_table_content_format(x, *f);
     }
   }
 }

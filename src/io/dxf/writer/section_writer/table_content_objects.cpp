@@ -67,20 +67,21 @@ WriteResult write_table_geometry(DxfTextWriter& w, const objects::CellContentGeo
 }
 
 WriteResult write_cell_content(DxfTextWriter& w, DxfVersion v, const objects::CellContentData& c) {
+  const objects::CellContentDataExtras& x = c.rare();
   DXF_TRY(w.write_string(302, "CONTENT"));
   DXF_TRY(w.write_string(1, "CELLCONTENT_BEGIN"));
   DXF_TRY(w.write_i32(90, c.kind));
   if (c.kind == 1) {
     DXF_TRY(w.write_string(300, "VALUE"));
-    DXF_TRY(write_ac_value(w, v, c.value, true));
+    DXF_TRY(write_ac_value(w, v, x.value, true));
     DXF_TRY(w.write_string(304, "ACVALUE_END"));
   } else if (c.kind == 2) {
-    DXF_TRY(w.write_handle(340, c.field.value_or(0)));
+    DXF_TRY(w.write_handle(340, x.field.value_or(0)));
   } else if (c.kind >= 3) {
-    DXF_TRY(w.write_handle(340, c.block.value_or(0)));
+    DXF_TRY(w.write_handle(340, x.block.value_or(0)));
   }
-  DXF_TRY(w.write_i32(91, table_list_count(c.attributes.size())));
-  for (const auto& a : c.attributes) {
+  DXF_TRY(w.write_i32(91, table_list_count(x.attributes.size())));
+  for (const auto& a : x.attributes) {
     DXF_TRY(w.write_handle(330, a.handle));
     DXF_TRY(w.write_string(301, a.text));
     DXF_TRY(w.write_i32(92, table_word(a.number)));
@@ -89,13 +90,14 @@ WriteResult write_cell_content(DxfTextWriter& w, DxfVersion v, const objects::Ce
   DXF_TRY(w.write_string(1, "FORMATTEDCELLCONTENT_BEGIN"));
   const bool set = content_format_is_set(c);
   DXF_TRY(w.write_i16(170, set ? 1 : 0));
-  if (set) DXF_TRY(write_content_format_block(w, c));
+  if (set) DXF_TRY(write_content_format_block(w, x));
   return w.write_string(309, "FORMATTEDCELLCONTENT_END");
 }
 
 }  // namespace
 
-bool content_format_is_set(const objects::CellContentData& c) {
+bool content_format_is_set(const objects::CellContentData& content) {
+  const objects::CellContentDataExtras& c = content.rare();
   return c.override_flags != 0 || c.property_flags != 0 || c.value_data_type != 0 || c.value_unit_type != 0 ||
          !c.value_format.empty() || c.rotation != 0.0 || c.scale != 1.0 || c.alignment != 0 ||
          c.color.kind() != Color::Kind::ByBlock || c.text_style.has_value() || !c.text_style_name.empty() ||
@@ -186,7 +188,7 @@ WriteResult write_linked_table_cell(DxfTextWriter& w, DxfVersion v, const object
     geometries.push_back(&*x.geometry);
   } else {
     for (const auto& content : c.contents)
-      if (content.geometry) geometries.push_back(&*content.geometry);
+      if (content.rare().geometry) geometries.push_back(&*content.rare().geometry);
   }
   const bool has_geometry = !geometries.empty() || x.geometry_handle.has_value() || x.geometry_flags != 0 ||
                             x.width != 0.0 || x.height != 0.0;

@@ -182,7 +182,7 @@ TEST(DxfTableContent, ReadsGridCellsRangesAndStyle) {
   EXPECT_DOUBLE_EQ(t->data.rows[0].height, 0.75);
   ASSERT_EQ(t->data.rows[1].cells.size(), 2u);
   ASSERT_EQ(t->data.rows[1].cells[0].contents.size(), 1u);
-  EXPECT_EQ(t->data.rows[1].cells[0].contents[0].value.text, "r1c0");
+  EXPECT_EQ(t->data.rows[1].cells[0].contents[0].rare().value.text, "r1c0");
   // Zero handles take a place in the count and are dropped.
   EXPECT_EQ(t->data.owned_handles, std::vector<Handle>{0x51});
   // The second 94 closes nothing; the one-cell range goes; the range past the grid is cut.
@@ -235,8 +235,8 @@ TEST(DxfTableContent, CellGeometryAndContentsReadAsWritten) {
   EXPECT_LT(cell.rare().geometry_count, 100u);
   ASSERT_TRUE(cell.rare().geometry.has_value());
   ASSERT_EQ(cell.contents.size(), 1u);
-  const auto& content = cell.contents[0];
-  EXPECT_EQ(content.kind, 4);
+  const auto& content = cell.contents[0].rare();
+  EXPECT_EQ(cell.contents[0].kind, 4);
   EXPECT_EQ(content.block, Handle{0xA2});  // a 340 before the type is dropped
   ASSERT_EQ(content.attributes.size(), 2u);
   EXPECT_EQ(content.attributes[0].text, "val");
@@ -269,9 +269,9 @@ TEST(DxfTableContent, WrittenRecordReadsBackToTheSameBytes) {
   cell.rare_mut().custom_data_items[0].value.number = 1.5;
   cell.contents.resize(2);
   cell.contents[0].kind = 1;
-  cell.contents[0].value.raw_data_type = 4;
-  cell.contents[0].value.text = "hello";
-  cell.contents[0].text_height = 0.2;
+  cell.contents[0].rare_mut().value.raw_data_type = 4;
+  cell.contents[0].rare_mut().value.text = "hello";
+  cell.contents[0].rare_mut().text_height = 0.2;
   cell.contents[1].kind = 2;
   cell.rare_mut().geometries.resize(1);
   cell.rare_mut().geometries[0].first_point = {1, 2, 3};

@@ -121,16 +121,16 @@ TEST(TableEntityReader, CellContentsValuesAndAttributes) {
   EXPECT_EQ(text.virtual_edge, 3);
   EXPECT_DOUBLE_EQ(text.rotation, 0.5);
   ASSERT_EQ(text.contents.size(), 1u);
-  EXPECT_EQ(text.contents[0].text, "abcd");
-  EXPECT_EQ(text.contents[0].value.value_type, 4u);
+  EXPECT_EQ(text.contents[0].rare().text, "abcd");
+  EXPECT_EQ(text.contents[0].rare().value.value_type, 4u);
   // The span of the first cell makes the merged range.
   ASSERT_EQ(t.merged_ranges.size(), 1u);
   EXPECT_EQ(t.merged_ranges[0], (entities::CellRange{0, 0, 0, 1}));
 
   const auto& value = t.rows[0].cells[1];
   ASSERT_EQ(value.contents.size(), 1u);
-  const auto& v = value.contents[0];
-  EXPECT_TRUE(v.has_value);
+  EXPECT_TRUE(value.contents[0].has_value);
+  const auto& v = value.contents[0].rare();
   EXPECT_EQ(v.value.raw_data_type, 2u);
   EXPECT_EQ(v.value.value_type, 2u);
   EXPECT_DOUBLE_EQ(v.value.number, 2.5);
@@ -145,7 +145,7 @@ TEST(TableEntityReader, CellContentsValuesAndAttributes) {
   EXPECT_EQ(block.cell_type, 2);
   EXPECT_DOUBLE_EQ(block.block_scale, 1.5);
   ASSERT_EQ(block.contents.size(), 1u);
-  EXPECT_EQ(block.contents[0].block_handle, std::optional<Handle>(0x2A));
+  EXPECT_EQ(block.contents[0].rare().block_handle, std::optional<Handle>(0x2A));
 }
 
 TEST(TableEntityReader, LockedValueBlockAndStyleOverrides) {
@@ -158,7 +158,7 @@ TEST(TableEntityReader, LockedValueBlockAndStyleOverrides) {
   ASSERT_EQ(t.rows.size(), 1u);
   ASSERT_EQ(t.rows[0].cells.size(), 1u);
   const auto& cell = t.rows[0].cells[0];
-  const auto& v = cell.contents.at(0).value;
+  const auto& v = cell.contents.at(0).rare().value;
   EXPECT_EQ(v.text, "");
   EXPECT_DOUBLE_EQ(v.number, 0.0);
   EXPECT_DOUBLE_EQ(v.rare().point.x, 0.0);

@@ -35,10 +35,10 @@ TEST(TableRecords, EmptyCellsWriteAnEmptyValueBlockFromRelease2007) {
   entities::Table t = one_row(2);
   entities::CellContent text;
   text.has_value = true;
-  text.value.raw_data_type = 4;
-  text.value.value_type = 4;
-  text.value.text = "A";
-  text.value.value_string = "A";
+  text.rare_mut().value.raw_data_type = 4;
+  text.rare_mut().value.value_type = 4;
+  text.rare_mut().value.text = "A";
+  text.rare_mut().value.value_string = "A";
   t.rows[0].cells[0].contents = {text};
   const char* head = "171=1 172=0 173=0 174=0 175=1 176=1 91=0 92=0 178=0 145=0.0 ";
   EXPECT_EQ(cell_groups(t, DxfVersion::AC1032),
@@ -58,7 +58,7 @@ TEST(TableRecords, AStringValueWithoutFormattedTextShowsItsString) {
     entities::Table t = one_row(1);
     entities::CellContent content;
     content.has_value = true;
-    content.value = value;
+    content.rare_mut().value = value;
     t.rows[0].cells[0].contents = {content};
     return cell_groups(t, DxfVersion::AC1032);
   };

@@ -64,7 +64,7 @@ TableFormat read_cell_override(DwgMergedReader& r, std::uint16_t& virtual_edge) 
 CellContentData value_content(FieldValue value) {
   CellContentData c;
   c.kind = 1;
-  c.value = std::move(value);
+  if (!value.is_default()) c.rare_mut().value = std::move(value);
   return c;
 }
 
@@ -96,17 +96,18 @@ void read_old_cell(DwgMergedReader& r, DwgVersion family, DxfVersion release, Ta
     cell.rare_mut().block_scale = bd(r);
     CellContentData block;
     block.kind = 4;
-    block.block = cell_handle;
+    if (cell_handle) block.rare_mut().block = cell_handle;
     if (b(r)) {
       const std::int64_t n = list_count(r, bs(r), kOldAttributeLeast);
-      reserve_list(r, block.attributes, n);
+      std::vector<TableAttributeData>& attributes = block.rare_mut().attributes;
+      reserve_list(r, attributes, n);
       for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
         TableAttributeData a;
         a.handle = h(r);
         a.number = static_cast<std::uint32_t>(static_cast<std::uint16_t>(bs(r)));
         a.text = t(r);
-        grow_list(block.attributes, n);
-        block.attributes.push_back(std::move(a));
+        grow_list(attributes, n);
+        attributes.push_back(std::move(a));
       }
     }
     cell.contents.push_back(std::move(block));

@@ -26,6 +26,7 @@ using entities::CellRange;
 using entities::FieldValue;
 
 using objects::CellContentData;
+using objects::CellContentDataExtras;
 using objects::CellContentGeometry;
 using objects::ContentFormat;
 using objects::TableAttributeData;

@@ -39,7 +39,7 @@ std::vector<TableCustomData> read_custom_items(DwgMergedReader& r, DwgVersion fa
   return items;
 }
 
-void apply_content_format(CellContentData& c, const ContentFormat& f) {
+void apply_content_format(CellContentDataExtras& c, const ContentFormat& f) {
   c.text_style = f.text_style;
   c.value_format = f.value_format;
   c.rotation = f.rotation;
@@ -99,33 +99,38 @@ TableCellData read_cell(DwgMergedReader& r, DwgVersion family, CellFormats& form
   const std::int64_t contents = list_count(r, bl(r), kContentLeast);
   reserve_list(r, c.contents, contents);
   for (std::int64_t i = 0; i < contents && !r.any_error(); ++i) {
+    // The parts are made only for a content that holds one.
     CellContentData content;
     switch (bl(r)) {
-      case 1:
+      case 1: {
         content.kind = 1;
-        content.value = read_field_value(r, family, true);
+        if (FieldValue v = read_field_value(r, family, true); !v.is_default()) content.rare_mut().value = std::move(v);
         break;
+      }
       case 2:
         content.kind = 2;
-        content.field = handle_if_set(h(r));
+        if (const auto field = handle_if_set(h(r))) content.rare_mut().field = field;
         break;
       case 4:
         content.kind = 4;
-        content.block = handle_if_set(h(r));
+        if (const auto block = handle_if_set(h(r))) content.rare_mut().block = block;
         break;
       default: break;
     }
     const std::int64_t attributes = list_count(r, bl(r), kAttributeLeast);
-    reserve_list(r, content.attributes, attributes);
-    for (std::int64_t k = 0; k < attributes && !r.any_error(); ++k) {
-      TableAttributeData a;
-      a.handle = h(r);
-      a.text = t(r);
-      a.number = static_cast<std::uint32_t>(bl(r));
-      grow_list(content.attributes, attributes);
-      content.attributes.push_back(std::move(a));
+    if (attributes > 0) {
+      std::vector<TableAttributeData>& list = content.rare_mut().attributes;
+      reserve_list(r, list, attributes);
+      for (std::int64_t k = 0; k < attributes && !r.any_error(); ++k) {
+        TableAttributeData a;
+        a.handle = h(r);
+        a.text = t(r);
+        a.number = static_cast<std::uint32_t>(bl(r));
+        grow_list(list, attributes);
+        list.push_back(std::move(a));
+      }
     }
-    if (bs(r) != 0) apply_content_format(content, read_content_format(r));
+    if (bs(r) != 0) apply_content_format(content.rare_mut(), read_content_format(r));
     grow_list(c.contents, contents);
     c.contents.push_back(std::move(content));
   }
@@ -143,7 +148,7 @@ TableCellData read_cell(DwgMergedReader& r, DwgVersion family, CellFormats& form
     for (std::int64_t i = 0; i < n && !r.any_error(); ++i) {
       grow_list(x.geometries, n);
       x.geometries.push_back(read_geometry(r));
-      if (static_cast<std::size_t>(i) < c.contents.size()) c.contents[static_cast<std::size_t>(i)].geometry = x.geometries.back();
+      if (static_cast<std::size_t>(i) < c.contents.size()) c.contents[static_cast<std::size_t>(i)].rare_mut().geometry = x.geometries.back();
     }
     if (!x.geometries.empty()) x.geometry = x.geometries.front();
   }

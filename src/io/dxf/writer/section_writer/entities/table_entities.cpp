@@ -245,8 +245,9 @@ WriteResult write_table_cell_value(DxfTextWriter& w, DxfVersion v, const entitie
   }
   DXF_TRY(w.write_i16(178, cell.virtual_edge));
   DXF_TRY(w.write_double(145, cell.rotation));
-  const entities::CellContent* first = cell.contents.empty() ? nullptr : &cell.contents.front();
-  const bool value_block = r2007 && first != nullptr && first->has_value;
+  const entities::CellContentExtras* first = cell.contents.empty() ? nullptr : &cell.contents.front().rare();
+  const bool first_has_value = first != nullptr && cell.contents.front().has_value;
+  const bool value_block = r2007 && first_has_value;
   if (cell.cell_type == 2) {
     DXF_TRY(w.write_double(144, cell.block_scale));
     if (first != nullptr && first->block_handle) DXF_TRY(w.write_handle(340, *first->block_handle));
