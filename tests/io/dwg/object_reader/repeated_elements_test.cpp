@@ -127,6 +127,17 @@ void hatch_tail(FieldWriter& m) {
   m.bl(0);  // no seed points
 }
 
+// A hatch of `n` loops of the edge form without edges or sources.
+void hatch_of_empty_loops(FieldWriter& m, FieldWriter&, std::int64_t n) {
+  hatch_head(m, static_cast<std::int32_t>(n));
+  for (std::int64_t i = 0; i < n; ++i) {
+    m.bl(0);  // edge form
+    m.bl(0);  // no edges
+    m.bl(0);  // no sources
+  }
+  hatch_tail(m);
+}
+
 std::size_t hatch_edges_and_vertices(DwgMergedReader& r) {
   const HatchBody hatch = read_hatch_body(r, DwgVersion::AC18, false);
   std::size_t n = 0;
@@ -830,26 +841,10 @@ const std::vector<Kind>& kinds() {
        [](DwgMergedReader& r) { return read_point_cloud(r, DwgVersion::AC18, kV).source_files.size(); }},
       {"proxy graphics: a block of zero bytes", 2'000'000, proxy_with_graphics, proxy_graphics_bytes},
       {"hatch: empty edge loops", 2'000'000,
-       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
-         hatch_head(m, static_cast<std::int32_t>(n));
-         for (std::int64_t i = 0; i < n; ++i) {
-           m.bl(0);  // edge form
-           m.bl(0);  // no edges
-           m.bl(0);  // no sources
-         }
-         hatch_tail(m);
-       },
+       hatch_of_empty_loops,
        [](DwgMergedReader& r) { return read_hatch_body(r, DwgVersion::AC18, false).paths.size(); }},
       {"hatch: empty edge loops, built into the entity", 2'000'000,
-       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
-         hatch_head(m, static_cast<std::int32_t>(n));
-         for (std::int64_t i = 0; i < n; ++i) {
-           m.bl(0);  // edge form
-           m.bl(0);  // no edges
-           m.bl(0);  // no sources
-         }
-         hatch_tail(m);
-       },
+       hatch_of_empty_loops,
        [](DwgMergedReader& r) { return hatch_from_record(r, DwgVersion::AC18, false).boundary_paths.size(); }},
       {"hatch: arc edges of zeros", 100'000,
        [](FieldWriter& m, FieldWriter&, std::int64_t n) {
