@@ -21,6 +21,7 @@ struct DgnLsCompoundEntry {
   double offset = 0.0;           // 41
   friend bool operator==(const DgnLsCompoundEntry&, const DgnLsCompoundEntry&) = default;
 };
+static_assert(sizeof(DgnLsCompoundEntry) <= 16);  // 10 bits at its shortest
 
 struct DgnLsStroke {
   std::array<bool, 5> flags{};      // 292 .. 296
@@ -28,15 +29,18 @@ struct DgnLsStroke {
   std::array<std::uint32_t, 2> values{};  // 94, 95
   friend bool operator==(const DgnLsStroke&, const DgnLsStroke&) = default;
 };
+static_assert(sizeof(DgnLsStroke) <= 40);  // 15 bits at its shortest
 
+// Members ordered for no padding.
 struct DgnLsSymbolReference {
   Handle symbol = kNoHandle;        // 341
-  std::array<bool, 6> flags{};      // 290 .. 295
-  std::array<std::uint32_t, 3> values{};  // 92, 94, 95
   std::array<double, 3> reals{};    // 41 .. 43
+  std::array<std::uint32_t, 3> values{};  // 92, 94, 95
   std::uint32_t last_value = 0;     // 96
+  std::array<bool, 6> flags{};      // 290 .. 295
   friend bool operator==(const DgnLsSymbolReference&, const DgnLsSymbolReference&) = default;
 };
+static_assert(sizeof(DgnLsSymbolReference) <= 56);  // 28 bits at its shortest
 
 // The part that stroke-pattern and internal components share.
 struct DgnLsStrokePattern {

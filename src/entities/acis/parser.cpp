@@ -233,6 +233,14 @@ class RecordReader {
     return pos_ >= s_.size();
   }
 
+  // The tokens `token()` would read before the terminator or the end, without building them.
+  std::size_t token_count() const {
+    RecordReader r = *this;
+    std::size_t n = 0;
+    while (r.skip_token()) ++n;
+    return n;
+  }
+
   std::optional<SatToken> token() {
     skip_ws();
     if (pos_ >= s_.size()) return std::nullopt;
@@ -265,6 +273,30 @@ class RecordReader {
     return classify(word());
   }
 
+  // Steps over one token as `token()` reads it; false at the terminator or the end.
+  bool skip_token() {
+    skip_ws();
+    if (pos_ >= s_.size()) return false;
+    const char c = s_[pos_];
+    if (c == '@' && acis7_) {
+      ++pos_;
+      skip_ws();
+      if (pos_ >= s_.size()) return false;
+      const std::uint64_t n = parse_unsigned<std::uint64_t>(word()).value_or(0);
+      skip_ws();
+      pos_ = n > s_.size() - pos_ ? s_.size() : pos_ + static_cast<std::size_t>(n);
+      return true;
+    }
+    if (c == '#') return false;
+    if (c == '$') {
+      ++pos_;
+      skip_ws();
+      if (pos_ >= s_.size()) return false;
+    }
+    (void)word();
+    return true;
+  }
+
   static SatToken classify(std::string_view w) {
     if (const auto i = parse_signed<std::int64_t>(w)) {
       if (*i == 0 && w[0] == '-') return SatToken::real_value(-0.0);
@@ -288,6 +320,13 @@ class RecordReader {
 };
 
 enum class RecordOutcome { Read, Skipped, BadIndex };
+
+// The most tokens `normalise_legacy_record` inserts in a record of this type.
+std::size_t legacy_insertions(std::string_view entity_type) {
+  const std::string_view base = base_type_name(entity_type);
+  if (base == "edge") return 3;
+  return base == "lump" || base == "shell" || is_topology_base_name(base) ? 1 : 0;
+}
 
 RecordOutcome read_record(std::string_view text, bool acis7, std::int64_t& counter, SatRecord& out) {
   RecordReader r(text, acis7);
@@ -322,6 +361,9 @@ RecordOutcome read_record(std::string_view text, bool acis7, std::int64_t& count
       }
     }
   }
+  // Counted first, so the list holds one room for its tokens and the ones normalising adds.
+  out.tokens.reserve(r.token_count() + (acis7 ? (out.entity_type == "transform" ? 1 : 0)
+                                              : legacy_insertions(out.entity_type)));
   while (auto t = r.token()) {
     if (t->kind == SatTokenKind::Terminator) break;
     out.tokens.push_back(std::move(*t));

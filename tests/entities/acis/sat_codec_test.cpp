@@ -177,6 +177,31 @@ TEST(SatParser, LegacyLayoutGetsItsPlaceholdersAndWritesBack) {
   EXPECT_EQ(SatWriter::write(d), text + "End-of-ACIS-data\n");
 }
 
+// The tokens are counted before they are read: the list ends at its size, not at the next power
+// of two, whatever the token forms and the placeholders the layout adds.
+TEST(SatParser, TokenListsHoldOneRoomForTheirTokens) {
+  const std::string h4 = "400 3 1 0\n8 drevanto 8 ACIS 4.0 24 Thu Jan 01 00:00:00 2023\n10 1e-006 1e-010\n";
+  struct Case {
+    std::string text;
+    std::size_t tokens;
+  };
+  const Case cases[] = {
+      {std::string(kHeader) + "thing $-1 -1 @5 a b c 1 2.5 T forward w #\n", 6},
+      {std::string(kHeader) + "thing $-1 -1 $2 $ 3 @99 a b #\n", 3},
+      {std::string(kHeader) + "thing $-1 -1 a b c d e", 5},
+      {std::string(kHeader) + "transform $-1 -1 1 0 0 0 1 #\n", 6},
+      {h4 + "lump $-1 $2 $3 $4 #\n", 4},
+      {h4 + "edge $-1 $3 $4 $5 $6 forward #\n", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SatDocument d = parse_ok(c.text);
+    ASSERT_EQ(d.records.size(), 1u);
+    EXPECT_EQ(d.records[0].tokens.size(), c.tokens);
+    EXPECT_EQ(d.records[0].tokens.capacity(), d.records[0].tokens.size());
+  }
+}
+
 TEST(SatWriter, HeaderAndRecordLines) {
   EXPECT_EQ(SatWriter::write(SatDocument{}),
             "700 0 0 0\n8 drevanto 8 ACIS 7.0 24 Thu Jan 01 00:00:00 2023\n10 1e-006 1e-010\nEnd-of-ACIS-data\n");

@@ -33,6 +33,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/block_visibility.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/context_data.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/data_objects.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/dgn_linestyle.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_reader.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/material.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/xrecord.hpp"
@@ -73,6 +74,42 @@ void data_table(FieldWriter& m, FieldWriter& h, std::int32_t type, std::int64_t 
   m.bl(type);
   m.t("C");
   for (std::int64_t i = 0; i < rows; ++i) cell(m, h);
+}
+
+// A DGN line-style component head of stored type `type`: no name, a zero identifier, a zero real
+// and byte; the caller writes the component's data.
+void dgn_component_head(FieldWriter& m, std::int32_t type) {
+  m.t("");
+  m.bl(0);
+  m.bl(type);
+  for (int i = 0; i < 16; ++i) m.rc(0);
+  m.bd(0.0);
+  m.rc(0);
+}
+
+// A stroke pattern of `n` strokes of zeros.
+void dgn_stroke_pattern(FieldWriter& m, std::int64_t n) {
+  m.b(false);
+  m.b(false);
+  m.bl(0);
+  m.bd(0.0);
+  m.bd(0.0);
+  m.b(false);
+  m.b(false);
+  m.bl(static_cast<std::int32_t>(n));
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (int k = 0; k < 5; ++k) m.b(false);
+    for (int k = 0; k < 3; ++k) m.bd(0.0);
+    for (int k = 0; k < 2; ++k) m.bl(0);
+  }
+}
+
+template <class Shape>
+const Shape* dgn_shape_of(DwgMergedReader& r, std::string_view class_name,
+                          std::optional<DgnLineStyleRecord>& record) {
+  record = read_dgn_line_style_data(r, class_name);
+  const auto* component = record ? std::get_if<objects::DgnLsComponent>(&*record) : nullptr;
+  return component ? std::get_if<Shape>(&component->data.shape) : nullptr;
 }
 
 struct Kind {
@@ -1455,6 +1492,60 @@ const std::vector<Kind>& kinds() {
          std::size_t n = 0;
          for (const auto& [name, list] : t.more().entries) n += list.more().entries.size();
          return n;
+       }},
+      {"DGN line-style stroke pattern: strokes of zeros", 1'100'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         dgn_component_head(m, 3);
+         dgn_stroke_pattern(m, n);
+       },
+       [](DwgMergedReader& r) {
+         std::optional<DgnLineStyleRecord> record;
+         const auto* c = dgn_shape_of<objects::DgnLsStrokePatternComponent>(r, "LSSTROKEPATTERNCOMPONENT", record);
+         return c ? c->pattern.strokes.size() : 0;
+       }},
+      {"DGN line-style internal component: strokes of zeros", 1'100'000,
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
+         dgn_component_head(m, 6);
+         dgn_stroke_pattern(m, n);
+         m.bl(0);
+         m.bl(0);
+         m.b(false);
+         m.bl(0);
+       },
+       [](DwgMergedReader& r) {
+         std::optional<DgnLineStyleRecord> record;
+         const auto* c = dgn_shape_of<objects::DgnLsInternalComponent>(r, "LSINTERNALCOMPONENT", record);
+         return c ? c->pattern.strokes.size() : 0;
+       }},
+      {"DGN line-style point component: symbol references of zeros and null symbols", 600'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         dgn_component_head(m, 4);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           for (int k = 0; k < 6; ++k) m.b(false);
+           for (int k = 0; k < 3; ++k) m.bl(0);
+           for (int k = 0; k < 3; ++k) m.bd(0.0);
+           m.bl(0);
+         }
+         h.h(0, 5);
+         for (std::int64_t i = 0; i < n; ++i) h.h(0, 5);
+       },
+       [](DwgMergedReader& r) {
+         std::optional<DgnLineStyleRecord> record;
+         const auto* c = dgn_shape_of<objects::DgnLsPointComponent>(r, "LSPOINTCOMPONENT", record);
+         return c ? c->symbols.size() : 0;
+       }},
+      {"DGN line-style compound component: entries of zero offsets and null components", 1'600'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         dgn_component_head(m, 2);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) m.bd(0.0);
+         for (std::int64_t i = 0; i < n; ++i) h.h(0, 5);
+       },
+       [](DwgMergedReader& r) {
+         std::optional<DgnLineStyleRecord> record;
+         const auto* c = dgn_shape_of<objects::DgnLsCompoundComponent>(r, "LSCOMPOUNDCOMPONENT", record);
+         return c ? c->entries.size() : 0;
        }},
   };
   return table;

@@ -1,6 +1,9 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dgn_linestyle.hpp"
 
+#include <algorithm>
+
 #include "io/dwg/dwg_stream_readers/object_reader/fields.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/list_count.hpp"
 
 namespace drevanto::io::dwg {
 
@@ -9,6 +12,20 @@ namespace {
 using namespace fields;
 
 std::uint32_t ul(DwgMergedReader& r) { return static_cast<std::uint32_t>(bl(r)); }
+
+// The least bits of one list item: a stroke is five flags, three zero reals and two zero values;
+// a symbol reference six flags, four values and three reals, and its handle; a compound entry a
+// zero offset and its handle.
+constexpr ItemBits kLeastStroke{.main = 5 + 3 * 2 + 2 * 2};
+constexpr ItemBits kLeastSymbolReference{.main = 6 + 4 * 2 + 3 * 2, .handle = 8};
+constexpr ItemBits kLeastCompoundEntry{.main = 2, .handle = 8};
+
+// Room for exactly the items the record can hold, so a long list ends at its size rather than at
+// up to twice that (a vector grown by doubling).
+template <class T>
+void reserve_items(const DwgMergedReader& r, std::vector<T>& list, std::int64_t count, ItemBits least) {
+  if (count > 0) list.reserve(static_cast<std::size_t>(std::min(count, items_that_fit(r, least))));
+}
 
 struct Head {
   std::string text;
@@ -83,6 +100,7 @@ objects::DgnLsComponentData read_component_data(DwgMergedReader& r, std::int32_t
     case 2: {
       objects::DgnLsCompoundComponent c;
       const std::int64_t count = r.read_array_count();
+      reserve_items(r, c.entries, count, kLeastCompoundEntry);
       for (std::int64_t i = 0; i < count && !r.any_error(); ++i) c.entries.push_back({kNoHandle, bd(r)});
       for (auto& e : c.entries) e.component = h(r);
       return {std::move(c)};
@@ -91,6 +109,7 @@ objects::DgnLsComponentData read_component_data(DwgMergedReader& r, std::int32_t
     case 4: {
       objects::DgnLsPointComponent p;
       const std::int64_t count = r.read_array_count();
+      reserve_items(r, p.symbols, count, kLeastSymbolReference);
       for (std::int64_t i = 0; i < count && !r.any_error(); ++i) p.symbols.push_back(read_symbol_reference(r));
       p.stroke_pattern = h(r);
       for (auto& s : p.symbols) s.symbol = h(r);
@@ -121,6 +140,7 @@ objects::DgnLsStrokePattern read_dgn_ls_stroke_pattern(DwgMergedReader& r) {
   const bool low = b(r);
   p.stroke_flags = static_cast<std::uint8_t>((high ? 2 : 0) | (low ? 1 : 0));
   const std::int64_t count = r.read_array_count();
+  reserve_items(r, p.strokes, count, kLeastStroke);
   for (std::int64_t i = 0; i < count && !r.any_error(); ++i) p.strokes.push_back(read_stroke(r));
   return p;
 }
