@@ -59,25 +59,28 @@ struct SectionManager {
   friend bool operator==(const SectionManager&, const SectionManager&) = default;
 };
 
+// Shared names: a setting of empty names and zeros is a few bytes, and a section may list
+// millions of them.
 struct SectionGeometrySettings {
   std::uint32_t section_type = 0;
   std::uint32_t geometry = 0;
   std::uint32_t flags = 0;
   Color color;
-  std::string layer;
-  std::string linetype;
+  SharedName layer;
+  SharedName linetype;
   double linetype_scale = 0.0;
-  std::string plot_style;
+  SharedName plot_style;
   std::int32_t line_weight = 0;
   std::uint16_t face_transparency = 0;
   std::uint16_t edge_transparency = 0;
   std::uint16_t hatch_pattern_type = 0;
-  std::string hatch_pattern_name;
+  SharedName hatch_pattern_name;
   double hatch_angle = 0.0;
   double hatch_scale = 0.0;
   double hatch_spacing = 0.0;
   friend bool operator==(const SectionGeometrySettings&, const SectionGeometrySettings&) = default;
 };
+static_assert(sizeof(SectionGeometrySettings) <= 96, "a geometry setting stays a dozen words");
 
 struct SectionTypeSettings {
   std::uint32_t section_type = 0;

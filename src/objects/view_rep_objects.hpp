@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "types/compact_array.hpp"
 #include "types/geometry.hpp"
 #include "types/handle.hpp"
+#include "types/heap_optional.hpp"
 
 namespace drevanto::objects {
 
@@ -80,16 +82,8 @@ struct ViewRepCurveList {
   friend bool operator==(const ViewRepCurveList&, const ViewRepCurveList&) = default;
 };
 
-struct ViewRepSketch {
-  std::int32_t first_value = 0;
-  std::int32_t second_value = 0;
-  std::vector<ViewRepSketchReference> references;
-  std::int32_t third_value = 0;
-  bool flag = false;
-  std::int32_t geometry_kind = 0;
-  // Kind 11: three points and four reals; 19 and 23: two points; 42: the curve fields.
-  std::vector<Vector3> points;
-  std::vector<double> reals;
+// The fields of a curve sketch (kind 42): most sketches are lines and arcs and leave them out.
+struct ViewRepSketchCurve {
   bool curve_first_flag = false;
   bool curve_second_flag = false;
   std::uint16_t degree = 0;
@@ -97,9 +91,26 @@ struct ViewRepSketch {
   ViewRepCurveList<double> knots;
   ViewRepCurveList<double> weights;
   ViewRepCurveList<Vector3> control_points;
+  friend bool operator==(const ViewRepSketchCurve&, const ViewRepSketchCurve&) = default;
+};
+
+// Compact: a sketch of no references and no geometry is a dozen bits, and a view may hold
+// millions of them.
+struct ViewRepSketch {
+  std::int32_t first_value = 0;
+  std::int32_t second_value = 0;
+  CompactArray<ViewRepSketchReference> references;
+  std::int32_t third_value = 0;
+  std::int32_t geometry_kind = 0;
+  bool flag = false;
   bool trailing_flag = false;
+  // Kind 11: three points and four reals; 19 and 23: two points; 42: the curve fields.
+  CompactArray<Vector3> points;
+  CompactArray<double> reals;
+  HeapOptional<ViewRepSketchCurve> curve;
   friend bool operator==(const ViewRepSketch&, const ViewRepSketch&) = default;
 };
+static_assert(sizeof(ViewRepSketch) <= 56, "a sketch stays a few words: a view may hold millions");
 
 struct ViewRepObjectPath {
   std::string name;

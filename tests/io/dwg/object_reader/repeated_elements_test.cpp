@@ -743,6 +743,89 @@ const std::vector<Kind>& kinds() {
          for (std::int64_t i = 0; i < n; ++i) m.t("");
        },
        [](DwgMergedReader& r) { return read_layer_filter(r).names.size(); }},
+      {"view representation: sketches of no references and no geometry", 1'400'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         for (int i = 0; i < 5; ++i) m.bl(0);
+         m.t("");
+         m.bl(0);
+         m.bl(0);
+         m.t("");
+         m.write_bit_long_long(0);
+         m.b(false);
+         m.bl(0);
+         m.write_bit_long_long(0);
+         m.bl(0);  // the guid
+         m.bs(0);
+         m.bs(0);
+         for (int i = 0; i < 8; ++i) m.rc(0);
+         m.rc(0);
+         for (int i = 0; i < 16; ++i) m.bd(0.0);
+         m.bl(0);
+         m.write_bit_long_long(0);
+         m.bl(0);
+         m.bl(0);
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           m.bl(0);
+           m.bl(0);
+           m.bl(0);  // no references
+           m.bl(0);
+           m.b(false);
+           m.bl(0);  // a geometry kind without fields
+           m.b(false);
+         }
+         for (int i = 0; i < 7; ++i) h.h(0, 5);
+         m.rd(0.0);
+         m.rd(0.0);
+         m.bd(0.0);
+         h.h(0, 5);
+         m.b(false);
+         m.bs(0);
+         h.h(0, 5);
+         h.h(0, 5);
+         m.bl(0);  // no object paths
+         m.bl(0);  // no optional handle
+         m.b(false);
+         h.h(0, 5);
+         m.bl(0);
+         m.bl(0);
+         m.write_bit_long_long(0);
+         m.bl(0);
+         m.bl(0);
+         m.write_bit_long_long(0);
+         m.b(false);  // no block path
+         h.h(0, 5);
+       },
+       [](DwgMergedReader& r) { return read_view_rep(r).sketches.size(); }},
+      {"section settings: geometry settings of zeros and empty names", 1'000'000,
+       [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
+         m.bl(0);
+         m.bl(1);  // one type setting
+         m.bl(0);
+         m.bl(0);
+         m.bl(0);  // no source objects
+         h.h(0, 5);
+         m.t("");
+         m.bl(static_cast<std::int32_t>(n));
+         for (std::int64_t i = 0; i < n; ++i) {
+           for (int k = 0; k < 3; ++k) m.bl(0);
+           m.bs(0);  // the colour: no index, no value, no names
+           m.bl(0);
+           m.rc(0);
+           m.t("");
+           m.t("");
+           m.bd(0.0);
+           m.t("");
+           m.bl(0);
+           for (int k = 0; k < 3; ++k) m.bs(0);
+           m.t("");
+           for (int k = 0; k < 3; ++k) m.bd(0.0);
+         }
+       },
+       [](DwgMergedReader& r) {
+         const objects::SectionSettings s = read_section_settings(r, DwgVersion::AC18);
+         return s.type_settings.empty() ? std::size_t{0} : s.type_settings[0].geometry_settings.size();
+       }},
       {"layer index: unnamed entries", 1'300'000,
        [](FieldWriter& m, FieldWriter& h, std::int64_t n) {
          m.bl(0);

@@ -445,14 +445,15 @@ o::ViewRepSketch read_view_rep_sketch(Q& q, std::string_view m) {
       for (int i = 0; i < 4; ++i) k.reals.push_back(q.take_f64(m, 40));
       break;
     case 42: {
-      k.curve_first_flag = q.take_i16(m, 70) != 0;
-      k.curve_second_flag = q.take_i16(m, 70) != 0;
-      k.degree = static_cast<std::uint16_t>(q.take_i32(m, 90));
-      k.curve_real = q.take_f64(m, 40);
+      o::ViewRepSketchCurve& c = k.curve.emplace();
+      c.curve_first_flag = q.take_i16(m, 70) != 0;
+      c.curve_second_flag = q.take_i16(m, 70) != 0;
+      c.degree = static_cast<std::uint16_t>(q.take_i32(m, 90));
+      c.curve_real = q.take_f64(m, 40);
       const auto take_real = [&] { return queue_text_f64(q.take_value(m, 40)); };
-      read_curve_list(q, m, k.knots, take_real);
-      read_curve_list(q, m, k.weights, take_real);
-      read_curve_list(q, m, k.control_points, [&] { return take_separate_point(q, m); });
+      read_curve_list(q, m, c.knots, take_real);
+      read_curve_list(q, m, c.weights, take_real);
+      read_curve_list(q, m, c.control_points, [&] { return take_separate_point(q, m); });
       break;
     }
     default: break;

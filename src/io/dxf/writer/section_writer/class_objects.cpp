@@ -437,21 +437,22 @@ WriteResult write_sketch(DxfTextWriter& w, const o::ViewRepSketch& k) {
       for (const Vector3& p : k.points) DXF_TRY(w.write_point3(10, p));
       break;
     case 42: {
+      const o::ViewRepSketchCurve& c = k.curve.value_or_empty();
       DXF_TRY(w.write_i32(90, k.geometry_kind));
-      DXF_TRY(w.write_i16(70, k.curve_first_flag ? 1 : 0));
-      DXF_TRY(w.write_i16(70, k.curve_second_flag ? 1 : 0));
-      DXF_TRY(w.write_i32(90, k.degree));
-      DXF_TRY(w.write_double(40, k.curve_real));
-      for (const auto* list : {&k.knots, &k.weights}) {
+      DXF_TRY(w.write_i16(70, c.curve_first_flag ? 1 : 0));
+      DXF_TRY(w.write_i16(70, c.curve_second_flag ? 1 : 0));
+      DXF_TRY(w.write_i32(90, c.degree));
+      DXF_TRY(w.write_double(40, c.curve_real));
+      for (const auto* list : {&c.knots, &c.weights}) {
         DXF_TRY(w.write_i32(90, wrapping_i32(list->items.size())));
         DXF_TRY(w.write_i32(90, list->first_extra));
         DXF_TRY(w.write_i32(90, list->second_extra));
         for (const double r : list->items) DXF_TRY(w.write_double(40, r));
       }
-      DXF_TRY(w.write_i32(90, wrapping_i32(k.control_points.items.size())));
-      DXF_TRY(w.write_i32(90, k.control_points.first_extra));
-      DXF_TRY(w.write_i32(90, k.control_points.second_extra));
-      for (const Vector3& p : k.control_points.items) DXF_TRY(w.write_point3(10, p));
+      DXF_TRY(w.write_i32(90, wrapping_i32(c.control_points.items.size())));
+      DXF_TRY(w.write_i32(90, c.control_points.first_extra));
+      DXF_TRY(w.write_i32(90, c.control_points.second_extra));
+      for (const Vector3& p : c.control_points.items) DXF_TRY(w.write_point3(10, p));
       break;
     }
     default: DXF_TRY(w.write_i32(90, 0)); break;

@@ -48,22 +48,27 @@ objects::ViewRepSketch read_sketch(DwgMergedReader& r) {
   k.geometry_kind = f::bl(r);
   switch (k.geometry_kind) {
     case 11:
+      k.points.reserve(3);
+      k.reals.reserve(4);
       for (int i = 0; i < 3; ++i) k.points.push_back(f::bd3(r));
       for (int i = 0; i < 4; ++i) k.reals.push_back(f::bd(r));
       break;
     case 19:
     case 23:
+      k.points.reserve(2);
       for (int i = 0; i < 2; ++i) k.points.push_back(f::bd3(r));
       break;
-    case 42:
-      k.curve_first_flag = f::b(r);
-      k.curve_second_flag = f::b(r);
-      k.degree = static_cast<std::uint16_t>(f::bs(r));
-      k.curve_real = f::bd(r);
-      k.knots = read_curve_list<double>(r, f::least::kBD, [](DwgMergedReader& x) { return f::bd(x); });
-      k.weights = read_curve_list<double>(r, f::least::kBD, [](DwgMergedReader& x) { return f::bd(x); });
-      k.control_points = read_curve_list<Vector3>(r, f::least::kBD3, [](DwgMergedReader& x) { return f::bd3(x); });
+    case 42: {
+      objects::ViewRepSketchCurve& c = k.curve.emplace();
+      c.curve_first_flag = f::b(r);
+      c.curve_second_flag = f::b(r);
+      c.degree = static_cast<std::uint16_t>(f::bs(r));
+      c.curve_real = f::bd(r);
+      c.knots = read_curve_list<double>(r, f::least::kBD, [](DwgMergedReader& x) { return f::bd(x); });
+      c.weights = read_curve_list<double>(r, f::least::kBD, [](DwgMergedReader& x) { return f::bd(x); });
+      c.control_points = read_curve_list<Vector3>(r, f::least::kBD3, [](DwgMergedReader& x) { return f::bd3(x); });
       break;
+    }
     default: break;
   }
   k.trailing_flag = f::b(r);
