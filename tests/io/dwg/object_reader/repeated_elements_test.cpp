@@ -589,6 +589,23 @@ void block_1pt_parameter(FieldWriter& m) {
   m.bl(0);
 }
 
+// A lookup action of `rows` rows and `columns` columns: empty cells, then columns of zeros and
+// empty names.
+void lookup_action(FieldWriter& m, std::int64_t rows, std::int64_t columns) {
+  block_action(m);
+  m.bl(static_cast<std::int32_t>(rows));
+  m.bl(static_cast<std::int32_t>(columns));
+  for (std::int64_t i = 0; i < rows * columns; ++i) m.t("");
+  for (std::int64_t i = 0; i < columns; ++i) {
+    for (int k = 0; k < 3; ++k) m.bl(0);
+    m.b(false);
+    m.t("");
+    m.b(false);
+    m.t("");
+  }
+  m.b(false);
+}
+
 const objects::DimAssocData* dim_assoc_of(const objects::AssocObjectData& d) {
   return objects::assoc_body_if<objects::DimAssocData>(d);
 }
@@ -1136,37 +1153,14 @@ const std::vector<Kind>& kinds() {
        },
        [](DwgMergedReader& r) { return read_block_connections(r).size(); }},
       {"dynamic block lookup action: empty cells of one column", 8'000'000,
-       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
-         block_action(m);
-         m.bl(static_cast<std::int32_t>(n));  // rows
-         m.bl(1);                              // columns
-         for (std::int64_t i = 0; i < n; ++i) m.t("");
-         for (int i = 0; i < 3; ++i) m.bl(0);
-         m.b(false);
-         m.t("");
-         m.b(false);
-         m.t("");
-         m.b(false);
-       },
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) { lookup_action(m, n, 1); },
        [](DwgMergedReader& r) {
          std::optional<objects::DynamicBlockPayload> keep;
          const auto* o = block_payload<objects::BlockLookupAction>(r, "BLOCKLOOKUPACTION", keep);
          return o ? o->cells.size() : 0;
        }},
       {"dynamic block lookup action: columns of zeros and empty names", 1'000'000,
-       [](FieldWriter& m, FieldWriter&, std::int64_t n) {
-         block_action(m);
-         m.bl(0);
-         m.bl(static_cast<std::int32_t>(n));
-         for (std::int64_t i = 0; i < n; ++i) {
-           for (int k = 0; k < 3; ++k) m.bl(0);
-           m.b(false);
-           m.t("");
-           m.b(false);
-           m.t("");
-         }
-         m.b(false);
-       },
+       [](FieldWriter& m, FieldWriter&, std::int64_t n) { lookup_action(m, 0, n); },
        [](DwgMergedReader& r) {
          std::optional<objects::DynamicBlockPayload> keep;
          const auto* o = block_payload<objects::BlockLookupAction>(r, "BLOCKLOOKUPACTION", keep);
