@@ -760,6 +760,13 @@ TEST(DxfTextWriterReferences, PiecesCutWithinRecordsAreMendedAsOneText) {
             c.write(w);
           }
           const std::size_t mended = w.clear_dangling_references();
+          if (ahead && !c.left_out.empty()) {
+            // Records left out for their owners are ones the held set names: references to them
+            // were marked, not noted, so the text is told wrong and written again with every
+            // reference noted (the case without mending ahead).
+            EXPECT_TRUE(w.mended_ahead_wrongly());
+            continue;
+          }
           EXPECT_FALSE(w.mended_ahead_wrongly());
           if (!ahead) {
             EXPECT_EQ(mended, c.mended);
@@ -797,6 +804,61 @@ TEST(DxfTextWriterReferences, HandleMendedAheadThatARecordDefinesIsTold) {
     EXPECT_EQ(w.mended_ahead_wrongly(), defined_later);
     if (!defined_later) {
       EXPECT_EQ(out, text_of({{0, "LINE"}, {5, "10"}, {330, "10"}, {340, "0"}}));
+    }
+  }
+}
+
+// Mending ahead, references to held handles are marked rather than noted. A held handle whose
+// record is never written tells the text wrong only when something refers to it, wherever the
+// reference stands: in a reactor group (which stays while it holds one), in a part joined later,
+// or past the bits of the held set.
+TEST(DxfTextWriterReferences, MarkedReferenceToAHandleNoRecordDefinesIsTold) {
+  constexpr Handle kFar = Handle{1} << 40;
+  struct Case {
+    const char* name;
+    Handle target;
+    bool in_group;
+    bool in_part;
+    bool written;  // the target's record is in the text
+  };
+  const Case cases[] = {
+      {"plain reference, record written", 0x30, false, false, true},
+      {"plain reference, record missing", 0x30, false, false, false},
+      {"in a reactor group, record missing", 0x30, true, false, false},
+      {"in a reactor group beside a handle mended ahead, record written", 0x30, true, false, true},
+      {"in a part, record missing", 0x30, false, true, false},
+      {"in a part, record written", 0x30, false, true, true},
+      {"past the bits, record missing", kFar, false, false, false},
+      {"past the bits, in a part, record written", kFar, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto held = std::make_shared<HandleSet>(HandleSet{0x10, 0x30, 0x31, kFar});
+    held->keep_dense_below(0x100);
+    std::string out;
+    DxfTextWriter w(out);
+    w.track_references();
+    w.mend_ahead(held);
+    std::string part_text;
+    DxfTextWriter part(part_text);
+    part.track_references();
+    part.mend_ahead_as(w);
+    DxfTextWriter& at = c.in_part ? part : w;
+    // 0x77 is not held: mended ahead, it leaves the group.
+    head(at, "LINE", 0x10, c.in_group ? std::vector<Handle>{0x77, c.target} : std::vector<Handle>{}, 0x10);
+    EXPECT_TRUE(at.write_handle(340, c.in_group ? 0x31 : c.target));
+    if (c.in_part) w.join_part(part);
+    head(w, "XRECORD", 0x31, {}, 0x10);
+    if (c.written) head(w, "XRECORD", c.target, {}, 0x10);
+    const std::string before = out;
+    w.clear_dangling_references();
+    EXPECT_EQ(w.mended_ahead_wrongly(), !c.written);
+    if (c.written) {
+      EXPECT_EQ(out, before);
+    }
+    if (c.in_group) {
+      // The group still holds the marked handle: it was not cut with the one mended ahead.
+      EXPECT_NE(before.find("102\r\n{ACAD_REACTORS\r\n330\r\n30\r\n102\r\n}"), std::string::npos) << before;
     }
   }
 }

@@ -317,7 +317,7 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
       p.w.emplace(p.text, s.w.encoding());
       if (keep_apart) p.w->keep_parts_apart(kPartPieceBytes, kPartPieceRoom);
       if (tracking) p.w->track_references();
-      if (s.w.mends_ahead()) p.w->mend_ahead(s.w.mends_ahead());
+      if (s.w.mends_ahead()) p.w->mend_ahead_as(s.w);
       p.w->set_size_limit(size_limit);
       p.s.emplace(*p.w, base);
       p.s->next_invented_handle = first_invented[part];

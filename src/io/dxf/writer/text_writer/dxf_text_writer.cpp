@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -406,6 +408,43 @@ WriteResult DxfTextWriter::write_point3(std::int32_t code, double x, double y, d
   return grown();
 }
 
+// One bit per handle below a bound, set by any thread: most bits are set by their first
+// reference, so a set bit is only read.
+class DxfTextWriter::MarkedHandles {
+ public:
+  explicit MarkedHandles(Handle bound)
+      : words_(static_cast<std::size_t>(bound / 64)), bits_(new std::atomic<std::uint64_t>[words_]()) {}
+  Handle bound() const { return static_cast<Handle>(words_) * 64; }
+  void mark(Handle h) {
+    std::atomic<std::uint64_t>& word = bits_[static_cast<std::size_t>(h / 64)];
+    const std::uint64_t bit = std::uint64_t{1} << (h % 64);
+    if ((word.load(std::memory_order_relaxed) & bit) == 0) word.fetch_or(bit, std::memory_order_relaxed);
+  }
+  // Whether `keep` holds every marked handle.
+  template <typename Keep>
+  bool all_kept(Keep&& keep) const {
+    for (std::size_t w = 0; w < words_; ++w) {
+      for (std::uint64_t bits = bits_[w].load(std::memory_order_relaxed); bits != 0; bits &= bits - 1)
+        if (!keep(static_cast<Handle>(w) * 64 + static_cast<Handle>(std::countr_zero(bits)))) return false;
+    }
+    return true;
+  }
+  // Marks every handle `other` marked.
+  void mark_all_of(const MarkedHandles& other) {
+    for (std::size_t w = 0; w < std::min(words_, other.words_); ++w)
+      bits_[w].fetch_or(other.bits_[w].load(std::memory_order_relaxed), std::memory_order_relaxed);
+  }
+
+ private:
+  std::size_t words_;
+  std::unique_ptr<std::atomic<std::uint64_t>[]> bits_;
+};
+
+void DxfTextWriter::mend_ahead(std::shared_ptr<const HandleSet> held) {
+  marked_ = held != nullptr ? std::make_shared<MarkedHandles>(held->dense_bound()) : nullptr;
+  ahead_ = std::move(held);
+}
+
 void DxfTextWriter::note_string(std::int32_t code, std::string_view text) {
   if (code == 0) {
     // Sections and their ends hold no handle of their own; every other record's first 5 or
@@ -414,12 +453,14 @@ void DxfTextWriter::note_string(std::int32_t code, std::string_view text) {
     open_group_ = kNone;
     closing_group_ = false;
     group_mended_ahead_ = 0;
+    group_marked_ = false;
     records_.push_back({.offset = size()});
   } else if (code == 102) {
     closing_group_ = false;
     if (text == "{ACAD_REACTORS" || text == "{ACAD_XDICTIONARY") {
       open_group_ = static_cast<std::uint32_t>(groups_.size());
       group_mended_ahead_ = 0;
+      group_marked_ = false;
       groups_.push_back({size(), size(), static_cast<std::uint32_t>(references_.size()), 0});
     } else if (text == "}" && open_group_ != kNone) {
       closing_group_ = true;
@@ -436,7 +477,7 @@ void DxfTextWriter::note_string_written() {
     GroupMark& group = groups_[open_group_];
     group.end = size();
     // No cut falls inside an open group, so the buffer holds it whole.
-    if (group_mended_ahead_ != 0 && group.references == 0 && group.begin >= kept_size_ &&
+    if (group_mended_ahead_ != 0 && group.references == 0 && !group_marked_ && group.begin >= kept_size_ &&
         open_group_ + 1 == groups_.size()) {
       out_.resize(group.begin - kept_size_);
       groups_.shrink_to(groups_.size() - 1);
@@ -444,6 +485,7 @@ void DxfTextWriter::note_string_written() {
   }
   open_group_ = kNone;
   group_mended_ahead_ = 0;
+  group_marked_ = false;
 }
 
 void DxfTextWriter::note_handle(std::int32_t code, Handle value, std::size_t pair_start, std::size_t value_length) {
@@ -462,6 +504,15 @@ void DxfTextWriter::note_handle(std::int32_t code, Handle value, std::size_t pai
   if (owner) record->owner_seen = true;
   // A 0 outside a group is a written "none"; inside one it names nothing and goes.
   if (value == 0 && !grouped) return;
+  if (marked_ != nullptr && !owner && value != 0 && ahead_->contains(value)) {
+    if (value < marked_->bound()) {
+      marked_->mark(value);
+    } else {
+      marked_past_.push_back(value);
+    }
+    if (grouped) group_marked_ = true;
+    return;
+  }
   ReferenceMark r;
   r.offset = size() - 2 - value_length;
   r.length = static_cast<std::uint32_t>(value_length) & 31u;
@@ -655,6 +706,17 @@ void DxfTextWriter::take_part_notes(DxfTextWriter& part, std::size_t at) {
   const auto groups = static_cast<std::uint32_t>(groups_.size());
   mended_ahead_.append_from(part.mended_ahead_, [](Handle&) {});
   part.mended_ahead_.clear();
+  // A part given a set of its own brings its marks along; the program's parts share the whole's.
+  if (part.marked_ != nullptr && part.marked_ != marked_) {
+    if (marked_ == nullptr) marked_ = std::make_shared<MarkedHandles>(part.marked_->bound());
+    marked_->mark_all_of(*part.marked_);
+    part.marked_->all_kept([&](Handle h) {
+      if (h >= marked_->bound()) marked_past_.push_back(h);
+      return true;
+    });
+  }
+  marked_past_.append_from(part.marked_past_, [](Handle&) {});
+  part.marked_past_.clear();
   references_.append_from(part.references_, [&](ReferenceMark& r) {
     r.offset += at;
     if (r.group != kNone) r.group += groups;
@@ -671,6 +733,7 @@ void DxfTextWriter::take_part_notes(DxfTextWriter& part, std::size_t at) {
   awaiting_definition_ = part.awaiting_definition_;
   closing_group_ = part.closing_group_;
   open_group_ = part.open_group_ == kNone ? kNone : part.open_group_ + groups;
+  group_marked_ = part.group_marked_;
   part.out_.clear();
   part.kept_.clear();
   part.kept_size_ = 0;
@@ -709,9 +772,11 @@ void DxfTextWriter::rewind(const Mark& m) {
   mended_ahead_.shrink_to(m.mended_ahead);
   mended_ahead_end_ = SIZE_MAX;
   group_mended_ahead_ = 0;
+  group_marked_ = false;
   awaiting_definition_ = false;
   closing_group_ = false;
   open_group_ = kNone;
+  // Marks stay: a handle the rewound text named, marked, costs at most a second writing.
 }
 
 namespace {
@@ -811,6 +876,17 @@ std::size_t DxfTextWriter::clear_dangling_references() {
     }
   }
   const auto held = [&](Handle h) { return h != 0 && defined.contains(h); };
+  // A marked reference was not noted, so it cannot be mended here: should its handle name no
+  // record after all, the text is written again with every reference noted.
+  if (marked_ != nullptr) {
+    bool all_held = marked_->all_kept(held);
+    for (std::size_t i = 0; i < marked_past_.size() && all_held; ++i) all_held = held(marked_past_[i]);
+    marked_past_.clear();
+    if (!all_held) {
+      ahead_wrong_ = true;
+      return 0;
+    }
+  }
   // The references to mend, in text order: few or none in most drawings.
   const std::vector<std::uint32_t> unheld = parallel::gather_in_pieces<std::uint32_t>(
       references_.size(), kMendGrain, [&](std::size_t first, std::size_t last, std::vector<std::uint32_t>& out) {

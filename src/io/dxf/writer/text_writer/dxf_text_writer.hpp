@@ -170,10 +170,20 @@ class DxfTextWriter {
   // its whole group or its droppable entry. Then the mend finds nothing to change in the text
   // already sent, which would be read back and written again. Owners stay noted: their rule is
   // set once their record is written.
-  void mend_ahead(std::shared_ptr<const HandleSet> held) { ahead_ = std::move(held); }
+  //
+  // A reference to a handle of `held` is then marked, once per handle, instead of noted: it needs
+  // no mend while that handle's record is written, which held promises (a note of each held
+  // 24 bytes a reference, a megabyte on a drawing of forty thousand).
+  void mend_ahead(std::shared_ptr<const HandleSet> held);
+  // mend_ahead with `whole`'s set and marks: for a part that `whole` joins.
+  void mend_ahead_as(const DxfTextWriter& whole) {
+    ahead_ = whole.ahead_;
+    marked_ = whole.marked_;
+  }
   const std::shared_ptr<const HandleSet>& mends_ahead() const { return ahead_; }
-  // A handle mended ahead names a record the file holds after all: the text is wrong and must
-  // be written again without mending ahead. Known once clear_dangling_references has run.
+  // The text is wrong and must be written again without mending ahead: a handle mended ahead
+  // names a record the file holds after all, or a handle marked instead of noted names none.
+  // Known once clear_dangling_references has run.
   bool mended_ahead_wrongly() const { return ahead_wrong_; }
 
   struct LeftOutRecord {
@@ -354,6 +364,13 @@ class DxfTextWriter {
   bool ahead_allowed_ = false;
   bool ahead_wrong_ = false;
   std::shared_ptr<const HandleSet> ahead_;
+  // The held handles referred to, a bit each below the held set's dense bound (shared by the
+  // parts, which mark it at once); those past it, listed.
+  class MarkedHandles;
+  std::shared_ptr<MarkedHandles> marked_;
+  ChunkedList<Handle> marked_past_;
+  // The open group holds a marked reference: it does not go when the others were mended ahead.
+  bool group_marked_ = false;
   // Every handle mended ahead, checked against the records once the file is complete (in chunks,
   // like the notes: a damaged drawing may mend one per record).
   ChunkedList<Handle> mended_ahead_;
