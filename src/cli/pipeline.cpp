@@ -172,6 +172,9 @@ Result<DxfText> write_text_once(const PreparedDrawing& prepared, const FixResult
       {estimated_output_size(doc), io::dxf::writer::DxfTextWriter::kPieceRoom, limit != nullptr ? limit->bytes : UINT64_MAX})));
   io::dxf::writer::DxfTextWriter w(out, fixes.output_encoding);
   if (limit != nullptr) w.set_size_limit(limit->bytes);
+  // Text formatted ahead waits for the file: a sixteenth of the text's estimate bounds it (a
+  // large drawing, whose formatting sets the pace, still takes every part it can).
+  w.set_parts_ahead_bytes(static_cast<std::size_t>(estimated_output_size(doc) / 16));
   w.track_references();
   w.keep_parts_apart();
   if (mend_ahead) w.allow_mending_ahead();

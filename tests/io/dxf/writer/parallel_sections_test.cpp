@@ -32,11 +32,12 @@ struct SectionsWritten {
 };
 
 SectionsWritten write_sections(const document::CadDocument& doc, bool parallel, std::size_t limit,
-                               DxfVersion version = DxfVersion::AC1032) {
+                               DxfVersion version = DxfVersion::AC1032, std::size_t parts_ahead = SIZE_MAX) {
   SectionsWritten out;
   DxfTextWriter w(out.text);
   w.track_references();
   w.set_size_limit(limit);
+  w.set_parts_ahead_bytes(parts_ahead);
   DxfSectionWriter s = build_section_writer(w, doc, version);
   s.parallel_lists = parallel;
   WriteResult r = write_blocks_section(s, doc);
@@ -164,16 +165,19 @@ TEST(ParallelSections, BlockRunsAndObjectsInPartsGiveTheSequentialBytes) {
   struct Case {
     const char* name;
     std::size_t limit;
+    std::size_t parts_ahead = SIZE_MAX;  // bytes of text the parts may hold ahead
   };
   const Case cases[] = {
       {"blocks and objects", SIZE_MAX},
       {"the size limit passed among the blocks", entities_at / 2},
       {"the size limit passed among the objects", (objects_at + whole.text.size()) / 2},
+      {"blocks and objects, the fewest parts ahead", SIZE_MAX, 1},
+      {"the size limit passed among the objects, the fewest parts ahead", (objects_at + whole.text.size()) / 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SectionsWritten one = write_sections(doc, false, c.limit);
-    const SectionsWritten parts = write_sections(doc, true, c.limit);
+    const SectionsWritten parts = write_sections(doc, true, c.limit, DxfVersion::AC1032, c.parts_ahead);
     EXPECT_EQ(parts.error, one.error);
     EXPECT_EQ(parts.text.size(), one.text.size());
     EXPECT_TRUE(parts.text == one.text);

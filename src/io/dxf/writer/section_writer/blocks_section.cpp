@@ -138,6 +138,11 @@ namespace {
 // eight were 2 ms slower.
 constexpr std::size_t kPartsAhead = 32;
 constexpr std::size_t kLeastPartsPerThread = 2;
+// A writer that bounds the text held ahead takes as many parts as their reserves fit, at least
+// these: on a small drawing the file, not the formatting, sets the pace, and parts formatted
+// further ahead only wait for it in fresh pages (civil3dtools 18.0 → 16.1 MB, lwpolylines 13.4
+// → 11.6 at 8 parts ahead on fifteen threads, in the same time).
+constexpr std::size_t kLeastPartsAhead = 8;
 // A part kept apart is written in pieces of one size, cut when the next pair does not fit (or at
 // a record begun within the last few hundred bytes). The pieces the file holds are freed and
 // serve the parts that follow, whatever their sizes: texts of each part's own size, cut to size,
@@ -208,7 +213,9 @@ WriteResult write_in_parts(DxfSectionWriter& s, const PartedWrite& job) {
   const std::size_t part_items = std::max<std::size_t>(job.part_items, 1);
   const bool bounded = job.bounds.size() >= 2;
   const std::size_t part_count = bounded ? job.bounds.size() - 1 : (job.count + part_items - 1) / part_items;
-  const std::size_t window = std::max(kPartsAhead, std::max<std::size_t>(parallel::thread_count(), 1) * kLeastPartsPerThread);
+  const std::size_t most_ahead = std::max(kPartsAhead, std::max<std::size_t>(parallel::thread_count(), 1) * kLeastPartsPerThread);
+  const std::size_t window =
+      std::clamp(s.w.parts_ahead_bytes() / std::max<std::size_t>(job.part_reserve, 1), kLeastPartsAhead, most_ahead);
   const auto first_of = [&](std::size_t part) { return bounded ? job.bounds[part] : part * part_items; };
   const auto last_of = [&](std::size_t part) {
     return bounded ? job.bounds[part + 1] : std::min(job.count, (part + 1) * part_items);

@@ -103,6 +103,10 @@ class DxfTextWriter {
     sink_ = sink;
     send_floor_ = from_size;
   }
+  // About the most text that parts joined into this writer may hold formatted ahead of the next
+  // one to join (the parts' count is what bounds them; none by default).
+  void set_parts_ahead_bytes(std::size_t bytes) { parts_ahead_bytes_ = bytes; }
+  std::size_t parts_ahead_bytes() const { return parts_ahead_bytes_; }
   // How much of the text, from its start, the sink was given and still stands as given: a
   // rewind or a mending edit inside what was sent makes the rest differ.
   std::size_t sent_and_unchanged() const { return std::min(sent_size_, changed_from_); }
@@ -309,6 +313,7 @@ class DxfTextWriter {
   std::size_t piece_bytes_ = SIZE_MAX;
   std::size_t piece_room_ = kPieceRoom;
   std::size_t size_limit_ = SIZE_MAX;
+  std::size_t parts_ahead_bytes_ = SIZE_MAX;
   std::optional<LegacyEncoding> encoding_;
   std::string escape_scratch_;
 
