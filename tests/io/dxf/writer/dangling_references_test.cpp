@@ -21,7 +21,9 @@ std::string hex_text(Handle h) { return hex_upper(h).substr(2); }
 
 // Writes the document as the program does: references noted, mended once the file is complete,
 // and the same again with references mended as they are written, which must give the same text.
-std::string write_mended(const document::CadDocument& doc, DocumentWriteReport& report) {
+// `told` is whether the second writing was told wrong (a record the file was to hold is left
+// out and named), which the program writes again as the first.
+std::string write_mended(const document::CadDocument& doc, DocumentWriteReport& report, bool told = false) {
   std::string texts[2];
   for (const bool ahead : {false, true}) {
     std::string& out = texts[ahead ? 1 : 0];
@@ -32,7 +34,8 @@ std::string write_mended(const document::CadDocument& doc, DocumentWriteReport& 
     const WriteResult r = write_dxf_document(w, doc, DxfVersion::AC1032, &written);
     EXPECT_TRUE(r) << (r ? "" : r.error().message());
     w.clear_dangling_references();
-    EXPECT_FALSE(w.mended_ahead_wrongly());
+    EXPECT_EQ(w.mended_ahead_wrongly(), ahead && told);
+    if (ahead && told) return texts[0];
     written.left_out_records = w.left_out_records();
     if (ahead) {
       EXPECT_EQ(written.left_out_records.size(), report.left_out_records.size());
@@ -153,6 +156,31 @@ TEST(DanglingReferences, ObjectsWhoseOwnerIsNotWrittenAreReownedOrLeftOut) {
     EXPECT_EQ(report.left_out_records[0].owner, lost);
     EXPECT_EQ(report.left_out_records[1].handle, child);
   }
+}
+
+// A record left out for its owner that an entry elsewhere names: mending ahead, the entry's
+// reference was marked rather than noted, so the text is told wrong (and the program writes it
+// again); the mend alone then takes the entry out with the record.
+TEST(DanglingReferences, EntryNamingARecordLeftOutForItsOwnerTellsTheTextWrong) {
+  document::CadDocument doc;
+  const Handle root = doc.header.named_objects_dictionary_handle;
+  const Handle lost = doc.allocate_handle();
+  const Handle orphan = doc.allocate_handle();
+  const Handle names = doc.allocate_handle();
+  const Handle kept = doc.allocate_handle();
+  insert_xrecord(doc, orphan, lost);
+  insert_xrecord(doc, kept, names);
+  objects::Dictionary d = objects::Dictionary::make(names, root);
+  d.add_entry("GONE", orphan);
+  d.add_entry("STAYS", kept);
+  doc.insert_object(d);
+  DocumentWriteReport report;
+  const std::string out = write_mended(doc, report, true);
+  const std::string text = record_text(out, "DICTIONARY", names);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.find("GONE"), std::string::npos) << text;
+  EXPECT_NE(text.find("STAYS\r\n350\r\n" + hex_text(kept) + "\r\n"), std::string::npos) << text;
+  EXPECT_TRUE(record_text(out, "XRECORD", orphan).empty());
 }
 
 }  // namespace
