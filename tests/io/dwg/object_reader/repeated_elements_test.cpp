@@ -40,6 +40,9 @@
 #include "io/dwg/dwg_stream_readers/object_reader/mod.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/solid_history.hpp"
 #include "io/dxf/writer/entities/entity_test_support.hpp"
+#include "io/dxf/writer/section_writer/document_writer.hpp"
+#include "io/dxf/writer/text_writer/dxf_text_writer.hpp"
+#include "document/cad_document.hpp"
 #include "io/dxf/writer/section_writer/entities/acis_entities.hpp"
 #include "objects/all.hpp"
 #include "record_builder.hpp"
@@ -1667,6 +1670,110 @@ TEST(RepeatedElements, ARecordCostsABoundedMultipleOfItsBytesInLinearTime) {
           << whole.peak / std::max<std::int64_t>(1, whole.record_bytes) << " bytes of heap a byte of the record";
     }
     // Four times the elements: a pass per element would take sixteen times as long.
+    EXPECT_LT(whole.seconds, 8 * quarter.seconds + 0.05) << quarter.seconds << " s, then " << whole.seconds << " s";
+  }
+}
+
+// What the program's file does with the text: holds every piece for good as it comes, so the
+// writer frees it at once. What a conversion holds is then the document and the writer's state.
+struct FileLikeSink final : io::dxf::writer::PieceSink {
+  std::uint64_t taken = 0;
+  void take(std::string_view piece) override { taken += piece.size(); }
+  void settle() override {}
+  std::uint64_t held_for_good() const override { return taken; }
+};
+
+// A record of a row of kinds() decoded, built into a drawing as the document builder does, and the
+// drawing written to the file as the program writes it.
+struct Converted {
+  const char* kind;
+  void (*build)(document::CadDocument& doc, DwgMergedReader& r);
+};
+
+const std::vector<Converted>& conversions() {
+  static const std::vector<Converted> table = {
+      {"lwpolyline: vertices repeating the previous one, built into the entity",
+       [](document::CadDocument& doc, DwgMergedReader& r) {
+         doc.add_entity(lwpolyline_from_body(read_lwpolyline_body(r, DwgVersion::AC18, false)));
+       }},
+      {"hatch: empty edge loops, built into the entity",
+       [](document::CadDocument& doc, DwgMergedReader& r) {
+         doc.add_entity(hatch_from_record(r, DwgVersion::AC18, false));
+       }},
+      {"mline: vertices of zeros, every line of the style without parameters, built into the entity",
+       [](document::CadDocument& doc, DwgMergedReader& r) { doc.add_entity(mline_from_body(read_mline(r))); }},
+      {"3DSOLID: a binary model of one-byte braces, written as SAT text",
+       [](document::CadDocument& doc, DwgMergedReader& r) {
+         entities::Solid3D solid;
+         solid.acis = acis_from_modeler_data(read_acis_entity(r, DwgVersion::AC18, kV, false));
+         doc.add_entity(std::move(solid));
+       }},
+      {"xrecord: one-byte integers",
+       [](document::CadDocument& doc, DwgMergedReader& r) {
+         objects::XRecord x;
+         x.entries = read_xrecord(r).entries;
+         x.handle = doc.allocate_handle();
+         x.owner = doc.header.named_objects_dictionary_handle;
+         doc.insert_object(objects::ObjectBox(std::move(x)));
+       }},
+  };
+  return table;
+}
+
+struct ConvertedRun {
+  std::int64_t record_bytes = 0;
+  std::int64_t peak = 0;
+  double seconds = 0;
+  std::uint64_t text_bytes = 0;
+  std::string error;
+};
+
+ConvertedRun convert(const Kind& kind, const Converted& c, std::int64_t n) {
+  FieldWriter m(kV), h(kV);
+  kind.write(m, h, n);
+  ConvertedRun out;
+  out.record_bytes = static_cast<std::int64_t>(m.bytes().size() + h.bytes().size());
+  DwgMergedReader r = test::streams_reader(m, nullptr, h, kV);
+  const drevanto::test::PeakHeap peak;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    document::CadDocument doc;
+    c.build(doc, r);
+    FileLikeSink sink;
+    std::string text;
+    io::dxf::writer::DxfTextWriter w(text);
+    w.track_references();
+    w.keep_parts_apart();
+    w.allow_mending_ahead();
+    w.send_pieces_to(&sink, io::dxf::writer::DxfTextWriter::kSendFloorStarted);
+    const io::dxf::writer::WriteResult written = io::dxf::writer::write_dxf_document(w, doc, DxfVersion::AC1032, nullptr);
+    if (!written) out.error = written.error().message();
+    w.clear_dangling_references();
+    if (w.mended_ahead_wrongly()) out.error += "told wrong";
+    out.text_bytes = sink.taken + w.size() - w.sent_and_unchanged();
+  }
+  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  out.peak = peak.bytes();
+  if (out.error.empty()) out.error = test::error_of(r);
+  return out;
+}
+
+// The record converted: its text is tens of bytes an element, but it goes to the file as it is
+// written, so the conversion holds what the decode holds and little more.
+TEST(RepeatedElements, ARecordConvertedToTheFileCostsABoundedMultipleOfItsBytes) {
+  for (const Converted& c : conversions()) {
+    SCOPED_TRACE(c.kind);
+    const auto it = std::ranges::find_if(kinds(), [&](const Kind& k) { return std::string_view(k.name) == c.kind; });
+    ASSERT_NE(it, kinds().end());
+    const ConvertedRun quarter = convert(*it, c, it->elements / 4);
+    const ConvertedRun whole = convert(*it, c, it->elements);
+    EXPECT_EQ(whole.error, "");
+    EXPECT_GT(whole.text_bytes, static_cast<std::uint64_t>(whole.record_bytes)) << "the text outgrows the record";
+    if (drevanto::test::peak_heap_available()) {
+      EXPECT_LE(whole.peak, kHeapPerByte * whole.record_bytes + kHeapAllowance)
+          << whole.peak / std::max<std::int64_t>(1, whole.record_bytes) << " bytes of heap a byte of the record, "
+          << whole.text_bytes / std::max<std::int64_t>(1, whole.record_bytes) << " bytes of text";
+    }
     EXPECT_LT(whole.seconds, 8 * quarter.seconds + 0.05) << quarter.seconds << " s, then " << whole.seconds << " s";
   }
 }
