@@ -1635,7 +1635,8 @@ struct Measured {
   std::int64_t record_bytes = 0;
   std::int64_t peak = 0;
   double seconds = 0;
-  std::size_t elements = 0;
+  std::size_t elements = 0;    // decoded
+  std::uint64_t text_bytes = 0;  // converted
   std::string error;
 };
 
@@ -1720,18 +1721,10 @@ const std::vector<Converted>& conversions() {
   return table;
 }
 
-struct ConvertedRun {
-  std::int64_t record_bytes = 0;
-  std::int64_t peak = 0;
-  double seconds = 0;
-  std::uint64_t text_bytes = 0;
-  std::string error;
-};
-
-ConvertedRun convert(const Kind& kind, const Converted& c, std::int64_t n) {
+Measured convert(const Kind& kind, const Converted& c, std::int64_t n) {
   FieldWriter m(kV), h(kV);
   kind.write(m, h, n);
-  ConvertedRun out;
+  Measured out;
   out.record_bytes = static_cast<std::int64_t>(m.bytes().size() + h.bytes().size());
   DwgMergedReader r = test::streams_reader(m, nullptr, h, kV);
   const drevanto::test::PeakHeap peak;
@@ -1765,8 +1758,8 @@ TEST(RepeatedElements, ARecordConvertedToTheFileCostsABoundedMultipleOfItsBytes)
     SCOPED_TRACE(c.kind);
     const auto it = std::ranges::find_if(kinds(), [&](const Kind& k) { return std::string_view(k.name) == c.kind; });
     ASSERT_NE(it, kinds().end());
-    const ConvertedRun quarter = convert(*it, c, it->elements / 4);
-    const ConvertedRun whole = convert(*it, c, it->elements);
+    const Measured quarter = convert(*it, c, it->elements / 4);
+    const Measured whole = convert(*it, c, it->elements);
     EXPECT_EQ(whole.error, "");
     EXPECT_GT(whole.text_bytes, static_cast<std::uint64_t>(whole.record_bytes)) << "the text outgrows the record";
     if (drevanto::test::peak_heap_available()) {
