@@ -21,9 +21,7 @@ std::string hex_text(Handle h) { return hex_upper(h).substr(2); }
 
 // Writes the document as the program does: references noted, mended once the file is complete,
 // and the same again with references mended as they are written, which must give the same text.
-// `told` is whether the second writing was told wrong (a record the file was to hold is left
-// out and named), which the program writes again as the first.
-std::string write_mended(const document::CadDocument& doc, DocumentWriteReport& report, bool told = false) {
+std::string write_mended(const document::CadDocument& doc, DocumentWriteReport& report) {
   std::string texts[2];
   for (const bool ahead : {false, true}) {
     std::string& out = texts[ahead ? 1 : 0];
@@ -34,8 +32,7 @@ std::string write_mended(const document::CadDocument& doc, DocumentWriteReport& 
     const WriteResult r = write_dxf_document(w, doc, DxfVersion::AC1032, &written);
     EXPECT_TRUE(r) << (r ? "" : r.error().message());
     w.clear_dangling_references();
-    EXPECT_EQ(w.mended_ahead_wrongly(), ahead && told);
-    if (ahead && told) return texts[0];
+    EXPECT_FALSE(w.mended_ahead_wrongly());
     written.left_out_records = w.left_out_records();
     if (ahead) {
       EXPECT_EQ(written.left_out_records.size(), report.left_out_records.size());
@@ -158,10 +155,9 @@ TEST(DanglingReferences, ObjectsWhoseOwnerIsNotWrittenAreReownedOrLeftOut) {
   }
 }
 
-// A record left out for its owner that an entry elsewhere names: mending ahead, the entry's
-// reference was marked rather than noted, so the text is told wrong (and the program writes it
-// again); the mend alone then takes the entry out with the record.
-TEST(DanglingReferences, EntryNamingARecordLeftOutForItsOwnerTellsTheTextWrong) {
+// A record left out for its owner that an entry elsewhere names: the handles held ahead leave it
+// out already, so the entry is mended as it is written, into the text the mend alone gives.
+TEST(DanglingReferences, EntryNamingARecordLeftOutForItsOwnerIsMendedAhead) {
   document::CadDocument doc;
   const Handle root = doc.header.named_objects_dictionary_handle;
   const Handle lost = doc.allocate_handle();
@@ -175,7 +171,7 @@ TEST(DanglingReferences, EntryNamingARecordLeftOutForItsOwnerTellsTheTextWrong) 
   d.add_entry("STAYS", kept);
   doc.insert_object(d);
   DocumentWriteReport report;
-  const std::string out = write_mended(doc, report, true);
+  const std::string out = write_mended(doc, report);
   const std::string text = record_text(out, "DICTIONARY", names);
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find("GONE"), std::string::npos) << text;

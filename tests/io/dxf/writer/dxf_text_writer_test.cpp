@@ -789,20 +789,27 @@ TEST(DxfTextWriterReferences, PiecesCutWithinRecordsAreMendedAsOneText) {
 }
 
 // A handle mended ahead that a record of the file defines after all is told, so that the text
-// is written again; one that no record defines is not.
+// is written again; one that no record defines is not, nor one whose record the mend leaves out
+// for its owner.
 TEST(DxfTextWriterReferences, HandleMendedAheadThatARecordDefinesIsTold) {
-  for (const bool defined_later : {false, true}) {
-    SCOPED_TRACE(defined_later);
+  enum class Later { Nothing, Record, RecordLeftOutForItsOwner };
+  for (const Later later : {Later::Nothing, Later::Record, Later::RecordLeftOutForItsOwner}) {
+    SCOPED_TRACE(static_cast<int>(later));
     std::string out;
     DxfTextWriter w(out);
     w.track_references();
     w.mend_ahead(std::make_shared<HandleSet>(HandleSet{0x10}));
     head(w, "LINE", 0x10, {0x30}, 0x10);
     EXPECT_TRUE(w.write_handle(340, 0x30));
-    if (defined_later) head(w, "XRECORD", 0x30, {}, 0x10);
+    const DxfTextWriter::Mark at = w.mark();
+    if (later == Later::Record) head(w, "XRECORD", 0x30, {}, 0x10);
+    if (later == Later::RecordLeftOutForItsOwner) {
+      head(w, "XRECORD", 0x30, {}, 0x77);
+      w.set_owner_rule(at, Owner::Drop);
+    }
     w.clear_dangling_references();
-    EXPECT_EQ(w.mended_ahead_wrongly(), defined_later);
-    if (!defined_later) {
+    EXPECT_EQ(w.mended_ahead_wrongly(), later == Later::Record);
+    if (later != Later::Record) {
       EXPECT_EQ(out, text_of({{0, "LINE"}, {5, "10"}, {330, "10"}, {340, "0"}}));
     }
   }

@@ -244,6 +244,36 @@ void collect_loft_curves_of_document(DxfSectionWriter& s, const document::CadDoc
   }
 }
 
+namespace {
+
+// The handles the file holds once the mend has run: the written ones less the objects it leaves
+// out for their owners (an object other than a dictionary whose owner the file lacks, then those
+// it owns in turn). References to those are mended as they are written, as references to records
+// the file never had are; a guess the mend does not bear out has the text written again.
+std::shared_ptr<const HandleSet> handles_the_mend_keeps(const DxfSectionWriter& s, const document::CadDocument& doc) {
+  const HandleSet& written = s.written_handles.get();
+  const auto owned_object = [&](const objects::ObjectBox& box) {
+    return !object_left_out(box) && box->kind() != objects::ObjectType::Dictionary && box->owner != 0;
+  };
+  std::vector<Handle> dropped;
+  for (const auto& [handle, box] : doc.objects)
+    if (owned_object(box) && !written.contains(box->owner)) dropped.push_back(handle);
+  if (dropped.empty()) return s.written_handles.share();
+  std::unordered_map<Handle, std::vector<Handle>> owned;
+  for (const auto& [handle, box] : doc.objects)
+    if (owned_object(box) && written.contains(box->owner)) owned[box->owner].push_back(handle);
+  auto kept = std::make_shared<HandleSet>(written);
+  while (!dropped.empty()) {
+    const Handle h = dropped.back();
+    dropped.pop_back();
+    if (kept->erase(h) == 0) continue;
+    if (const auto it = owned.find(h); it != owned.end()) dropped.insert(dropped.end(), it->second.begin(), it->second.end());
+  }
+  return kept;
+}
+
+}  // namespace
+
 DxfSectionWriter build_section_writer(DxfTextWriter& w, const document::CadDocument& doc, DxfVersion version) {
   DxfSectionWriter s(w, version == DxfVersion::AC1009 ? DxfVersion::AC1012 : version);
   // The handles of the records the file holds, gathered from the document's own lists while the
@@ -335,7 +365,7 @@ WriteResult write_dxf_document(DxfTextWriter& w, const document::CadDocument& do
   DxfSectionWriter s = build_section_writer(w, doc, version);
   // The handles the file will hold are known before it is written: references to others are
   // mended as they are written, and the caller checks once it is complete.
-  if (w.mending_ahead_allowed() && w.tracking()) w.mend_ahead(s.written_handles.share());
+  if (w.mending_ahead_allowed() && w.tracking()) w.mend_ahead(handles_the_mend_keeps(s, doc));
   times.lap("state");
   DXF_TRY(write_header_variables(w, doc.header, s.version, s.handle_seed));
   DXF_TRY(write_classes_section(s, doc));

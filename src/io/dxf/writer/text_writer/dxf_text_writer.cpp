@@ -828,10 +828,6 @@ std::size_t DxfTextWriter::clear_dangling_references() {
   const ChunkedList<RecordMark>& records = records_;
   DefinedHandles defined(records);
   ahead_wrong_ = false;
-  for (std::size_t i = 0; i < mended_ahead_.size() && !ahead_wrong_; ++i)
-    ahead_wrong_ = mended_ahead_[i] != 0 && defined.contains(mended_ahead_[i]);
-  mended_ahead_.clear();
-  if (ahead_wrong_) return 0;
   const auto owner_of = [&](const RecordMark& m) {
     return m.owner_reference == kNone ? Handle{0} : references_[m.owner_reference].value;
   };
@@ -876,6 +872,11 @@ std::size_t DxfTextWriter::clear_dangling_references() {
     }
   }
   const auto held = [&](Handle h) { return h != 0 && defined.contains(h); };
+  // A handle mended ahead names nothing once the records left out for their owners are gone; one
+  // that still names a record has the text written again.
+  for (std::size_t i = 0; i < mended_ahead_.size() && !ahead_wrong_; ++i) ahead_wrong_ = held(mended_ahead_[i]);
+  mended_ahead_.clear();
+  if (ahead_wrong_) return 0;
   // A marked reference was not noted, so it cannot be mended here: should its handle name no
   // record after all, the text is written again with every reference noted.
   if (marked_ != nullptr) {
