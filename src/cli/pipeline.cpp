@@ -167,14 +167,15 @@ Result<DxfText> write_text_once(const PreparedDrawing& prepared, const FixResult
   // The text is kept in pieces of about 256 KB, which go to the output file as they are
   // written: the buffer is given room for the first piece at once (or the whole text of a small
   // drawing), and is never the size of a large file.
+  const std::uint64_t estimate = estimated_output_size(doc);
   std::string out;
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-      {estimated_output_size(doc), io::dxf::writer::DxfTextWriter::kPieceRoom, limit != nullptr ? limit->bytes : UINT64_MAX})));
+      {estimate, io::dxf::writer::DxfTextWriter::kPieceRoom, limit != nullptr ? limit->bytes : UINT64_MAX})));
   io::dxf::writer::DxfTextWriter w(out, fixes.output_encoding);
   if (limit != nullptr) w.set_size_limit(limit->bytes);
   // Text formatted ahead waits for the file: a sixteenth of the text's estimate bounds it (a
   // large drawing, whose formatting sets the pace, still takes every part it can).
-  w.set_parts_ahead_bytes(static_cast<std::size_t>(estimated_output_size(doc) / 16));
+  w.set_parts_ahead_bytes(static_cast<std::size_t>(estimate / 16));
   w.track_references();
   w.keep_parts_apart();
   if (mend_ahead) w.allow_mending_ahead();

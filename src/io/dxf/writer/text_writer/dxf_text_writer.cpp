@@ -504,7 +504,8 @@ void DxfTextWriter::note_handle(std::int32_t code, Handle value, std::size_t pai
   if (owner) record->owner_seen = true;
   // A 0 outside a group is a written "none"; inside one it names nothing and goes.
   if (value == 0 && !grouped) return;
-  if (marked_ != nullptr && !owner && value != 0 && ahead_->contains(value)) {
+  // Mending ahead, only held handles and owners reach here: write_handle mends the others.
+  if (marked_ != nullptr && !owner && value != 0) {
     if (value < marked_->bound()) {
       marked_->mark(value);
     } else {
