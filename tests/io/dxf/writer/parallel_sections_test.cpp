@@ -344,7 +344,8 @@ TEST(ParallelSections, ALargeConstraintGroupInPartsGivesTheSequentialBytes) {
 // Objects enough for parts around the groups: a large group is written in slices of nodes, each
 // filling a part of its own between the parts of the objects around it, and the bytes stay those
 // of one record after another, whichever part a size limit falls in. The groups are one too small
-// for slices, one just large enough for two, some that leave a short last slice and one of many.
+// to be written in slices, one just large enough, some that leave a short last slice and one of
+// many; several groups place their pieces among the objects' in one list.
 TEST(ParallelSections, ObjectsAroundLargeConstraintGroupsGiveTheSequentialBytes) {
   if (parallel::thread_count() < 2) GTEST_SKIP() << "one thread: everything is written in place";
   struct Case {

@@ -316,7 +316,7 @@ WriteResult write_constraint_node_data(DxfTextWriter& w, const obj::AssocConstra
 // A part of 1,024 nodes is about 110 KB of text, as a part of entities is: parts of 256 nodes
 // cost more in handing over than they spread (a group of 9,984 nodes took 1.9 ms on 15 threads
 // in parts of 256, 1.3 ms in parts of 1,024, 3.3 ms in place).
-constexpr std::size_t kNodesPerPart = kConstraintNodesPerSlice;
+constexpr std::size_t kNodesPerPart = 1024;
 constexpr std::size_t kNodesParallelFloor = 4 * kNodesPerPart;
 
 // The older layout leads each node with its class name and the group's handle.

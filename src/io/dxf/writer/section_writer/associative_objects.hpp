@@ -23,9 +23,11 @@ namespace drevanto::io::dxf::writer {
 // A constraint group of thousands of nodes is written in slices, so that a list of objects
 // written in parts on the pool spreads its one large record over the pool too: the record up to
 // its nodes (`write_associative_object` with `constraint_nodes_apart` set), then its nodes, a
-// slice at a time, in order; the bytes are those of writing it whole.
-inline constexpr std::size_t kConstraintNodesPerSlice = 1024;
-inline constexpr std::size_t kConstraintNodesApartFloor = 2 * kConstraintNodesPerSlice;
+// slice at a time, in order; the bytes are those of writing it whole. A slice is about 60 KB of
+// text, which waits for the file as long as its part is ahead: slices of 1,024 nodes held a
+// megabyte more on a small drawing of many threads.
+inline constexpr std::size_t kConstraintNodesPerSlice = 256;
+inline constexpr std::size_t kConstraintNodesApartFloor = 2048;
 // The nodes of a group written in slices, in order; empty for an object written whole.
 [[nodiscard]] std::vector<const objects::AssocConstraintNode*> constraint_nodes_written_apart(
     const DxfSectionWriter& s, const objects::AssociativeObject& o);

@@ -739,10 +739,10 @@ WriteResult write_listed_object(DxfSectionWriter& s, const Object& object, const
 struct ObjectPiece {
   enum class Kind : std::uint8_t { Whole, Head, Nodes };
   Kind kind = Kind::Whole;
-  std::size_t object = 0;
-  std::size_t nodes = 0;
-  std::size_t first = 0;
-  std::size_t last = 0;
+  std::uint32_t object = 0;
+  std::uint32_t nodes = 0;
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
 };
 
 // The objects in parts of about equal weight on the pool, a large constraint group spread over
@@ -750,25 +750,35 @@ struct ObjectPiece {
 // the objects after it, and its nodes waited for the objects before it.
 WriteResult write_objects_in_parts(DxfSectionWriter& s, const document::CadDocument& doc,
                                    std::span<const std::pair<Handle, const Object*>> sorted) {
-  std::vector<std::vector<const objects::AssocConstraintNode*>> node_lists;
-  std::vector<ObjectPiece> pieces;
-  pieces.reserve(sorted.size());
+  // The groups written in slices first, so that the pieces are reserved once (doubling a list of
+  // thousands of pieces took fresh pages for a copy of it).
+  std::vector<std::pair<std::size_t, std::vector<const objects::AssocConstraintNode*>>> node_lists;
+  std::size_t piece_count = sorted.size();
   bool any_sort_table = false;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     const Object& object = *sorted[i].second;
     any_sort_table = any_sort_table || objects::object_cast<objects::SortEntitiesTable>(&object) != nullptr;
     const auto* assoc = objects::object_cast<objects::AssociativeObject>(&object);
-    std::vector<const objects::AssocConstraintNode*> nodes;
-    if (assoc != nullptr && !release_proxy_class(s, doc, object)) nodes = constraint_nodes_written_apart(s, *assoc);
-    if (nodes.empty()) {
-      pieces.push_back({ObjectPiece::Kind::Whole, i});
+    if (assoc == nullptr || release_proxy_class(s, doc, object)) continue;
+    std::vector<const objects::AssocConstraintNode*> nodes = constraint_nodes_written_apart(s, *assoc);
+    if (nodes.empty()) continue;
+    piece_count += (nodes.size() - 1) / kConstraintNodesPerSlice + 1;
+    node_lists.emplace_back(i, std::move(nodes));
+  }
+  std::vector<ObjectPiece> pieces;
+  pieces.reserve(piece_count);
+  for (std::size_t i = 0, next = 0; i < sorted.size(); ++i) {
+    const auto object = static_cast<std::uint32_t>(i);
+    if (next == node_lists.size() || node_lists[next].first != i) {
+      pieces.push_back({ObjectPiece::Kind::Whole, object});
       continue;
     }
-    pieces.push_back({ObjectPiece::Kind::Head, i});
-    for (std::size_t first = 0; first < nodes.size(); first += kConstraintNodesPerSlice)
-      pieces.push_back({ObjectPiece::Kind::Nodes, i, node_lists.size(), first,
-                        std::min(nodes.size(), first + kConstraintNodesPerSlice)});
-    node_lists.push_back(std::move(nodes));
+    const std::size_t count = node_lists[next].second.size();
+    pieces.push_back({ObjectPiece::Kind::Head, object});
+    for (std::size_t first = 0; first < count; first += kConstraintNodesPerSlice)
+      pieces.push_back({ObjectPiece::Kind::Nodes, object, static_cast<std::uint32_t>(next), static_cast<std::uint32_t>(first),
+                        static_cast<std::uint32_t>(std::min(count, first + kConstraintNodesPerSlice))});
+    ++next;
   }
   const auto write_piece = [&](DxfSectionWriter& part, const ObjectPiece& piece) -> WriteResult {
     const Object& object = *sorted[piece.object].second;
@@ -783,7 +793,7 @@ WriteResult write_objects_in_parts(DxfSectionWriter& s, const document::CadDocum
       }
       case ObjectPiece::Kind::Nodes: {
         const auto& assoc = static_cast<const objects::AssociativeObject&>(object);
-        const std::span<const objects::AssocConstraintNode* const> nodes(node_lists[piece.nodes]);
+        const std::span<const objects::AssocConstraintNode* const> nodes(node_lists[piece.nodes].second);
         DXF_TRY(write_constraint_node_slice(part, assoc, nodes.subspan(piece.first, piece.last - piece.first)));
         // The record's extended data follows its last node.
         if (piece.last == nodes.size()) DXF_TRY(write_object_xdata(part, doc, object));
