@@ -373,7 +373,7 @@ void BuildRun::run_annotative_pass() {
   mark_noload_underlays(doc, r2007);
   const auto start = std::chrono::steady_clock::now();
   apply_annotative_data(doc, r2007);
-  perf_line("[perf] dwg-build annotative=" + millis_text(std::chrono::steady_clock::now() - start) + "ms");
+  if (perf) perf_line("[perf] dwg-build annotative=" + millis_text(std::chrono::steady_clock::now() - start) + "ms");
 }
 
 }  // namespace drevanto::io::dwg

@@ -258,6 +258,8 @@ struct BuildRun {
   AttributeState attribute_state;
 
   void progress(std::uint16_t value) const;
+  // Writes a timing line; callers test `perf` first, so that a run without it formats none (the
+  // fixed-point formatting alone touched 200 KB of tables).
   void perf_line(const std::string& line) const;
   std::size_t threads() const;
   // Runs body(first, last) over [0, n) on the pool, or inline with one thread.

@@ -60,7 +60,6 @@ void BuildRun::progress(std::uint16_t value) const {
 }
 
 void BuildRun::perf_line(const std::string& line) const {
-  if (!perf) return;
   const std::string text = line + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
@@ -180,7 +179,7 @@ void BuildRun::run_catalogue() {
     }
   }
   progress(75);
-  perf_line("[perf] dwg-build catalog=" + millis_text(std::chrono::steady_clock::now() - start) +
+  if (perf) perf_line("[perf] dwg-build catalog=" + millis_text(std::chrono::steady_clock::now() - start) +
             "ms records=" + decimal_u(catalogue.size()));
   progress(110);
 }
@@ -217,7 +216,7 @@ DwgBuildReport BuildRun::finish() {
   }
   const auto now = std::chrono::steady_clock::now();
   const auto tail_from = tail_start.value_or(now);
-  perf_line("[perf] dwg-build tail=" + millis_text(now - tail_from) + "ms total=" + millis_text(now - total_start) +
+  if (perf) perf_line("[perf] dwg-build tail=" + millis_text(now - tail_from) + "ms total=" + millis_text(now - total_start) +
             "ms");
   DwgBuildReport report;
   report.notifications = std::move(builder.notifications_);

@@ -234,7 +234,7 @@ void BuildRun::run_post_pass() {
     if (auto* group = doc.get_object_as_mut<objects::Group>(h)) group->name = std::move(name);
 
 
-  perf_line("[perf] dwg-build post=" + millis_text(std::chrono::steady_clock::now() - start) + "ms");
+  if (perf) perf_line("[perf] dwg-build post=" + millis_text(std::chrono::steady_clock::now() - start) + "ms");
 }
 
 }  // namespace drevanto::io::dwg

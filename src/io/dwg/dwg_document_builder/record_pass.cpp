@@ -490,7 +490,7 @@ void BuildRun::run_record_pass() {
     }
     commit_decoded();
   }
-  perf_line("[perf] dwg-build pass2=" + millis_text(std::chrono::steady_clock::now() - start) +
+  if (perf) perf_line("[perf] dwg-build pass2=" + millis_text(std::chrono::steady_clock::now() - start) +
             "ms decode=" + millis_text(decode_total) + "ms commit=" + millis_text(commit_total) +
             "ms records=" + decimal_u(n) + " ahead=" + decimal_u(ahead_records.size()) +
             " threads=" + decimal_u(thread_count));

@@ -377,7 +377,7 @@ void BuildRun::run_table_pass() {
     fill(0);
   }
   doc.objects.clear();
-  perf_line("[perf] dwg-build pass1=" + millis_text(std::chrono::steady_clock::now() - start) +
+  if (perf) perf_line("[perf] dwg-build pass1=" + millis_text(std::chrono::steady_clock::now() - start) +
             "ms tables=" + decimal_u(parsed_entries.size()) + " blocks=" + decimal_u(doc.block_records.size()) +
             " listed=" + decimal_u(listed));
 }
