@@ -8,7 +8,9 @@ namespace drevanto::io::dwg {
 void BuildRun::run_acis_order() {
   const auto start = std::chrono::steady_clock::now();
   doc.acds_pending_handles = acis_entity_order(doc);
-  if (perf) perf_line("[perf] dwg-build acis-order=" + millis_text(std::chrono::steady_clock::now() - start) + "ms");
+  perf_line([&] {
+    return "[perf] dwg-build acis-order=" + millis_text(std::chrono::steady_clock::now() - start) + "ms";
+  });
 }
 
 }  // namespace drevanto::io::dwg

@@ -373,7 +373,9 @@ void BuildRun::run_annotative_pass() {
   mark_noload_underlays(doc, r2007);
   const auto start = std::chrono::steady_clock::now();
   apply_annotative_data(doc, r2007);
-  if (perf) perf_line("[perf] dwg-build annotative=" + millis_text(std::chrono::steady_clock::now() - start) + "ms");
+  perf_line([&] {
+    return "[perf] dwg-build annotative=" + millis_text(std::chrono::steady_clock::now() - start) + "ms";
+  });
 }
 
 }  // namespace drevanto::io::dwg

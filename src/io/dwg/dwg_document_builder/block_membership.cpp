@@ -188,8 +188,10 @@ void BuildRun::run_ownership() {
     for (const CatalogEntry& e : catalogue) positions[e.handle] = e.offset;
   }
   DwgDocumentBuilder::rebuild_block_membership(doc, &owner_links, before_2004 ? &positions : nullptr, threads());
-  if (perf) perf_line("[perf] dwg-build ownership=" + millis_text(std::chrono::steady_clock::now() - start) +
-            "ms entities=" + decimal_u(doc.entities.size()) + " blocks=" + decimal_u(doc.block_records.size()));
+  perf_line([&] {
+    return "[perf] dwg-build ownership=" + millis_text(std::chrono::steady_clock::now() - start) +
+           "ms entities=" + decimal_u(doc.entities.size()) + " blocks=" + decimal_u(doc.block_records.size());
+  });
   tail_start = std::chrono::steady_clock::now();
 }
 

@@ -15,6 +15,7 @@
 
 #include "document/cad_document.hpp"
 #include "entities/attribute_entity.hpp"
+#include "io/dwg/dwg_reader/perf.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_bodies.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/common.hpp"
@@ -258,9 +259,12 @@ struct BuildRun {
   AttributeState attribute_state;
 
   void progress(std::uint16_t value) const;
-  // Writes a timing line; callers test `perf` first, so that a run without it formats none (the
-  // fixed-point formatting alone touched 200 KB of tables).
-  void perf_line(const std::string& line) const;
+  // Writes the timing line `make()` builds, only when PERF is set: a run without it formats none
+  // (the fixed-point formatting alone touched 200 KB of tables).
+  template <class MakeLine>
+  void perf_line(MakeLine&& make) const {
+    if (perf) write_perf_line(make());
+  }
   std::size_t threads() const;
   // Runs body(first, last) over [0, n) on the pool, or inline with one thread.
   // Pieces of at most `grain` items; a run of at most `grain` items stays on this thread.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -57,11 +56,6 @@ DwgDocumentBuilder::DwgDocumentBuilder(DwgObjectReader reader, BorrowedOffsets o
 
 void BuildRun::progress(std::uint16_t value) const {
   if (builder.progress_callback_ && *builder.progress_callback_) (*builder.progress_callback_)(value);
-}
-
-void BuildRun::perf_line(const std::string& line) const {
-  const std::string text = line + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 std::size_t BuildRun::threads() const {
@@ -179,8 +173,10 @@ void BuildRun::run_catalogue() {
     }
   }
   progress(75);
-  if (perf) perf_line("[perf] dwg-build catalog=" + millis_text(std::chrono::steady_clock::now() - start) +
-            "ms records=" + decimal_u(catalogue.size()));
+  perf_line([&] {
+    return "[perf] dwg-build catalog=" + millis_text(std::chrono::steady_clock::now() - start) +
+           "ms records=" + decimal_u(catalogue.size());
+  });
   progress(110);
 }
 
@@ -216,8 +212,10 @@ DwgBuildReport BuildRun::finish() {
   }
   const auto now = std::chrono::steady_clock::now();
   const auto tail_from = tail_start.value_or(now);
-  if (perf) perf_line("[perf] dwg-build tail=" + millis_text(now - tail_from) + "ms total=" + millis_text(now - total_start) +
-            "ms");
+  perf_line([&] {
+    return "[perf] dwg-build tail=" + millis_text(now - tail_from) + "ms total=" + millis_text(now - total_start) +
+           "ms";
+  });
   DwgBuildReport report;
   report.notifications = std::move(builder.notifications_);
   report.diagnostics = std::move(diagnostics);

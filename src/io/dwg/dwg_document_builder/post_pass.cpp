@@ -234,7 +234,9 @@ void BuildRun::run_post_pass() {
     if (auto* group = doc.get_object_as_mut<objects::Group>(h)) group->name = std::move(name);
 
 
-  if (perf) perf_line("[perf] dwg-build post=" + millis_text(std::chrono::steady_clock::now() - start) + "ms");
+  perf_line([&] {
+    return "[perf] dwg-build post=" + millis_text(std::chrono::steady_clock::now() - start) + "ms";
+  });
 }
 
 }  // namespace drevanto::io::dwg

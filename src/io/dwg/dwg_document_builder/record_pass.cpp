@@ -490,10 +490,12 @@ void BuildRun::run_record_pass() {
     }
     commit_decoded();
   }
-  if (perf) perf_line("[perf] dwg-build pass2=" + millis_text(std::chrono::steady_clock::now() - start) +
-            "ms decode=" + millis_text(decode_total) + "ms commit=" + millis_text(commit_total) +
-            "ms records=" + decimal_u(n) + " ahead=" + decimal_u(ahead_records.size()) +
-            " threads=" + decimal_u(thread_count));
+  perf_line([&] {
+    return "[perf] dwg-build pass2=" + millis_text(std::chrono::steady_clock::now() - start) +
+           "ms decode=" + millis_text(decode_total) + "ms commit=" + millis_text(commit_total) +
+           "ms records=" + decimal_u(n) + " ahead=" + decimal_u(ahead_records.size()) +
+           " threads=" + decimal_u(thread_count);
+  });
 }
 
 void BuildRun::commit_chunk(DecodedChunk chunk, bool raw_all) {

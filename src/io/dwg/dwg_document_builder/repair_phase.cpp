@@ -437,7 +437,9 @@ void BuildRun::run_repair() {
     for (const auto& [h, box] : doc.objects)
       if (doc.raw_records.contains(h)) doc.raw_objects.insert_or_assign(h, box);
 
-  if (perf) perf_line("[perf] dwg-build repair=" + millis_text(std::chrono::steady_clock::now() - start) + "ms");
+  perf_line([&] {
+    return "[perf] dwg-build repair=" + millis_text(std::chrono::steady_clock::now() - start) + "ms";
+  });
 }
 
 }  // namespace drevanto::io::dwg

@@ -377,9 +377,11 @@ void BuildRun::run_table_pass() {
     fill(0);
   }
   doc.objects.clear();
-  if (perf) perf_line("[perf] dwg-build pass1=" + millis_text(std::chrono::steady_clock::now() - start) +
-            "ms tables=" + decimal_u(parsed_entries.size()) + " blocks=" + decimal_u(doc.block_records.size()) +
-            " listed=" + decimal_u(listed));
+  perf_line([&] {
+    return "[perf] dwg-build pass1=" + millis_text(std::chrono::steady_clock::now() - start) +
+           "ms tables=" + decimal_u(parsed_entries.size()) + " blocks=" + decimal_u(doc.block_records.size()) +
+           " listed=" + decimal_u(listed);
+  });
 }
 
 }  // namespace drevanto::io::dwg

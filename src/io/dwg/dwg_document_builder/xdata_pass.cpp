@@ -106,7 +106,9 @@ void decode_extended_data(document::CadDocument& doc, DwgVersion version, std::s
 void BuildRun::run_xdata_pass() {
   const auto start = std::chrono::steady_clock::now();
   decode_extended_data(doc, builder.reader_.dwg_version(), threads());
-  if (perf) perf_line("[perf] dwg-build eed=" + millis_text(std::chrono::steady_clock::now() - start) + "ms");
+  perf_line([&] {
+    return "[perf] dwg-build eed=" + millis_text(std::chrono::steady_clock::now() - start) + "ms";
+  });
 }
 
 }  // namespace drevanto::io::dwg
