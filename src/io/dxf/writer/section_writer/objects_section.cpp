@@ -736,6 +736,7 @@ WriteResult write_listed_object(DxfSectionWriter& s, const Object& object, const
 
 // One step of the objects written in parts: a whole object, or, for a constraint group written
 // in slices, its record up to the nodes or a slice of its nodes (`nodes` indexes the lists).
+// Indices of 32 bits: the memory cap holds far fewer objects and nodes.
 struct ObjectPiece {
   enum class Kind : std::uint8_t { Whole, Head, Nodes };
   Kind kind = Kind::Whole;
@@ -775,9 +776,11 @@ WriteResult write_objects_in_parts(DxfSectionWriter& s, const document::CadDocum
     }
     const std::size_t count = node_lists[next].second.size();
     pieces.push_back({ObjectPiece::Kind::Head, object});
-    for (std::size_t first = 0; first < count; first += kConstraintNodesPerSlice)
-      pieces.push_back({ObjectPiece::Kind::Nodes, object, static_cast<std::uint32_t>(next), static_cast<std::uint32_t>(first),
-                        static_cast<std::uint32_t>(std::min(count, first + kConstraintNodesPerSlice))});
+    for (std::size_t first = 0; first < count; first += kConstraintNodesPerSlice) {
+      const std::size_t last = std::min(count, first + kConstraintNodesPerSlice);
+      pieces.push_back({ObjectPiece::Kind::Nodes, object, static_cast<std::uint32_t>(next),
+                        static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last)});
+    }
     ++next;
   }
   const auto write_piece = [&](DxfSectionWriter& part, const ObjectPiece& piece) -> WriteResult {
