@@ -357,7 +357,9 @@ void remap_kind(const Remap&, Placeholder&) {}
 // pairs stay as read.
 void remap_kind(const Remap& r, StoredRecordObject& o) {
   if (!o.proxy) return;
-  for (ObjectReference& ref : o.proxy->references) r(ref.handle);
+  std::vector<ObjectReference> refs = o.proxy->references().to_vector();
+  for (ObjectReference& ref : refs) r(ref.handle);
+  o.proxy->set_references(refs);
 }
 void remap_properties(const Remap& r, std::vector<SemanticProperty>& list) {
   for (SemanticProperty& p : list)

@@ -645,11 +645,12 @@ struct RegisteredClassObject final : ObjectKind<RegisteredClassObject, ObjectTyp
   std::uint32_t write_as_proxy = 1;
 };
 
-// A record kept under its stored name: raw bytes from a DWG file, or group pairs from DXF.
+// A record kept under its stored name: raw bytes from a DWG file, or group pairs from DXF. A
+// drawing may keep thousands (every record of an application's classes): the name is shared with
+// the class list, and the pairs, which only a DXF read fills, are kept apart.
 struct StoredRecordObject final : ObjectKind<StoredRecordObject, ObjectType::StoredRecord> {
-  std::string dxf_name;
-  std::optional<std::string> second_text;
-  std::optional<std::vector<std::pair<std::int32_t, std::string>>> pairs;
+  SharedName dxf_name;
+  HeapOptional<std::vector<std::pair<std::int32_t, std::string>>> pairs;
   std::shared_ptr<const entities::RawRecord> raw_record;
   DxfVersion dxf_version = DxfVersion::Unknown;
   // From DWG: the record's bits past its common data, which the writer carries as a proxy.

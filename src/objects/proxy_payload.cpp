@@ -20,7 +20,7 @@ ProxyPayload ProxyPayload::from_whole_bytes(std::span<const std::uint8_t> bytes)
                     false);
 }
 
-std::vector<std::uint8_t> ProxyPayload::data() const {
+std::vector<std::uint8_t> ProxyPayloadView::data() const {
   // A stated bit count beyond the bytes would only add zeros; bound the output by the data held,
   // so a hostile count cannot force a large allocation.
   const std::uint64_t stated = (std::uint64_t{bit_count} + 7) / 8;

@@ -67,7 +67,7 @@ void check_drawing(const char* name) {
       for (const auto& s : p->states)
         for (const Handle e : s.entity_handles()) EXPECT_TRUE(all.contains(e)) << s.name;
     } else if (const auto* raw = box.as<objects::StoredRecordObject>()) {
-      EXPECT_FALSE(is_dynamic_block_class(raw->dxf_name)) << "kept raw: " << raw->dxf_name;
+      EXPECT_FALSE(is_dynamic_block_class(raw->dxf_name.str())) << "kept raw: " << raw->dxf_name;
     }
   }
   ASSERT_GT(own.size(), 0u);

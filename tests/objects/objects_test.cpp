@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "objects/all.hpp"
+#include "objects/proxy_object.hpp"
 #include "objects/proxy_payload.hpp"
 
 namespace drevanto::objects::DREVANTO_TEST_FILE_ID {
@@ -251,6 +253,49 @@ TEST(ProxyPayloadTest, OneBlockAndItsData) {
 
   EXPECT_NE(ProxyPayload::from_bytes(bytes, 1000, true), ProxyPayload::from_bytes(bytes, 1000, false));
   EXPECT_NE(ProxyPayload::from_bytes(bytes, 1000, true), ProxyPayload::from_bytes(bytes, 999, true));
+}
+
+// A body's data, string bits and references share one block, the references packed by their
+// steps: every handle comes back, whatever its distance from the one before, near ones in two
+// bytes; copies are whole and replacing one part keeps the others.
+TEST(ProxyBodyTest, OneBlockKeepsEveryPartAndEveryHandle) {
+  using K = ReferenceKind;
+  const std::vector<ObjectReference> refs = {
+      {0x20, K::SoftOwner},         {0x21, K::HardOwner},          {0x1F, K::SoftPointer},
+      {0, K::HardPointer},          {UINT64_MAX, K::Undefined},    {0, K::SoftPointer},
+      {0x8000000000000000ull, K::HardOwner}, {0x7FFFFFFFFFFFFFFFull, K::HardPointer}, {0x1F, K::SoftPointer}};
+  const std::vector<std::uint8_t> data = counting(40), strings = counting(3);
+  ProxyBody b({data, 300, true}, {strings, 20, false}, refs);
+  b.class_number = 512;
+  EXPECT_EQ(b.references().to_vector(), refs);
+  EXPECT_EQ(b.references().size(), refs.size());
+  EXPECT_TRUE(std::ranges::equal(b.data().bytes, data));
+  EXPECT_EQ(b.data().bit_count, 300u);
+  EXPECT_TRUE(b.data().bit_count_given);
+  EXPECT_TRUE(std::ranges::equal(b.string_data().bytes, strings));
+  EXPECT_EQ(b.string_data().bit_count, 20u);
+  EXPECT_FALSE(b.string_data().bit_count_given);
+  EXPECT_EQ(b.data().bytes.data() + data.size(), b.string_data().bytes.data()) << "one block";
+
+  const std::vector<ObjectReference> near = {{0x3A10, K::SoftPointer}, {0x3A11, K::SoftPointer}, {0x3A0F, K::HardOwner}};
+  EXPECT_EQ(ProxyBody({}, {}, near).references().bytes().size(), 4u + 2u + 2u);
+
+  ProxyBody copy = b;
+  EXPECT_EQ(copy, b);
+  EXPECT_NE(copy.data().bytes.data(), b.data().bytes.data());
+  copy.set_data({strings, 24, true});
+  EXPECT_NE(copy, b);
+  EXPECT_TRUE(std::ranges::equal(copy.data().bytes, strings));
+  EXPECT_TRUE(std::ranges::equal(copy.string_data().bytes, strings));
+  EXPECT_EQ(copy.references().to_vector(), refs);
+  copy.set_references(near);
+  EXPECT_EQ(copy.references().to_vector(), near);
+  EXPECT_TRUE(std::ranges::equal(copy.data().bytes, strings));
+
+  const ProxyBody empty;
+  EXPECT_TRUE(empty.references().empty());
+  EXPECT_TRUE(empty.data().bytes.empty());
+  EXPECT_EQ(empty, ProxyBody({}, {}, {}));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ const ClassRouteEntry* find_route(std::string_view defining_name) {
 }
 
 template <typename Map>
-const std::string* lookup(const Map& map, std::int16_t code) {
+const typename Map::mapped_type* lookup(const Map& map, std::int16_t code) {
   const auto it = map.find(code);
   return it == map.end() ? nullptr : &it->second;
 }
@@ -101,9 +101,9 @@ void decode_section_symbol(EntityArmInput& in) {
 }  // namespace
 
 void push_unknown_entity(EntityArmInput& in) {
-  const std::string* dxf_name = lookup(in.ctx.classes->class_dxf_names, in.type_code);
+  const SharedName* dxf_name = lookup(in.ctx.classes->class_dxf_names, in.type_code);
   auto unknown = std::make_shared<entities::UnknownEntity>(entities::UnknownEntity::make(
-      dxf_name != nullptr && !dxf_name->empty() ? *dxf_name : "DWG_TYPE_" + std::to_string(in.type_code)));
+      dxf_name != nullptr && !dxf_name->empty() ? dxf_name->str() : "DWG_TYPE_" + std::to_string(in.type_code)));
   unknown->dwg_type_code = static_cast<std::uint16_t>(in.type_code);
   unknown->raw_bit_position = static_cast<std::uint64_t>(std::max<std::int64_t>(in.stream.declared_handle_bits(), 0));
   unknown->raw_data = in.stream.raw_merged_data();

@@ -62,7 +62,7 @@ void keep_raw_record(ExtendedEntity& e, const EntityArmInput& in) {
 std::string class_record_name(const EntityArmInput& in) {
   if (in.ctx.classes != nullptr) {
     const auto& names = in.ctx.classes->class_dxf_names;
-    if (auto it = names.find(in.type_code); it != names.end() && !it->second.empty()) return it->second;
+    if (auto it = names.find(in.type_code); it != names.end() && !it->second.empty()) return it->second.str();
     const auto& defining = in.ctx.classes->class_defining_names;
     if (auto it = defining.find(in.type_code); it != defining.end()) return it->second;
   }
@@ -181,9 +181,7 @@ objects::ProxyBody proxy_body_of_rest(DwgMergedReader& reader, Handle record_han
   body.class_number = class_number;
   body.drawing_format = drawing_format_number(release);
   body.maintenance_version = maintenance_version;
-  body.data = objects::ProxyPayload::from_bytes(rest.data, rest.data_bits, true);
-  body.string_data = objects::ProxyPayload::from_bytes(rest.strings, rest.string_bits, true);
-  body.references = std::move(rest.references);
+  body.assign({rest.data, rest.data_bits, true}, {rest.strings, rest.string_bits, true}, rest.references);
   return body;
 }
 

@@ -318,7 +318,7 @@ void keep_raw(ClassObjectInput& in) {
 
 }  // namespace
 
-std::string class_name_for_number(const ClassMaps& classes, std::uint16_t raw_type) {
+SharedName class_name_for_number(const ClassMaps& classes, std::uint16_t raw_type) {
   const auto code = static_cast<std::int16_t>(raw_type);
   if (const auto it = classes.class_dxf_names.find(code); it != classes.class_dxf_names.end()) return it->second;
   return "DWG_OBJ_" + std::to_string(code);

@@ -22,7 +22,7 @@ struct ClassObjectInput {
 };
 
 // The class's DXF record name, or "DWG_OBJ_{}" with the number as a signed 16-bit value.
-std::string class_name_for_number(const ClassMaps& classes, std::uint16_t raw_type);
+SharedName class_name_for_number(const ClassMaps& classes, std::uint16_t raw_type);
 
 // Decodes a class-based object record (positioned after its common data) into the chunk. Records
 // no reader takes are kept raw; a stream fault leaves nothing in the chunk.

@@ -158,7 +158,7 @@ void keep_unread_object_raw(const DecodeContext& ctx, Handle handle, std::int16_
   o.dxf_version = ctx.dxf_version;
   o.handle = handle;
   o.owner = common.owner_handle;
-  chunk.failures.push_back({o.dxf_name + " at handle " + hex_upper(handle) + " has no layout in this release; kept raw",
+  chunk.failures.push_back({o.dxf_name.str() + " at handle " + hex_upper(handle) + " has no layout in this release; kept raw",
                             "record-kept-raw", handle, 0, type_code, false});
   put_object(chunk, handle, std::move(o));
 }
@@ -289,12 +289,12 @@ class FiledBitsLog {
   std::shared_ptr<const objects::ProxyBody> filed_bits(const DecodeContext& ctx, Handle handle, std::uint16_t raw_type) {
     auto filed = std::make_shared<objects::ProxyBody>(
         proxy_body_of_rest(rest_, handle, raw_type, ctx.dxf_version, ctx.maintenance_version));
-    std::vector<std::uint8_t> bytes = filed->data.data();
-    std::uint32_t bits = filed->data.bit_count;
+    std::vector<std::uint8_t> bytes = filed->data().data();
+    std::uint32_t bits = filed->data().bit_count;
     for (std::uint64_t& t : texts_) t = t >= start_ ? t - start_ : UINT64_MAX;
     std::erase(texts_, UINT64_MAX);
     if (!drop_text_terminators(bytes, bits, std::move(texts_))) return nullptr;
-    filed->data = objects::ProxyPayload::from_bytes(bytes, bits, true);
+    filed->set_data({bytes, bits, true});
     return filed;
   }
 

@@ -106,7 +106,7 @@ void report_not_built(const std::vector<CatalogEntry>& catalogue, const ClassMap
   std::string message = "DWG record not built at handle " + hex_upper(handle) + ": type_code=" + decimal(stored);
   if (const auto name = classes.class_dxf_names.find(stored); name != classes.class_dxf_names.end() &&
                                                               !name->second.empty())
-    message += " (" + name->second + ")";
+    message += " (" + name->second.str() + ")";
   auto diag = read_result::ReadDiagnostic::make("kind-not-built", read_result::ReadStage::ObjectRecords,
                                                 std::move(message));
   diag.handle = handle;

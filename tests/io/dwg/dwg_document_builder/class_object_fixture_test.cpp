@@ -120,8 +120,8 @@ TEST(ClassObjectFixtures, EveryClassObjectIsBuiltAndWrittenAsTheReferenceHasIt) 
     for (const auto& [h, box] : out->document.objects) {
       // The associative route, tried first, owns the names it shares with this table.
       const auto* r = box.as<objects::StoredRecordObject>();
-      if (r != nullptr && !objects::is_associative_object_name(upper(r->dxf_name))) {
-        EXPECT_FALSE(kClassObjectNames.contains(upper(r->dxf_name))) << r->dxf_name << " kept raw at " << h;
+      if (r != nullptr && !objects::is_associative_object_name(upper(r->dxf_name.str()))) {
+        EXPECT_FALSE(kClassObjectNames.contains(upper(r->dxf_name.str()))) << r->dxf_name << " kept raw at " << h;
       }
       if (box.as<objects::ClassObject>() != nullptr) ++here;
     }
@@ -203,7 +203,7 @@ TEST(ClassObjectFixtures, DataTablesAndTheRecordsTheyOwnAreWritten) {
       if (const auto* c = box.as<objects::ClassObject>())
         if (const auto* t = std::get_if<objects::DataTable>(&c->data.value)) table = t;
       const auto* raw = box.as<objects::StoredRecordObject>();
-      EXPECT_TRUE(raw == nullptr || upper(raw->dxf_name).find("DATATABLE") == std::string::npos) << "raw at " << h;
+      EXPECT_TRUE(raw == nullptr || upper(raw->dxf_name.str()).find("DATATABLE") == std::string::npos) << "raw at " << h;
     }
     ASSERT_NE(table, nullptr);
     ++tables;

@@ -298,9 +298,9 @@ TEST(ObjectClassRoute, RecordCopyOnlyWhenRecordsAreKept) {
   }
 }
 
-// The references of a record kept as a proxy stay with it for the whole run: held at their
-// count, not at the room their growth left.
-TEST(ObjectClassRoute, KeptRecordHoldsItsReferencesAtTheirCount) {
+// The references of a record kept as a proxy stay with it for the whole run: packed beside its
+// bits, a few bytes each, not at the room their growth left.
+TEST(ObjectClassRoute, KeptRecordHoldsItsReferencesPacked) {
   for (const int n : {1, 3, 5, 9}) {
     SCOPED_TRACE(n);
     ObjectHarness h;
@@ -316,9 +316,12 @@ TEST(ObjectClassRoute, KeptRecordHoldsItsReferencesAtTheirCount) {
     const auto* o = h.only<objects::StoredRecordObject>();
     ASSERT_NE(o, nullptr);
     ASSERT_TRUE(o->proxy.has_value());
-    ASSERT_EQ(o->proxy->references.size(), static_cast<std::size_t>(n));
-    EXPECT_EQ(o->proxy->references.back().handle, static_cast<Handle>(0x300 + n - 1));
-    EXPECT_EQ(o->proxy->references.capacity(), o->proxy->references.size());
+    const std::vector<objects::ObjectReference> refs = o->proxy->references().to_vector();
+    ASSERT_EQ(refs.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(refs.back().handle, static_cast<Handle>(0x300 + n - 1));
+    EXPECT_EQ(refs.back().kind, objects::ReferenceKind::HardPointer);
+    // The first names its handle in two bytes after the kind, each later one its step in one.
+    EXPECT_EQ(o->proxy->references().bytes().size(), 3u + 2u * static_cast<std::size_t>(n - 1));
   }
 }
 

@@ -157,16 +157,16 @@ TEST(DwgProxyFallback, UnknownEntityClassKeepsItsRestAsAProxyBody) {
     const bool strings_apart = c.version >= DxfVersion::AC1021;
     // BL 7 (10 bits) and B (1 bit), and before R2007 the text "wall" too.
     if (strings_apart) {
-      EXPECT_EQ(p.data.bit_count, 11u);
-      EXPECT_EQ(p.data.data(), (Bytes{0x41, 0xE0}));
-      EXPECT_GT(p.string_data.bit_count, 0u);
+      EXPECT_EQ(p.data().bit_count, 11u);
+      EXPECT_EQ(p.data().data(), (Bytes{0x41, 0xE0}));
+      EXPECT_GT(p.string_data().bit_count, 0u);
     } else {
-      EXPECT_GT(p.data.bit_count, 11u);
-      EXPECT_EQ(p.string_data.bit_count, 0u);
+      EXPECT_GT(p.data().bit_count, 11u);
+      EXPECT_EQ(p.string_data().bit_count, 0u);
     }
     const std::vector<objects::ObjectReference> refs = {{0x55, objects::ReferenceKind::HardPointer},
                                                         {0, objects::ReferenceKind::SoftPointer}};
-    EXPECT_EQ(p.references, refs);
+    EXPECT_EQ(p.references().to_vector(), refs);
     ASSERT_TRUE(u.common.proxy_graphics());
     EXPECT_EQ(*u.common.proxy_graphics(), polyline_graphics());
   }
@@ -193,7 +193,9 @@ TEST(DwgProxyFallback, UnknownEntityIsWrittenAsAProxyEntityDrawnByItsGraphics) {
     e.common.layer = entities::layer_zero();
     e.common.set_layer_handle(std::nullopt);
     // The record's first reference names a record this drawing holds, so the file checks clean.
-    e.proxy->references[0].handle = e.common.owner;
+    std::vector<objects::ObjectReference> refs = e.proxy->references().to_vector();
+    refs[0].handle = e.common.owner;
+    e.proxy->set_references(refs);
     const Handle handle = doc.add_entity(e);
     std::string out;
     io::dxf::writer::DxfTextWriter w(out);
@@ -208,7 +210,7 @@ TEST(DwgProxyFallback, UnknownEntityIsWrittenAsAProxyEntityDrawnByItsGraphics) {
     std::size_t declared = 0;
     EXPECT_EQ(proxy_graphics_of(proxy, declared), graphics);
     EXPECT_EQ(declared, graphics.size());
-    EXPECT_EQ(value_of(proxy, target >= DxfVersion::AC1024 ? "161" : "93"), std::to_string(decoded.proxy->data.bit_count));
+    EXPECT_EQ(value_of(proxy, target >= DxfVersion::AC1024 ? "161" : "93"), std::to_string(decoded.proxy->data().bit_count));
     if (target < DxfVersion::AC1015) {
       // Releases 13 and 14 know neither the format word nor the data-format flag.
       EXPECT_EQ(value_of(proxy, "95"), "");
@@ -292,10 +294,10 @@ TEST(DwgProxyFallback, ObjectsNoReaderBuildsKeepTheirRestAsAProxyBody) {
       EXPECT_EQ(o->proxy->class_number, c.code);
       EXPECT_EQ(o->proxy->drawing_format, r.drawing_format);
       EXPECT_EQ(o->proxy->maintenance_version, 50);
-      EXPECT_EQ(o->proxy->string_data.bit_count > 0, r.version >= DxfVersion::AC1021);
+      EXPECT_EQ(o->proxy->string_data().bit_count > 0, r.version >= DxfVersion::AC1021);
       const std::vector<objects::ObjectReference> refs = {{0x77, objects::ReferenceKind::HardOwner},
                                                           {0x78, objects::ReferenceKind::SoftOwner}};
-      EXPECT_EQ(o->proxy->references, refs);
+      EXPECT_EQ(o->proxy->references().to_vector(), refs);
     }
   }
 }

@@ -233,7 +233,7 @@ void walk_objects(const ObjectStageInput& in, const classes::DxfClassCollection&
         const auto cls = maps.class_type_codes.find(static_cast<std::int16_t>(raw));
         if (cls != maps.class_type_codes.end()) code = static_cast<std::uint16_t>(cls->second);
         const auto name = maps.class_dxf_names.find(static_cast<std::int16_t>(raw));
-        kind = name != maps.class_dxf_names.end() ? name->second : "CLASS_" + std::to_string(raw);
+        kind = name != maps.class_dxf_names.end() ? name->second.str() : "CLASS_" + std::to_string(raw);
       } else {
         kind = fixed_kind_name(raw);
       }

@@ -70,7 +70,7 @@ std::string differences(const std::map<std::string, std::size_t>& want, const st
 std::string object_record_name(const objects::Object& o) {
   using objects::ObjectType;
   switch (o.kind()) {
-    case ObjectType::StoredRecord: return static_cast<const objects::StoredRecordObject&>(o).dxf_name;
+    case ObjectType::StoredRecord: return static_cast<const objects::StoredRecordObject&>(o).dxf_name.str();
     case ObjectType::RegisteredClass: return static_cast<const objects::RegisteredClassObject&>(o).dxf_name;
     case ObjectType::Associative: return static_cast<const objects::AssociativeObject&>(o).dxf_name;
     case ObjectType::DynamicBlock: return static_cast<const objects::DynamicBlockData&>(o).dxf_name;

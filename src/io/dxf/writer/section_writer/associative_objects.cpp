@@ -763,12 +763,10 @@ WriteResult write_registered_class_object(DxfSectionWriter& s, const objects::Re
   DXF_TRY(w.write_string(100, proxy_object_marker(s.version)));
   const objects::ProxyPayload envelope =
       objects::encode_registered_class_envelope(o.dxf_name, o.class_name, o.properties, o.payload);
-  const objects::ProxyPayload empty;
   ProxyPayloadGroups g;
   g.class_id = kProxyObjectClassId;
   g.application_class_id = kProxyObjectClassId;
-  g.entity_data = &envelope;
-  g.object_data = &empty;
+  g.entity_data = envelope.view();
   g.references = o.references;
   return write_proxy_payload(w, s.version, g);
 }

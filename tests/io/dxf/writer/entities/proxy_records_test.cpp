@@ -270,9 +270,10 @@ objects::ProxyBody sample_body(std::int32_t drawing_format) {
   b.drawing_format = drawing_format;
   b.maintenance_version = 3;
   // 14 bits: the unused low bits of the last byte are written cleared.
-  b.data = ProxyPayload::from_bytes(Bytes{0xAA, 0xBB}, 14, true);
-  if (drawing_format > 26) b.string_data = ProxyPayload::from_bytes(Bytes{0xCC}, 8, true);
-  b.references = {{0x91, ReferenceKind::SoftPointer}, {0, ReferenceKind::HardPointer}};
+  static const Bytes data{0xAA, 0xBB}, strings{0xCC};
+  const std::vector<objects::ObjectReference> refs = {{0x91, ReferenceKind::SoftPointer}, {0, ReferenceKind::HardPointer}};
+  b.assign({data, 14, true}, drawing_format > 26 ? objects::ProxyPayloadView{strings, 8, true} : objects::ProxyPayloadView{},
+           refs);
   return b;
 }
 

@@ -54,9 +54,8 @@ WriteResult write_proxy_entity_record(DxfSectionWriter& s, const entities::Entit
 }
 
 WriteResult write_proxy_payload(DxfTextWriter& w, DxfVersion target, const ProxyPayloadGroups& g) {
-  static const objects::ProxyPayload kEmpty;
-  const objects::ProxyPayload& entity_data = g.entity_data != nullptr ? *g.entity_data : kEmpty;
-  const objects::ProxyPayload& object_data = g.object_data != nullptr ? *g.object_data : kEmpty;
+  const objects::ProxyPayloadView& entity_data = g.entity_data;
+  const objects::ProxyPayloadView& object_data = g.object_data;
   const bool from_2007 = at_least(target, DxfVersion::AC1021);
   const bool from_2010 = at_least(target, DxfVersion::AC1024);
 
@@ -107,8 +106,10 @@ WriteResult write_proxy_payload(DxfTextWriter& w, DxfVersion target, const Proxy
   }
   DXF_TRY(write_binary_pieces(w, 310, data));
   for (const objects::ObjectReference& r : g.references) DXF_TRY(w.write_handle(reference_code(r.kind), r.handle));
+  for (const objects::ObjectReference& r : g.packed_references)
+    DXF_TRY(w.write_handle(reference_code(r.kind), r.handle));
   // The CAD program's files of releases 13 and 14 close a reference list only where there is one.
-  if (!from_2000 && g.references.empty()) return {};
+  if (!from_2000 && g.references.empty() && g.packed_references.empty()) return {};
   return w.write_i32(94, 0);
 }
 
@@ -118,9 +119,9 @@ ProxyPayloadGroups proxy_body_groups(const objects::ProxyBody& body, std::int32_
   g.application_class_id = static_cast<std::uint32_t>(body.class_number);
   g.drawing_version = static_cast<std::uint32_t>(body.drawing_format);
   g.maintenance_version = static_cast<std::uint32_t>(body.maintenance_version);
-  g.entity_data = &body.data;
-  g.object_data = &body.string_data;
-  g.references = body.references;
+  g.entity_data = body.data();
+  g.object_data = body.string_data();
+  g.packed_references = body.references();
   return g;
 }
 
@@ -135,8 +136,8 @@ WriteResult write_proxy_entity(DxfSectionWriter& s, const entities::EntityCommon
   g.maintenance_version = static_cast<std::uint32_t>(proxy.maintenance_version);
   g.data_format = proxy.source_data_format;
   g.graphics = own.empty() ? common_graphics(common) : std::span<const std::uint8_t>(own);
-  g.entity_data = &proxy.data_payload;
-  g.object_data = &proxy.string_payload;
+  g.entity_data = proxy.data_payload.view();
+  g.object_data = proxy.string_payload.view();
   g.references = proxy.object_references;
   return write_proxy_entity_record(s, common, owner, g);
 }
@@ -148,13 +149,11 @@ WriteResult write_registered_class_entity(DxfSectionWriter& s, const entities::E
                                           std::span<const objects::ObjectReference> references, Handle owner) {
   const objects::ProxyPayload envelope =
       objects::encode_registered_class_envelope(record_name, class_name, properties, raw_data);
-  const objects::ProxyPayload none;
   ProxyPayloadGroups g;
   g.class_id = kProxyEntityClassId;
   g.application_class_id = kProxyObjectClassId;
   g.graphics = common_graphics(common);
-  g.entity_data = &envelope;
-  g.object_data = &none;
+  g.entity_data = envelope.view();
   g.references = references;
   return write_proxy_entity_record(s, common, owner, g);
 }
@@ -201,8 +200,8 @@ WriteResult write_proxy_object(DxfSectionWriter& s, const objects::ProxyObject& 
   g.drawing_version = static_cast<std::uint32_t>(o.dwg_version);
   g.maintenance_version = static_cast<std::uint32_t>(o.maintenance_version);
   g.data_format = o.original_data_is_dxf;
-  g.entity_data = &o.data;
-  g.object_data = &o.string_data;
+  g.entity_data = o.data.view();
+  g.object_data = o.string_data.view();
   g.references = o.references;
   // The CAD program writes data in DXF form as the groups it holds.
   std::optional<std::vector<objects::XRecordEntry>> groups;

@@ -27,9 +27,11 @@ struct ProxyPayloadGroups {
   bool data_format = false;                // 70
   // None writes no graphics groups at all; present but empty writes the count 0.
   std::optional<std::span<const std::uint8_t>> graphics;
-  const objects::ProxyPayload* entity_data = nullptr;  // required
-  const objects::ProxyPayload* object_data = nullptr;  // required
+  objects::ProxyPayloadView entity_data;
+  objects::ProxyPayloadView object_data;
+  // The references as a list, or as a proxy body packs them: the one, then the other.
   std::span<const objects::ObjectReference> references;
+  objects::PackedReferences packed_references;
   // Data in DXF form (an object's, flag 70 set) decoded into its groups: written in place of the
   // bit counts, the binary run and the references, from release 2000 on.
   const std::vector<objects::XRecordEntry>* data_groups = nullptr;
