@@ -240,8 +240,13 @@ void BuildRun::run_record_pass() {
 
   const bool lighting_units = scan_lighting_units(records);
 
-  doc.entities.reserve(doc.entities.size() + n);
-  doc.entity_index.reserve(doc.entity_index.size() + n);
+  // Each list at its own kind's count: a drawing of thousands of objects and few entities gave
+  // both entity lists room for all its records, and the objects' list grew by doubling.
+  std::size_t entity_records = 0;
+  for (const CatalogEntry* e : records) entity_records += is_entity_type_code(e->type_code, classes) ? 1 : 0;
+  doc.entities.reserve(doc.entities.size() + entity_records);
+  doc.entity_index.reserve(doc.entity_index.size() + entity_records);
+  doc.objects.reserve(doc.objects.size() + (n - entity_records));
   DecodeContext ctx;
   ctx.reader = &reader;
   ctx.names = &names;

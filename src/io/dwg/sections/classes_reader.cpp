@@ -64,6 +64,9 @@ Result<classes::DxfClassCollection> read_classes(std::span<const std::uint8_t> s
     c.is_an_entity = c.item_class_id == classes::kEntityClassId;
     out.push_preserving(std::move(c));
   }
+  // Held for the whole run: at its count, not at the room its growth left (a third of it on a
+  // drawing of hundreds of classes).
+  out.items_mut().shrink_to_fit();
   return out;
 }
 
