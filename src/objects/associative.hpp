@@ -303,7 +303,7 @@ struct AssocDependencyData {
   std::array<bool, 4> dependency_flags{};
   std::uint32_t order = 0;
   Handle soft_handle_1 = kNoHandle;
-  std::optional<std::string> dependency_name;
+  HeapOptional<std::string> dependency_name;  // most dependencies have none
   Handle soft_handle_2 = kNoHandle;
   Handle soft_handle_3 = kNoHandle;
   Handle body_owner_handle = kNoHandle;
@@ -326,7 +326,7 @@ struct AssocGeomDependencyData {
   std::uint32_t subent_kind = 0;
   // The subentity id's class as the record names it (older records store the name, not a kind);
   // empty when only the kind is known.
-  std::string subent_class;
+  SharedName subent_class;
   std::vector<std::uint32_t> subent_values;
   bool geom_last_flag = false;
   friend bool operator==(const AssocGeomDependencyData&, const AssocGeomDependencyData&) = default;
@@ -593,21 +593,25 @@ struct DimAssocData {
 };
 
 // --- the decoded body -------------------------------------------------------------------------------------
-// The four largest bodies are kept on the heap: a drawing holds its dependencies by the thousand
-// (168 bytes each), and each paid the 472 of the largest body in place.
+// The largest bodies are kept on the heap: a drawing holds its geometry dependencies by the
+// thousand (112 bytes each), and each paid the room of the largest body in place.
 template <typename T>
 inline constexpr bool kAssocBodyBoxed =
     std::is_same_v<T, AssocConstraintGroupData> || std::is_same_v<T, AssocVariableData> ||
-    std::is_same_v<T, AssocParamData> || std::is_same_v<T, AssocArrayBodyData>;
+    std::is_same_v<T, AssocParamData> || std::is_same_v<T, AssocArrayBodyData> || std::is_same_v<T, SurfaceBodyData> ||
+    std::is_same_v<T, AnnotationBodyData> || std::is_same_v<T, AssocValueDependencyData> ||
+    std::is_same_v<T, AssocNetworkData> || std::is_same_v<T, ViewRepHatchManagerData>;
 template <typename T>
 using AssocStoredBody = std::conditional_t<kAssocBodyBoxed<T>, Boxed<T>, T>;
 
 using AssocObjectData =
-    std::variant<AssocDependencyData, AssocValueDependencyData, AssocGeomDependencyData, SurfaceBodyData,
-                 AssocActionData, AssocNetworkData, AnnotationBodyData, AssocPersSubentManagerData,
+    std::variant<AssocDependencyData, Boxed<AssocValueDependencyData>, AssocGeomDependencyData, Boxed<SurfaceBodyData>,
+                 AssocActionData, Boxed<AssocNetworkData>, Boxed<AnnotationBodyData>, AssocPersSubentManagerData,
                  Boxed<AssocConstraintGroupData>, Boxed<AssocVariableData>, Boxed<AssocParamData>,
                  AssocDimDependencyBodyData, AssocArrayParametersData, Boxed<AssocArrayBodyData>, DimAssocData,
-                 PersSubentManagerData, ViewRepActionBodyData, ViewRepHatchManagerData, CenterMarkBodyData>;
+                 PersSubentManagerData, ViewRepActionBodyData, Boxed<ViewRepHatchManagerData>, CenterMarkBodyData>;
+static_assert(sizeof(AssocGeomDependencyData) <= 112, "a geometry dependency costs its few values and lists");
+static_assert(sizeof(AssocObjectData) <= 120, "a body costs the room of the geometry dependency, not the largest");
 
 // The body of kind `T`, in place or boxed; null for a body of another kind.
 template <typename T>
@@ -624,17 +628,18 @@ T* assoc_body_if(AssocObjectData& data) {
 }
 
 // An object of the associative framework, with the names it was read under.
+// The names are shared with the class list: a drawing of constraints holds thousands.
 struct AssociativeObject final : ObjectKind<AssociativeObject, ObjectType::Associative> {
-  std::string dxf_name;    // as the class list spells it
-  std::string class_name;  // the defining class name
+  SharedName dxf_name;    // as the class list spells it
+  SharedName class_name;  // the defining class name
   DxfVersion dxf_version = DxfVersion::Unknown;
   AssocObjectData data;
 };
 
 // A record of a class kept only as its remaining bits and handle references.
 struct RegisteredClassObject final : ObjectKind<RegisteredClassObject, ObjectType::RegisteredClass> {
-  std::string dxf_name;    // upper-cased
-  std::string class_name;  // the defining class name
+  SharedName dxf_name;    // upper-cased
+  SharedName class_name;  // the defining class name
   std::vector<SemanticProperty> properties;
   ProxyPayload payload;
   std::vector<ObjectReference> references;

@@ -39,7 +39,7 @@ std::string_view solid_history_node_name(SolidHistoryNodeKind kind) {
   return i < kNames.size() ? kNames[i] : std::string_view{};
 }
 
-DynamicBlockData DynamicBlockData::make(std::string dxf_name, std::string class_name) {
+DynamicBlockData DynamicBlockData::make(SharedName dxf_name, SharedName class_name) {
   DynamicBlockData d;
   d.dxf_name = std::move(dxf_name);
   d.class_name = std::move(class_name);

@@ -308,12 +308,12 @@ template <typename Fn>
 void for_each_handle(DynamicBlockPayload& payload, Fn&& fn);
 
 struct DynamicBlockData final : ObjectKind<DynamicBlockData, ObjectType::DynamicBlock> {
-  std::string dxf_name;    // the record name
-  std::string class_name;  // the defining class name
+  SharedName dxf_name;    // the record name, shared with the class list
+  SharedName class_name;  // the defining class name
   DynamicBlockPayload data;
 
   // Both names, no handles, and the payload that carries nothing until a reader replaces it.
-  static DynamicBlockData make(std::string dxf_name, std::string class_name);
+  static DynamicBlockData make(SharedName dxf_name, SharedName class_name);
 };
 
 // --- handle visiting --------------------------------------------------------------------------------

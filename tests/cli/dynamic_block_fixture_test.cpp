@@ -56,7 +56,7 @@ void check_drawing(const char* name) {
       own.insert(h);
       if (!io::dxf::writer::is_unrestorable_assoc_object(d->dxf_name))
         ++expected[d->data.kind == objects::DynamicBlockKind::VisibilityParameter ? "BLOCKVISIBILITYPARAMETER"
-                                                                                 : d->dxf_name];
+                                                                                 : d->dxf_name.str()];
     } else if (const auto* p = box.as<objects::BlockVisibilityParameter>()) {
       own.insert(h);
       ++visibility;

@@ -487,7 +487,7 @@ const std::vector<Case>& cases() {
          return assoc(d);
        },
        [](const Object& o) {
-         const auto& d = std::get<AssocValueDependencyData>(static_cast<const AssociativeObject&>(o).data);
+         const auto& d = *assoc_body_if<AssocValueDependencyData>(static_cast<const AssociativeObject&>(o).data);
          return std::vector<Handle>{d.dependency.soft_handle_1, d.dependency.soft_handle_2, d.dependency.soft_handle_3,
                                     d.dependency.body_owner_handle, d.dependency_value.handle};
        },

@@ -54,7 +54,7 @@ struct CatalogFailure {
 struct ClassMaps {
   std::unordered_map<std::int16_t, std::int16_t> class_type_codes;
   std::unordered_set<std::int16_t> entity_class_numbers;
-  std::unordered_map<std::int16_t, std::string> class_defining_names;
+  std::unordered_map<std::int16_t, SharedName> class_defining_names;
   // Shared: every record kept under its class takes the name by a count, not a copy.
   std::unordered_map<std::int16_t, SharedName> class_dxf_names;
 };

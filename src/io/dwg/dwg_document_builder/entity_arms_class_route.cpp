@@ -117,7 +117,7 @@ void push_unknown_entity(EntityArmInput& in) {
 }
 
 void decode_class_name_route(EntityArmInput& in) {
-  const std::string* defining = lookup(in.ctx.classes->class_defining_names, in.type_code);
+  const SharedName* defining = lookup(in.ctx.classes->class_defining_names, in.type_code);
   const ClassRouteEntry* entry = defining != nullptr ? find_route(*defining) : nullptr;
   if (entry != nullptr) {
     switch (entry->route) {

@@ -64,7 +64,7 @@ std::string class_record_name(const EntityArmInput& in) {
     const auto& names = in.ctx.classes->class_dxf_names;
     if (auto it = names.find(in.type_code); it != names.end() && !it->second.empty()) return it->second.str();
     const auto& defining = in.ctx.classes->class_defining_names;
-    if (auto it = defining.find(in.type_code); it != defining.end()) return it->second;
+    if (auto it = defining.find(in.type_code); it != defining.end()) return it->second.str();
   }
   return {};
 }
@@ -73,7 +73,7 @@ std::string class_defining_name(const EntityArmInput& in) {
   if (in.ctx.classes == nullptr) return {};
   const auto& defining = in.ctx.classes->class_defining_names;
   auto it = defining.find(in.type_code);
-  return it == defining.end() ? std::string() : it->second;
+  return it == defining.end() ? std::string() : it->second.str();
 }
 
 entities::ArcAlignedTextData arc_aligned_text_from_body(ArcAlignedTextBody body) {

@@ -141,10 +141,10 @@ bool decode_associative(ClassObjectInput& in) {
     return true;
   }
   objects::AssociativeObject o;
-  o.dxf_name = std::string(in.dxf_name);
-  o.class_name = std::string(in.defining_name);
+  o.dxf_name = in.listed_dxf_name != nullptr ? *in.listed_dxf_name : SharedName(in.dxf_name);
+  o.class_name = in.shared_defining_name();
   if (o.class_name.empty())
-    if (const auto cpp = objects::associative_cpp_class_name(in.upper_name)) o.class_name = std::string(*cpp);
+    if (const auto cpp = objects::associative_cpp_class_name(in.upper_name)) o.class_name = *cpp;
   o.dxf_version = in.chunk.dxf_version;
   o.data = std::move(*data);
   put(in, with_common(std::move(o), in));
@@ -165,7 +165,7 @@ bool decode_dynamic_block(ClassObjectInput& in) {
                                  false});
     return true;
   }
-  auto o = objects::DynamicBlockData::make(in.upper_name, std::string(in.defining_name));
+  auto o = objects::DynamicBlockData::make(in.upper_shared_name(), in.shared_defining_name());
   o.data = std::move(*data);
   put(in, with_common(std::move(o), in));
   return true;
@@ -179,8 +179,8 @@ constexpr std::array<std::string_view, 6> kRawClassNames = {
 bool decode_raw_class(ClassObjectInput& in) {
   if (std::find(kRawClassNames.begin(), kRawClassNames.end(), in.upper_name) == kRawClassNames.end()) return false;
   objects::RegisteredClassObject o;
-  o.dxf_name = in.upper_name;
-  o.class_name = std::string(in.defining_name);
+  o.dxf_name = in.upper_shared_name();
+  o.class_name = in.shared_defining_name();
   // Copied on a copy of the stream: bits that do not copy keep the record raw, not lose it.
   DwgMergedReader probe = in.stream;
   auto [payload, references] = extract_remaining_bits(probe, in.handle);
@@ -338,7 +338,9 @@ void decode_class_object(const DecodeContext& ctx, Handle handle, std::uint16_t 
                       {},
                       defining != ctx.classes->class_defining_names.end() ? std::string_view(defining->second)
                                                                            : std::string_view(),
-                      chunk};
+                      chunk,
+                      dxf != ctx.classes->class_dxf_names.end() ? &dxf->second : nullptr,
+                      defining != ctx.classes->class_defining_names.end() ? &defining->second : nullptr};
   (void)type_code;
   if (dxf != ctx.classes->class_dxf_names.end() && !dxf->second.empty()) {
     in.upper_name = std::string(in.dxf_name);

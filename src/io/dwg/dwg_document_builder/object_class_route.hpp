@@ -19,6 +19,17 @@ struct ClassObjectInput {
   std::string upper_name;           // upper-cased
   std::string_view defining_name;   // the class list's, empty when it has none
   DecodedChunk& chunk;
+  // The class list's own names, which a record keeps by a count: null when the list has none.
+  const SharedName* listed_dxf_name = nullptr;
+  const SharedName* listed_defining_name = nullptr;
+
+  // The record name upper-cased, shared with the class list when the list spells it so.
+  SharedName upper_shared_name() const {
+    return listed_dxf_name != nullptr && *listed_dxf_name == upper_name ? *listed_dxf_name : SharedName(upper_name);
+  }
+  SharedName shared_defining_name() const {
+    return listed_defining_name != nullptr ? *listed_defining_name : SharedName(defining_name);
+  }
 };
 
 // The class's DXF record name, or "DWG_OBJ_{}" with the number as a signed 16-bit value.

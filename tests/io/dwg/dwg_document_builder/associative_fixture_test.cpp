@@ -120,7 +120,7 @@ TEST(AssociativeFixtures, EveryRecordIsBuiltOrKeptRawAndWrittenAsTheReferenceCou
     if (ref_path.empty()) continue;
     const auto ref_pairs = pairs_of(drevanto::testing::read_text_file(ref_path));
     std::map<std::string, std::size_t> built_by_name;
-    for (const auto& [h, o] : built) ++built_by_name[o->dxf_name];
+    for (const auto& [h, o] : built) ++built_by_name[o->dxf_name.str()];
     // A kind all of whose records were built and written (none kept raw, none left out with a
     // raw owner) is written as often as the reference has it.
     for (const auto& [name, n] : written) {

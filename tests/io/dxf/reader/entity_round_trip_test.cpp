@@ -71,9 +71,9 @@ std::string object_record_name(const objects::Object& o) {
   using objects::ObjectType;
   switch (o.kind()) {
     case ObjectType::StoredRecord: return static_cast<const objects::StoredRecordObject&>(o).dxf_name.str();
-    case ObjectType::RegisteredClass: return static_cast<const objects::RegisteredClassObject&>(o).dxf_name;
-    case ObjectType::Associative: return static_cast<const objects::AssociativeObject&>(o).dxf_name;
-    case ObjectType::DynamicBlock: return static_cast<const objects::DynamicBlockData&>(o).dxf_name;
+    case ObjectType::RegisteredClass: return static_cast<const objects::RegisteredClassObject&>(o).dxf_name.str();
+    case ObjectType::Associative: return static_cast<const objects::AssociativeObject&>(o).dxf_name.str();
+    case ObjectType::DynamicBlock: return static_cast<const objects::DynamicBlockData&>(o).dxf_name.str();
     case ObjectType::DataObject: return std::string(static_cast<const objects::DataObject&>(o).dxf_name());
     case ObjectType::ClassObject: return std::string(static_cast<const objects::ClassObject&>(o).data.dxf_name());
     case ObjectType::ObjectContextData:

@@ -42,7 +42,7 @@ std::map<std::string, std::vector<std::string_view>> shist_records(std::string_v
 // Whether the object read back carries its kind's data (the history kinds their payload, a map or
 // a geometry its entries).
 bool shist_typed(const objects::ObjectBox& box) {
-  if (const auto* d = box.as<objects::DynamicBlockData>(); d && d->dxf_name.starts_with("ACSH_"))
+  if (const auto* d = box.as<objects::DynamicBlockData>(); d && d->dxf_name.view().starts_with("ACSH_"))
     return d->data.kind == objects::DynamicBlockKind::SolidHistory ||
            d->data.kind == objects::DynamicBlockKind::SolidHistoryNode;
   if (const auto* o = box.as<objects::DataObject>()) {
