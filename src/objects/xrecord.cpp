@@ -70,6 +70,23 @@ XRecordEntry XRecordEntry::make_point(std::int32_t code, const Vector3& p) {
   return e;
 }
 
+bool operator==(const XRecordEntry& a, const XRecordEntry& b) {
+  if (a.code != b.code || a.kind != b.kind || a.text != b.text || a.binary_ != b.binary_) return false;
+  switch (a.kind) {
+    case XRecordValueKind::Double: return a.real == b.real;
+    case XRecordValueKind::Int16:
+    case XRecordValueKind::Int32:
+    case XRecordValueKind::Int64:
+    case XRecordValueKind::Byte:
+    case XRecordValueKind::Bool: return a.integer == b.integer;
+    case XRecordValueKind::Handle: return a.handle == b.handle;
+    case XRecordValueKind::Point: return a.point == b.point;
+    case XRecordValueKind::Text:
+    case XRecordValueKind::Binary: return true;
+  }
+  return true;
+}
+
 XRecordEntry XRecordEntry::make_binary(std::int32_t code, std::vector<std::uint8_t> b) {
   XRecordEntry e;
   e.code = code;

@@ -48,15 +48,18 @@ enum class XRecordValueKind : std::uint8_t {
   Binary = 9,
 };
 
-// One typed group-code entry. Only the member of `kind` carries meaning.
+// One typed group-code entry. Only the member of `kind` carries meaning: the values share their
+// room (a drawing keeps its xrecords' entries by the ten thousand), and read as zero for a text.
 struct XRecordEntry {
   std::int32_t code = 0;
   XRecordValueKind kind = XRecordValueKind::Text;
   std::string text;
-  Vector3 point;
-  double real = 0.0;
-  std::int64_t integer = 0;  // Int16, Int32, Int64, Byte, Bool (0/1)
-  Handle handle = kNoHandle;
+  union {
+    Vector3 point{};
+    double real;
+    std::int64_t integer;  // Int16, Int32, Int64, Byte, Bool (0/1)
+    Handle handle;
+  };
 
   // A binary chunk's bytes; empty for the other kinds.
   const std::vector<std::uint8_t>& bytes() const { return binary_.value_or_empty(); }
@@ -68,13 +71,15 @@ struct XRecordEntry {
   static XRecordEntry make_point(std::int32_t code, const Vector3& p);
   static XRecordEntry make_binary(std::int32_t code, std::vector<std::uint8_t> b);
 
-  friend bool operator==(const XRecordEntry&, const XRecordEntry&) = default;
+  // Code, kind, text, bytes and the value of the kind.
+  friend bool operator==(const XRecordEntry& a, const XRecordEntry& b);
 
  private:
   // Out of line: entries stay for the whole run and few are binary. None when the chunk is empty,
   // so that equal entries compare equal.
   HeapOptional<std::vector<std::uint8_t>> binary_;
 };
+static_assert(sizeof(XRecordEntry) <= 72, "an entry costs its text and one value");
 
 // Reference kinds of `XRecord::object_references`.
 enum class ReferenceKind : std::uint8_t {
