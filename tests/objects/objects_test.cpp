@@ -142,6 +142,23 @@ TEST(AssociativeObjectTest, TheLargeBodiesAreBoxedAndCopiedWhole) {
   EXPECT_EQ(assoc_body_if<AssocVariableData>(o.data), nullptr);
 }
 
+// An entry's values share one room: a text reads zero values, and entries compare by their
+// kind's value alone.
+TEST(XRecordTest, EntriesHoldOneValueAndCompareByIt) {
+  const XRecordEntry text = XRecordEntry::make_text(1, "abc");
+  EXPECT_EQ(text.real, 0.0);
+  EXPECT_EQ(text.integer, 0);
+  EXPECT_EQ(text.handle, 0u);
+  EXPECT_EQ(text.point, Vector3{});
+  EXPECT_EQ(XRecordEntry::make_double(40, 2.5), XRecordEntry::make_double(40, 2.5));
+  EXPECT_NE(XRecordEntry::make_double(40, 2.5), XRecordEntry::make_double(40, 2.25));
+  EXPECT_NE(XRecordEntry::make_handle(330, 7), XRecordEntry::make_int(330, XRecordValueKind::Int64, 7));
+  EXPECT_EQ(XRecordEntry::make_point(10, {1, 2, 3}).point, (Vector3{1, 2, 3}));
+  EXPECT_NE(XRecordEntry::make_point(10, {1, 2, 3}), XRecordEntry::make_point(10, {1, 2, 4}));
+  EXPECT_NE(XRecordEntry::make_text(1, "abc"), XRecordEntry::make_text(1, "abd"));
+  EXPECT_NE(XRecordEntry::make_binary(310, {1, 2}), XRecordEntry::make_binary(310, {1, 3}));
+}
+
 TEST(XRecordTest, ValueTypeFromCode) {
   struct Case {
     int code;
