@@ -141,8 +141,9 @@ constexpr std::size_t kLeastPartsPerThread = 2;
 // A writer that bounds the text held ahead takes as many parts as their reserves fit, at least
 // these: on a small drawing the file, not the formatting, sets the pace, and parts formatted
 // further ahead only wait for it in fresh pages (civil3dtools 18.0 → 16.1 MB, lwpolylines 13.4
-// → 11.6 at 8 parts ahead on fifteen threads, in the same time).
-constexpr std::size_t kLeastPartsAhead = 8;
+// → 11.6 at 8 parts ahead on fifteen threads, in the same time; at 6 the heap's front of
+// lwpolylines 5.7-5.9 MiB, not 5.8-6.2, again in the same time).
+constexpr std::size_t kLeastPartsAhead = 6;
 // A part kept apart is written in pieces of one size, cut when the next pair does not fit (or at
 // a record begun within the last few hundred bytes). The pieces the file holds are freed and
 // serve the parts that follow, whatever their sizes: texts of each part's own size, cut to size,
