@@ -289,7 +289,9 @@ TEST(DwgProxyFallback, ObjectsNoReaderBuildsKeepTheirRestAsAProxyBody) {
       ASSERT_NE(o, nullptr);
       EXPECT_EQ(o->dxf_name, c.name);
       // A class's records share its name's text with the class list: thousands of them a drawing.
-      if (c.code == 501) EXPECT_EQ(o->dxf_name.data(), h.classes.class_dxf_names.at(501).data());
+      if (c.code == 501) {
+        EXPECT_EQ(o->dxf_name.data(), h.classes.class_dxf_names.at(501).data());
+      }
       EXPECT_EQ(o->owner, 0x1Cu);
       EXPECT_EQ(o->reactors, std::vector<Handle>{0x1C});
       ASSERT_TRUE(o->proxy.has_value());
