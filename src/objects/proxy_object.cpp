@@ -75,8 +75,18 @@ void PackedReferences::pack(std::span<const ObjectReference> refs, std::uint8_t*
 ProxyBody::ProxyBody(const ProxyBody& other)
     : class_number(other.class_number),
       drawing_format(other.drawing_format),
-      maintenance_version(other.maintenance_version) {
-  assign(other.data(), other.string_data(), other.references().to_vector());
+      maintenance_version(other.maintenance_version),
+      data_bits_(other.data_bits_),
+      string_bits_(other.string_bits_),
+      data_size_(other.data_size_),
+      string_size_(other.string_size_),
+      references_size_(other.references_size_),
+      data_given_(other.data_given_),
+      string_given_(other.string_given_) {
+  const std::size_t total = std::size_t{data_size_} + string_size_ + references_size_;
+  if (total == 0) return;
+  block_.reset(new std::uint8_t[total]);
+  std::memcpy(block_.get(), other.block_.get(), total);
 }
 
 ProxyBody& ProxyBody::operator=(const ProxyBody& other) {

@@ -68,7 +68,7 @@ class PackedReferences {
 // The undecoded rest of a DWG record of a class no reader builds, as an ACAD_PROXY_OBJECT or
 // ACAD_PROXY_ENTITY carries it: the class number, the format its bits are filed in and the bits.
 // A drawing may keep thousands, so the data, the string-stream bits and the packed references
-// share one block: three vectors of 16-byte references cost it twice that.
+// share one block: as three vectors, with references of 16 bytes, they cost about twice that.
 class ProxyBody {
  public:
   std::int32_t class_number = 0;         // 91

@@ -141,7 +141,7 @@ bool decode_associative(ClassObjectInput& in) {
     return true;
   }
   objects::AssociativeObject o;
-  o.dxf_name = in.listed_dxf_name != nullptr ? *in.listed_dxf_name : SharedName(in.dxf_name);
+  o.dxf_name = in.shared_dxf_name();
   o.class_name = in.shared_defining_name();
   if (o.class_name.empty())
     if (const auto cpp = objects::associative_cpp_class_name(in.upper_name)) o.class_name = *cpp;

@@ -23,6 +23,9 @@ struct ClassObjectInput {
   const SharedName* listed_dxf_name = nullptr;
   const SharedName* listed_defining_name = nullptr;
 
+  SharedName shared_dxf_name() const {
+    return listed_dxf_name != nullptr ? *listed_dxf_name : SharedName(dxf_name);
+  }
   // The record name upper-cased, shared with the class list when the list spells it so.
   SharedName upper_shared_name() const {
     return listed_dxf_name != nullptr && *listed_dxf_name == upper_name ? *listed_dxf_name : SharedName(upper_name);
