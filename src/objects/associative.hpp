@@ -604,12 +604,15 @@ inline constexpr bool kAssocBodyBoxed =
 template <typename T>
 using AssocStoredBody = std::conditional_t<kAssocBodyBoxed<T>, Boxed<T>, T>;
 
+// Each body as `kAssocBodyBoxed` stores it, so that list alone decides which are boxed.
+template <typename... T>
+using AssocBodyVariant = std::variant<AssocStoredBody<T>...>;
 using AssocObjectData =
-    std::variant<AssocDependencyData, Boxed<AssocValueDependencyData>, AssocGeomDependencyData, Boxed<SurfaceBodyData>,
-                 AssocActionData, Boxed<AssocNetworkData>, Boxed<AnnotationBodyData>, AssocPersSubentManagerData,
-                 Boxed<AssocConstraintGroupData>, Boxed<AssocVariableData>, Boxed<AssocParamData>,
-                 AssocDimDependencyBodyData, AssocArrayParametersData, Boxed<AssocArrayBodyData>, DimAssocData,
-                 PersSubentManagerData, ViewRepActionBodyData, Boxed<ViewRepHatchManagerData>, CenterMarkBodyData>;
+    AssocBodyVariant<AssocDependencyData, AssocValueDependencyData, AssocGeomDependencyData, SurfaceBodyData,
+                     AssocActionData, AssocNetworkData, AnnotationBodyData, AssocPersSubentManagerData,
+                     AssocConstraintGroupData, AssocVariableData, AssocParamData, AssocDimDependencyBodyData,
+                     AssocArrayParametersData, AssocArrayBodyData, DimAssocData, PersSubentManagerData,
+                     ViewRepActionBodyData, ViewRepHatchManagerData, CenterMarkBodyData>;
 static_assert(sizeof(AssocGeomDependencyData) <= 112, "a geometry dependency costs its few values and lists");
 static_assert(sizeof(AssocObjectData) <= 120, "a body costs the room of the geometry dependency, not the largest");
 
